@@ -1,0 +1,53 @@
+# Qwt 6.1 from Debian ships no CMake package: wrap it as an imported target so
+# its headers count as system headers.
+find_path(QWT_INCLUDE_DIR qwt_plot.h PATHS /usr/include/qwt /usr/include/qt5/qwt)
+find_library(QWT_LIBRARY NAMES qwt-qt5 qwt)
+if(QWT_INCLUDE_DIR AND QWT_LIBRARY AND NOT TARGET Qwt::Qwt)
+  add_library(Qwt::Qwt UNKNOWN IMPORTED)
+  set_target_properties(Qwt::Qwt PROPERTIES
+    IMPORTED_LOCATION "${QWT_LIBRARY}"
+    INTERFACE_INCLUDE_DIRECTORIES "${QWT_INCLUDE_DIR}"
+    INTERFACE_LINK_LIBRARIES "Qt5::Widgets")
+endif()
+
+# The subsystem folders, in dependency order. Folders that do not exist yet
+# are skipped, so each subsystem lands on its own.
+set(QUORVANE_SUBSYSTEMS
+  foundation model setups transformations integrations graphs store
+  views navigation settingspages transformationediting setupediting
+  sensornetwork analytics mainwindow)
+
+macro(quorvane_add_subsystems)
+  foreach(sub IN LISTS QUORVANE_SUBSYSTEMS)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
+      add_subdirectory(${sub})
+    endif()
+  endforeach()
+endmacro()
+
+# quorvane_add_library(name SOURCES ... LIBS ...)
+function(quorvane_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# quorvane_add_test(name SOURCES ... LIBS ...): one Qt Test executable, one CTest test.
+function(quorvane_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVANE_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
+    TIMEOUT 300)
+endfunction()
+
+# quorvane_add_bench(name SOURCES ... LIBS ...): one Google Benchmark program.
+function(quorvane_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+endfunction()

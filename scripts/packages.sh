@@ -1,0 +1,15 @@
+# Debian 12 packages the build and the tests need.
+QUORVANE_PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools
+  libqt5svg5 libqwt-qt5-dev libssl-dev libbenchmark-dev tzdata)
+
+quorvane_install_packages() {
+  local missing=() p
+  for p in "${QUORVANE_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, configures, builds and runs every test.
+# Usage: scripts/test.sh [build-dir]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+quorvane_install_packages
+
+build=${1:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" --parallel "$(nproc)"
+
+# Tests run offscreen with a pinned locale and time zone; a test that needs
+# daylight saving sets its own zone.
+cd "$build"
+TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE= QT_QPA_PLATFORM=offscreen \
+  ctest --output-on-failure --parallel "$(nproc)" --timeout 600

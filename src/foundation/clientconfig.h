@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The values that differ per deployment and must not be compiled in: the
+// application key, the service addresses and the key material of the two
+// ciphers. They come from one INI file, "quorvane.conf", looked up beside the
+// executable and then in the user's configuration folder. Tests fill the
+// fields in code.
+struct ClientConfig
+{
+    QString applicationKey;     // [Service] ApplicationKey
+    QString centralServiceUrl;  // [Service] CentralUrl
+    QString downloadPageUrl;    // [Service] DownloadUrl
+    QString makerSiteUrl;       // [Maker] SiteUrl
+    QString makerNotice;        // [Maker] Notice
+    QString cipherPassphrase;   // [Cipher] Passphrase
+    QByteArray cipherSalt;      // [Cipher] Salt, 16 hex digits (8 bytes)
+    quint64 scramblerKey = 0;   // [Scrambler] Key, 16 hex digits
+
+    static QString fileName();
+    // The places looked at, in order.
+    static QStringList searchPaths();
+
+    // Reads the first file of searchPaths() that exists. Returns false and
+    // fills *error when there is none or it cannot be read.
+    bool load(QString *error = nullptr);
+    bool readFile(QString const &path, QString *error = nullptr);
+
+    // Names of required values that are missing or malformed.
+    QStringList problems() const;
+    bool isComplete() const { return problems().isEmpty(); }
+};

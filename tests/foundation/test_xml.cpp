@@ -1,0 +1,221 @@
+#include "xml.h"
+
+#include <QBuffer>
+#include <QtTest>
+
+namespace {
+
+// Records every handler call, and can hand a named element to a child.
+class Recorder : public Xml
+{
+public:
+    QString stream() override { return text; }
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override
+    {
+        events << QStringLiteral("start:%1:%2").arg(name, elementPath.join(QLatin1Char('/')));
+        if (!attributes.value(QStringLiteral("v")).isEmpty())
+            values << xmlStringToString(attributes.value(QStringLiteral("v")).toString());
+        if (name == failOn)
+            return false;
+        if (child && name == delegate) {
+            child->parse(extract(name));
+        }
+        return true;
+    }
+    bool parseEndElement(QString name, QXmlStreamAttributes attributes) override
+    {
+        events << QStringLiteral("end:%1:%2").arg(name, elementPath.join(QLatin1Char('/')));
+        Q_UNUSED(attributes);
+        return true;
+    }
+
+    QString text;
+    QString failOn;
+    QString delegate;
+    Recorder *child = nullptr;
+    QStringList events;
+    QStringList values;
+};
+
+bool parseText(Xml &xml, QByteArray const &text)
+{
+    QBuffer device;
+    device.setData(text);
+    device.open(QIODevice::ReadOnly);
+    return xml.parse(&device);
+}
+
+} // namespace
+
+class TestXml : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void escape_data();
+    void escape();
+    void attributeRoundTrip_data();
+    void attributeRoundTrip();
+    void parseResults_data();
+    void parseResults();
+    void elementPathDuringParse();
+    void extractNestedSameName();
+    void extractNestsToAnyDepth();
+    void streamIndented();
+    void copiesTakeNothing();
+};
+
+void TestXml::escape_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+    QTest::addColumn<QString>("unescaped"); // what xmlStringToString gives for `escaped`
+
+    QTest::newRow("plain") << "abc" << "abc" << "abc";
+    QTest::newRow("amp and lt") << "a&b<c" << "a&amp;b&lt;c" << "a&b<c";
+    QTest::newRow("gt quote apos") << "> \" '" << "&gt; &quot; &apos;" << "> \" '";
+    QTest::newRow("codes") << QStringLiteral("a\nb\tc%d") + QChar(0x2028)
+                           << "a;nl;b;tab;c;perc;d;ls;" << QStringLiteral("a\nb\tc%d") + QChar(0x2028);
+    QTest::newRow("carriage return passes") << "a\rb;" << "a\rb;" << "a\rb;";
+    // The escaping does not protect its own codes: these read back decoded.
+    QTest::newRow("code letters") << ";nl;" << ";nl;" << "\n";
+    QTest::newRow("perc letters") << ";perc;x" << ";perc;x" << "%x";
+    QTest::newRow("amp-lt letters") << "&lt;" << "&amp;lt;" << "&lt;";
+}
+
+void TestXml::escape()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+    QFETCH(QString, unescaped);
+    QCOMPARE(Xml::stringToXmlString(text), escaped);
+    QCOMPARE(Xml::xmlStringToString(escaped), unescaped);
+}
+
+void TestXml::attributeRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("readBack");
+
+    QTest::newRow("plain") << "Greenhouse 1" << "Greenhouse 1";
+    QTest::newRow("specials") << QStringLiteral("a&b<c>\"d'\n\t%") + QChar(0x2028)
+                              << QStringLiteral("a&b<c>\"d'\n\t%") + QChar(0x2028);
+    QTest::newRow("amp lt semicolon") << "&lt;" << "<";
+    QTest::newRow("nl letters") << "x;nl;y" << "x\ny";
+    QTest::newRow("tab letters") << ";tab;" << "\t";
+}
+
+// The record convention: escape into the line, let the reader resolve the
+// entities, then unescape.
+void TestXml::attributeRoundTrip()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, readBack);
+    Recorder recorder;
+    const QString line = QStringLiteral("<R v=\"%1\"></R>").arg(Xml::stringToXmlString(text));
+    QVERIFY(parseText(recorder, line.toUtf8()));
+    QCOMPARE(recorder.values, QStringList{readBack});
+}
+
+void TestXml::parseResults_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("failOn");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("pathAfter");
+
+    QTest::newRow("well formed") << QByteArray("<a><b/></a>") << QString() << true << QStringList();
+    QTest::newRow("empty") << QByteArray() << QString() << false << QStringList();
+    QTest::newRow("truncated") << QByteArray("<a><b>") << QString() << false << QStringList{"a", "b"};
+    QTest::newRow("not xml") << QByteArray("HTTP 500") << QString() << false << QStringList();
+    QTest::newRow("handler refuses") << QByteArray("<a><b/></a>") << QString("a") << false << QStringList{"a"};
+}
+
+void TestXml::parseResults()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, failOn);
+    QFETCH(bool, result);
+    QFETCH(QStringList, pathAfter);
+    Recorder recorder;
+    recorder.failOn = failOn;
+    QCOMPARE(parseText(recorder, document), result);
+    QCOMPARE(recorder.elementPath, pathAfter);
+    QVERIFY(!recorder.parsing());
+
+    Recorder none;
+    QVERIFY(!none.parse(nullptr));
+}
+
+void TestXml::elementPathDuringParse()
+{
+    Recorder recorder;
+    QVERIFY(parseText(recorder, "<a x=\"1\"><b><c/></b></a>"));
+    QCOMPARE(recorder.events, (QStringList{"start:a:a", "start:b:a/b", "start:c:a/b/c", "end:c:a/b/c",
+                                           "end:b:a/b", "end:a:a"}));
+}
+
+void TestXml::extractNestedSameName()
+{
+    Recorder parent;
+    Recorder child;
+    parent.child = &child;
+    parent.delegate = QStringLiteral("item");
+    QVERIFY(parseText(parent, "<list><item v=\"1\"><item v=\"2\"/><x/></item><tail/></list>"));
+    // The parent sees the outer item's start and end, nothing inside it.
+    QCOMPARE(parent.events, (QStringList{"start:list:list", "start:item:list/item", "end:item:list/item",
+                                         "start:tail:list/tail", "end:tail:list/tail", "end:list:list"}));
+    QCOMPARE(child.events, (QStringList{"start:item:item", "start:item:item/item", "end:item:item/item",
+                                        "start:x:item/x", "end:x:item/x", "end:item:item"}));
+    QCOMPARE(child.values, (QStringList{"1", "2"}));
+}
+
+void TestXml::extractNestsToAnyDepth()
+{
+    Recorder top, middle, leaf;
+    top.child = &middle;
+    top.delegate = QStringLiteral("m");
+    middle.child = &leaf;
+    middle.delegate = QStringLiteral("l");
+    QVERIFY(parseText(top, "<t><m><l v=\"a&amp;b\"><z/></l></m></t>"));
+    QCOMPARE(leaf.events, (QStringList{"start:l:l", "start:z:l/z", "end:z:l/z", "end:l:l"}));
+    QCOMPARE(leaf.values, QStringList{"a&b"});
+    QCOMPARE(middle.events.size(), 4);
+}
+
+void TestXml::streamIndented()
+{
+    Recorder recorder;
+    recorder.text = QStringLiteral("<a></a>\n\n   \n<b></b>\n");
+    QCOMPARE(recorder.streamIndented(QStringLiteral("  ")), QStringLiteral("  <a></a>\n     \n  <b></b>\n"));
+    recorder.text.clear();
+    QCOMPARE(recorder.streamIndented(QStringLiteral("  ")), QString());
+}
+
+void TestXml::copiesTakeNothing()
+{
+    Recorder source;
+    source.failOn = QStringLiteral("b");
+    QVERIFY(!parseText(source, "<a><b/></a>"));
+    QCOMPARE(source.elementPath, (QStringList{"a", "b"}));
+
+    Recorder copied(source);
+    QVERIFY(copied.elementPath.isEmpty());
+    QVERIFY(copied.reader && !copied.reader->device());
+    QVERIFY(copied.buffer && copied.buffer->data().isEmpty());
+    QVERIFY(copied.reader != source.reader);
+
+    Recorder assigned;
+    assigned.elementPath = QStringList{"kept"};
+    assigned = source;
+    QCOMPARE(assigned.elementPath, QStringList{"kept"});
+    QVERIFY(assigned.reader && !assigned.reader->device());
+
+    // Safe to destroy after clear().
+    Recorder cleared;
+    cleared.clear();
+    QVERIFY(cleared.errorString().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestXml)
+#include "test_xml.moc"
