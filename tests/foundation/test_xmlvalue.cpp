@@ -1,0 +1,118 @@
+#include "xml.h"
+#include "xmlvalue.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+class TestXmlValue : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void doubles_data();
+    void doubles();
+    void decoding_data();
+    void decoding();
+    void dateTimes();
+    void readLeavesAbsentFieldsAlone();
+    void lineForms();
+};
+
+void TestXmlValue::doubles_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("integer") << 3.0 << "3";
+    QTest::newRow("short fraction") << 0.1 << "0.1";
+    QTest::newRow("negative") << -12.5 << "-12.5";
+    // Six significant digits would round these.
+    QTest::newRow("seven digits") << 1234567.0 << "1234567";
+    QTest::newRow("coefficient") << 0.000123456789 << "0.000123456789";
+    QTest::newRow("tiny") << 1e-300 << "1e-300";
+}
+
+void TestXmlValue::doubles()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(XmlValue::fromDouble(value), text);
+    QCOMPARE(XmlValue::toDouble(text), value);
+    // Shortest form always reads back to the same value.
+    const double third = 1.0 / 3.0;
+    QCOMPARE(XmlValue::toDouble(XmlValue::fromDouble(third)), third);
+}
+
+void TestXmlValue::decoding_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("asInt");
+    QTest::addColumn<bool>("asBool");
+    QTest::addColumn<double>("asDouble");
+    QTest::newRow("one") << "1" << 1 << true << 1.0;
+    QTest::newRow("two") << "2" << 2 << true << 2.0;
+    QTest::newRow("word true") << "true" << 0 << false << 0.0;
+    QTest::newRow("empty") << "" << 0 << false << 0.0;
+    QTest::newRow("negative") << "-1" << -1 << true << -1.0;
+    QTest::newRow("fraction") << "2.5" << 0 << false << 2.5;
+}
+
+void TestXmlValue::decoding()
+{
+    QFETCH(QString, text);
+    QFETCH(int, asInt);
+    QFETCH(bool, asBool);
+    QFETCH(double, asDouble);
+    QCOMPARE(XmlValue::toInt(text), asInt);
+    QCOMPARE(XmlValue::toBool(text), asBool);
+    QCOMPARE(XmlValue::toDouble(text), asDouble);
+}
+
+void TestXmlValue::dateTimes()
+{
+    const QDateTime stamp(QDate(2041, 3, 4), QTime(5, 6, 7), Qt::LocalTime);
+    QCOMPARE(XmlValue::fromDateTime(stamp), QStringLiteral("2041-03-04 05:06:07"));
+    QCOMPARE(XmlValue::toDateTime(u"2041-03-04 05:06:07"), stamp);
+    QCOMPARE(XmlValue::fromDateTime(QDateTime()), QString());
+    QVERIFY(!XmlValue::toDateTime(u"").isValid());
+    QVERIFY(!XmlValue::toDateTime(u"2041-03-04").isValid());
+    bool ok = true;
+    XmlValue::toSecs(u"garbage", &ok);
+    QVERIFY(!ok);
+    QCOMPARE(XmlValue::toSecs(u"1970-01-02 00:00:00", &ok), qint64(86400));
+    QVERIFY(ok);
+}
+
+void TestXmlValue::readLeavesAbsentFieldsAlone()
+{
+    QXmlStreamReader reader(QStringLiteral("<R Id=\"7\" Name=\"a;nl;b\" Empty=\"\"/>"));
+    reader.readNextStartElement();
+    const QXmlStreamAttributes attributes = reader.attributes();
+
+    int id = -1, absent = 42, empty = 5;
+    QString name;
+    QVERIFY(XmlValue::read(attributes, "Id", id));
+    QVERIFY(XmlValue::read(attributes, "Name", name));
+    QVERIFY(!XmlValue::read(attributes, "Absent", absent));
+    QVERIFY(XmlValue::read(attributes, "Empty", empty));
+    QCOMPARE(id, 7);
+    QCOMPARE(name, QStringLiteral("a\nb"));
+    QCOMPARE(absent, 42);
+    QCOMPARE(empty, 0);
+}
+
+void TestXmlValue::lineForms()
+{
+    XmlLine line("DeviceCategory");
+    line.add("Id", 3).add("Name", QStringLiteral("A&B")).add("IsGateway", true).add("Scale", 0.5)
+        .add("At", QDateTime());
+    QCOMPARE(line.close(),
+             QStringLiteral("<DeviceCategory Id=\"3\" Name=\"A&amp;B\" IsGateway=\"1\" Scale=\"0.5\" At=\"\">"
+                            "</DeviceCategory>\n"));
+    QCOMPARE(XmlLine("V").add("Id", 1).selfClose(), QStringLiteral("<V Id=\"1\"/>\n"));
+    QCOMPARE(XmlLine("W").open() + XmlLine("W").end(), QStringLiteral("<W></W>"));
+}
+
+QTEST_GUILESS_MAIN(TestXmlValue)
+#include "test_xmlvalue.moc"
