@@ -1,0 +1,75 @@
+#pragma once
+
+#include "xml.h"
+
+#include <QDateTime>
+#include <QPoint>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QVBoxLayout;
+
+// Abstract base of the tiles of a dashboard: the bordered frame with its
+// header row, the selection look, the tile drag and the tile's own time
+// range. The subclass writes the stored fields into its element.
+class DashboardItem : public QWidget, public Xml
+{
+    Q_OBJECT
+
+public:
+    DashboardItem(int id, QWidget *parent);
+    ~DashboardItem() override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    void select();
+    void setSelected(bool selected);
+    virtual void setLocked(bool locked);
+
+    QString stream() override = 0;
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override = 0;
+
+    // The text of the time-lock icon's tooltip for the current range.
+    QString timeLockedToolTip() const;
+
+    int Id;
+    int DashboardId;
+    QString Title;
+    bool TimeLocked;
+    QDateTime TimeLockedFromDateTime;
+    QDateTime TimeLockedTillDateTime;
+    int TimeLockedTimeUnit;
+    bool TimeLockedLock;
+    bool TimeLockedLive;
+    QDateTime TimeLockedCurrentDateTime;
+    QDateTime TimeLockedMinimumDateTime;
+    QDateTime TimeLockedMaximumDateTime;
+    QVector<QDateTime> TimeLockedFromHistory;
+    QVector<QDateTime> TimeLockedTillHistory;
+    bool Locked;
+    bool Selected;
+    QPoint DragStartPosition;
+    QString StyleSheet;
+    QString SelectedStyleSheet;
+
+    QFrame *m_mainWidget;
+    QVBoxLayout *m_mainLayout;
+    QLabel *m_titleLabel;
+    QLabel *m_timeLockedLabel;
+    QLabel *m_exportLabel;
+
+signals:
+    void selected(DashboardItem *item);
+    void doubleClicked(DashboardItem *item);
+    void exportClicked(DashboardItem *item);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    // Runs the tile's drag; the drop targets know the tile by the drag's source.
+    virtual void startDrag();
+};
