@@ -1,0 +1,464 @@
+#pragma once
+
+#include "xml.h"
+#include "xmlvalue.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QXmlStreamAttributes>
+
+#include <algorithm>
+#include <type_traits>
+
+// The shape shared by every plural list of records: a container element
+// around one element per record, records held by value in `items`, lookups
+// that return a pointer into the list or null.
+//
+// Usage (one list, one header; the record derives from Xml and has an int Id):
+//
+//   class DeviceCategories : public XmlList<DeviceCategories, DeviceCategory>
+//   {
+//   public:
+//       static constexpr const char *listElement = "DeviceCategories";
+//       static constexpr const char *recordElement = "DeviceCategory";
+//       static constexpr XmlListMatch match = XmlListMatch::KeyThenId;
+//       static QString keyOf(DeviceCategory const &r) { return r.Name; }
+//
+//       // The attributes the list reads itself ("parse passes"), then add().
+//       DeviceCategory *addParsed(QXmlStreamAttributes const &a)
+//       { return add(XmlValue::toInt(a.value("Id")), XmlValue::toText(a.value("Name"))); }
+//
+//       using XmlList::add;
+//       DeviceCategory *add(int id, QString const &name)
+//       { return addWith(id, name, [&] { return DeviceCategory(id, name); }); }
+//       DeviceCategory *deviceCategoryWithId(int id) { return withId(id); }
+//       DeviceCategory *deviceCategoryWithName(QString const &n) { return withKey(n); }
+//       DeviceCategory *deviceCategory(int position) { return item(position); }
+//       QStringList names() const { return keys(); }
+//       bool operator==(DeviceCategories const &o) const { return sameByKey(o); }
+//       bool operator!=(DeviceCategories const &o) const { return !sameByKey(o); }
+//   };
+//
+// - Key: any type with operator== and qHash (QString, QPair<int, int>, ...).
+//   Lists without a key use XmlNoKey and XmlListMatch::IdOnly (or Append) and
+//   define no keyOf. A list whose record has no Id defines a static idOf().
+// - Matching in add(): KeyThenId, IdOnly, IdThenKey (compound second key),
+//   Append (always a new record). A matched record is returned unchanged.
+// - parseElement(): every record element (at any depth) goes through
+//   addParsed() and then the returned record parses the element itself, so a
+//   record already listed is updated in place: its address, and whatever the
+//   owner keeps in it, survive a reload. The list never empties itself.
+// - Copy, assignment and copy() copy record by record: two lists never share
+//   their storage, so a write to one never moves the records of the other.
+//   Owners that copy `items` out must not keep pointers into the original
+//   while they hold that copy.
+// - While this list parses, add() finds matches through a hash built on the
+//   first add of the parse; it answers the same first match in list order as
+//   the scan and is dropped when the parse ends. Outside a parse every lookup
+//   is a linear first-match scan, so owners may change `items` freely.
+
+struct XmlNoKey
+{
+    bool operator==(XmlNoKey const &) const { return true; }
+};
+inline uint qHash(XmlNoKey const &, uint seed = 0) { return seed; }
+
+enum class XmlListMatch { KeyThenId, IdOnly, IdThenKey, Append };
+
+template<class Derived, class Record, class Key = QString>
+class XmlList : public Xml
+{
+public:
+    QList<Record> items;
+
+    XmlList() = default;
+    XmlList(XmlList const &other) : Xml(other) { copyItems(other); }
+    XmlList &operator=(XmlList const &other)
+    {
+        if (this != &other) {
+            Xml::operator=(other);
+            clear();
+            copyItems(other);
+        }
+        return *this;
+    }
+    ~XmlList() override = default;
+
+    void init() {}
+    void clear()
+    {
+        dropIndex();
+        items.clear();
+    }
+    void copy(Derived const &other)
+    {
+        if (static_cast<XmlList const *>(&other) == this)
+            return;
+        clear();
+        copyItems(other);
+    }
+
+    int size() const { return items.size(); }
+
+    Record *add(Record const &record)
+    {
+        return addWith(Derived::idOf(record), keyOfRecord(record), [&] { return record; });
+    }
+
+    bool exists(int id) const { return indexOfId(id) >= 0; }
+    bool exists(Key const &key) const { return index(key) >= 0; }
+    int indexOfId(int id) const
+    {
+        for (int i = 0; i < items.size(); ++i)
+            if (Derived::idOf(items.at(i)) == id)
+                return i;
+        return -1;
+    }
+    int index(Key const &key) const
+    {
+        for (int i = 0; i < items.size(); ++i)
+            if (Derived::keyOf(items.at(i)) == key)
+                return i;
+        return -1;
+    }
+    int count(Key const &key) const
+    {
+        int n = 0;
+        for (Record const &record : items)
+            if (Derived::keyOf(record) == key)
+                ++n;
+        return n;
+    }
+    QList<Key> keys() const
+    {
+        QList<Key> result;
+        result.reserve(items.size());
+        for (Record const &record : items)
+            result.append(Derived::keyOf(record));
+        return result;
+    }
+    QList<int> ids() const
+    {
+        QList<int> result;
+        result.reserve(items.size());
+        for (Record const &record : items)
+            result.append(Derived::idOf(record));
+        return result;
+    }
+
+    Record *item(int position)
+    {
+        return position >= 0 && position < items.size() ? &items[position] : nullptr;
+    }
+    Record *withId(int id)
+    {
+        const int i = liveIndex() ? m_index->firstId(id) : indexOfId(id);
+        return i >= 0 ? &items[i] : nullptr;
+    }
+    Record *withKey(Key const &key)
+    {
+        const int i = liveIndex() && m_index->hasKeys ? m_index->firstKey(key) : index(key);
+        return i >= 0 ? &items[i] : nullptr;
+    }
+    // Every record for which the predicate holds, in list order.
+    template<class Predicate>
+    QList<Record *> filtered(Predicate predicate)
+    {
+        QList<Record *> result;
+        for (Record &record : items)
+            if (predicate(static_cast<Record const &>(record)))
+                result.append(&record);
+        return result;
+    }
+    template<class Predicate>
+    Record *firstWhere(Predicate predicate)
+    {
+        for (Record &record : items)
+            if (predicate(static_cast<Record const &>(record)))
+                return &record;
+        return nullptr;
+    }
+
+    void remove(int id)
+    {
+        removeWhere([id](Record const &r) { return Derived::idOf(r) == id; });
+    }
+    void remove(Key const &key)
+    {
+        removeWhere([&key](Record const &r) { return Derived::keyOf(r) == key; });
+    }
+    template<class Predicate>
+    void removeWhere(Predicate predicate)
+    {
+        dropIndex();
+        // Backwards, one node at a time: the records that stay keep their
+        // addresses.
+        for (int i = items.size() - 1; i >= 0; --i)
+            if (predicate(static_cast<Record const &>(items.at(i))))
+                items.removeAt(i);
+    }
+
+    // Same size, and every record equals the other list's first record with
+    // the same key (or Id).
+    bool sameByKey(Derived const &other) const
+    {
+        return sameBy(other, [&other](Record const &r) { return other.index(Derived::keyOf(r)); });
+    }
+    bool sameById(Derived const &other) const
+    {
+        return sameBy(other, [&other](Record const &r) { return other.indexOfId(Derived::idOf(r)); });
+    }
+
+    QString stream() override
+    {
+        const QLatin1String element(Derived::listElement);
+        QString text;
+        text.reserve(64 + items.size() * 96);
+        text += QLatin1Char('<');
+        text += element;
+        text += QLatin1String(">\n");
+        for (Record &record : items)
+            text += record.streamIndented(QStringLiteral("  "));
+        text += QLatin1String("</");
+        text += element;
+        text += QLatin1String(">\n");
+        return text;
+    }
+
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override
+    {
+        if (name == QLatin1String(Derived::recordElement)) {
+            Record *record = derived().addParsed(attributes);
+            if (record)
+                parseInto(record, name);
+        }
+        return true;
+    }
+
+    bool parseEndElement(QString name, QXmlStreamAttributes) override
+    {
+        if (name == QLatin1String(Derived::listElement))
+            dropIndex();
+        return true;
+    }
+
+    // Records without a field named Id hide this with their own.
+    static int idOf(Record const &record) { return record.Id; }
+
+protected:
+    // The key rule: a record with the key (or the Id, as the list's match
+    // says) is returned unchanged; otherwise make() is appended.
+    template<class Make>
+    Record *addWith(int id, Key const &key, Make make)
+    {
+        int found = -1;
+        const bool live = Derived::match != XmlListMatch::Append && liveIndex(true);
+        if constexpr (Derived::match == XmlListMatch::KeyThenId) {
+            found = live ? m_index->firstKey(key) : index(key);
+            if (found < 0)
+                found = live ? m_index->firstId(id) : indexOfId(id);
+        } else if constexpr (Derived::match == XmlListMatch::IdThenKey) {
+            found = live ? m_index->firstId(id) : indexOfId(id);
+            if (found < 0)
+                found = live ? m_index->firstKey(key) : index(key);
+        } else if constexpr (Derived::match == XmlListMatch::IdOnly) {
+            Q_UNUSED(key)
+            found = live ? m_index->firstId(id) : indexOfId(id);
+        } else {
+            Q_UNUSED(key)
+            Q_UNUSED(id)
+        }
+        if (found >= 0) {
+            m_lastPosition = found;
+            return &items[found];
+        }
+        items.append(make());
+        const int position = items.size() - 1;
+        m_lastPosition = position;
+        if (live)
+            m_index->insert(Derived::idOf(items.at(position)), keyOfRecord(items.at(position)), position);
+        return &items[position];
+    }
+
+    // Lets the record read its own element in place and keeps the parse
+    // index right when the element changed the record's Id or key.
+    void parseInto(Record *record, QString const &name)
+    {
+        const bool live = liveIndex();
+        const int oldId = Derived::idOf(*record);
+        const Key oldKey = keyOfRecord(*record);
+        record->parse(extract(name));
+        if (!live || !liveIndex())
+            return;
+        const int newId = Derived::idOf(*record);
+        const Key newKey = keyOfRecord(*record);
+        if (newId == oldId && newKey == oldKey)
+            return;
+        const int position = positionOf(record);
+        if (position < 0)
+            return;
+        m_index->erase(oldId, oldKey, position);
+        m_index->insert(newId, newKey, position);
+    }
+
+    Derived &derived() { return static_cast<Derived &>(*this); }
+
+private:
+    static constexpr bool usesKey()
+    {
+        return !std::is_same<Key, XmlNoKey>::value
+            && (Derived::match == XmlListMatch::KeyThenId || Derived::match == XmlListMatch::IdThenKey);
+    }
+    static Key keyOfRecord(Record const &record)
+    {
+        if constexpr (usesKey())
+            return Derived::keyOf(record);
+        else {
+            Q_UNUSED(record)
+            return Key();
+        }
+    }
+
+    void copyItems(XmlList const &other)
+    {
+        items.reserve(other.items.size());
+        for (Record const &record : other.items)
+            items.append(record);
+    }
+
+    template<class IndexOf>
+    bool sameBy(Derived const &other, IndexOf indexOf) const
+    {
+        if (items.size() != other.items.size())
+            return false;
+        for (Record const &record : items) {
+            const int i = indexOf(record);
+            if (i < 0 || !(record == other.items.at(i)))
+                return false;
+        }
+        return true;
+    }
+
+    int positionOf(Record const *record) const
+    {
+        // The record just parsed is nearly always the one add() returned last.
+        if (m_lastPosition >= 0 && m_lastPosition < items.size() && &items.at(m_lastPosition) == record)
+            return m_lastPosition;
+        for (int i = items.size() - 1; i >= 0; --i)
+            if (&items.at(i) == record)
+                return i;
+        return -1;
+    }
+
+    // First positions per Id and per key, ascending, for one parse.
+    struct ParseIndex
+    {
+        quint64 serial = 0;
+        bool hasKeys = false;
+        QHash<int, QVector<int>> byId;
+        QHash<Key, QVector<int>> byKey;
+
+        static int first(QVector<int> const *positions)
+        {
+            return positions && !positions->isEmpty() ? positions->first() : -1;
+        }
+        int firstId(int id) const
+        {
+            const auto it = byId.constFind(id);
+            return it == byId.constEnd() ? -1 : first(&it.value());
+        }
+        int firstKey(Key const &key) const
+        {
+            const auto it = byKey.constFind(key);
+            return it == byKey.constEnd() ? -1 : first(&it.value());
+        }
+        static void insertSorted(QVector<int> &positions, int position)
+        {
+            if (positions.isEmpty() || positions.last() < position)
+                positions.append(position);
+            else
+                positions.insert(std::lower_bound(positions.begin(), positions.end(), position), position);
+        }
+        static void eraseSorted(QVector<int> &positions, int position)
+        {
+            auto it = std::lower_bound(positions.begin(), positions.end(), position);
+            if (it != positions.end() && *it == position)
+                positions.erase(it);
+        }
+        void insert(int id, Key const &key, int position)
+        {
+            insertSorted(byId[id], position);
+            if (hasKeys)
+                insertSorted(byKey[key], position);
+        }
+        void erase(int id, Key const &key, int position)
+        {
+            eraseSorted(byId[id], position);
+            if (hasKeys)
+                eraseSorted(byKey[key], position);
+        }
+    };
+
+    // The index is usable only during a parse of this list and only for the
+    // parse it was built in. With build set, a missing one is built.
+    bool liveIndex(bool build = false)
+    {
+        if (!parsing()) {
+            dropIndex();
+            return false;
+        }
+        if (m_index && m_index->serial == parseSerial())
+            return true;
+        if (!build) {
+            dropIndex();
+            return false;
+        }
+        m_index.reset(new ParseIndex);
+        m_index->serial = parseSerial();
+        m_index->hasKeys = usesKey();
+        m_index->byId.reserve(items.size());
+        if (m_index->hasKeys)
+            m_index->byKey.reserve(items.size());
+        for (int i = 0; i < items.size(); ++i)
+            m_index->insert(Derived::idOf(items.at(i)), keyOfRecord(items.at(i)), i);
+        return true;
+    }
+    void dropIndex() { m_index.reset(); }
+
+    int m_lastPosition = -1;
+
+    // Not copied: an index belongs to one list and one parse.
+    struct IndexHolder
+    {
+        ParseIndex *p = nullptr;
+        IndexHolder() = default;
+        IndexHolder(IndexHolder const &) {}
+        IndexHolder &operator=(IndexHolder const &) { return *this; }
+        ~IndexHolder() { delete p; }
+        void reset(ParseIndex *n = nullptr)
+        {
+            delete p;
+            p = n;
+        }
+        ParseIndex *operator->() const { return p; }
+        explicit operator bool() const { return p != nullptr; }
+    } m_index;
+};
+
+// Pointers to every record in a stable order: records that compare equal
+// under `less` keep their list order. The result is that of repeated passes
+// of neighbour exchanges, each exchange made when less(second, first).
+template<class Record, class Less>
+QList<Record *> xmlListSorted(QList<Record> &items, Less less)
+{
+    QList<Record *> result;
+    result.reserve(items.size());
+    for (Record &record : items)
+        result.append(&record);
+    std::stable_sort(result.begin(), result.end(),
+                     [&less](Record const *a, Record const *b) { return less(*a, *b); });
+    return result;
+}

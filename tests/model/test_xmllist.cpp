@@ -1,0 +1,372 @@
+#include "devicecategory.h"
+#include "parsetext.h"
+
+#include <QtTest>
+
+// The list pattern, shown on device categories.
+class TestXmlList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void recordLine();
+    void recordRoundTrip();
+    void recordAttributes_data();
+    void recordAttributes();
+    void emptyListStream();
+    void listStream();
+    void addMatchesKeyThenId_data();
+    void addMatchesKeyThenId();
+    void parseMergesEqualNames();
+    void parseUpdatesByIdInPlace();
+    void reparseKeepsPointersAndCount();
+    void parseIndexFollowsChangedKeys();
+    void parseIndexAnswersFirstMatch();
+    void lookupsAfterParseSeeDirectChanges();
+    void positionalAccess();
+    void removeByIdAndKey();
+    void keyOperations();
+    void equality();
+    void copiesDoNotShareRecords();
+    void nestedRecordElementsAreTaken();
+    void truncatedReplyKeepsEarlierRecords();
+};
+
+void TestXmlList::recordLine()
+{
+    DeviceCategory c(3, QStringLiteral("Gauges & <clips>"));
+    c.IsGateway = true;
+    QCOMPARE(c.stream(),
+             QStringLiteral("<DeviceCategory Id=\"3\" Name=\"Gauges &amp; &lt;clips&gt;\" "
+                            "Description=\"\" IsGateway=\"1\" IsNode=\"0\"></DeviceCategory>\n"));
+}
+
+void TestXmlList::recordRoundTrip()
+{
+    DeviceCategory c(3, QStringLiteral("A & B\n100%"));
+    c.Description = QStringLiteral("tab\there");
+    c.IsGateway = true;
+    c.IsNode = true;
+    DeviceCategory back;
+    QVERIFY(parseText(back, c.stream()));
+    QCOMPARE(back.Id, 3);
+    QCOMPARE(back.Name, c.Name);
+    QCOMPARE(back.Description, c.Description);
+    QCOMPARE(back.IsGateway, true);
+    QCOMPARE(back.IsNode, true);
+}
+
+void TestXmlList::recordAttributes_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("gateway");
+    QTest::addColumn<bool>("node");
+    // The record starts as Id 9, Name "old", IsNode true.
+    QTest::newRow("absent attributes keep fields")
+        << "<DeviceCategory IsGateway=\"1\"/>" << 9 << "old" << true << true;
+    QTest::newRow("empty values clear fields")
+        << "<DeviceCategory Id=\"\" Name=\"\" IsNode=\"\"/>" << 0 << "" << false << false;
+    QTest::newRow("word true is false") << "<DeviceCategory IsNode=\"true\"/>" << 9 << "old" << false << false;
+    QTest::newRow("two is true") << "<DeviceCategory IsGateway=\"2\"/>" << 9 << "old" << true << true;
+    QTest::newRow("other element ignored") << "<DeviceType Id=\"4\" Name=\"x\"/>" << 9 << "old" << false << true;
+    QTest::newRow("case-sensitive element") << "<devicecategory Id=\"4\"/>" << 9 << "old" << false << true;
+}
+
+void TestXmlList::recordAttributes()
+{
+    QFETCH(QString, element);
+    DeviceCategory c(9, QStringLiteral("old"));
+    c.IsNode = true;
+    QVERIFY(parseText(c, element));
+    QTEST(c.Id, "id");
+    QTEST(c.Name, "name");
+    QTEST(c.IsGateway, "gateway");
+    QTEST(c.IsNode, "node");
+}
+
+void TestXmlList::emptyListStream()
+{
+    DeviceCategories list;
+    QCOMPARE(list.stream(), QStringLiteral("<DeviceCategories>\n</DeviceCategories>\n"));
+}
+
+void TestXmlList::listStream()
+{
+    DeviceCategories list;
+    list.add(1, QStringLiteral("Sensors"));
+    list.add(2, QStringLiteral("Gateways"))->IsGateway = true;
+    QCOMPARE(list.stream(),
+             QStringLiteral("<DeviceCategories>\n"
+                            "  <DeviceCategory Id=\"1\" Name=\"Sensors\" Description=\"\" IsGateway=\"0\" IsNode=\"0\"></DeviceCategory>\n"
+                            "  <DeviceCategory Id=\"2\" Name=\"Gateways\" Description=\"\" IsGateway=\"1\" IsNode=\"0\"></DeviceCategory>\n"
+                            "</DeviceCategories>\n"));
+    DeviceCategories back;
+    QVERIFY(parseText(back, list.stream()));
+    QVERIFY(back == list);
+    QCOMPARE(back.deviceCategory(1)->IsGateway, true);
+}
+
+void TestXmlList::addMatchesKeyThenId_data()
+{
+    // The list holds (1, "a") and (2, "b").
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("size");
+    QTest::newRow("key wins over another id") << 2 << "a" << 0 << 2;
+    QTest::newRow("id when key is new") << 2 << "c" << 1 << 2;
+    QTest::newRow("both new appends") << 3 << "c" << 2 << 3;
+    QTest::newRow("key is case-sensitive") << 7 << "A" << 2 << 3;
+}
+
+void TestXmlList::addMatchesKeyThenId()
+{
+    QFETCH(int, id);
+    QFETCH(QString, name);
+    QFETCH(int, position);
+    QFETCH(int, size);
+    DeviceCategories list;
+    list.add(1, QStringLiteral("a"));
+    list.add(2, QStringLiteral("b"));
+    DeviceCategory *const before = list.deviceCategory(position);
+
+    DeviceCategory argument(id, name);
+    argument.Description = QStringLiteral("from argument");
+    DeviceCategory *stored = list.add(argument);
+    QCOMPARE(list.items.size(), size);
+    QCOMPARE(stored, list.deviceCategory(position));
+    if (before) {
+        // A matched record is returned unchanged.
+        QCOMPARE(stored, before);
+        QVERIFY(stored->Description.isEmpty());
+    } else {
+        QCOMPARE(stored->Description, QStringLiteral("from argument"));
+    }
+    QVERIFY(stored != &argument);
+}
+
+void TestXmlList::parseMergesEqualNames()
+{
+    DeviceCategories list;
+    QVERIFY(parseText(list, QStringLiteral("<DeviceCategories>"
+                                           "<DeviceCategory Id=\"1\" Name=\"Clip\" Description=\"first\"/>"
+                                           "<DeviceCategory Id=\"2\" Name=\"Clip\" IsNode=\"1\"/>"
+                                           "</DeviceCategories>")));
+    QCOMPARE(list.items.size(), 1);
+    QCOMPARE(list.items.at(0).Id, 2);
+    QCOMPARE(list.items.at(0).Description, QStringLiteral("first"));
+    QCOMPARE(list.items.at(0).IsNode, true);
+}
+
+void TestXmlList::parseUpdatesByIdInPlace()
+{
+    DeviceCategories list;
+    DeviceCategory *kept = list.add(4, QStringLiteral("Old name"));
+    QVERIFY(parseText(list, QStringLiteral("<DeviceCategories><DeviceCategory Id=\"4\" Name=\"New name\"/></DeviceCategories>")));
+    QCOMPARE(list.items.size(), 1);
+    QCOMPARE(list.deviceCategoryWithId(4), kept);
+    QCOMPARE(kept->Name, QStringLiteral("New name"));
+}
+
+void TestXmlList::reparseKeepsPointersAndCount()
+{
+    QString reply = QStringLiteral("<DeviceCategories>");
+    for (int i = 0; i < 50; ++i)
+        reply += QStringLiteral("<DeviceCategory Id=\"%1\" Name=\"c%1\"/>").arg(i);
+    reply += QStringLiteral("</DeviceCategories>");
+
+    DeviceCategories list;
+    QVERIFY(parseText(list, reply));
+    QCOMPARE(list.items.size(), 50);
+    QList<DeviceCategory *> pointers;
+    for (int i = 0; i < 50; ++i)
+        pointers.append(list.deviceCategory(i));
+    pointers.at(10)->Description = QStringLiteral("client side");
+
+    QVERIFY(parseText(list, reply));
+    QCOMPARE(list.items.size(), 50);
+    for (int i = 0; i < 50; ++i)
+        QCOMPARE(list.deviceCategoryWithName(QStringLiteral("c%1").arg(i)), pointers.at(i));
+    QCOMPARE(pointers.at(10)->Description, QStringLiteral("client side"));
+}
+
+void TestXmlList::parseIndexFollowsChangedKeys()
+{
+    // Each element changes the Id or key of a listed record; the next
+    // element must see the record as it is now, not as it was listed.
+    DeviceCategories list;
+    list.add(1, QStringLiteral("A"));
+    list.add(2, QStringLiteral("B"));
+    QVERIFY(parseText(list, QStringLiteral("<DeviceCategories>"
+                                           "<DeviceCategory Id=\"2\" Name=\"C\"/>"  // B by Id: renamed C
+                                           "<DeviceCategory Id=\"5\" Name=\"C\"/>"  // C by key: Id 5
+                                           "<DeviceCategory Id=\"2\" Name=\"D\"/>"  // Id 2 is gone: new
+                                           "<DeviceCategory Id=\"5\" Name=\"A\"/>"  // A by key: Id 5 too
+                                           "<DeviceCategory Id=\"5\" Name=\"E\"/>"  // first Id 5 is A
+                                           "</DeviceCategories>")));
+    QCOMPARE(list.items.size(), 3);
+    QCOMPARE(list.names(), QStringList({"E", "C", "D"}));
+    QCOMPARE(list.ids(), QList<int>({5, 5, 2}));
+}
+
+void TestXmlList::parseIndexAnswersFirstMatch()
+{
+    // Owners may leave duplicates in the list; a parse matches the first.
+    DeviceCategories list;
+    list.items.append(DeviceCategory(7, QStringLiteral("x")));
+    list.items.append(DeviceCategory(8, QStringLiteral("dup")));
+    list.items.append(DeviceCategory(7, QStringLiteral("dup")));
+    QVERIFY(parseText(list, QStringLiteral("<DeviceCategories>"
+                                           "<DeviceCategory Id=\"9\" Name=\"dup\" Description=\"k\"/>"
+                                           "<DeviceCategory Id=\"7\" Name=\"new\" Description=\"i\"/>"
+                                           "</DeviceCategories>")));
+    QCOMPARE(list.items.size(), 3);
+    QCOMPARE(list.items.at(1).Description, QStringLiteral("k"));
+    QCOMPARE(list.items.at(0).Description, QStringLiteral("i"));
+    QCOMPARE(list.items.at(0).Name, QStringLiteral("new"));
+    QVERIFY(list.items.at(2).Description.isEmpty());
+}
+
+void TestXmlList::lookupsAfterParseSeeDirectChanges()
+{
+    DeviceCategories list;
+    QVERIFY(parseText(list, QStringLiteral("<DeviceCategories><DeviceCategory Id=\"1\" Name=\"a\"/></DeviceCategories>")));
+    // Owners change records and items directly between parses.
+    list.items[0].Id = 11;
+    list.items.prepend(DeviceCategory(1, QStringLiteral("front")));
+    QCOMPARE(list.deviceCategoryWithId(1)->Name, QStringLiteral("front"));
+    QCOMPARE(list.deviceCategoryWithName(QStringLiteral("a"))->Id, 11);
+    QVERIFY(parseText(list, QStringLiteral("<DeviceCategories><DeviceCategory Id=\"1\" Name=\"z\" Description=\"d\"/></DeviceCategories>")));
+    QCOMPARE(list.items.size(), 2);
+    QCOMPARE(list.items.at(0).Name, QStringLiteral("z"));
+    QCOMPARE(list.items.at(1).Name, QStringLiteral("a"));
+}
+
+void TestXmlList::positionalAccess()
+{
+    DeviceCategories list;
+    list.add(1, QStringLiteral("a"));
+    list.add(2, QStringLiteral("b"));
+    QVERIFY(list.deviceCategory(-1) == nullptr);
+    QVERIFY(list.deviceCategory(2) == nullptr);
+    QCOMPARE(list.deviceCategory(1)->Name, QStringLiteral("b"));
+    QVERIFY(list.deviceCategoryWithId(3) == nullptr);
+    QVERIFY(list.deviceCategoryWithName(QStringLiteral("B")) == nullptr);
+
+    DeviceCategory *first = list.deviceCategory(0);
+    for (int i = 10; i < 200; ++i)
+        list.add(i, QString::number(i));
+    list.remove(2);
+    QCOMPARE(list.deviceCategory(0), first);
+    QCOMPARE(first->Name, QStringLiteral("a"));
+}
+
+void TestXmlList::removeByIdAndKey()
+{
+    DeviceCategories list;
+    list.items.append(DeviceCategory(1, QStringLiteral("a")));
+    list.items.append(DeviceCategory(2, QStringLiteral("b")));
+    list.items.append(DeviceCategory(2, QStringLiteral("c")));
+    list.items.append(DeviceCategory(3, QStringLiteral("a")));
+    DeviceCategory *kept = list.deviceCategory(3);
+    list.remove(2);
+    QCOMPARE(list.names(), QStringList({"a", "a"}));
+    QCOMPARE(list.deviceCategory(1), kept);
+    list.remove(QStringLiteral("a"));
+    QCOMPARE(list.items.size(), 0);
+    list.remove(99);
+    list.remove(QStringLiteral("none"));
+    QCOMPARE(list.items.size(), 0);
+}
+
+void TestXmlList::keyOperations()
+{
+    DeviceCategories list;
+    list.items.append(DeviceCategory(1, QStringLiteral("a")));
+    list.items.append(DeviceCategory(2, QStringLiteral("b")));
+    list.items.append(DeviceCategory(3, QStringLiteral("b")));
+    QVERIFY(list.exists(2));
+    QVERIFY(!list.exists(4));
+    QVERIFY(list.exists(QStringLiteral("b")));
+    QVERIFY(!list.exists(QStringLiteral("B")));
+    QCOMPARE(list.index(QStringLiteral("b")), 1);
+    QCOMPARE(list.index(QStringLiteral("x")), -1);
+    QCOMPARE(list.count(QStringLiteral("b")), 2);
+    QCOMPARE(list.count(QStringLiteral("x")), 0);
+    QCOMPARE(list.names(), QStringList({"a", "b", "b"}));
+    QCOMPARE(list.deviceCategoryWithName(QStringLiteral("b"))->Id, 2);
+}
+
+void TestXmlList::equality()
+{
+    DeviceCategories a;
+    a.add(1, QStringLiteral("x"));
+    a.add(2, QStringLiteral("y"));
+    DeviceCategories b;
+    b.add(2, QStringLiteral("y"));
+    b.add(1, QStringLiteral("x"));
+    QVERIFY(a == b);
+    b.deviceCategory(0)->Description = QStringLiteral("not compared");
+    QVERIFY(a == b);
+    b.deviceCategory(0)->IsNode = true;
+    QVERIFY(a != b);
+    b.remove(2);
+    QVERIFY(a != b);
+}
+
+void TestXmlList::copiesDoNotShareRecords()
+{
+    DeviceCategories a;
+    DeviceCategory *first = a.add(1, QStringLiteral("x"));
+    a.add(2, QStringLiteral("y"));
+
+    DeviceCategories b(a);
+    DeviceCategories c;
+    c = a;
+    DeviceCategories d;
+    d.add(9, QStringLiteral("gone"));
+    d.copy(a);
+    for (DeviceCategories *copy : {&b, &c, &d}) {
+        QVERIFY(*copy == a);
+        QVERIFY(copy->deviceCategory(0) != first);
+    }
+    QCOMPARE(d.items.size(), 2);
+    // Changing a copy leaves the source and its pointers alone.
+    b.items[0].Name = QStringLiteral("changed");
+    b.add(3, QStringLiteral("z"));
+    QCOMPARE(a.deviceCategory(0), first);
+    QCOMPARE(first->Name, QStringLiteral("x"));
+    a.items[1].Name = QStringLiteral("w");
+    QCOMPARE(a.deviceCategory(0), first);
+    QCOMPARE(c.deviceCategory(1)->Name, QStringLiteral("y"));
+
+    DeviceCategories &self = a;
+    a = self;
+    a.copy(self);
+    QCOMPARE(a.items.size(), 2);
+    QCOMPARE(a.deviceCategory(0), first);
+}
+
+void TestXmlList::nestedRecordElementsAreTaken()
+{
+    DeviceCategories list;
+    QVERIFY(parseText(list, QStringLiteral("<Reply><Group><DeviceCategory Id=\"1\" Name=\"a\"/></Group>"
+                                           "<DeviceCategories><DeviceCategory Id=\"2\" Name=\"b\"/></DeviceCategories>"
+                                           "</Reply>")));
+    QCOMPARE(list.names(), QStringList({"a", "b"}));
+}
+
+void TestXmlList::truncatedReplyKeepsEarlierRecords()
+{
+    DeviceCategories list;
+    QVERIFY(!parseText(list, QStringLiteral("<DeviceCategories><DeviceCategory Id=\"1\" Name=\"a\"/>"
+                                            "<DeviceCategory Id=\"2\" Na")));
+    QCOMPARE(list.names(), QStringList({"a"}));
+    QVERIFY(!parseText(list, QStringLiteral("not xml")));
+    QCOMPARE(list.items.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestXmlList)
+#include "test_xmllist.moc"
