@@ -1,0 +1,599 @@
+#include "navbaritem.h"
+
+#include "navbargroup.h"
+#include "navbarlabel.h"
+#include "navbarlayout.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+using NavBarLayout::setImage;
+
+namespace {
+const int Indent = 16;
+const int RowHeight = 20;
+
+int clampPosition(int position, int count)
+{
+    return qBound(0, position, count);
+}
+} // namespace
+
+NavBarItem::NavBarItem(QPixmap icon, QString label, QWidget *parent)
+    : QWidget(nullptr)
+    , m_parentNode(parent)
+{
+    init(icon, label);
+}
+
+void NavBarItem::init(QPixmap icon, QString label)
+{
+    m_nameFromParentOnly = false;
+    m_selected = false;
+    m_expandable = false;
+    m_expanded = false;
+    m_draggable = false;
+    m_bold = false;
+    m_color = QColor(102, 102, 102);
+    m_selectionTopColor = QColor(176, 190, 215);
+    m_selectionBottomColor = QColor(131, 151, 184);
+    m_preferencesIconEnabled = false;
+    m_contextIconEnabled = false;
+    m_addIconEnabled = false;
+    m_removeIconEnabled = false;
+    m_sorted = false;
+    m_contextMenu = nullptr;
+    m_spacing = Indent;
+    m_itemsOrdered = true;
+    m_execDrag = [](QDrag *drag) { drag->exec(Qt::CopyAction | Qt::MoveAction); };
+    setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_rowLayout = new QHBoxLayout;
+    m_rowLayout->setSpacing(2);
+    m_rowLayout->setContentsMargins(0, 0, 0, 0);
+
+    m_arrowLabel = new NavBarLabel;
+    setImage(m_arrowLabel, QStringLiteral("Blank"));
+    connect(m_arrowLabel, qOverload<>(&NavBarLabel::mousePressEvent), this,
+            &NavBarItem::arrowMousePressEvent);
+
+    m_iconLabel = new QLabel;
+    m_textLabel = new QLabel;
+    QFont font = m_textLabel->font();
+    font.setPointSize(10);
+    m_textLabel->setFont(font);
+
+    m_preferencesIcon = makeHoverIcon(QStringLiteral("PreferencesInactive"),
+                                      &NavBarItem::preferencesIconEnterEvent,
+                                      &NavBarItem::preferencesIconLeaveEvent,
+                                      &NavBarItem::preferencesIconMousePressEvent);
+    m_contextIcon = makeHoverIcon(QStringLiteral("ContextInactive"),
+                                  &NavBarItem::contextIconEnterEvent,
+                                  &NavBarItem::contextIconLeaveEvent,
+                                  &NavBarItem::contextIconMousePressEvent);
+    m_addIcon = makeHoverIcon(QStringLiteral("AddInactive"), &NavBarItem::addIconEnterEvent,
+                              &NavBarItem::addIconLeaveEvent, &NavBarItem::addIconMousePressEvent);
+    m_removeIcon = makeHoverIcon(QStringLiteral("RemoveInactive"),
+                                 &NavBarItem::removeIconEnterEvent,
+                                 &NavBarItem::removeIconLeaveEvent,
+                                 &NavBarItem::removeIconMousePressEvent);
+
+    m_rowLayout->addWidget(m_arrowLabel);
+    m_rowLayout->addWidget(m_iconLabel);
+    m_rowLayout->addSpacing(4);
+    m_rowLayout->addWidget(m_textLabel);
+    m_rowLayout->addStretch(1);
+    m_rowLayout->addSpacing(5);
+
+    m_layout = new QVBoxLayout;
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addLayout(m_rowLayout);
+    setLayout(m_layout);
+
+    m_iconLabel->setPixmap(icon);
+    if (icon.isNull())
+        m_iconLabel->hide();
+    m_textLabel->setText(label);
+    applyTextLook();
+}
+
+NavBarLabel *NavBarItem::makeHoverIcon(const QString &image, void (NavBarItem::*enter)(),
+                                       void (NavBarItem::*leave)(), void (NavBarItem::*press)())
+{
+    auto *icon = new NavBarLabel(this);
+    icon->hide();
+    setImage(icon, image);
+    connect(icon, qOverload<>(&NavBarLabel::enterEvent), this, enter);
+    connect(icon, qOverload<>(&NavBarLabel::leaveEvent), this, leave);
+    connect(icon, qOverload<>(&NavBarLabel::mousePressEvent), this, press);
+    return icon;
+}
+
+NavBarItem::~NavBarItem()
+{
+    // Tell the bar first, so it never keeps a pointer to a dying item.
+    emit selected(nullptr);
+    while (!m_items.isEmpty()) {
+        NavBarItem *child = m_items.takeFirst();
+        m_layout->removeWidget(child);
+        delete child;
+    }
+    detachFromParent();
+}
+
+// An item deleted directly, not through its parent, must not stay listed there.
+void NavBarItem::detachFromParent()
+{
+    if (auto *parentItem = qobject_cast<NavBarItem *>(m_parentNode.data()))
+        parentItem->m_items.removeAll(this);
+    else if (auto *group = qobject_cast<NavBarGroup *>(m_parentNode.data()))
+        group->m_items.removeAll(this);
+}
+
+void NavBarItem::setLabelText(QString text)
+{
+    m_textLabel->setText(text);
+    // A relabelled child may now be out of order among its siblings.
+    if (auto *parentItem = qobject_cast<NavBarItem *>(m_parentNode.data()))
+        parentItem->m_itemsOrdered = false;
+    else if (auto *group = qobject_cast<NavBarGroup *>(m_parentNode.data()))
+        group->m_itemsOrdered = false;
+    update();
+}
+
+void NavBarItem::setBold(bool bold)
+{
+    m_bold = bold;
+    // A selected item stays bold; the flag shows at the next deselection.
+    if (!m_selected)
+        applyTextLook();
+    update();
+}
+
+void NavBarItem::setColor(QColor color)
+{
+    m_color = color;
+    if (!m_selected) {
+        applyTextLook();
+        update();
+    }
+}
+
+void NavBarItem::applyTextLook()
+{
+    QPalette palette = m_textLabel->palette();
+    palette.setColor(QPalette::WindowText, m_selected ? QColor(Qt::white) : m_color);
+    m_textLabel->setPalette(palette);
+    QFont font = m_textLabel->font();
+    font.setWeight(m_selected || m_bold ? 75 : 50);
+    m_textLabel->setFont(font);
+}
+
+void NavBarItem::setPreferencesIconEnabled(bool enabled) { m_preferencesIconEnabled = enabled; }
+void NavBarItem::setContextIconEnabled(bool enabled) { m_contextIconEnabled = enabled; }
+void NavBarItem::setAddIconEnabled(bool enabled) { m_addIconEnabled = enabled; }
+void NavBarItem::setRemoveIconEnabled(bool enabled) { m_removeIconEnabled = enabled; }
+
+void NavBarItem::setSpacing(int spacing)
+{
+    m_spacing = spacing;
+    QLayoutItem *first = m_rowLayout->itemAt(0);
+    if (first && first->spacerItem()) {
+        QSpacerItem *spacer = first->spacerItem();
+        spacer->changeSize(spacing, spacer->sizeHint().height(), QSizePolicy::Minimum,
+                           QSizePolicy::Minimum);
+    } else {
+        m_rowLayout->insertSpacing(0, spacing);
+    }
+    m_rowLayout->invalidate();
+    for (NavBarItem *child : qAsConst(m_items))
+        child->setSpacing(spacing + Indent);
+}
+
+// Right after the stretch: 6 with the leading indentation spacer, 5 without.
+int NavBarItem::hoverIconPosition() const
+{
+    QLayoutItem *first = m_rowLayout->itemAt(0);
+    return first && first->spacerItem() ? 6 : 5;
+}
+
+void NavBarItem::setSelected(bool selected)
+{
+    m_selected = selected;
+    NavBarLabel *icons[] = {m_removeIcon, m_addIcon, m_preferencesIcon, m_contextIcon};
+    for (NavBarLabel *icon : icons) {
+        m_rowLayout->removeWidget(icon);
+        icon->hide();
+    }
+    if (selected) {
+        const bool enabled[] = {m_removeIconEnabled, m_addIconEnabled, m_preferencesIconEnabled,
+                                m_contextIconEnabled};
+        const char *names[] = {"RemoveInactiveSelected", "AddInactiveSelected",
+                               "PreferencesInactiveSelected", "ContextInactiveSelected"};
+        for (int i = 0; i < 4; ++i) {
+            if (!enabled[i])
+                continue;
+            m_rowLayout->insertWidget(hoverIconPosition(), icons[i]);
+            setImage(icons[i], QLatin1String(names[i]));
+            icons[i]->show();
+        }
+        if (m_expanded)
+            setImage(m_arrowLabel, QStringLiteral("ArrowExpandedSelected"));
+        else
+            setImage(m_arrowLabel, m_items.isEmpty() ? QStringLiteral("Blank")
+                                                     : QStringLiteral("ArrowCollapsedSelected"));
+    } else {
+        if (m_expanded)
+            setImage(m_arrowLabel, QStringLiteral("ArrowExpanded"));
+        else
+            setImage(m_arrowLabel, m_items.isEmpty() ? QStringLiteral("Blank")
+                                                     : QStringLiteral("ArrowCollapsed"));
+    }
+    applyTextLook();
+    update();
+    if (selected)
+        emit this->selected(this);
+    else
+        emit unselected(this);
+}
+
+void NavBarItem::setExpanded(bool expanded)
+{
+    m_expanded = expanded;
+    if (expanded) {
+        if (m_selected)
+            setImage(m_arrowLabel, QStringLiteral("ArrowExpandedSelected"));
+        else
+            setImage(m_arrowLabel, m_items.isEmpty() ? QStringLiteral("Blank")
+                                                     : QStringLiteral("ArrowExpanded"));
+        NavBarLayout::showItems(m_layout, m_items);
+    } else {
+        if (m_selected)
+            setImage(m_arrowLabel, QStringLiteral("ArrowCollapsedSelected"));
+        else
+            setImage(m_arrowLabel, m_items.isEmpty() ? QStringLiteral("Blank")
+                                                     : QStringLiteral("ArrowCollapsed"));
+        NavBarLayout::hideItems(m_layout);
+    }
+    update();
+}
+
+void NavBarItem::expand()
+{
+    if (m_expandable)
+        setExpanded(true);
+}
+
+void NavBarItem::collapse()
+{
+    if (!m_expandable)
+        return;
+    setExpanded(false);
+    emit selected(nullptr);
+}
+
+void NavBarItem::expandAll()
+{
+    if (!m_expandable)
+        return;
+    setExpanded(true);
+    for (NavBarItem *child : qAsConst(m_items))
+        if (child->m_expandable)
+            child->expandAll();
+}
+
+void NavBarItem::collapseAll()
+{
+    if (!m_expandable)
+        return;
+    for (NavBarItem *child : qAsConst(m_items))
+        if (child->m_expandable)
+            child->collapseAll();
+    setExpanded(false);
+    emit selected(nullptr);
+}
+
+NavBarItem *NavBarItem::createChild(QString label, QPixmap icon)
+{
+    auto *child = new NavBarItem(icon, label, this);
+    connect(child, &NavBarItem::selected, this, &NavBarItem::selected);
+    child->setSpacing(m_spacing + Indent);
+    setImage(m_arrowLabel, QStringLiteral("ArrowCollapsed"));
+    return child;
+}
+
+NavBarItem *NavBarItem::addItem(QString label, QPixmap icon)
+{
+    NavBarItem *child = createChild(label, icon);
+    const int position = m_sorted ? NavBarLayout::sortedPosition(m_items, label, m_itemsOrdered)
+                                  : m_items.count();
+    m_items.insert(position, child);
+    NavBarLayout::noteInsert(m_items, position, m_itemsOrdered);
+    m_expandable = true;
+    return child;
+}
+
+NavBarItem *NavBarItem::addItemAt(int position, QString label, QPixmap icon)
+{
+    NavBarItem *child = createChild(label, icon);
+    position = clampPosition(position, m_items.count());
+    m_items.insert(position, child);
+    NavBarLayout::noteInsert(m_items, position, m_itemsOrdered);
+    m_expandable = true;
+    return child;
+}
+
+void NavBarItem::addItem(NavBarItem *item)
+{
+    if (!item)
+        return;
+    const int position = m_sorted ? NavBarLayout::sortedPosition(
+                                        m_items, item->m_textLabel->text(), m_itemsOrdered)
+                                  : m_items.count();
+    m_items.insert(position, item);
+    NavBarLayout::noteInsert(m_items, position, m_itemsOrdered);
+    m_expandable = true;
+}
+
+void NavBarItem::insertItem(int position, NavBarItem *item)
+{
+    if (!item)
+        return;
+    position = clampPosition(position, m_items.count());
+    m_items.insert(position, item);
+    NavBarLayout::noteInsert(m_items, position, m_itemsOrdered);
+    item->m_parentNode = this;
+    item->setSpacing(m_spacing + Indent);
+    setExpanded(false);
+    setExpanded(true);
+    m_expandable = true;
+}
+
+NavBarItem *NavBarItem::takeItem(NavBarItem *item)
+{
+    const int index = m_items.indexOf(item);
+    if (index < 0)
+        return nullptr;
+    m_layout->removeWidget(item);
+    item->hide();
+    m_items.removeAt(index);
+    // Out of this widget tree, so deleting this item cannot delete the taken one.
+    item->setParent(nullptr);
+    return item;
+}
+
+void NavBarItem::removeItem(QString label)
+{
+    removeItem(item(label));
+}
+
+void NavBarItem::removeItem(NavBarItem *item)
+{
+    const int index = m_items.indexOf(item);
+    if (!item || index < 0)
+        return;
+    emit selected(nullptr);
+    m_layout->removeWidget(item);
+    m_items.removeAt(index);
+    delete item;
+    if (m_items.isEmpty())
+        setExpanded(false);
+}
+
+NavBarItem *NavBarItem::item(QString label)
+{
+    for (NavBarItem *child : qAsConst(m_items))
+        if (child->m_textLabel->text() == label)
+            return child;
+    return nullptr;
+}
+
+NavBarItem *NavBarItem::item(int position)
+{
+    return position >= 0 && position < m_items.count() ? m_items.at(position) : nullptr;
+}
+
+int NavBarItem::itemIndex(QString label)
+{
+    for (int i = 0; i < m_items.count(); ++i)
+        if (m_items.at(i)->m_textLabel->text() == label)
+            return i;
+    return -1;
+}
+
+bool NavBarItem::itemExists(QString label)
+{
+    return item(label) != nullptr;
+}
+
+bool NavBarItem::itemExists(NavBarItem *item)
+{
+    for (NavBarItem *child : qAsConst(m_items))
+        if (child == item || child->itemExists(item))
+            return true;
+    return false;
+}
+
+NavBarItem *NavBarItem::itemAt(QPoint point)
+{
+    for (NavBarItem *child : qAsConst(m_items)) {
+        if (point.x() <= child->m_textLabel->x())
+            continue;
+        if (point.y() < child->y() || point.y() >= child->y() + child->height())
+            continue;
+        if (!child->m_items.isEmpty() && child->m_expanded) {
+            if (NavBarItem *hit = child->itemAt(point - child->pos()))
+                return hit;
+        }
+        return child;
+    }
+    return nullptr;
+}
+
+QPoint NavBarItem::positionInItem(NavBarItem *item)
+{
+    if (item == this)
+        return pos();
+    for (NavBarItem *child : qAsConst(m_items)) {
+        const QPoint position = child->positionInItem(item);
+        if (position != QPoint(-1, -1))
+            return position + pos();
+    }
+    return QPoint(-1, -1);
+}
+
+QString NavBarItem::fullName()
+{
+    const QString label = m_textLabel->text();
+    if (auto *parentItem = qobject_cast<NavBarItem *>(m_parentNode.data())) {
+        const QString parentName = parentItem->fullName();
+        return m_nameFromParentOnly ? parentName : label + QLatin1Char('@') + parentName;
+    }
+    if (auto *group = qobject_cast<NavBarGroup *>(m_parentNode.data()))
+        return m_nameFromParentOnly ? group->m_name : label + QLatin1Char('@') + group->m_name;
+    return label;
+}
+
+void NavBarItem::preferencesIconEnterEvent()
+{
+    setImage(m_preferencesIcon, QStringLiteral("PreferencesActiveSelected"));
+}
+
+void NavBarItem::preferencesIconLeaveEvent()
+{
+    setImage(m_preferencesIcon, QStringLiteral("PreferencesInactiveSelected"));
+}
+
+void NavBarItem::preferencesIconMousePressEvent()
+{
+    emit preferencesClicked(this);
+}
+
+void NavBarItem::contextIconEnterEvent()
+{
+    setImage(m_contextIcon, QStringLiteral("ContextActiveSelected"));
+}
+
+void NavBarItem::contextIconLeaveEvent()
+{
+    setImage(m_contextIcon, QStringLiteral("ContextInactiveSelected"));
+}
+
+void NavBarItem::contextIconMousePressEvent()
+{
+    emit contextClicked(this);
+    if (!m_contextMenu)
+        return;
+    // Right edge of the menu at the icon's centre, its top 6 px below it.
+    const QPoint corner = m_contextIcon->mapToGlobal(QPoint(0, 0));
+    m_contextMenu->exec(corner
+                        + QPoint(m_contextIcon->width() / 2 - m_contextMenu->sizeHint().width(),
+                                 m_contextIcon->height() / 2 + 6));
+}
+
+void NavBarItem::addIconEnterEvent()
+{
+    setImage(m_addIcon, QStringLiteral("AddActiveSelected"));
+}
+
+void NavBarItem::addIconLeaveEvent()
+{
+    setImage(m_addIcon, QStringLiteral("AddInactiveSelected"));
+}
+
+void NavBarItem::addIconMousePressEvent()
+{
+    emit addClicked(this);
+}
+
+void NavBarItem::removeIconEnterEvent()
+{
+    setImage(m_removeIcon, QStringLiteral("RemoveActiveSelected"));
+}
+
+void NavBarItem::removeIconLeaveEvent()
+{
+    setImage(m_removeIcon, QStringLiteral("RemoveInactiveSelected"));
+}
+
+void NavBarItem::removeIconMousePressEvent()
+{
+    emit removeClicked(this);
+}
+
+void NavBarItem::arrowMousePressEvent()
+{
+    if (!m_items.isEmpty())
+        setExpanded(!m_expanded);
+}
+
+void NavBarItem::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragStartPosition = event->localPos().toPoint();
+}
+
+void NavBarItem::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The arrow handles its own press; its release must not select the row.
+    if (m_arrowLabel->geometry().contains(event->pos()))
+        return;
+    if (event->button() == Qt::LeftButton)
+        m_dragStartPosition = event->localPos().toPoint();
+    if (qRound(event->localPos().y()) < RowHeight)
+        setSelected(true);
+}
+
+void NavBarItem::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (qRound(event->localPos().y()) < RowHeight && !m_items.isEmpty())
+        setExpanded(!m_expanded);
+    emit doubleClicked(this);
+}
+
+void NavBarItem::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->localPos().toPoint() - m_dragStartPosition).manhattanLength()
+        < QApplication::startDragDistance())
+        return;
+    if (!m_draggable)
+        return;
+    auto *drag = new QDrag(this);
+    auto *mimeData = new QMimeData;
+    mimeData->setText(fullName());
+    drag->setMimeData(mimeData);
+    m_execDrag(drag);
+}
+
+void NavBarItem::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    const QRect area = event->rect();
+    if (area.x() > 0 || area.y() > 0)
+        update();
+    if (!m_selected)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const int w = area.width();
+    QLinearGradient gradient(w, 0, w, RowHeight);
+    gradient.setColorAt(0, m_selectionTopColor);
+    gradient.setColorAt(1, m_selectionBottomColor);
+    painter.fillRect(QRect(QPoint(0, 0), QPoint(w - 1, RowHeight - 1)), gradient);
+    painter.setPen(QColor((m_selectionTopColor.red() + m_selectionBottomColor.red()) / 2,
+                          (m_selectionTopColor.green() + m_selectionBottomColor.green()) / 2,
+                          (m_selectionTopColor.blue() + m_selectionBottomColor.blue()) / 2));
+    painter.drawLine(0, 0, w, 0);
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class NavBarLabel;
+class QDrag;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QVBoxLayout;
+
+// One entry of the navigation bar's tree: arrow, icon and label in a row, with
+// hover icons while selected and the children below it while open.
+class NavBarItem : public QWidget
+{
+    Q_OBJECT
+
+public:
+    NavBarItem(QPixmap icon, QString label, QWidget *parent);
+    ~NavBarItem() override;
+
+    void setLabelText(QString text);
+    void setBold(bool bold);
+    void setColor(QColor color);
+    void setPreferencesIconEnabled(bool enabled);
+    void setContextIconEnabled(bool enabled);
+    void setAddIconEnabled(bool enabled);
+    void setRemoveIconEnabled(bool enabled);
+    void setSpacing(int spacing);
+
+    void setSelected(bool selected);
+    void setExpanded(bool expanded);
+    void expand();
+    void collapse();
+    void expandAll();
+    void collapseAll();
+
+    NavBarItem *addItem(QString label, QPixmap icon = QPixmap());
+    NavBarItem *addItemAt(int position, QString label, QPixmap icon = QPixmap());
+    void addItem(NavBarItem *item);
+    void insertItem(int position, NavBarItem *item);
+    NavBarItem *takeItem(NavBarItem *item);
+    void removeItem(QString label);
+    void removeItem(NavBarItem *item);
+
+    NavBarItem *item(QString label);
+    NavBarItem *item(int position);
+    int itemIndex(QString label);
+    bool itemExists(QString label);
+    bool itemExists(NavBarItem *item);
+    NavBarItem *itemAt(QPoint point);
+    QPoint positionInItem(NavBarItem *item);
+    QString fullName();
+
+    // A guarded pointer: an item can outlive the group or item it was taken
+    // from, and its full name must not follow a dangling parent.
+    QPointer<QWidget> m_parentNode;
+    bool m_nameFromParentOnly;
+    bool m_selected;
+    bool m_expandable;
+    bool m_expanded;
+    bool m_draggable;
+    bool m_bold;
+    QColor m_color;
+    QColor m_selectionTopColor;
+    QColor m_selectionBottomColor;
+    bool m_preferencesIconEnabled;
+    bool m_contextIconEnabled;
+    bool m_addIconEnabled;
+    bool m_removeIconEnabled;
+    bool m_sorted;
+    QHBoxLayout *m_rowLayout;
+    QVBoxLayout *m_layout;
+    NavBarLabel *m_arrowLabel;
+    QLabel *m_iconLabel;
+    QLabel *m_textLabel;
+    NavBarLabel *m_preferencesIcon;
+    NavBarLabel *m_contextIcon;
+    QMenu *m_contextMenu;
+    NavBarLabel *m_addIcon;
+    NavBarLabel *m_removeIcon;
+    QList<NavBarItem *> m_items;
+    int m_spacing;
+    QPoint m_dragStartPosition;
+
+    // Runs a started drag; the default executes it modally. Tests replace it.
+    std::function<void(QDrag *)> m_execDrag;
+
+signals:
+    void selected(NavBarItem *item);
+    void unselected(NavBarItem *item);
+    void preferencesClicked(NavBarItem *item);
+    void contextClicked(NavBarItem *item);
+    void addClicked(NavBarItem *item);
+    void removeClicked(NavBarItem *item);
+    void doubleClicked(NavBarItem *item);
+
+private slots:
+    void preferencesIconEnterEvent();
+    void preferencesIconLeaveEvent();
+    void preferencesIconMousePressEvent();
+    void contextIconEnterEvent();
+    void contextIconLeaveEvent();
+    void contextIconMousePressEvent();
+    void addIconEnterEvent();
+    void addIconLeaveEvent();
+    void addIconMousePressEvent();
+    void removeIconEnterEvent();
+    void removeIconLeaveEvent();
+    void removeIconMousePressEvent();
+    void arrowMousePressEvent();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    friend class NavBarGroup;
+
+    void init(QPixmap icon, QString label);
+    NavBarLabel *makeHoverIcon(const QString &image, void (NavBarItem::*enter)(),
+                               void (NavBarItem::*leave)(), void (NavBarItem::*press)());
+    NavBarItem *createChild(QString label, QPixmap icon);
+    void applyTextLook();
+    int hoverIconPosition() const;
+    void detachFromParent();
+
+    // True while m_items is known to be in case-insensitive label order; lets
+    // sorted inserts find their place by binary search.
+    bool m_itemsOrdered;
+};
