@@ -1,0 +1,46 @@
+#pragma once
+
+#include "datacontainer.h"
+#include "xml.h"
+
+// A variable that the calibration adjusts; its DataContainer base holds the
+// calibrated values over time, which never travel in the XML.
+class SetupModelCalibrationOptimizerVariable : public DataContainer, public Xml
+{
+public:
+    static constexpr const char *element = "SetupModelCalibrationOptimizerVariable";
+    static constexpr const char *wrapperElement = "SetupModelCalibrationOptimizerVariables";
+
+    QString stream() override;
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+
+    int Id = -1;
+    int SetupModelId = -1;
+    int VariableType = 0; // 0: ModelParameter, 1: ModelDerivedVariable
+    int VariableId = -1;
+    double Minimum = 0;
+    double Maximum = 1;
+    double InitialValue = 0.5;
+};
+
+// A model variable compared with a measured device channel or derived channel.
+class SetupModelCalibrationObjectiveVariable : public Xml
+{
+public:
+    static constexpr const char *element = "SetupModelCalibrationObjectiveVariable";
+    static constexpr const char *wrapperElement = "SetupModelCalibrationObjectiveVariables";
+
+    QString stream() override;
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+
+    int Id = -1;
+    int SetupModelId = -1;
+    int VariableType = 0; // the service's code, passed on
+    int VariableId = -1;
+    double StdDev = 1;
+    int DeviceId = -1;
+    int Type = 0; // the service's code, passed on
+    int DeviceChannelId = -1;
+    int DeviceTransformationId = -1;
+    int DeviceTransformationChannelId = -1;
+};

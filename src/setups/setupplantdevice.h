@@ -1,0 +1,50 @@
+#pragma once
+
+#include "xml.h"
+
+// A device placed on a plant within a setup. Both ends are membership ids
+// (SetupPlant::Id, SetupDevice::Id), never the plant's or device's own id.
+class SetupPlantDevice : public Xml
+{
+public:
+    QString stream() override;
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+
+    int Id = -1;
+    int SetupPlantId = -1;
+    int SetupDeviceId = -1;
+};
+
+#include "setupslist.h"
+
+// The plant-device links; no key, every link appended.
+class SetupPlantDevices : public WholeRecordList<SetupPlantDevices, SetupPlantDevice, XmlNoKey>
+{
+public:
+    static constexpr const char *listElement = "SetupPlantDevices";
+    static constexpr const char *recordElement = "SetupPlantDevice";
+    static constexpr XmlListMatch match = XmlListMatch::Append;
+
+    SetupPlantDevice *addParsed(QXmlStreamAttributes const &) { return add(SetupPlantDevice()); }
+
+    SetupPlantDevice *setupPlantDevice(int position) { return item(position); }
+    SetupPlantDevice *setupPlantDeviceWithId(int id) { return withId(id); }
+    SetupPlantDevice *setupPlantDeviceWithSetupDeviceId(int setupDeviceId)
+    {
+        return firstWhere([=](SetupPlantDevice const &r) { return r.SetupDeviceId == setupDeviceId; });
+    }
+    SetupPlantDevice *setupPlantDeviceWithSetupPlantIdAndSetupDeviceId(int setupPlantId, int setupDeviceId)
+    {
+        return firstWhere([=](SetupPlantDevice const &r) {
+            return r.SetupPlantId == setupPlantId && r.SetupDeviceId == setupDeviceId;
+        });
+    }
+    QList<SetupPlantDevice *> setupPlantDevicesWithSetupDeviceId(int setupDeviceId)
+    {
+        return filtered([=](SetupPlantDevice const &r) { return r.SetupDeviceId == setupDeviceId; });
+    }
+    QList<SetupPlantDevice *> setupPlantDevicesWithSetupPlantId(int setupPlantId)
+    {
+        return filtered([=](SetupPlantDevice const &r) { return r.SetupPlantId == setupPlantId; });
+    }
+};
