@@ -205,7 +205,7 @@ public:
     // the same key (or Id).
     bool sameByKey(Derived const &other) const
     {
-        return sameBy(other, [&other](Record const &r) { return other.index(Derived::keyOf(r)); });
+        return sameBy(other, [&other](Record const &r) { return other.XmlList::index(Derived::keyOf(r)); });
     }
     bool sameById(Derived const &other) const
     {

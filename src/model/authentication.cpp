@@ -1,0 +1,83 @@
+#include "authentication.h"
+
+#include "clientconfig.h"
+#include "encryption.h"
+#include "xmlvalue.h"
+
+Authentication::Authentication(ClientConfig const &config)
+    : appKey(config.applicationKey),
+      passphrase(decodePassphrase(config.cipherPassphrase)),
+      cipherSalt(config.cipherSalt)
+{
+}
+
+QString Authentication::decodePassphrase(QString const &base64)
+{
+    QByteArray bytes = QByteArray::fromBase64(base64.toLatin1());
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    return QString::fromLatin1(bytes);
+}
+
+bool Authentication::operator==(Authentication const &other) const
+{
+    return username == other.username && encryptedPassword == other.encryptedPassword
+        && organisationFullName == other.organisationFullName
+        && organisationShortName == other.organisationShortName
+        && organisationBaseUrl == other.organisationBaseUrl
+        && organisationFullNames == other.organisationFullNames
+        && organisationShortNames == other.organisationShortNames
+        && organisationBaseUrls == other.organisationBaseUrls && usernames == other.usernames
+        && supportEmails == other.supportEmails;
+}
+
+void Authentication::setPassword(QString password)
+{
+    const int zero = password.indexOf(QChar(0));
+    if (zero >= 0)
+        password.truncate(zero);
+    encryptedPassword = Encryption::encryptString(password, passphrase, cipherSalt);
+}
+
+QString Authentication::password() const
+{
+    if (encryptedPassword.isEmpty())
+        return QString();
+    return Encryption::decryptString(encryptedPassword, passphrase, cipherSalt);
+}
+
+QString Authentication::stream()
+{
+    QString text = QStringLiteral("<Authentication>\n");
+    for (int i = 0; i < usernames.size(); ++i) {
+        text += QLatin1String("  ");
+        text += XmlLine("AuthenticationAccount")
+                    .add("OrganisationFullName", organisationFullNames.value(i))
+                    .add("OrganisationShortName", organisationShortNames.value(i))
+                    .add("OrganisationBaseUrl", organisationBaseUrls.value(i))
+                    .add("Username", usernames.value(i))
+                    .add("SupportEmail", supportEmails.value(i))
+                    .close();
+    }
+    text += QLatin1String("</Authentication>\n");
+    return text;
+}
+
+bool Authentication::parseElement(QString name, QXmlStreamAttributes attributes)
+{
+    if (name != QLatin1String("AuthenticationAccount"))
+        return true;
+    static const char *const names[] = {"OrganisationFullName", "OrganisationShortName",
+                                        "OrganisationBaseUrl", "Username", "SupportEmail"};
+    QString value[5];
+    for (int i = 0; i < 5; ++i)
+        if (!XmlValue::read(attributes, names[i], value[i]))
+            return true;
+    organisationFullNames.append(value[0]);
+    organisationShortNames.append(value[1]);
+    organisationBaseUrls.append(value[2]);
+    usernames.append(value[3]);
+    supportEmails.append(value[4]);
+    return true;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "xml.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+struct ClientConfig;
+
+// The current log-in: the credentials every request carries, the chosen
+// account and the accounts the log-in reply offered. The password is held
+// only enciphered, under the passphrase and salt of the deployment.
+class Authentication : public Xml
+{
+public:
+    // Without a configuration: no key, and a password cannot be enciphered.
+    Authentication() = default;
+    explicit Authentication(ClientConfig const &config);
+    Authentication(Authentication const &other) = default;
+    Authentication &operator=(Authentication const &other) = default;
+    ~Authentication() override = default;
+
+    // appKey, passphrase, email and supportEmail take no part.
+    bool operator==(Authentication const &other) const;
+    bool operator!=(Authentication const &other) const { return !(*this == other); }
+
+    void setPassword(QString password);
+    QString password() const;
+
+    QString stream() override;
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+
+    // The configured passphrase is Base64; the cipher takes its bytes before
+    // the first zero byte, one character per byte.
+    static QString decodePassphrase(QString const &base64);
+
+    QString appKey;
+    QString passphrase;
+    QByteArray cipherSalt;
+    QString email;
+    QString username;
+    QByteArray encryptedPassword;
+    QString organisationFullName;
+    QString organisationShortName;
+    QString organisationBaseUrl;
+    QString supportEmail;
+    QStringList organisationFullNames;
+    QStringList organisationShortNames;
+    QStringList organisationBaseUrls;
+    QStringList usernames;
+    QStringList supportEmails;
+};

@@ -1,0 +1,81 @@
+#include "particledevice.h"
+
+namespace XmlListOrder {
+
+bool identifierAscending(QString const &a, QString const &b)
+{
+    // Code unit by code unit, no locale.
+    return QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+bool identifierDescending(QString const &a, QString const &b)
+{
+    return identifierAscending(b, a);
+}
+
+bool newestFirst(QDateTime const &a, QDateTime const &b)
+{
+    if (!a.isValid())
+        return false;
+    if (!b.isValid())
+        return true;
+    return b < a;
+}
+
+} // namespace XmlListOrder
+
+bool ParticleDevice::operator==(ParticleDevice const &other) const
+{
+    return Id == other.Id && Identifier == other.Identifier && Description == other.Description
+        && Configuration == other.Configuration && configurationLoaded == other.configurationLoaded
+        && LastContact == other.LastContact;
+}
+
+QString ParticleDevice::stream()
+{
+    return XmlLine("ParticleDevice")
+        .add("Id", Id)
+        .add("Identifier", Identifier)
+        .add("Description", Description)
+        .add("Configuration", Configuration)
+        .add("LastContact", LastContact)
+        .close();
+}
+
+bool ParticleDevice::parseElement(QString name, QXmlStreamAttributes attributes)
+{
+    if (name != QLatin1String("ParticleDevice"))
+        return true;
+    XmlValue::read(attributes, "Id", Id);
+    XmlValue::read(attributes, "Identifier", Identifier);
+    XmlValue::read(attributes, "Description", Description);
+    if (XmlValue::read(attributes, "Configuration", Configuration))
+        configurationLoaded = true;
+    XmlValue::read(attributes, "LastContact", LastContact);
+    return true;
+}
+
+ParticleDevice *ParticleDevices::addParsed(QXmlStreamAttributes const &attributes)
+{
+    return add(XmlValue::toInt(attributes.value(QLatin1String("Id"))),
+               XmlValue::toText(attributes.value(QLatin1String("Identifier"))));
+}
+
+QList<ParticleDevice *> ParticleDevices::sorted(SortOrder order)
+{
+    switch (order) {
+    case Ascending:
+        return xmlListSorted(items, [](ParticleDevice const &a, ParticleDevice const &b) {
+            return XmlListOrder::identifierAscending(a.Identifier, b.Identifier);
+        });
+    case Descending:
+        return xmlListSorted(items, [](ParticleDevice const &a, ParticleDevice const &b) {
+            return XmlListOrder::identifierDescending(a.Identifier, b.Identifier);
+        });
+    case LastContact:
+        return xmlListSorted(items, [](ParticleDevice const &a, ParticleDevice const &b) {
+            return XmlListOrder::newestFirst(a.LastContact, b.LastContact);
+        });
+    }
+    return xmlListSorted(items, [](ParticleDevice const &, ParticleDevice const &) { return false; });
+}
