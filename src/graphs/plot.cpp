@@ -1,0 +1,347 @@
+#include "plot.h"
+
+#include "plotarea.h"
+#include "plotcurve.h"
+#include "plotdata.h"
+#include "plotmoveablemarker.h"
+#include "plotselector.h"
+#include "plottracker.h"
+#include "plotzoomer.h"
+#if __has_include("sunrise.h")
+#include "sunrise.h"
+#define QUORVANE_HAVE_SUNRISE 1
+#endif
+
+#include <QPen>
+#include <QResizeEvent>
+
+#include <qwt_legend.h>
+#include <qwt_legend_label.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_zoneitem.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_widget.h>
+#include <qwt_text.h>
+
+#include <cmath>
+
+namespace {
+
+// Whether the sun stays above the horizon on a date without sunrise and
+// sunset: polar day where the latitude and the sun's declination have the
+// same sign, polar night otherwise.
+bool polarDay(double latitude, QDate const &date)
+{
+    double const pi = 3.141592653589793;
+    double const declination = 23.44 * std::sin(2.0 * pi * (date.dayOfYear() + 284) / 365.0);
+    return latitude * declination > 0.0;
+}
+
+QDateTime localMidnight(QDate const &date)
+{
+    return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+}
+
+} // namespace
+
+Plot::Plot(QWidget *parent)
+    : QwtPlot(parent)
+{
+    connect(axisWidget(QwtPlot::xBottom), &QwtScaleWidget::scaleDivChanged, this, &Plot::filterData);
+
+    QwtPlotCanvas *plotCanvas = qobject_cast<QwtPlotCanvas *>(canvas());
+    m_tracker = new PlotTracker(plotCanvas);
+
+    m_zoomer = new PlotZoomer(plotCanvas, true);
+    m_zoomer->setHScrollBarPosition(PlotZoomer::OppositeSide);
+    m_zoomer->setVScrollBarPosition(PlotZoomer::OppositeSide);
+
+    m_zoomerRight = new PlotZoomer(plotCanvas, true);
+    m_zoomerRight->setAxis(QwtPlot::xTop, QwtPlot::yRight);
+    m_zoomerRight->setHScrollBarPosition(PlotZoomer::AxisSide);
+    m_zoomerRight->setVScrollBarPosition(PlotZoomer::AxisSide);
+
+    connect(m_zoomer, &PlotZoomer::scrollBarMovedSignal, m_zoomerRight,
+            &PlotZoomer::otherScrollBarMoved);
+
+    m_selector = new PlotSelector(plotCanvas);
+
+    m_grid = new QwtPlotGrid;
+    m_grid->enableXMin(true);
+    m_grid->enableYMin(true);
+    m_grid->setMajorPen(QPen(QBrush(QColor(160, 160, 160)), 0.0, Qt::SolidLine, Qt::SquareCap,
+                             Qt::BevelJoin));
+    m_grid->setMinorPen(QPen(QBrush(QColor(200, 200, 200)), 0.0, Qt::SolidLine, Qt::SquareCap,
+                             Qt::BevelJoin));
+    m_grid->attach(this);
+
+    setCanvasBackground(QBrush(Qt::white));
+
+    m_marker = new PlotMoveableMarker(PlotMoveableMarker::Horizontal);
+    m_marker->setLineStyle(QwtPlotMarker::VLine);
+    m_marker->setLinePen(QPen(QBrush(Qt::red), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    m_marker->setZ(500.0);
+    connect(m_marker, &PlotMoveableMarker::moved, this, &Plot::valueInspectorUpdate);
+
+    QwtText title;
+    title.setFont(QFont("Lucida Grande", 12));
+    QFont const labelFont("Lucida Grande", 11);
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
+        setAxisTitle(axis, title);
+        setAxisFont(axis, labelFont);
+    }
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+Plot::~Plot()
+{
+    // The marker is a plot item only while attached; otherwise it is ours.
+    if (!markerAttached())
+        delete m_marker;
+#ifdef QUORVANE_HAVE_SUNRISE
+    delete m_sunrise;
+#endif
+}
+
+bool Plot::markerAttached() const
+{
+    return m_marker && m_marker->plot() == this;
+}
+
+void Plot::filterData()
+{
+    QwtScaleDiv const &div = axisScaleDiv(QwtPlot::xBottom);
+    double const lower = div.lowerBound();
+    double const upper = div.upperBound();
+    double const plotWidth = width();
+
+    for (QwtPlotItem *item : itemList(QwtPlotItem::Rtti_PlotCurve)) {
+        auto curve = static_cast<QwtPlotCurve *>(item);
+        if (auto data = dynamic_cast<PlotData *>(curve->data()))
+            data->filter(lower, upper, plotWidth);
+    }
+}
+
+void Plot::resizeEvent(QResizeEvent *event)
+{
+    filterData();
+    m_zoomer->updateScrollBars();
+    m_zoomerRight->updateScrollBars();
+    QwtPlot::resizeEvent(event);
+}
+
+void Plot::replot()
+{
+    if (markerAttached())
+        valueInspectorUpdate();
+    QwtPlot::replot();
+}
+
+QString Plot::titleCutBack(QString title) const
+{
+    if (m_valueOnNewLine) {
+        int const at = title.indexOf('\n');
+        if (at >= 0)
+            title.truncate(at);
+    } else {
+        int const at = title.lastIndexOf('\r');
+        if (at >= 0)
+            title.truncate(at);
+    }
+    return title;
+}
+
+void Plot::valueInspectorToggled(bool flag)
+{
+    if (flag) {
+        m_marker->attach(this);
+        QwtScaleDiv const &div = axisScaleDiv(QwtPlot::xBottom);
+        m_marker->setXValue(div.lowerBound() + (div.upperBound() - div.lowerBound()) * 0.5);
+        m_marker->show();
+        valueInspectorUpdate();
+        return;
+    }
+
+    m_marker->detach();
+    for (QwtPlotItem *item : itemList(QwtPlotItem::Rtti_PlotCurve)) {
+        if (auto curve = dynamic_cast<PlotCurve *>(item))
+            curve->setTitle(titleCutBack(curve->title().text()));
+    }
+    replot();
+}
+
+void Plot::valueInspectorUpdate()
+{
+    double const x = m_marker->xValue();
+    QString const separator = m_valueOnNewLine ? "\n" : "\r";
+    for (QwtPlotItem *item : itemList(QwtPlotItem::Rtti_PlotCurve)) {
+        auto curve = dynamic_cast<PlotCurve *>(item);
+        auto data = curve ? dynamic_cast<PlotData *>(curve->data()) : nullptr;
+        if (!data)
+            continue;
+        double const value = data->yValueAt(x);
+        QString const title = titleCutBack(curve->title().text()) + separator
+            + QString::number(value, 'g', 6);
+        if (title != curve->title().text())
+            curve->setTitle(title);
+    }
+}
+
+void Plot::legendChecked(QVariant const &itemInfo, bool on)
+{
+    if (QwtPlotItem *item = infoToItem(itemInfo))
+        showCurve(item, on);
+}
+
+void Plot::showCurve(QwtPlotItem *item, bool flag)
+{
+    bool const autoReplotWasOn = autoReplot();
+    setAutoReplot(false);
+    item->setVisible(flag);
+    if (auto legendWidget = qobject_cast<QwtLegend *>(legend())) {
+        QList<QWidget *> const widgets = legendWidget->legendWidgets(itemToInfo(item));
+        if (widgets.size() == 1) {
+            if (auto label = qobject_cast<QwtLegendLabel *>(widgets.first()))
+                label->setChecked(flag);
+        }
+    }
+    setAutoReplot(autoReplotWasOn);
+    if (autoReplotWasOn)
+        replot();
+}
+
+void Plot::curveContextMenuRequested(QPoint const &point)
+{
+    auto widget = qobject_cast<QWidget *>(sender());
+    auto legendWidget = qobject_cast<QwtLegend *>(legend());
+    if (!widget || !legendWidget)
+        return;
+    if (auto curve = dynamic_cast<PlotCurve *>(infoToItem(legendWidget->itemInfo(widget))))
+        emit curveContextMenuRequested(point, curve);
+}
+
+void Plot::setDayNight(bool on, double latitude, double longitude, QString timeZone)
+{
+    for (int i = m_dayNightZones.size() - 1; i >= 0; --i) {
+        bool const autoReplotWasOn = autoReplot();
+        setAutoReplot(false);
+        m_dayNightZones.at(i)->detach();
+        delete m_dayNightZones.at(i);
+        setAutoReplot(autoReplotWasOn);
+    }
+    m_dayNightZones.clear();
+    m_dayNightDates.clear();
+#ifdef QUORVANE_HAVE_SUNRISE
+    delete m_sunrise;
+#endif
+    m_sunrise = nullptr;
+    m_dayNightFrom = QDateTime();
+    m_dayNightTill = QDateTime();
+
+    // NaN compares unequal to 0, so it counts as a set coordinate.
+    bool const located = latitude != 0.0 || longitude != 0.0;
+    if (on && located && !timeZone.isEmpty()) {
+#ifdef QUORVANE_HAVE_SUNRISE
+        m_sunrise = new Sunrise(latitude, longitude, timeZone, 0.0);
+#endif
+        m_dayNightLatitude = latitude;
+        dayNightUpdate();
+    } else {
+        replot();
+    }
+}
+
+bool Plot::nightBand(QDate const &date, qint64 &start, qint64 &end) const
+{
+#ifndef QUORVANE_HAVE_SUNRISE
+    Q_UNUSED(date)
+    Q_UNUSED(start)
+    Q_UNUSED(end)
+    return false;
+#else
+    if (!m_sunrise)
+        return false;
+
+    QTime const sunset = m_sunrise->sunset(date);
+    QDateTime from;
+    if (sunset.isValid())
+        from = QDateTime(date, sunset, Qt::LocalTime);
+    else if (polarDay(m_dayNightLatitude, date))
+        return false;
+    else
+        from = localMidnight(date);
+
+    // The night ends at the next sunrise; on a next date without one it ends
+    // at midnight, where that date's own band (if any) takes over.
+    QDate const next = date.addDays(1);
+    QTime const sunrise = m_sunrise->sunrise(next);
+    QDateTime const till = sunrise.isValid() ? QDateTime(next, sunrise, Qt::LocalTime)
+                                             : localMidnight(next);
+
+    start = from.toSecsSinceEpoch();
+    end = till.toSecsSinceEpoch();
+    return end > start;
+#endif
+}
+
+void Plot::dayNightUpdate()
+{
+    if (!m_sunrise)
+        return;
+
+    QwtScaleDiv const &div = axisScaleDiv(QwtPlot::xBottom);
+    auto toLocal = [](double seconds) {
+        return QDateTime::fromSecsSinceEpoch(qint64(qBound(-9.0e12, seconds, 9.0e12)), Qt::LocalTime);
+    };
+    QDateTime const from = toLocal(div.lowerBound());
+    QDateTime const till = toLocal(div.upperBound());
+    if (from == m_dayNightFrom && till == m_dayNightTill)
+        return;
+    m_dayNightFrom = from;
+    m_dayNightTill = till;
+
+    qint64 const n = from.date().daysTo(till.date());
+    if (n < -1)
+        return;
+
+    QDate date = from.date().addDays(-1);
+    for (qint64 i = 0; i < n + 2; ++i, date = date.addDays(1)) {
+        if (m_dayNightDates.contains(date))
+            continue;
+        m_dayNightDates.append(date);
+
+        qint64 start = 0, end = 0;
+        if (!nightBand(date, start, end))
+            continue;
+
+        auto zone = new QwtPlotZoneItem;
+        zone->setOrientation(Qt::Vertical);
+        zone->setBrush(QBrush(QColor(128, 128, 128, 32), Qt::SolidPattern));
+        zone->setInterval(double(start), double(end));
+        zone->setVisible(true);
+        zone->attach(this);
+        m_dayNightZones.append(zone);
+    }
+}
+
+void Plot::clear()
+{
+    bool const markerWasAttached = markerAttached();
+    if (markerWasAttached)
+        m_marker->detach();
+    m_grid->detach();
+    m_selector->m_area->detach();
+
+    detachItems(QwtPlotItem::Rtti_PlotItem, true);
+    m_dayNightZones.clear();
+    m_dayNightDates.clear();
+    m_dayNightFrom = QDateTime();
+    m_dayNightTill = QDateTime();
+
+    m_grid->attach(this);
+    m_selector->m_area->attach(m_selector->plot());
+    if (markerWasAttached)
+        m_marker->attach(this);
+}

@@ -1,0 +1,182 @@
+#include "plotdata.h"
+
+#include <algorithm>
+#include <cmath>
+
+PlotData::PlotData(QVector<double> x, QVector<double> y, double pixelsPerBucket)
+    : m_xDataUnfiltered(x)
+    , m_yDataUnfiltered(y)
+    , m_xData(x)
+    , m_yData(y)
+    , m_pixelsPerBucket(pixelsPerBucket)
+{
+}
+
+PlotData::~PlotData() = default;
+
+size_t PlotData::size() const
+{
+    return size_t(qMin(m_xData.size(), m_yData.size()));
+}
+
+QPointF PlotData::sample(size_t i) const
+{
+    return QPointF(m_xData.at(int(i)), m_yData.at(int(i)));
+}
+
+QRectF PlotData::boundingRect() const
+{
+    if (m_boundingRectValid)
+        return m_boundingRect;
+
+    int const n = qMin(m_xDataUnfiltered.size(), m_yDataUnfiltered.size());
+    if (n == 0) {
+        m_boundingRect = QRectF(1.0, 1.0, -2.0, -2.0);
+    } else {
+        double const *x = m_xDataUnfiltered.constData();
+        double const *y = m_yDataUnfiltered.constData();
+        double minX = x[0], maxX = x[0], minY = y[0], maxY = y[0];
+        for (int i = 1; i < n; ++i) {
+            minX = qMin(minX, x[i]);
+            maxX = qMax(maxX, x[i]);
+            minY = qMin(minY, y[i]);
+            maxY = qMax(maxY, y[i]);
+        }
+        m_boundingRect = QRectF(minX, minY, maxX - minX, maxY - minY);
+    }
+    m_boundingRectValid = true;
+    return m_boundingRect;
+}
+
+void PlotData::filter(double lower, double upper, double width)
+{
+    if (m_pixelsPerBucket == 0.0)
+        return;
+
+    int const n = qMin(m_xDataUnfiltered.size(), m_yDataUnfiltered.size());
+    double const *xBegin = m_xDataUnfiltered.constData();
+    double const *xEnd = xBegin + n;
+
+    // The cut: the sample before the range, every sample inside it and the
+    // sample after it, found by binary search on the ascending x values.
+    int const firstInside = int(std::lower_bound(xBegin, xEnd, lower) - xBegin);
+    int from = n;
+    int to = n;
+    if (firstInside < n) {
+        from = firstInside > 0 ? firstInside - 1 : 0;
+        int const firstAbove = int(std::upper_bound(xBegin, xEnd, upper) - xBegin);
+        int const stop = qMax(firstAbove, firstInside);
+        to = stop < n ? stop + 1 : n;
+    }
+
+    m_xData = QVector<double>();
+    m_yData = QVector<double>();
+
+    int const m = to - from;
+    double const buckets = width / m_pixelsPerBucket;
+    if (buckets == 0.0 || m <= 0)
+        return;
+
+    int const per = int(std::floor(double(m) / buckets));
+    if (per <= 0) {
+        m_xData = m_xDataUnfiltered.mid(from, m);
+        m_yData = m_yDataUnfiltered.mid(from, m);
+        return;
+    }
+
+    // The samples after the last full bucket form a short bucket of their
+    // own, so the newest samples are drawn too.
+    int const full = m / per;
+    int const reserve = 2 * (full + 1);
+    m_xData.reserve(reserve);
+    m_yData.reserve(reserve);
+    for (int j = 0; j < full; ++j)
+        appendBucket(from + j * per, from + j * per + per);
+    if (from + full * per < to)
+        appendBucket(from + full * per, to);
+}
+
+void PlotData::appendBucket(int from, int to)
+{
+    double const *x = m_xDataUnfiltered.constData();
+    double const *y = m_yDataUnfiltered.constData();
+
+    // Seeded with the first sample that is a number: a bucket of NaN values
+    // adds nothing, and values beyond any fixed seed still count.
+    int k = from;
+    while (k < to && std::isnan(y[k]))
+        ++k;
+    if (k == to)
+        return;
+
+    int lowest = k;
+    int highest = k;
+    double low = y[k];
+    double high = y[k];
+    for (++k; k < to; ++k) {
+        double const v = y[k];
+        if (v < low) {
+            low = v;
+            lowest = k;
+        }
+        if (v > high) {
+            high = v;
+            highest = k;
+        }
+    }
+
+    if (x[highest] > x[lowest]) {
+        m_xData.append(x[lowest]);
+        m_yData.append(low);
+        m_xData.append(x[highest]);
+        m_yData.append(high);
+    } else {
+        m_xData.append(x[highest]);
+        m_yData.append(high);
+        m_xData.append(x[lowest]);
+        m_yData.append(low);
+    }
+}
+
+double PlotData::yValueAt(double x)
+{
+    if (m_xData.isEmpty() || m_yData.isEmpty())
+        return 0.0;
+
+    int const n = qMin(m_xData.size(), m_yData.size());
+    double const *xs = m_xData.constData();
+    double const *ys = m_yData.constData();
+    if (x <= xs[0])
+        return ys[0];
+    if (x >= xs[n - 1])
+        return ys[n - 1];
+
+    // A segment of zero width (the pair of a flat bucket) has one value.
+    auto interpolate = [&](int i, int j) {
+        double const dx = xs[j] - xs[i];
+        if (dx == 0.0)
+            return ys[i];
+        return ys[i] + (ys[j] - ys[i]) / dx * (x - xs[i]);
+    };
+
+    int const start = (m_index >= 0 && m_index < n) ? m_index : 0;
+    if (x >= xs[start]) {
+        for (int i = start; i <= n - 2; ++i) {
+            if (xs[i] <= x && x <= xs[i + 1]) {
+                m_index = i;
+                return interpolate(i, i + 1);
+            }
+        }
+        return 0.0;
+    }
+
+    if (start == 0)
+        return 0.0;
+    for (int i = start; i >= 1; --i) {
+        if (xs[i - 1] <= x && x <= xs[i]) {
+            m_index = i;
+            return interpolate(i, i - 1);
+        }
+    }
+    return 0.0;
+}

@@ -1,0 +1,91 @@
+#include "plotselector.h"
+
+#include "plotarea.h"
+
+#include <QEvent>
+
+#include <qwt_picker_machine.h>
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+
+PlotSelector::PlotSelector(QwtPlotCanvas *canvas)
+    : QwtPlotPicker(canvas)
+{
+    setStateMachine(new QwtPickerDragPointMachine);
+    setRubberBand(QwtPicker::RectRubberBand);
+    setTrackerMode(QwtPicker::AlwaysOff);
+    m_area = new PlotArea;
+    m_area->setTitle("SelectorPlotArea");
+    if (plot())
+        m_area->attach(plot());
+}
+
+// The area is a plot item and dies with the plot.
+PlotSelector::~PlotSelector() = default;
+
+void PlotSelector::removeSelection()
+{
+    m_area->setVisible(false);
+    if (plot())
+        plot()->replot();
+}
+
+void PlotSelector::setArea(QPoint const &from, QPoint const &to)
+{
+    QwtPlot *p = plot();
+    if (!p)
+        return;
+    QwtScaleMap const xMap = p->canvasMap(QwtPlot::xBottom);
+    QwtScaleMap const yMap = p->canvasMap(QwtPlot::yLeft);
+    double const x1 = xMap.invTransform(from.x());
+    double const x2 = xMap.invTransform(to.x());
+    double const y1 = yMap.invTransform(from.y());
+    double const y2 = yMap.invTransform(to.y());
+    switch (m_mode) {
+    case 0:
+        m_area->setRect(x1, y1, x2, y2);
+        break;
+    case 1:
+        m_area->setXInterval(x1, x2);
+        break;
+    case 2:
+        m_area->setYInterval(y1, y2);
+        break;
+    default:
+        break;
+    }
+}
+
+bool PlotSelector::eventFilter(QObject *object, QEvent *event)
+{
+    QwtPlot *p = plot();
+    if (!p || object != canvas())
+        return QwtPlotPicker::eventFilter(object, event);
+
+    bool handled = true;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_pressed = true;
+        m_area->setVisible(true);
+        m_pressPosition = trackerPosition();
+        setArea(m_pressPosition, m_pressPosition);
+        break;
+    case QEvent::MouseMove:
+        if (m_pressed)
+            setArea(m_pressPosition, trackerPosition());
+        else
+            handled = false;
+        break;
+    case QEvent::MouseButtonRelease:
+        m_pressed = false;
+        m_releasePosition = trackerPosition();
+        setArea(m_pressPosition, m_releasePosition);
+        break;
+    default:
+        handled = false;
+        break;
+    }
+    if (handled)
+        p->replot();
+    return QwtPlotPicker::eventFilter(object, event);
+}

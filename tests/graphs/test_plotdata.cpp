@@ -1,0 +1,287 @@
+#include "plotdata.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+using Doubles = QVector<double>;
+Q_DECLARE_METATYPE(Doubles)
+
+namespace {
+
+Doubles range(double from, int count, double step = 1.0)
+{
+    Doubles values;
+    for (int i = 0; i < count; ++i)
+        values.append(from + i * step);
+    return values;
+}
+
+double const notANumber = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
+class TestPlotData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cut_data();
+    void cut();
+    void cutMatchesLinearScan();
+    void buckets_data();
+    void buckets();
+    void leftoverBucketReachesTheEnd();
+    void zeroBucketWidthLeavesDataAlone();
+    void yValueAt_data();
+    void yValueAt();
+    void yValueAtSearchesBothWays();
+    void boundingRect_data();
+    void boundingRect();
+};
+
+// The cut keeps the neighbour on each side; few samples are drawn unchanged.
+void TestPlotData::cut_data()
+{
+    QTest::addColumn<Doubles>("x");
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::addColumn<Doubles>("expected");
+
+    QTest::newRow("ten inside with both neighbours")
+        << range(-1, 12) << 0.0 << 9.0 << range(-1, 12);
+    QTest::newRow("range between two samples") << range(0, 10) << 3.2 << 3.8 << Doubles{3, 4};
+    QTest::newRow("bounds on samples") << range(0, 10) << 3.0 << 5.0 << Doubles{2, 3, 4, 5, 6};
+    QTest::newRow("range starts before the first") << range(0, 10) << -5.0 << 2.0 << Doubles{0, 1, 2, 3};
+    QTest::newRow("range ends after the last") << range(0, 10) << 7.5 << 50.0 << Doubles{7, 8, 9};
+    QTest::newRow("all samples left of the range") << range(0, 10) << 20.0 << 30.0 << Doubles{};
+    QTest::newRow("all samples right of the range") << range(0, 10) << -10.0 << -5.0 << Doubles{0};
+    QTest::newRow("empty series") << Doubles{} << 0.0 << 1.0 << Doubles{};
+    QTest::newRow("duplicate x at the lower bound")
+        << Doubles{0, 1, 2, 2, 2, 3, 4} << 2.0 << 2.5 << Doubles{1, 2, 2, 2, 3};
+    QTest::newRow("reversed range keeps the two around lower")
+        << range(0, 10) << 5.5 << 2.0 << Doubles{5, 6};
+}
+
+void TestPlotData::cut()
+{
+    QFETCH(Doubles, x);
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    QFETCH(Doubles, expected);
+
+    PlotData data(x, x, 0.5);
+    data.filter(lower, upper, 600.0);
+    QCOMPARE(data.xData(), expected);
+    QCOMPARE(data.yData(), expected);
+    QCOMPARE(int(data.size()), expected.size());
+}
+
+// The cut is found by binary search; a plain scan of the rule must agree,
+// duplicates of x included.
+void TestPlotData::cutMatchesLinearScan()
+{
+    QRandomGenerator random(42);
+    for (int round = 0; round < 200; ++round) {
+        Doubles x;
+        double value = 0.0;
+        int const n = random.bounded(60);
+        for (int i = 0; i < n; ++i) {
+            value += random.bounded(3);
+            x.append(value);
+        }
+        double const lower = random.bounded(70.0) - 5.0;
+        double const upper = lower + random.bounded(40.0);
+
+        Doubles expected;
+        int i = 0;
+        while (i < n && x[i] < lower)
+            ++i;
+        if (i < n) {
+            if (i > 0)
+                expected.append(x[i - 1]);
+            while (i < n && x[i] <= upper)
+                expected.append(x[i++]);
+            if (i < n)
+                expected.append(x[i]);
+        }
+
+        PlotData data(x, x, 0.5);
+        data.filter(lower, upper, 1.0e6);
+        QCOMPARE(data.xData(), expected);
+    }
+}
+
+// Each bucket adds its lowest and its highest sample in x order.
+void TestPlotData::buckets_data()
+{
+    QTest::addColumn<Doubles>("y");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<Doubles>("expectedX");
+    QTest::addColumn<Doubles>("expectedY");
+
+    // 8 samples, 2 buckets of 4 (width 2 at 1 pixel per bucket).
+    QTest::newRow("low before high")
+        << Doubles{5, 1, 3, 9, 2, 2, 8, 4} << 2.0 << Doubles{1, 3, 4, 6} << Doubles{1, 9, 2, 8};
+    QTest::newRow("high before low")
+        << Doubles{9, 1, 3, 5, 8, 8, 0, 4} << 2.0 << Doubles{0, 1, 4, 6} << Doubles{9, 1, 8, 0};
+    QTest::newRow("first of equal lows and highs wins")
+        << Doubles{3, 1, 7, 1, 7, 3, 3, 3} << 2.0 << Doubles{1, 2, 4, 5} << Doubles{1, 7, 7, 3};
+    QTest::newRow("flat bucket adds its first sample twice")
+        << Doubles{4, 4, 4, 4, 1, 2, 3, 4} << 2.0 << Doubles{0, 0, 4, 7} << Doubles{4, 4, 1, 4};
+    QTest::newRow("NaN bucket draws nothing")
+        << Doubles{notANumber, notANumber, notANumber, notANumber, 1, 2, 3, 4} << 2.0 << Doubles{4, 7} << Doubles{1, 4};
+    QTest::newRow("NaN among numbers is skipped")
+        << Doubles{notANumber, 6, notANumber, 2, 1, 2, 3, 4} << 2.0 << Doubles{1, 3, 4, 7} << Doubles{6, 2, 1, 4};
+    QTest::newRow("values beyond 1e307")
+        << Doubles{2e307, 3e307, 4e307, 5e307, -2e307, -3e307, -4e307, -5e307} << 2.0
+        << Doubles{0, 3, 4, 7} << Doubles{2e307, 5e307, -2e307, -5e307};
+    QTest::newRow("fewer samples than buckets are drawn unchanged")
+        << Doubles{5, 1, 3, 9} << 8.0 << Doubles{0, 1, 2, 3} << Doubles{5, 1, 3, 9};
+    QTest::newRow("zero width draws nothing") << Doubles{5, 1, 3, 9} << 0.0 << Doubles{} << Doubles{};
+}
+
+void TestPlotData::buckets()
+{
+    QFETCH(Doubles, y);
+    QFETCH(double, width);
+    QFETCH(Doubles, expectedX);
+    QFETCH(Doubles, expectedY);
+
+    PlotData data(range(0, y.size()), y, 1.0);
+    data.filter(0.0, y.size() - 1, width);
+    QCOMPARE(data.xData(), expectedX);
+    QCOMPARE(data.yData().size(), expectedY.size());
+    for (int i = 0; i < expectedY.size(); ++i)
+        QCOMPARE(data.yData().at(i), expectedY.at(i));
+}
+
+// 10,001 samples at 1000 buckets: 1000 buckets of 10 and a short last bucket
+// with the newest sample, so the line reaches the right edge.
+void TestPlotData::leftoverBucketReachesTheEnd()
+{
+    Doubles x = range(0, 10001);
+    Doubles y(10001, 1.0);
+    y[10000] = 50.0;
+    PlotData data(x, y, 1.0);
+    data.filter(0.0, 10000.0, 1000.0);
+    QCOMPARE(data.xData().size(), 2002);
+    QCOMPARE(data.xData().last(), 10000.0);
+    QCOMPARE(data.yData().last(), 50.0);
+
+    // A longer leftover keeps its own extremes.
+    x = range(0, 10007);
+    y = Doubles(10007, 1.0);
+    y[10002] = -7.0;
+    y[10005] = 9.0;
+    PlotData longer(x, y, 1.0);
+    longer.filter(0.0, 10006.0, 1000.0);
+    QCOMPARE(longer.xData().size(), 2002);
+    QCOMPARE(longer.xData().mid(2000), (Doubles{10002, 10005}));
+    QCOMPARE(longer.yData().mid(2000), (Doubles{-7, 9}));
+
+    // A live series: the sample after the visible range is drawn too.
+    PlotData live(range(0, 100001), range(0, 100001), 0.5);
+    live.filter(0.0, 99999.5, 600.0);
+    QCOMPARE(live.xData().last(), 100000.0);
+    QVERIFY(live.xData().size() < 2500);
+}
+
+void TestPlotData::zeroBucketWidthLeavesDataAlone()
+{
+    Doubles const x = range(0, 1000);
+    PlotData data(x, x, 0.0);
+    data.filter(10.0, 20.0, 5.0);
+    QCOMPARE(data.xData(), x);
+    data.filter(2000.0, 3000.0, 0.0);
+    QCOMPARE(data.size(), size_t(1000));
+}
+
+void TestPlotData::yValueAt_data()
+{
+    QTest::addColumn<Doubles>("x");
+    QTest::addColumn<Doubles>("y");
+    QTest::addColumn<double>("at");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<double>("expected");
+
+    Doubles const x{0, 10, 20, 30};
+    Doubles const y{1, 3, -1, 5};
+    QTest::newRow("empty store") << Doubles{} << Doubles{} << 5.0 << -1 << 0.0;
+    QTest::newRow("left of the first") << x << y << -4.0 << -1 << 1.0;
+    QTest::newRow("right of the last") << x << y << 99.0 << -1 << 5.0;
+    QTest::newRow("interpolated") << x << y << 15.0 << -1 << 1.0;
+    QTest::newRow("interpolated near the end") << x << y << 27.5 << -1 << 3.5;
+    QTest::newRow("exactly at an inner sample") << x << y << 20.0 << -1 << -1.0;
+    QTest::newRow("one sample") << Doubles{4} << Doubles{7} << 4.0 << -1 << 7.0;
+    QTest::newRow("zero-width segment") << Doubles{0, 5, 5, 10} << Doubles{0, 2, 2, 4} << 5.0 << 1 << 2.0;
+    QTest::newRow("zero-width step") << Doubles{0, 5, 5, 10} << Doubles{0, 2, 8, 4} << 5.0 << 1 << 2.0;
+}
+
+void TestPlotData::yValueAt()
+{
+    QFETCH(Doubles, x);
+    QFETCH(Doubles, y);
+    QFETCH(double, at);
+    QFETCH(int, index);
+    QFETCH(double, expected);
+
+    PlotData data(x, y, 0.0);
+    data.m_index = index;
+    double const value = data.yValueAt(at);
+    QVERIFY(std::isfinite(value));
+    QCOMPARE(value, expected);
+}
+
+// The search starts where the last one ended; moving left must find the same
+// values as a search from the start.
+void TestPlotData::yValueAtSearchesBothWays()
+{
+    Doubles x, y;
+    for (int i = 0; i < 200; ++i) {
+        x.append(i * 2.0);
+        y.append(std::sin(i * 0.1) * 10.0);
+    }
+    PlotData moving(x, y, 0.0);
+    for (double at = 398.0; at >= 0.0; at -= 3.7) {
+        PlotData fresh(x, y, 0.0);
+        QCOMPARE(moving.yValueAt(at), fresh.yValueAt(at));
+    }
+    QCOMPARE(moving.yValueAt(395.0), PlotData(x, y, 0.0).yValueAt(395.0));
+
+    // An index left over from a larger drawn copy is caught after a filter.
+    PlotData thinned(range(0, 10000), range(0, 10000), 1.0);
+    QCOMPARE(thinned.yValueAt(9990.5), 9990.5);
+    thinned.filter(0.0, 100.0, 10.0);
+    QCOMPARE(thinned.yValueAt(20.0), 20.0);
+}
+
+void TestPlotData::boundingRect_data()
+{
+    QTest::addColumn<Doubles>("x");
+    QTest::addColumn<Doubles>("y");
+    QTest::addColumn<QRectF>("expected");
+
+    QTest::newRow("empty is Qwt's invalid rectangle") << Doubles{} << Doubles{} << QRectF(1, 1, -2, -2);
+    QTest::newRow("whole series") << Doubles{1, 2, 4} << Doubles{3, -1, 7} << QRectF(1, -1, 3, 8);
+    QTest::newRow("shorter y decides") << Doubles{1, 2, 4, 100} << Doubles{3, -1, 7}
+                                       << QRectF(1, -1, 3, 8);
+}
+
+void TestPlotData::boundingRect()
+{
+    QFETCH(Doubles, x);
+    QFETCH(Doubles, y);
+    QFETCH(QRectF, expected);
+
+    PlotData data(x, y, 1.0);
+    QCOMPARE(data.boundingRect(), expected);
+    // The drawn cut does not change it: autoscaling follows the whole series.
+    data.filter(1.5, 2.5, 100.0);
+    QCOMPARE(data.boundingRect(), expected);
+}
+
+QTEST_GUILESS_MAIN(TestPlotData)
+#include "test_plotdata.moc"
