@@ -1,0 +1,127 @@
+#pragma once
+
+#include "devicetransformationchannel.h"
+#include "devicetransformationchannelselection.h"
+#include "devicetransformationkind.h"
+#include "transformationattribute.h"
+#include "xml.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include <QVector>
+
+// The definition of a derived channel that the service computes. Each of the
+// 21 kinds derives from it; the record only holds, exchanges and describes
+// the definition, and keeps a value cache per output channel.
+class DeviceTransformation : public Xml
+{
+public:
+    using Selections = QVector<DeviceTransformationChannelSelection *>;
+
+    ~DeviceTransformation() override;
+
+    QString stream() override = 0;
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override = 0;
+    virtual void clear();
+    virtual void clearData();
+    virtual QString toolTip() = 0;
+
+    // The kind of the record's class, whatever DeviceTransformationTypeId holds.
+    DeviceTransformationKind kind() const { return m_kind; }
+    QString elementName() const;
+
+    DeviceTransformationChannel *channel(int position);
+    DeviceTransformationChannel *channelWithId(int id);
+    int channelId(DeviceTransformationChannel *channel) const;
+    int channelCount() const { return channels.size(); }
+
+    // Tool tips show date-times with the short date and time formats of this
+    // locale: the system locale unless a test pins another.
+    static QLocale toolTipLocale();
+    static void setToolTipLocale(QLocale const &locale);
+    static void resetToolTipLocale();
+    // Empty for an invalid date-time.
+    static QString toolTipDateTime(QDateTime const &dateTime);
+    // Real numbers in tool tips: at most six significant digits.
+    static QString toolTipNumber(double value);
+
+    int Id = 0;
+    int DeviceId = 0;
+    int DeviceTransformationTypeId = 0;
+    int SortOrder = 0;
+    QString Name;
+    QDateTime StartDateTime;
+    QDateTime StopDateTime;
+    bool Hidden = false;
+    int MinimumQueueInterval = 0;
+
+    // The output channels in element order; QList keeps each at a stable
+    // address while more are appended.
+    QList<DeviceTransformationChannel> channels;
+    // Entry k is the position at which channel k was stored, so k.
+    QList<int> channelIds;
+
+protected:
+    DeviceTransformation(DeviceTransformationKind kind, int id = 0, int deviceId = 0,
+                         int deviceTransformationTypeId = 0, int sortOrder = 0);
+
+    // The whole element: the start tag with the common attributes and then
+    // `own`; `leading` lines (already formed) before the output channels;
+    // each selection of `trailing` after them, indented.
+    QString streamElement(TransformationAttributes const &own, QString const &leading = QString(),
+                          Selections trailing = {}, bool withChannels = true);
+    // On the kind's own element: reads the common attributes and `own`.
+    bool parseOwnElement(QString const &name, QXmlStreamAttributes const &attributes,
+                         TransformationAttributes const &own);
+    // On "DeviceTransformationChannel": appends one output channel.
+    bool parseChannel(QString const &name);
+    // On "DeviceTransformationChannelSelection": the selection whose role
+    // equals the element's Name parses the element; others are passed over.
+    bool parseSelection(QString const &name, QXmlStreamAttributes const &attributes,
+                        Selections roles);
+    // The common parse of the kinds: own element, output channels, roles.
+    void parseKind(QString const &name, QXmlStreamAttributes const &attributes,
+                   TransformationAttributes const &own, Selections roles = {});
+
+    // Title, id, "Transformation settings:", start and stop lines.
+    QString toolTipFrame() const;
+
+    // An item line under a setting line: six blanks, start, " - ", stop.
+    static QString toolTipInterval(QDateTime const &start, QDateTime const &stop);
+    // The start and stop of an interval element; false unless both are
+    // present and valid date-times.
+    static bool readInterval(QXmlStreamAttributes const &attributes, QDateTime *start,
+                             QDateTime *stop);
+    // A setting line of the tool tip: a line break, "  - " and the text.
+    static QString toolTipLine(QString const &text);
+
+private:
+    TransformationAttributes commonAttributes();
+
+    DeviceTransformationKind m_kind;
+};
+
+// Base of the kinds that read one input channel: the input reference.
+class DeviceTransformationSingleChannel : public DeviceTransformation
+{
+public:
+    ~DeviceTransformationSingleChannel() override;
+
+    void init();
+
+    int ChannelDeviceId = -1;
+    int ChannelType = 0;
+    int ChannelDeviceChannelId = -1;
+    int ChannelDeviceTransformationId = -1;
+    int ChannelDeviceTransformationChannelId = -1;
+
+protected:
+    DeviceTransformationSingleChannel(DeviceTransformationKind kind, int id = 0, int deviceId = 0,
+                                      int deviceTransformationTypeId = 0, int sortOrder = 0);
+
+    // The input reference followed by the kind's own attributes.
+    TransformationAttributes withInput(TransformationAttributes const &own = {});
+};

@@ -1,0 +1,125 @@
+#include "devicetransformationtendrix.h"
+
+namespace {
+const ClipSensorSettings::Units AnalogUnits{" °C^-1.mV^-1", " °C^-1", " mV.°C^-1",
+                                           " µm.mV^-2",     " µm.mV^-1", " µm"};
+const ClipSensorSettings::Units DigitalUnits{" °C^-1.Gs^-1", " °C^-1", " Gs.°C^-1",
+                                            " µm.Gs^-2",     " µm.Gs^-1", " µm"};
+} // namespace
+
+ClipSensorSettings::ClipSensorSettings()
+{
+    init();
+}
+
+void ClipSensorSettings::init()
+{
+    reading.Name = QStringLiteral("reading");
+    temperature.Name = QStringLiteral("temperature");
+    TemperatureA = 0.0;
+    TemperatureB = 0.0;
+    TemperatureC = 0.0;
+    CalibrationA = 0.0;
+    CalibrationB = 0.0;
+    CalibrationC = 0.0;
+    Autodetect = true;
+}
+
+TransformationAttributes ClipSensorSettings::attributes()
+{
+    return {{"TemperatureA", TemperatureA}, {"TemperatureB", TemperatureB},
+            {"TemperatureC", TemperatureC}, {"CalibrationA", CalibrationA},
+            {"CalibrationB", CalibrationB}, {"CalibrationC", CalibrationC},
+            {"Autodetect", Autodetect}};
+}
+
+DeviceTransformation::Selections ClipSensorSettings::roles()
+{
+    return {&reading, &temperature};
+}
+
+QString ClipSensorSettings::toolTipLines(Units const &units) const
+{
+    if (Autodetect)
+        return QStringLiteral("\n  - Autodetect coefficients: on");
+    auto line = [](const char *label, double value, const char *unit) {
+        return QLatin1String("\n  - ") + QLatin1String(label)
+            + DeviceTransformation::toolTipNumber(value) + QString::fromUtf8(unit);
+    };
+    return QStringLiteral("\n  - Autodetect coefficients: off")
+        + line("Temperature a: ", TemperatureA, units.temperatureA)
+        + line("Temperature b: ", TemperatureB, units.temperatureB)
+        + line("Temperature c: ", TemperatureC, units.temperatureC)
+        + line("Calibration a: ", CalibrationA, units.calibrationA)
+        + line("Calibration b: ", CalibrationB, units.calibrationB)
+        + line("Calibration c: ", CalibrationC, units.calibrationC);
+}
+
+DeviceTransformationTendrix::DeviceTransformationTendrix()
+    : DeviceTransformationTendrix(0, 0, 0, 0)
+{
+}
+
+DeviceTransformationTendrix::DeviceTransformationTendrix(int id, int deviceId,
+                                                         int deviceTransformationTypeId,
+                                                         int sortOrder)
+    : DeviceTransformation(DeviceTransformationKind::Tendrix, id, deviceId,
+                           deviceTransformationTypeId, sortOrder)
+{
+    init();
+}
+
+void DeviceTransformationTendrix::init()
+{
+    ClipSensorSettings::init();
+}
+
+QString DeviceTransformationTendrix::stream()
+{
+    return streamElement(attributes(), QString(), roles());
+}
+
+bool DeviceTransformationTendrix::parseElement(QString name, QXmlStreamAttributes xml)
+{
+    parseKind(name, xml, attributes(), roles());
+    return true;
+}
+
+QString DeviceTransformationTendrix::toolTip()
+{
+    return toolTipFrame() + toolTipLines(AnalogUnits);
+}
+
+DeviceTransformationTendrixDigital::DeviceTransformationTendrixDigital()
+    : DeviceTransformationTendrixDigital(0, 0, 0, 0)
+{
+}
+
+DeviceTransformationTendrixDigital::DeviceTransformationTendrixDigital(
+    int id, int deviceId, int deviceTransformationTypeId, int sortOrder)
+    : DeviceTransformation(DeviceTransformationKind::TendrixDigital, id, deviceId,
+                           deviceTransformationTypeId, sortOrder)
+{
+    init();
+}
+
+void DeviceTransformationTendrixDigital::init()
+{
+    ClipSensorSettings::init();
+}
+
+QString DeviceTransformationTendrixDigital::stream()
+{
+    return streamElement(attributes(), QString(), roles());
+}
+
+bool DeviceTransformationTendrixDigital::parseElement(QString name, QXmlStreamAttributes xml)
+{
+    parseKind(name, xml, attributes(), roles());
+    return true;
+}
+
+QString DeviceTransformationTendrixDigital::toolTip()
+{
+    return toolTipFrame() + toolTipLines(DigitalUnits);
+}

@@ -1,0 +1,78 @@
+#include "devicetransformationtypes.h"
+
+#include "xmlvalue.h"
+
+namespace {
+const char ChannelElement[] = "DeviceTransformationTypeChannel";
+}
+
+DeviceTransformationType::DeviceTransformationType() = default;
+
+DeviceTransformationType::DeviceTransformationType(int id, QString name)
+    : Id(id)
+    , Name(std::move(name))
+{
+}
+
+DeviceTransformationType::~DeviceTransformationType() = default;
+
+bool DeviceTransformationType::operator==(DeviceTransformationType const &other) const
+{
+    return Id == other.Id && Name == other.Name && NumChannels == other.NumChannels;
+}
+
+bool DeviceTransformationType::operator!=(DeviceTransformationType const &other) const
+{
+    return !(*this == other);
+}
+
+QString DeviceTransformationType::stream()
+{
+    XmlLine line("DeviceTransformationType");
+    line.add("Id", Id).add("Name", Name).add("NumChannels", NumChannels).add("Description",
+                                                                             Description);
+    QString text = line.open() + QLatin1Char('\n');
+    for (int i = 0; i < channelIds.size(); ++i) {
+        text += QLatin1String("  ")
+            + XmlLine(ChannelElement)
+                  .add("ChannelId", channelIds.at(i))
+                  .add("Name", channelNames.at(i))
+                  .add("Unit", channelUnits.at(i))
+                  .close();
+    }
+    return text + line.end() + QLatin1Char('\n');
+}
+
+bool DeviceTransformationType::parseElement(QString name, QXmlStreamAttributes attributes)
+{
+    if (name == QLatin1String("DeviceTransformationType")) {
+        XmlValue::read(attributes, "Id", Id);
+        XmlValue::read(attributes, "Name", Name);
+        XmlValue::read(attributes, "NumChannels", NumChannels);
+        XmlValue::read(attributes, "Description", Description);
+    } else if (name == QLatin1String(ChannelElement)) {
+        // Only a complete channel is taken, so the three lists stay parallel.
+        int channelId = 0;
+        QString channelName;
+        QString channelUnit;
+        if (XmlValue::read(attributes, "ChannelId", channelId)
+            && XmlValue::read(attributes, "Name", channelName)
+            && XmlValue::read(attributes, "Unit", channelUnit)) {
+            channelIds.append(channelId);
+            channelNames.append(channelName);
+            channelUnits.append(channelUnit);
+        }
+    }
+    return true;
+}
+
+DeviceTransformationType *DeviceTransformationTypes::addParsed(QXmlStreamAttributes const &attributes)
+{
+    return add(XmlValue::toInt(attributes.value(QLatin1String("Id"))),
+               XmlValue::toText(attributes.value(QLatin1String("Name"))));
+}
+
+DeviceTransformationType *DeviceTransformationTypes::add(int id, QString const &name)
+{
+    return addWith(id, name, [&] { return DeviceTransformationType(id, name); });
+}
