@@ -1,12 +1,14 @@
 #include "datamerge.h"
 
+#include "localtimeoffsets.h"
+
 namespace DataMerge {
 
 double secondsOf(QDateTime const &dateTime)
 {
     if (!dateTime.isValid())
         return 4294967295.0;
-    qint64 const secs = dateTime.toMSecsSinceEpoch() / 1000;
+    qint64 const secs = LocalTimeOffsets::epochMSecs(dateTime) / 1000;
     if (quint64(secs) >= Q_UINT64_C(0xFFFFFFFF))
         return 4294967295.0;
     return double(secs);

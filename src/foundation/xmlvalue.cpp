@@ -1,5 +1,6 @@
 #include "xmlvalue.h"
 
+#include "localtimeoffsets.h"
 #include "xml.h"
 
 #include <QLocale>
@@ -56,17 +57,71 @@ QString toText(QStringView text)
     return Xml::xmlStringToString(text.toString());
 }
 
+namespace {
+
+// "yyyy-MM-dd hh:mm:ss" read by hand: QDateTime::fromString() is far too slow
+// for the reply parsers' inner loop. Digits only, ranges as QDate and QTime
+// accept them.
+struct Stamp
+{
+    int year, month, day, hour, minute, second;
+};
+
+bool readStamp(QStringView text, Stamp *stamp)
+{
+    if (text.size() != 19 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-')
+        || text[10] != QLatin1Char(' ') || text[13] != QLatin1Char(':')
+        || text[16] != QLatin1Char(':'))
+        return false;
+    auto number = [&](int from, int count, int *value) {
+        int result = 0;
+        for (int i = from; i < from + count; ++i) {
+            char16_t const c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            result = result * 10 + (c - u'0');
+        }
+        *value = result;
+        return true;
+    };
+    return number(0, 4, &stamp->year) && number(5, 2, &stamp->month) && number(8, 2, &stamp->day)
+        && number(11, 2, &stamp->hour) && number(14, 2, &stamp->minute)
+        && number(17, 2, &stamp->second) && QDate::isValid(stamp->year, stamp->month, stamp->day)
+        && stamp->hour < 24 && stamp->minute < 60 && stamp->second < 60;
+}
+
+qint64 wallMSecs(Stamp const &s)
+{
+    return LocalTimeOffsets::wallMSecs(QDate(s.year, s.month, s.day).toJulianDay(),
+                                       ((s.hour * 60 + s.minute) * 60 + s.second) * 1000);
+}
+
+} // namespace
+
 QDateTime toDateTime(QStringView text)
 {
-    return QDateTime::fromString(text.toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    Stamp s;
+    if (!readStamp(text, &s))
+        return QDateTime();
+    qint64 epoch = 0;
+    if (LocalTimeOffsets::cachedEpochMSecs(wallMSecs(s), &epoch))
+        return QDateTime(QDate(s.year, s.month, s.day), QTime(s.hour, s.minute, s.second),
+                         Qt::LocalTime);
+    // Next to a daylight-saving change: invalid in the skipped hour, the
+    // earlier instant in a repeated one.
+    if (LocalTimeOffsets::resolveEpochMSecs(wallMSecs(s), &epoch))
+        return QDateTime::fromMSecsSinceEpoch(epoch, Qt::LocalTime);
+    return QDateTime();
 }
 
 qint64 toSecs(QStringView text, bool *ok)
 {
-    const QDateTime dateTime = toDateTime(text);
+    Stamp s;
+    qint64 epoch = 0;
+    bool const read = readStamp(text, &s) && LocalTimeOffsets::toEpochMSecs(wallMSecs(s), &epoch);
     if (ok)
-        *ok = dateTime.isValid();
-    return dateTime.isValid() ? dateTime.toSecsSinceEpoch() : 0;
+        *ok = read;
+    return read ? epoch / 1000 : 0;
 }
 
 namespace {
