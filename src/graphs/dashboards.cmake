@@ -1,7 +1,13 @@
 # Dashboards: tiles, graph tiles and their curve descriptions, rows,
 # dashboards and the graph settings dialog.
+set(_dashboards_dir ${CMAKE_CURRENT_LIST_DIR})
 quorvane_add_library(quorvane_dashboards
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/dashboarditemgraphcurve.cpp ${CMAKE_CURRENT_LIST_DIR}/dashboarditemgraphcurve.h
-    ${CMAKE_CURRENT_LIST_DIR}/dashboarditem.cpp ${CMAKE_CURRENT_LIST_DIR}/dashboarditem.h
-  LIBS quorvane_foundation Qt5::Widgets)
+    ${_dashboards_dir}/dashboarditemgraphcurve.cpp ${_dashboards_dir}/dashboarditemgraphcurve.h
+    ${_dashboards_dir}/dashboarditem.cpp ${_dashboards_dir}/dashboarditem.h
+    ${_dashboards_dir}/dashboarditemgraph.cpp ${_dashboards_dir}/dashboarditemgraph.h
+    ${_dashboards_dir}/dashboarditems.cpp ${_dashboards_dir}/dashboarditems.h
+    ${_dashboards_dir}/dashboardrow.cpp ${_dashboards_dir}/dashboardrow.h
+    ${_dashboards_dir}/dashboard.cpp ${_dashboards_dir}/dashboard.h
+    ${_dashboards_dir}/dashboards.cpp ${_dashboards_dir}/dashboards.h
+  LIBS quorvane_graphs quorvane_foundation Qt5::Widgets)

@@ -2,3 +2,6 @@
 quorvane_add_test(test_dashboarditemgraphcurve
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_dashboarditemgraphcurve.cpp
   LIBS quorvane_dashboards)
+quorvane_add_test(test_dashboarditemgraph
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_dashboarditemgraph.cpp
+  LIBS quorvane_dashboards quorvane_icons)
