@@ -7,10 +7,7 @@
 #include "plotselector.h"
 #include "plottracker.h"
 #include "plotzoomer.h"
-#if __has_include("sunrise.h")
 #include "sunrise.h"
-#define QUORVANE_HAVE_SUNRISE 1
-#endif
 
 #include <QPen>
 #include <QResizeEvent>
@@ -100,9 +97,7 @@ Plot::~Plot()
     // The marker is a plot item only while attached; otherwise it is ours.
     if (!markerAttached())
         delete m_marker;
-#ifdef QUORVANE_HAVE_SUNRISE
     delete m_sunrise;
-#endif
 }
 
 bool Plot::markerAttached() const
@@ -233,9 +228,7 @@ void Plot::setDayNight(bool on, double latitude, double longitude, QString timeZ
     }
     m_dayNightZones.clear();
     m_dayNightDates.clear();
-#ifdef QUORVANE_HAVE_SUNRISE
     delete m_sunrise;
-#endif
     m_sunrise = nullptr;
     m_dayNightFrom = QDateTime();
     m_dayNightTill = QDateTime();
@@ -243,10 +236,7 @@ void Plot::setDayNight(bool on, double latitude, double longitude, QString timeZ
     // NaN compares unequal to 0, so it counts as a set coordinate.
     bool const located = latitude != 0.0 || longitude != 0.0;
     if (on && located && !timeZone.isEmpty()) {
-#ifdef QUORVANE_HAVE_SUNRISE
         m_sunrise = new Sunrise(latitude, longitude, timeZone, 0.0);
-#endif
-        m_dayNightLatitude = latitude;
         dayNightUpdate();
     } else {
         replot();
@@ -255,12 +245,6 @@ void Plot::setDayNight(bool on, double latitude, double longitude, QString timeZ
 
 bool Plot::nightBand(QDate const &date, qint64 &start, qint64 &end) const
 {
-#ifndef QUORVANE_HAVE_SUNRISE
-    Q_UNUSED(date)
-    Q_UNUSED(start)
-    Q_UNUSED(end)
-    return false;
-#else
     if (!m_sunrise)
         return false;
 
@@ -268,7 +252,7 @@ bool Plot::nightBand(QDate const &date, qint64 &start, qint64 &end) const
     QDateTime from;
     if (sunset.isValid())
         from = QDateTime(date, sunset, Qt::LocalTime);
-    else if (polarDay(m_dayNightLatitude, date))
+    else if (polarDay(m_sunrise->latitude, date))
         return false;
     else
         from = localMidnight(date);
@@ -283,7 +267,6 @@ bool Plot::nightBand(QDate const &date, qint64 &start, qint64 &end) const
     start = from.toSecsSinceEpoch();
     end = till.toSecsSinceEpoch();
     return end > start;
-#endif
 }
 
 void Plot::dayNightUpdate()

@@ -49,8 +49,6 @@ public:
     QDateTime m_dayNightTill;
     QList<QwtPlotZoneItem *> m_dayNightZones;
     QList<QDate> m_dayNightDates;
-    // Latitude of the shaded place: tells polar day from polar night.
-    double m_dayNightLatitude = 0.0;
 
 signals:
     void curveContextMenuRequested(QPoint point, PlotCurve *curve);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 #include <qwt_plot_curve.h>
@@ -22,3 +23,5 @@ public:
 private:
     void init();
 };
+
+Q_DECLARE_METATYPE(PlotCurve *)

@@ -3,6 +3,7 @@
 #include "plotarea.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 
 #include <qwt_picker_machine.h>
 #include <qwt_plot.h>
@@ -71,8 +72,10 @@ bool PlotSelector::eventFilter(QObject *object, QEvent *event)
         setArea(m_pressPosition, m_pressPosition);
         break;
     case QEvent::MouseMove:
+        // The picker records the tracker position only after this filter,
+        // so a move takes its own position.
         if (m_pressed)
-            setArea(m_pressPosition, trackerPosition());
+            setArea(m_pressPosition, static_cast<QMouseEvent *>(event)->pos());
         else
             handled = false;
         break;

@@ -1,0 +1,447 @@
+#include "plot.h"
+#include "plotarea.h"
+#include "plotcurve.h"
+#include "plotdata.h"
+#include "plotmoveablemarker.h"
+#include "plotselector.h"
+#include "plottracker.h"
+#include "plotzoomer.h"
+#include "plottestsupport.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <qwt_legend.h>
+#include <qwt_legend_label.h>
+#include <qwt_plot_zoneitem.h>
+
+#include <memory>
+
+namespace {
+
+qint64 seconds(QDate date, QTime time = QTime(0, 0))
+{
+    return QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
+}
+
+} // namespace
+
+class TestPlot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void thinsOnZoomAndResize();
+    void fewSamplesAreNotThinned();
+    void valueInspectorWritesLegendTitles();
+    void valueInspectorCarriageReturn();
+    void showCurveKeepsLegendInStep();
+    void curveContextMenuIsRelayed();
+    void trackerText_data();
+    void trackerText();
+    void trackerTextRightAxis();
+    void selectorClickAndDrag();
+    void markerGrabAndDrag();
+    void nightBands();
+    void nightBandsNeedAPlace_data();
+    void nightBandsNeedAPlace();
+    void polarDayAndNight();
+
+private:
+    void showPlot(QSize size = QSize(600, 400));
+    std::unique_ptr<Plot> m_plot;
+};
+
+void TestPlot::init()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    qRegisterMetaType<PlotCurve *>();
+    m_plot = std::make_unique<Plot>();
+}
+
+void TestPlot::cleanup()
+{
+    m_plot.reset();
+}
+
+void TestPlot::showPlot(QSize size)
+{
+    m_plot->resize(size);
+    m_plot->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_plot.get()));
+    m_plot->replot();
+}
+
+void TestPlot::thinsOnZoomAndResize()
+{
+    PlotData *data = makeData(100000, 0.0, 1.0, 0.5, [](int i) { return std::sin(i * 0.01); });
+    addCurve(m_plot.get(), "Big", data);
+    m_plot->setAxisScale(QwtPlot::xBottom, 0.0, 100000.0);
+    showPlot();
+
+    int const width = m_plot->width();
+    QVERIFY(data->xData().size() > 2 * width);
+    QVERIFY(data->xData().size() < 4 * width + 50);
+
+    // A zoom cuts to the new range and thins again.
+    m_plot->m_zoomer->zoom(QRectF(20000.0, -1.0, 10000.0, 2.0));
+    QVERIFY(m_plot->axisScaleDiv(QwtPlot::xBottom).lowerBound() >= 19999.0);
+    QVERIFY(data->xData().first() >= 19000.0);
+    QVERIFY(data->xData().last() <= 31000.0);
+    // Buckets of floor(m / buckets) samples: up to twice the buckets' count.
+    QVERIFY(data->xData().size() < 8 * width);
+    QVERIFY(data->xData().size() < 10000 / 3);
+
+    // A resize thins to the new width.
+    m_plot->m_zoomer->zoom(0);
+    int const before = data->xData().size();
+    m_plot->resize(300, 400);
+    QVERIFY(data->xData().size() < before);
+    QVERIFY(data->xData().size() < 8 * m_plot->width());
+}
+
+void TestPlot::fewSamplesAreNotThinned()
+{
+    PlotData *data = makeData(12, -1.0, 1.0, 0.5, [](int i) { return i * 2.0; });
+    addCurve(m_plot.get(), "Small", data);
+    m_plot->setAxisScale(QwtPlot::xBottom, 0.0, 9.0);
+    showPlot();
+    QCOMPARE(data->xData(), data->xDataUnfiltered());
+}
+
+void TestPlot::valueInspectorWritesLegendTitles()
+{
+    m_plot->insertLegend(new QwtLegend, QwtPlot::TopLegend, -1);
+    PlotCurve *rising = addCurve(m_plot.get(), "Rising", makeData(101, 0.0, 1.0, 0.5, [](int i) { return i * 0.5; }));
+    PlotCurve *flat = addCurve(m_plot.get(), "Flat", makeData(101, 0.0, 1.0, 0.5, [](int) { return 7.0; }));
+    m_plot->setAxisScale(QwtPlot::xBottom, 0.0, 100.0);
+    showPlot();
+
+    m_plot->valueInspectorToggled(true);
+    QCOMPARE(m_plot->m_marker->plot(), m_plot.get());
+    QCOMPARE(m_plot->m_marker->xValue(), 50.0);
+    QCOMPARE(rising->title().text(), QString("Rising\n25"));
+    QCOMPARE(flat->title().text(), QString("Flat\n7"));
+
+    // The legend shows the same text.
+    auto legend = qobject_cast<QwtLegend *>(m_plot->legend());
+    auto label = qobject_cast<QwtLegendLabel *>(legend->legendWidget(m_plot->itemToInfo(rising)));
+    QVERIFY(label);
+    QCOMPARE(label->data().title().text(), QString("Rising\n25"));
+
+    // Dragging follows: the marker's moved() rewrites the titles.
+    m_plot->m_marker->setXValue(10.5);
+    emit m_plot->m_marker->moved();
+    QCOMPARE(rising->title().text(), QString("Rising\n5.25"));
+
+    m_plot->valueInspectorToggled(false);
+    QVERIFY(!m_plot->m_marker->plot());
+    QCOMPARE(rising->title().text(), QString("Rising"));
+    QCOMPARE(flat->title().text(), QString("Flat"));
+
+    // Switching on again re-centres the line.
+    m_plot->valueInspectorToggled(true);
+    QCOMPARE(m_plot->m_marker->xValue(), 50.0);
+    QCOMPARE(rising->title().text(), QString("Rising\n25"));
+}
+
+void TestPlot::valueInspectorCarriageReturn()
+{
+    m_plot->m_valueOnNewLine = false;
+    PlotCurve *curve = addCurve(m_plot.get(), "Temp\r(C)\rold", makeData(3, 0.0, 1.0, 1.0, [](int i) { return i * 1.5; }));
+    PlotCurve *plain = new PlotCurve("No data store");
+    plain->attach(m_plot.get());
+    m_plot->setAxisScale(QwtPlot::xBottom, 0.0, 2.0);
+    showPlot();
+
+    m_plot->valueInspectorToggled(true);
+    QCOMPARE(curve->title().text(), QString("Temp\r(C)\r1.5"));
+    QCOMPARE(plain->title().text(), QString("No data store"));
+    m_plot->replot();
+    QCOMPARE(curve->title().text(), QString("Temp\r(C)\r1.5"));
+    m_plot->valueInspectorToggled(false);
+    QCOMPARE(curve->title().text(), QString("Temp\r(C)"));
+}
+
+void TestPlot::showCurveKeepsLegendInStep()
+{
+    PlotCurve *bare = addCurve(m_plot.get(), "Bare", makeData(3, 0, 1, 1.0, [](int i) { return i; }));
+    m_plot->setAutoReplot(true);
+    m_plot->showCurve(bare, false);
+    QVERIFY(!bare->isVisible());
+    QVERIFY(m_plot->autoReplot());
+    m_plot->setAutoReplot(false);
+
+    auto legend = new QwtLegend;
+    legend->setDefaultItemMode(QwtLegendData::Checkable);
+    m_plot->insertLegend(legend, QwtPlot::TopLegend, -1);
+    connect(legend, &QwtLegend::checked, m_plot.get(),
+            [this](QVariant const &info, bool on, int) { m_plot->legendChecked(info, on); });
+    PlotCurve *curve = addCurve(m_plot.get(), "Shown", makeData(3, 0, 1, 1.0, [](int i) { return i; }));
+    auto label = qobject_cast<QwtLegendLabel *>(legend->legendWidget(m_plot->itemToInfo(curve)));
+    QVERIFY(label);
+
+    m_plot->showCurve(curve, true);
+    QVERIFY(label->isChecked());
+    m_plot->showCurve(curve, false);
+    QVERIFY(!label->isChecked());
+    QVERIFY(!curve->isVisible());
+
+    // A click on the check box shows the curve through legendChecked.
+    label->setChecked(true);
+    emit legend->checked(m_plot->itemToInfo(curve), true, 0);
+    QVERIFY(curve->isVisible());
+}
+
+void TestPlot::curveContextMenuIsRelayed()
+{
+    m_plot->insertLegend(new QwtLegend, QwtPlot::TopLegend, -1);
+    PlotCurve *curve = addCurve(m_plot.get(), "Menu", makeData(3, 0, 1, 1.0, [](int i) { return i; }));
+    auto legend = qobject_cast<QwtLegend *>(m_plot->legend());
+    QWidget *entry = legend->legendWidget(m_plot->itemToInfo(curve));
+    QVERIFY(entry);
+    QCOMPARE(entry->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    QSignalSpy spy(m_plot.get(), qOverload<QPoint, PlotCurve *>(&Plot::curveContextMenuRequested));
+    emit entry->customContextMenuRequested(QPoint(3, 4));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toPoint(), QPoint(3, 4));
+    QCOMPARE(spy.at(0).at(1).value<PlotCurve *>(), curve);
+
+    // A call from anything but a legend entry is ignored.
+    m_plot->curveContextMenuRequested(QPoint(1, 1));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestPlot::trackerText_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<QString>("expected");
+
+    QString const date = QLocale::system().dateFormat(QLocale::ShortFormat);
+    QString const time = QLocale::system().timeFormat(QLocale::ShortFormat);
+    QDateTime const epoch = QDateTime::fromSecsSinceEpoch(0);
+
+    QTest::newRow("date-time, to the second")
+        << 2 << 3 * 86400.0 + 3661.9 << 1.23456789
+        << epoch.addSecs(3 * 86400 + 3661).toString(date + " " + time) + "\n1.23457";
+    QTest::newRow("date-time after 2038")
+        << 2 << 4102444800.0 << 2.0 << epoch.addSecs(4102444800LL).toString(date + " " + time) + "\n2";
+    QTest::newRow("date, one below the base value is the day before")
+        << 1 << 999.0 << 5.0 << QDate(2020, 12, 31).toString(date) + "\n5";
+    QTest::newRow("date, two days on") << 1 << 1000.0 + 2 * 86400.0 << 5.0
+                                       << QDate(2021, 1, 3).toString(date) + "\n5";
+    QTest::newRow("numbers") << 0 << 1.5 << -2.25 << QString("1.5000\n-2.2500");
+}
+
+void TestPlot::trackerText()
+{
+    QFETCH(int, mode);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(QString, expected);
+
+    PlotTracker *tracker = m_plot->m_tracker;
+    tracker->m_dateMode = mode == 1;
+    tracker->m_baseDate = QDate(2021, 1, 1);
+    tracker->m_dateTimeMode = mode == 2;
+    tracker->m_baseDateTime = QDateTime::fromSecsSinceEpoch(0);
+    tracker->m_baseValue = mode == 1 ? 1000.0 : 0.0;
+    QCOMPARE(tracker->trackerTextF(QPointF(x, y)).text(), expected);
+}
+
+void TestPlot::trackerTextRightAxis()
+{
+    m_plot->enableAxis(QwtPlot::yRight, true);
+    m_plot->setAxisScale(QwtPlot::yLeft, 0.0, 10.0);
+    m_plot->setAxisScale(QwtPlot::yRight, 0.0, 100.0);
+    m_plot->setAxisScale(QwtPlot::xBottom, 0.0, 100.0);
+    showPlot();
+
+    PlotTracker *tracker = m_plot->m_tracker;
+    QStringList lines = tracker->trackerTextF(QPointF(12.0, 5.0)).text().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QString("12.0000"));
+    QCOMPARE(lines.at(1), QString("<- 5.0000"));
+    QVERIFY(lines.at(2).endsWith(" ->"));
+    double const right = lines.at(2).chopped(3).toDouble();
+    double const pixel = 100.0 / m_plot->canvas()->height();
+    QVERIFY(qAbs(right - 50.0) <= 2 * pixel * 10.0);
+
+    tracker->m_dateTimeMode = true;
+    tracker->m_baseDateTime = QDateTime::fromSecsSinceEpoch(0);
+    lines = tracker->trackerTextF(QPointF(60.0, 2.5)).text().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(1), QString("<- 2.5"));
+    QVERIFY(lines.at(2).endsWith(" ->"));
+}
+
+void TestPlot::selectorClickAndDrag()
+{
+    m_plot->setAxisScale(QwtPlot::xBottom, 0.0, 100.0);
+    showPlot();
+    m_plot->m_zoomer->setEnabled(false);
+    m_plot->m_zoomerRight->setEnabled(false);
+    PlotSelector *selector = m_plot->m_selector;
+    selector->setEnabled(true);
+    QWidget *canvas = m_plot->canvas();
+    QwtScaleMap const xMap = m_plot->canvasMap(QwtPlot::xBottom);
+    QSignalSpy selected(selector, &QwtPicker::selected);
+
+    // A click without moving: a band of one pixel and two equal ends.
+    sendMouse(canvas, QEvent::MouseMove, QPoint(100, 50));
+    sendMouse(canvas, QEvent::MouseButtonPress, QPoint(100, 50), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseButtonRelease, QPoint(100, 50), Qt::LeftButton);
+    QVERIFY(selector->m_area->isVisible());
+    QCOMPARE(selector->m_area->m_mode, 1);
+    QCOMPARE(selector->m_area->m_xMinimum, selector->m_area->m_xMaximum);
+    QCOMPARE(selector->m_area->m_xMinimum, xMap.invTransform(100));
+
+    // A drag from right to left gives the ordered interval, final on release.
+    sendMouse(canvas, QEvent::MouseMove, QPoint(300, 60));
+    sendMouse(canvas, QEvent::MouseButtonPress, QPoint(300, 60), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseMove, QPoint(250, 70), Qt::LeftButton);
+    QCOMPARE(selector->m_area->m_xMinimum, xMap.invTransform(250));
+    sendMouse(canvas, QEvent::MouseMove, QPoint(150, 70), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseButtonRelease, QPoint(150, 70), Qt::LeftButton);
+    QCOMPARE(selector->m_area->m_xMinimum, xMap.invTransform(150));
+    QCOMPARE(selector->m_area->m_xMaximum, xMap.invTransform(300));
+    QVERIFY(selected.count() >= 1);
+
+    selector->removeSelection();
+    QVERIFY(!selector->m_area->isVisible());
+}
+
+void TestPlot::markerGrabAndDrag()
+{
+    m_plot->setAxisScale(QwtPlot::xBottom, 0.0, 100.0);
+    showPlot();
+    m_plot->valueInspectorToggled(true);
+    PlotMoveableMarker *marker = m_plot->m_marker;
+    QWidget *canvas = m_plot->canvas();
+    QwtScaleMap const xMap = m_plot->canvasMap(QwtPlot::xBottom);
+    marker->setXValue(xMap.invTransform(300));
+    canvas->setCursor(Qt::PointingHandCursor);
+
+    QSignalSpy moved(marker, &PlotMoveableMarker::moved);
+    QSignalSpy released(marker, &PlotMoveableMarker::released);
+
+    sendMouse(canvas, QEvent::MouseMove, QPoint(303, 50));
+    QVERIFY(!marker->m_grabbed);
+    sendMouse(canvas, QEvent::MouseMove, QPoint(297, 50));
+    QVERIFY(!marker->m_grabbed);
+    sendMouse(canvas, QEvent::MouseMove, QPoint(302, 50));
+    QVERIFY(marker->m_grabbed);
+    QCOMPARE(canvas->cursor().shape(), Qt::SizeHorCursor);
+
+    sendMouse(canvas, QEvent::MouseButtonPress, QPoint(302, 50), Qt::LeftButton);
+    for (int x = 310; x <= 350; x += 10)
+        sendMouse(canvas, QEvent::MouseMove, QPoint(x, 50), Qt::LeftButton);
+    QCOMPARE(moved.count(), 5);
+    QCOMPARE(marker->xValue(), xMap.invTransform(350));
+    sendMouse(canvas, QEvent::MouseButtonRelease, QPoint(350, 50), Qt::LeftButton);
+    QCOMPARE(released.count(), 1);
+    QVERIFY(!marker->m_grabbed);
+    QCOMPARE(canvas->cursor().shape(), Qt::PointingHandCursor);
+
+    // A press away from the line starts no drag of the marker.
+    sendMouse(canvas, QEvent::MouseMove, QPoint(100, 50));
+    sendMouse(canvas, QEvent::MouseButtonPress, QPoint(100, 50), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseMove, QPoint(120, 50), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseButtonRelease, QPoint(120, 50), Qt::LeftButton);
+    QCOMPARE(moved.count(), 5);
+    QCOMPARE(marker->xValue(), xMap.invTransform(350));
+}
+
+void TestPlot::nightBands()
+{
+    QDate const day(2020, 6, 21);
+    m_plot->setAxisScale(QwtPlot::xBottom, seconds(day), seconds(day.addDays(2)));
+    showPlot();
+    m_plot->setDayNight(true, 52.0, 5.0, "UTC");
+    QVERIFY(m_plot->m_sunrise);
+    QCOMPARE(m_plot->m_dayNightZones.size(), 4);
+    QCOMPARE(m_plot->m_dayNightDates,
+             (QList<QDate>{day.addDays(-1), day, day.addDays(1), day.addDays(2)}));
+
+    // The night that begins on 21 June: sunset about 20:05, sunrise about 03:21.
+    QwtPlotZoneItem *zone = m_plot->m_dayNightZones.at(1);
+    QVERIFY(qAbs(zone->interval().minValue() - seconds(day, QTime(20, 5, 9))) < 120);
+    QVERIFY(qAbs(zone->interval().maxValue() - seconds(day.addDays(1), QTime(3, 21, 40))) < 180);
+    QCOMPARE(zone->orientation(), Qt::Vertical);
+    QCOMPARE(zone->brush().color(), QColor(128, 128, 128, 32));
+    QCOMPARE(zone->plot(), m_plot.get());
+
+    // Nothing new without a change of range; a pan by one day adds one band.
+    m_plot->dayNightUpdate();
+    QCOMPARE(m_plot->m_dayNightZones.size(), 4);
+    m_plot->setAxisScale(QwtPlot::xBottom, seconds(day.addDays(1)), seconds(day.addDays(3)));
+    m_plot->replot();
+    m_plot->dayNightUpdate();
+    QCOMPARE(m_plot->m_dayNightZones.size(), 5);
+
+    // Switching off removes every band.
+    m_plot->setDayNight(false, 52.0, 5.0, "UTC");
+    QVERIFY(!m_plot->m_sunrise);
+    QVERIFY(m_plot->m_dayNightZones.isEmpty());
+    QVERIFY(m_plot->itemList(QwtPlotItem::Rtti_PlotZone).isEmpty());
+}
+
+void TestPlot::nightBandsNeedAPlace_data()
+{
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<QString>("timeZone");
+
+    QTest::newRow("latitude and longitude 0") << 0.0 << 0.0 << "UTC";
+    QTest::newRow("no time zone") << 52.0 << 5.0 << "";
+}
+
+void TestPlot::nightBandsNeedAPlace()
+{
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(QString, timeZone);
+
+    QDate const day(2020, 6, 21);
+    m_plot->setAxisScale(QwtPlot::xBottom, seconds(day), seconds(day.addDays(2)));
+    showPlot();
+    m_plot->setDayNight(true, latitude, longitude, timeZone);
+    QVERIFY(!m_plot->m_sunrise);
+    QVERIFY(m_plot->m_dayNightZones.isEmpty());
+    m_plot->dayNightUpdate();
+    QVERIFY(m_plot->m_dayNightZones.isEmpty());
+}
+
+// Where the sun does not set there is no night; where it does not rise the
+// whole date is night.
+void TestPlot::polarDayAndNight()
+{
+    QDate const midsummer(2020, 6, 21);
+    m_plot->setAxisScale(QwtPlot::xBottom, seconds(midsummer), seconds(midsummer.addDays(2)));
+    showPlot();
+    m_plot->setDayNight(true, 80.0, 10.0, "UTC");
+    QCOMPARE(m_plot->m_dayNightDates.size(), 4);
+    QVERIFY(m_plot->m_dayNightZones.isEmpty());
+
+    QDate const midwinter(2020, 12, 21);
+    m_plot->setAxisScale(QwtPlot::xBottom, seconds(midwinter), seconds(midwinter.addDays(2)));
+    m_plot->replot();
+    m_plot->dayNightUpdate();
+    QCOMPARE(m_plot->m_dayNightZones.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QwtInterval const interval = m_plot->m_dayNightZones.at(i)->interval();
+        QDate const date = midwinter.addDays(i - 1);
+        QCOMPARE(qint64(interval.minValue()), seconds(date));
+        QCOMPARE(qint64(interval.maxValue()), seconds(date.addDays(1)));
+    }
+}
+
+QTEST_MAIN(TestPlot)
+#include "test_plot.moc"
