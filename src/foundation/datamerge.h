@@ -9,7 +9,17 @@
 // The merge of a fetched chunk into a time-series cache, shared by every cache
 // that keeps its samples as parallel vectors (stamps, seconds and one or more
 // value vectors). A cache computes a MergePlan once from the seconds and then
-// applies it to each of its parallel vectors, so all of them stay in step.
+// applies it to each of its parallel vectors, so all of them stay in step:
+//
+//   seconds = secondsOf(chunkStamps); drop invalidPositions() from every
+//   chunk vector with removePositions(); reportBadData();
+//   bool was = order.ascending(cacheSeconds);
+//   MergePlan p = plan(cacheSeconds, chunkSeconds, was);
+//   apply(stamps, chunkStamps, p); apply(cacheSeconds, chunkSeconds, p); and
+//   apply() for each value vector; then report decreasingPairs(...) and
+//   order.set(pairs.isEmpty(), cacheSeconds.size()); widenSpan(...).
+//
+// DataContainer::addData() is the reference use.
 namespace DataMerge {
 
 // QDateTime::toTime_t() as a double: whole seconds since the epoch as an

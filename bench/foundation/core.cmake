@@ -1,0 +1,2 @@
+quorvane_add_bench(bench_datacontainer SOURCES bench_datacontainer.cpp LIBS quorvane_foundation)
+quorvane_add_bench(bench_stamps SOURCES bench_stamps.cpp LIBS quorvane_foundation)
