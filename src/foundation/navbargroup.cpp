@@ -6,7 +6,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,7 +15,6 @@ using NavBarLayout::setImage;
 
 namespace {
 const int Indent = 16;
-const int HeaderHeight = 20;
 // Header row: 10 px spacing, arrow, 2 px spacing, text, stretch, then the icons.
 const int HeaderIconPosition = 5;
 } // namespace
@@ -389,11 +387,7 @@ void NavBarGroup::contextIconMousePressEvent()
     emit contextClicked();
     if (!m_contextMenu)
         return;
-    // Right edge of the menu at the icon's centre, its top 6 px below it.
-    const QPoint corner = m_contextIcon->mapToGlobal(QPoint(0, 0));
-    m_contextMenu->exec(corner
-                        + QPoint(m_contextIcon->width() / 2 - m_contextMenu->sizeHint().width(),
-                                 m_contextIcon->height() / 2 + 6));
+    NavBarLayout::execMenuAt(m_contextMenu, m_contextIcon);
 }
 
 void NavBarGroup::addIconEnterEvent()
@@ -444,13 +438,6 @@ void NavBarGroup::paintEvent(QPaintEvent *event)
         return;
     }
     setTextColor(Qt::white);
-    const int w = area.width();
-    QLinearGradient gradient(w, 0, w, HeaderHeight);
-    gradient.setColorAt(0, m_selectionTopColor);
-    gradient.setColorAt(1, m_selectionBottomColor);
-    painter.fillRect(QRect(QPoint(0, 0), QPoint(w - 1, HeaderHeight - 1)), gradient);
-    painter.setPen(QColor((m_selectionTopColor.red() + m_selectionBottomColor.red()) / 2,
-                          (m_selectionTopColor.green() + m_selectionBottomColor.green()) / 2,
-                          (m_selectionTopColor.blue() + m_selectionBottomColor.blue()) / 2));
-    painter.drawLine(0, 0, w, 0);
+    NavBarLayout::paintSelection(&painter, area.width(), m_selectionTopColor,
+                                 m_selectionBottomColor);
 }

@@ -8,7 +8,6 @@
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -494,11 +493,7 @@ void NavBarItem::contextIconMousePressEvent()
     emit contextClicked(this);
     if (!m_contextMenu)
         return;
-    // Right edge of the menu at the icon's centre, its top 6 px below it.
-    const QPoint corner = m_contextIcon->mapToGlobal(QPoint(0, 0));
-    m_contextMenu->exec(corner
-                        + QPoint(m_contextIcon->width() / 2 - m_contextMenu->sizeHint().width(),
-                                 m_contextIcon->height() / 2 + 6));
+    NavBarLayout::execMenuAt(m_contextMenu, m_contextIcon);
 }
 
 void NavBarItem::addIconEnterEvent()
@@ -587,13 +582,6 @@ void NavBarItem::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const int w = area.width();
-    QLinearGradient gradient(w, 0, w, RowHeight);
-    gradient.setColorAt(0, m_selectionTopColor);
-    gradient.setColorAt(1, m_selectionBottomColor);
-    painter.fillRect(QRect(QPoint(0, 0), QPoint(w - 1, RowHeight - 1)), gradient);
-    painter.setPen(QColor((m_selectionTopColor.red() + m_selectionBottomColor.red()) / 2,
-                          (m_selectionTopColor.green() + m_selectionBottomColor.green()) / 2,
-                          (m_selectionTopColor.blue() + m_selectionBottomColor.blue()) / 2));
-    painter.drawLine(0, 0, w, 0);
+    NavBarLayout::paintSelection(&painter, area.width(), m_selectionTopColor,
+                                 m_selectionBottomColor);
 }

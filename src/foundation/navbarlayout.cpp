@@ -4,6 +4,9 @@
 #include "navbarlabel.h"
 
 #include <QLayoutItem>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -91,6 +94,25 @@ void noteInsert(const QList<NavBarItem *> &items, int position, bool &ordered)
     else if (position + 1 < items.count()
              && compareLabels(text, items.at(position + 1)->m_textLabel->text()) > 0)
         ordered = false;
+}
+
+void paintSelection(QPainter *painter, int width, const QColor &top, const QColor &bottom)
+{
+    const int rowHeight = 20;
+    QLinearGradient gradient(width, 0, width, rowHeight);
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    painter->fillRect(QRect(QPoint(0, 0), QPoint(width - 1, rowHeight - 1)), gradient);
+    painter->setPen(QColor((top.red() + bottom.red()) / 2, (top.green() + bottom.green()) / 2,
+                           (top.blue() + bottom.blue()) / 2));
+    painter->drawLine(0, 0, width, 0);
+}
+
+void execMenuAt(QMenu *menu, QWidget *icon)
+{
+    const QPoint corner = icon->mapToGlobal(QPoint(0, 0));
+    menu->exec(corner + QPoint(icon->width() / 2 - menu->sizeHint().width(),
+                               icon->height() / 2 + 6));
 }
 
 } // namespace NavBarLayout

@@ -6,7 +6,11 @@
 
 class NavBarItem;
 class NavBarLabel;
+class QColor;
+class QMenu;
+class QPainter;
 class QVBoxLayout;
+class QWidget;
 
 // Helpers shared by the groups and items of the navigation bar. Both keep a
 // vertical layout whose entry 0 is their own row and whose further entries
@@ -33,5 +37,13 @@ int sortedPosition(const QList<NavBarItem *> &items, const QString &label, bool 
 
 // Keeps the order flag up to date after an insertion at a position.
 void noteInsert(const QList<NavBarItem *> &items, int position, bool &ordered);
+
+// The selected look of a row: a 20 px gradient band across the given width
+// with a top line in the average of the two colours.
+void paintSelection(QPainter *painter, int width, const QColor &top, const QColor &bottom);
+
+// Pops the menu up modally with its right edge at the icon's centre and its
+// top 6 px below that centre.
+void execMenuAt(QMenu *menu, QWidget *icon);
 
 } // namespace NavBarLayout

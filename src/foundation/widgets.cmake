@@ -1,10 +1,15 @@
 # Widgets shared by several windows: the navigation bar, the span slider, the
 # colour swatch and the validity range bar.
+set(_w ${CMAKE_CURRENT_LIST_DIR})
 quorvane_add_library(quorvane_foundation_widgets
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/navbarlabel.cpp ${CMAKE_CURRENT_LIST_DIR}/navbarlabel.h
-    ${CMAKE_CURRENT_LIST_DIR}/navbarlayout.cpp ${CMAKE_CURRENT_LIST_DIR}/navbarlayout.h
-    ${CMAKE_CURRENT_LIST_DIR}/navbaritem.cpp ${CMAKE_CURRENT_LIST_DIR}/navbaritem.h
-    ${CMAKE_CURRENT_LIST_DIR}/navbargroup.cpp ${CMAKE_CURRENT_LIST_DIR}/navbargroup.h
-    ${CMAKE_CURRENT_LIST_DIR}/navbar.cpp ${CMAKE_CURRENT_LIST_DIR}/navbar.h
+    ${_w}/navbarlabel.cpp ${_w}/navbarlabel.h
+    ${_w}/navbarlayout.cpp ${_w}/navbarlayout.h
+    ${_w}/navbaritem.cpp ${_w}/navbaritem.h
+    ${_w}/navbargroup.cpp ${_w}/navbargroup.h
+    ${_w}/navbar.cpp ${_w}/navbar.h
+    ${_w}/spanslider.cpp ${_w}/spanslider.h
+    ${_w}/colorselector.cpp ${_w}/colorselector.h
+    ${_w}/datetimerangewidget.cpp ${_w}/datetimerangewidget.h
   LIBS quorvane_foundation Qt5::Widgets)
+unset(_w)
