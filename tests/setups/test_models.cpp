@@ -303,6 +303,12 @@ void TestModels::truncatedReplyDropsModel()
     QCOMPARE(models.items.size(), 1);
     QCOMPARE(models.modelWithId(2), nullptr);
     QCOMPARE(models.modelWithId(0), nullptr);
+
+    // Read directly, a variable whose element never ends is not kept either.
+    Model model;
+    QVERIFY(!parseText(model, "<Model Id=\"3\"><ModelParameter Id=\"1\"/><ModelParameter Id=\"2\">"));
+    QCOMPARE(model.parameters.ids(), QList<int>({1}));
+    QCOMPARE(model.parameterWithId(0), nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestModels)

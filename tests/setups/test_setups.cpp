@@ -330,6 +330,9 @@ void TestSetups::truncatedReplyDropsNewSetup()
 
     QVERIFY(!parseText(list, "<Setups><Setup Id=\"6\" Name=\"Half\" Desc"));
     QCOMPARE(list.names(), QStringList({"Held", "Whole"}));
+    // A whole start tag whose element never ends.
+    QVERIFY(!parseText(list, "<Setups><Setup Id=\"6\" Name=\"Half\" Description=\"d\">"));
+    QCOMPARE(list.names(), QStringList({"Held", "Whole"}));
     QCOMPARE(list.setupWithId(6), nullptr);
     QCOMPARE(list.setupWithName("Half"), nullptr);
 }
