@@ -1,43 +1,18 @@
 #include "datamerge.h"
 #include "xmlvalue.h"
 
+#include "localzone.h"
+
 #include <QtTest>
 
-#include <ctime>
-
 namespace {
-
-// Sets the machine's zone for one test and restores it afterwards.
-class LocalZone
-{
-public:
-    explicit LocalZone(QByteArray const &zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 QString const format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 } // namespace
 
-// The hand-made stamp reader and the cached local offsets must give exactly
-// what QDateTime gives, also around daylight-saving changes.
+// The hand-made stamp reader and the cached local offsets must give what
+// QDateTime gives, also around daylight-saving changes.
 class TestStamps : public QObject
 {
     Q_OBJECT

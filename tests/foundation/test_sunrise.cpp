@@ -1,37 +1,8 @@
 #include "sunrise.h"
 
+#include "localzone.h"
+
 #include <QtTest>
-
-#include <ctime>
-
-namespace {
-
-// Sets the machine's zone for one test and restores it afterwards.
-class LocalZone
-{
-public:
-    explicit LocalZone(QByteArray const &zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
-
-} // namespace
 
 class TestSunrise : public QObject
 {
