@@ -44,10 +44,9 @@ void PlotScrollBar::setInverted(bool inverted)
 {
     if (m_inverted == inverted)
         return;
-    double const min = minSliderValue();
-    double const max = maxSliderValue();
+    // Read with the new flag: the slider keeps its place on the bar.
     m_inverted = inverted;
-    moveSlider(min, max);
+    moveSlider(minSliderValue(), maxSliderValue());
 }
 
 void PlotScrollBar::setBase(double min, double max)
