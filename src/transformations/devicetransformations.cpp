@@ -128,10 +128,12 @@ bool DeviceTransformations::parseElement(QString name, QXmlStreamAttributes attr
     // settings, so it takes its class's id.
     int const kindId = int(info->kind);
     if (deviceTransformation->DeviceTransformationTypeId != kindId) {
-        qDebug().noquote() << "DeviceTransformations::parseElement -" << name << "with Id"
-                           << deviceTransformation->Id << "carries DeviceTransformationTypeId"
-                           << deviceTransformation->DeviceTransformationTypeId << ", taking"
-                           << kindId;
+        qDebug().noquote() << QStringLiteral("DeviceTransformations::parseElement - %1 with Id %2 "
+                                             "carries DeviceTransformationTypeId %3; taking %4")
+                                  .arg(name)
+                                  .arg(deviceTransformation->Id)
+                                  .arg(deviceTransformation->DeviceTransformationTypeId)
+                                  .arg(kindId);
         deviceTransformation->DeviceTransformationTypeId = kindId;
     }
     add(deviceTransformation);

@@ -28,27 +28,71 @@ protected:
     QString timeWindowToolTip();
 };
 
-// Defines a time-window kind that adds nothing to the window.
-#define QUORVANE_TIME_WINDOW_KIND(Class, Kind)                                                  \
-    class Class : public DeviceTransformationTimeWindow                                        \
-    {                                                                                           \
-    public:                                                                                     \
-        Class() : Class(0, 0, 0, 0) {}                                                          \
-        Class(int id, int deviceId, int deviceTransformationTypeId, int sortOrder)              \
-            : DeviceTransformationTimeWindow(DeviceTransformationKind::Kind, id, deviceId,      \
-                                             deviceTransformationTypeId, sortOrder)             \
-        {                                                                                       \
-        }                                                                                       \
-    };
+class DeviceTransformationAverage : public DeviceTransformationTimeWindow
+{
+public:
+    DeviceTransformationAverage() : DeviceTransformationAverage(0, 0, 0, 0) {}
+    DeviceTransformationAverage(int id, int deviceId, int deviceTransformationTypeId, int sortOrder)
+        : DeviceTransformationTimeWindow(DeviceTransformationKind::Average, id, deviceId,
+                                         deviceTransformationTypeId, sortOrder)
+    {
+    }
+};
 
-QUORVANE_TIME_WINDOW_KIND(DeviceTransformationAverage, Average)
-QUORVANE_TIME_WINDOW_KIND(DeviceTransformationMovingAverage, MovingAverage)
-QUORVANE_TIME_WINDOW_KIND(DeviceTransformationSum, Sum)
-QUORVANE_TIME_WINDOW_KIND(DeviceTransformationCumulate, Cumulate)
-QUORVANE_TIME_WINDOW_KIND(DeviceTransformationMinimum, Minimum)
-QUORVANE_TIME_WINDOW_KIND(DeviceTransformationMaximum, Maximum)
+class DeviceTransformationMovingAverage : public DeviceTransformationTimeWindow
+{
+public:
+    DeviceTransformationMovingAverage() : DeviceTransformationMovingAverage(0, 0, 0, 0) {}
+    DeviceTransformationMovingAverage(int id, int deviceId, int deviceTransformationTypeId, int sortOrder)
+        : DeviceTransformationTimeWindow(DeviceTransformationKind::MovingAverage, id, deviceId,
+                                         deviceTransformationTypeId, sortOrder)
+    {
+    }
+};
 
-#undef QUORVANE_TIME_WINDOW_KIND
+class DeviceTransformationSum : public DeviceTransformationTimeWindow
+{
+public:
+    DeviceTransformationSum() : DeviceTransformationSum(0, 0, 0, 0) {}
+    DeviceTransformationSum(int id, int deviceId, int deviceTransformationTypeId, int sortOrder)
+        : DeviceTransformationTimeWindow(DeviceTransformationKind::Sum, id, deviceId,
+                                         deviceTransformationTypeId, sortOrder)
+    {
+    }
+};
+
+class DeviceTransformationCumulate : public DeviceTransformationTimeWindow
+{
+public:
+    DeviceTransformationCumulate() : DeviceTransformationCumulate(0, 0, 0, 0) {}
+    DeviceTransformationCumulate(int id, int deviceId, int deviceTransformationTypeId, int sortOrder)
+        : DeviceTransformationTimeWindow(DeviceTransformationKind::Cumulate, id, deviceId,
+                                         deviceTransformationTypeId, sortOrder)
+    {
+    }
+};
+
+class DeviceTransformationMinimum : public DeviceTransformationTimeWindow
+{
+public:
+    DeviceTransformationMinimum() : DeviceTransformationMinimum(0, 0, 0, 0) {}
+    DeviceTransformationMinimum(int id, int deviceId, int deviceTransformationTypeId, int sortOrder)
+        : DeviceTransformationTimeWindow(DeviceTransformationKind::Minimum, id, deviceId,
+                                         deviceTransformationTypeId, sortOrder)
+    {
+    }
+};
+
+class DeviceTransformationMaximum : public DeviceTransformationTimeWindow
+{
+public:
+    DeviceTransformationMaximum() : DeviceTransformationMaximum(0, 0, 0, 0) {}
+    DeviceTransformationMaximum(int id, int deviceId, int deviceTransformationTypeId, int sortOrder)
+        : DeviceTransformationTimeWindow(DeviceTransformationKind::Maximum, id, deviceId,
+                                         deviceTransformationTypeId, sortOrder)
+    {
+    }
+};
 
 class DeviceTransformationIntegrate : public DeviceTransformationTimeWindow
 {

@@ -112,7 +112,7 @@ void TestDeviceTransformations::factoryTakesTheClassKind()
     DeviceTransformations transformations;
     QTest::ignoreMessage(QtDebugMsg,
                          "DeviceTransformations::parseElement - DeviceTransformationAverage with Id 8 "
-                         "carries DeviceTransformationTypeId 3 , taking 0");
+                         "carries DeviceTransformationTypeId 3; taking 0");
     QVERIFY(parseText(transformations,
                       list(record("DeviceTransformationAverage", 8, 3, "avg")
                            + record("DeviceTransformationSum", 9, 4, "sum"))));
