@@ -12,6 +12,9 @@ void DataContainer::addData(QVector<QDateTime> newDateTimes, QVector<double> new
 {
     if (newDateTimes.isEmpty())
         return;
+    // One value per stamp keeps the three vectors in step: missing values
+    // count as 0, extra ones are dropped.
+    newValues.resize(newDateTimes.size());
     QVector<double> newSeconds = DataMerge::secondsOf(newDateTimes);
     QVector<int> const invalid = DataMerge::invalidPositions(newDateTimes);
     if (!invalid.isEmpty()) {

@@ -107,20 +107,22 @@ void apply(QVector<T> &cache, QVector<T> const &chunk, MergePlan const &plan)
     case MergePlan::Splice:
         break;
     }
+    // Clamped, so that a vector shorter than the seconds cannot be overrun.
     int const count = cache.size();
-    int const removed = plan.tail - plan.head;
-    if (plan.tail >= count) {
+    int const head = std::min(plan.head, count);
+    int const tail = std::min(std::max(plan.tail, head), count);
+    if (tail >= count) {
         // Appending or replacing the end: grow in place, amortised.
-        cache.resize(plan.head);
+        cache.resize(head);
         cache.append(chunk);
-    } else if (removed == chunk.size()) {
-        std::copy(chunk.cbegin(), chunk.cend(), cache.begin() + plan.head);
+    } else if (tail - head == chunk.size()) {
+        std::copy(chunk.cbegin(), chunk.cend(), cache.begin() + head);
     } else {
         QVector<T> merged;
-        merged.reserve(plan.head + chunk.size() + count - plan.tail);
-        std::copy(cache.cbegin(), cache.cbegin() + plan.head, std::back_inserter(merged));
+        merged.reserve(head + chunk.size() + count - tail);
+        std::copy(cache.cbegin(), cache.cbegin() + head, std::back_inserter(merged));
         std::copy(chunk.cbegin(), chunk.cend(), std::back_inserter(merged));
-        std::copy(cache.cbegin() + plan.tail, cache.cend(), std::back_inserter(merged));
+        std::copy(cache.cbegin() + tail, cache.cend(), std::back_inserter(merged));
         cache = std::move(merged);
     }
 }

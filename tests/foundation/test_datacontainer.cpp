@@ -36,7 +36,7 @@ QStringList tags(QStringList const &messages)
 // Seconds -1 stand for an invalid stamp.
 QDateTime stamp(int seconds)
 {
-    return seconds < 0 ? QDateTime() : QDateTime::fromSecsSinceEpoch(1600000000 + seconds);
+    return seconds == -1 ? QDateTime() : QDateTime::fromSecsSinceEpoch(1600000000 + seconds);
 }
 
 QVector<QDateTime> stamps(QVector<int> const &seconds)
@@ -96,6 +96,8 @@ private slots:
     void addDataFirstChunkSetsSpan();
     void addDataReportsDisorderAgain();
     void addDataAppendsManyChunks();
+    void addDataIntoOutOfOrderCache();
+    void addDataValueCountMismatch();
     void clearData_data();
     void clearData();
     void data_data();
@@ -279,6 +281,43 @@ void TestDataContainer::addDataAppendsManyChunks()
     QVERIFY(std::is_sorted(c.seconds.cbegin(), c.seconds.cend()));
     QCOMPARE(c.values.last(), 1999.0);
     QVERIFY(g_messages.isEmpty());
+}
+
+void TestDataContainer::addDataIntoOutOfOrderCache()
+{
+    // The cases are found by the scans here, not by binary search.
+    DataContainer c = cacheOf({0, 10, 20, 30, 40, 50, 60});
+    c.addData(stamps({50, 5}), chunkValues({50, 5}));
+    QStringList const disorder{"discontinuity", "discontinuity", "counts"};
+
+    g_messages.clear();
+    c.addData(stamps({22, 25}), chunkValues({22, 25}));
+    QCOMPARE(offsets(c.seconds), (QVector<double>{0, 10, 20, 22, 25, 30, 40, 50, 5, 50, 60}));
+    QCOMPARE(tags(g_messages), disorder);
+
+    g_messages.clear();
+    c.addData(stamps({55, 70}), chunkValues({55, 70}));
+    QCOMPARE(offsets(c.seconds), (QVector<double>{0, 10, 20, 22, 25, 30, 40, 50, 5, 50, 55, 70}));
+    QCOMPARE(c.values.mid(10), (QVector<double>{1055, 1070}));
+    QCOMPARE(tags(g_messages), disorder);
+
+    g_messages.clear();
+    c.addData(stamps({-5, 3}), chunkValues({-5, 3}));
+    QCOMPARE(offsets(c.seconds).mid(0, 3), (QVector<double>{-5, 3, 10}));
+    QCOMPARE(tags(g_messages), disorder);
+    QCOMPARE(c.tillDateTime, stamp(70));
+    QCOMPARE(c.fromDateTime, stamp(-5));
+}
+
+void TestDataContainer::addDataValueCountMismatch()
+{
+    // Not a supported call, but it must not break the cache.
+    DataContainer c = cacheOf({0, 10, 20, 30});
+    c.addData(stamps({10, 20}), {7});
+    QCOMPARE(offsets(c.seconds), (QVector<double>{0, 10, 20, 30}));
+    QCOMPARE(c.values, (QVector<double>{0, 7, 0, 30}));
+    c.addData(stamps({40}), {1, 2, 3});
+    QCOMPARE(c.values.size(), c.seconds.size());
 }
 
 void TestDataContainer::clearData_data()
