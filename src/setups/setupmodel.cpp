@@ -1,18 +1,25 @@
 #include "setupmodel.h"
 
+RecordFields<SetupModel> const &SetupModel::fields()
+{
+    using R = SetupModel;
+    static const RecordFields<R> table{
+        {"Id", &R::Id},
+        {"SetupId", &R::SetupId},
+        {"ModelId", &R::ModelId},
+        {"Name", &R::Name},
+        {"Description", &R::Description},
+        {"StartDateTime", &R::StartDateTime},
+        {"StopDateTime", &R::StopDateTime},
+        {"CalculateSimulation", &R::CalculateSimulation},
+        {"CalculateCalibration", &R::CalculateCalibration},
+    };
+    return table;
+}
+
 QString SetupModel::stream()
 {
-    QString text = XmlLine("SetupModel")
-                       .add("Id", Id)
-                       .add("SetupId", SetupId)
-                       .add("ModelId", ModelId)
-                       .add("Name", Name)
-                       .add("Description", Description)
-                       .add("StartDateTime", StartDateTime)
-                       .add("StopDateTime", StopDateTime)
-                       .add("CalculateSimulation", CalculateSimulation)
-                       .add("CalculateCalibration", CalculateCalibration)
-                       .open();
+    QString text = fields().line("SetupModel", *this).open();
     text += QLatin1Char('\n');
     const QString indent = QStringLiteral("  ");
     text += simulation.streamIndented(indent);
@@ -37,16 +44,7 @@ void replaceFromChild(Xml &owner, QString const &name, Settings &held)
 bool SetupModel::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name == QLatin1String("SetupModel")) {
-        using XmlValue::read;
-        read(attributes, "Id", Id);
-        read(attributes, "SetupId", SetupId);
-        read(attributes, "ModelId", ModelId);
-        read(attributes, "Name", Name);
-        read(attributes, "Description", Description);
-        read(attributes, "StartDateTime", StartDateTime);
-        read(attributes, "StopDateTime", StopDateTime);
-        read(attributes, "CalculateSimulation", CalculateSimulation);
-        read(attributes, "CalculateCalibration", CalculateCalibration);
+        fields().read(attributes, *this);
     } else if (name == QLatin1String("SetupModelSimulation")) {
         replaceFromChild(*this, name, simulation);
     } else if (name == QLatin1String("SetupModelCalibration")) {

@@ -2,6 +2,7 @@
 
 #include "setupmodelcalibration.h"
 #include "setupmodelsimulation.h"
+#include "recordfields.h"
 #include "setupslist.h"
 
 #include <QDateTime>
@@ -16,6 +17,7 @@ public:
     // (entries and value series included); a child whose text breaks off
     // leaves them as they were.
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+    static RecordFields<SetupModel> const &fields();
 
     int Id = -1;
     int SetupId = -1;

@@ -1,13 +1,20 @@
 #include "setupmodelcalibration.h"
 
+RecordFields<SetupModelCalibration> const &SetupModelCalibration::fields()
+{
+    using R = SetupModelCalibration;
+    static const RecordFields<R> table{
+        {"SetupModelId", &R::SetupModelId},
+        {"StartHour", &R::StartHour},
+        {"Period", &R::Period},
+        {"WindowSize", &R::WindowSize},
+    };
+    return table;
+}
+
 QString SetupModelCalibration::stream()
 {
-    QString text = XmlLine("SetupModelCalibration")
-                       .add("SetupModelId", SetupModelId)
-                       .add("StartHour", StartHour)
-                       .add("Period", Period)
-                       .add("WindowSize", WindowSize)
-                       .open();
+    QString text = fields().line("SetupModelCalibration", *this).open();
     text += QLatin1Char('\n');
     const QString indent = QStringLiteral("  ");
     text += optimizerVariables.streamIndented(indent);
@@ -19,11 +26,7 @@ QString SetupModelCalibration::stream()
 bool SetupModelCalibration::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name == QLatin1String("SetupModelCalibration")) {
-        using XmlValue::read;
-        read(attributes, "SetupModelId", SetupModelId);
-        read(attributes, "StartHour", StartHour);
-        read(attributes, "Period", Period);
-        read(attributes, "WindowSize", WindowSize);
+        fields().read(attributes, *this);
         optimizerVariables.clear();
         objectiveVariables.clear();
         return true;

@@ -1,65 +1,34 @@
 #include "setupmodelcalibrationentries.h"
 
-#include "xmlvalue.h"
-
-using XmlValue::read;
-
-QString SetupModelCalibrationOptimizerVariable::stream()
+RecordFields<SetupModelCalibrationOptimizerVariable> const &SetupModelCalibrationOptimizerVariable::fields()
 {
-    return XmlLine(element)
-        .add("Id", Id)
-        .add("SetupModelId", SetupModelId)
-        .add("VariableType", VariableType)
-        .add("VariableId", VariableId)
-        .add("Minimum", Minimum)
-        .add("Maximum", Maximum)
-        .add("InitialValue", InitialValue)
-        .close();
+    using R = SetupModelCalibrationOptimizerVariable;
+    static const RecordFields<R> table{
+        {"Id", &R::Id},
+        {"SetupModelId", &R::SetupModelId},
+        {"VariableType", &R::VariableType},
+        {"VariableId", &R::VariableId},
+        {"Minimum", &R::Minimum},
+        {"Maximum", &R::Maximum},
+        {"InitialValue", &R::InitialValue},
+    };
+    return table;
 }
 
-bool SetupModelCalibrationOptimizerVariable::parseElement(QString name, QXmlStreamAttributes attributes)
+RecordFields<SetupModelCalibrationObjectiveVariable> const &SetupModelCalibrationObjectiveVariable::fields()
 {
-    if (name == QLatin1String(element)) {
-        read(attributes, "Id", Id);
-        read(attributes, "SetupModelId", SetupModelId);
-        read(attributes, "VariableType", VariableType);
-        read(attributes, "VariableId", VariableId);
-        read(attributes, "Minimum", Minimum);
-        read(attributes, "Maximum", Maximum);
-        read(attributes, "InitialValue", InitialValue);
-    }
-    return true;
-}
-
-QString SetupModelCalibrationObjectiveVariable::stream()
-{
-    return XmlLine(element)
-        .add("Id", Id)
-        .add("SetupModelId", SetupModelId)
-        .add("VariableType", VariableType)
-        .add("VariableId", VariableId)
-        .add("StdDev", StdDev)
-        .add("DeviceId", DeviceId)
-        .add("Type", Type)
-        .add("DeviceChannelId", DeviceChannelId)
-        .add("DeviceTransformationId", DeviceTransformationId)
-        .add("DeviceTransformationChannelId", DeviceTransformationChannelId)
-        .close();
-}
-
-bool SetupModelCalibrationObjectiveVariable::parseElement(QString name, QXmlStreamAttributes attributes)
-{
-    if (name == QLatin1String(element)) {
-        read(attributes, "Id", Id);
-        read(attributes, "SetupModelId", SetupModelId);
-        read(attributes, "VariableType", VariableType);
-        read(attributes, "VariableId", VariableId);
-        read(attributes, "StdDev", StdDev);
-        read(attributes, "DeviceId", DeviceId);
-        read(attributes, "Type", Type);
-        read(attributes, "DeviceChannelId", DeviceChannelId);
-        read(attributes, "DeviceTransformationId", DeviceTransformationId);
-        read(attributes, "DeviceTransformationChannelId", DeviceTransformationChannelId);
-    }
-    return true;
+    using R = SetupModelCalibrationObjectiveVariable;
+    static const RecordFields<R> table{
+        {"Id", &R::Id},
+        {"SetupModelId", &R::SetupModelId},
+        {"VariableType", &R::VariableType},
+        {"VariableId", &R::VariableId},
+        {"StdDev", &R::StdDev},
+        {"DeviceId", &R::DeviceId},
+        {"Type", &R::Type},
+        {"DeviceChannelId", &R::DeviceChannelId},
+        {"DeviceTransformationId", &R::DeviceTransformationId},
+        {"DeviceTransformationChannelId", &R::DeviceTransformationChannelId},
+    };
+    return table;
 }

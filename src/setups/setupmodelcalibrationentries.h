@@ -1,18 +1,17 @@
 #pragma once
 
 #include "datacontainer.h"
-#include "xml.h"
+#include "recordfields.h"
 
 // A variable that the calibration adjusts; its DataContainer base holds the
 // calibrated values over time, which never travel in the XML.
-class SetupModelCalibrationOptimizerVariable : public DataContainer, public Xml
+class SetupModelCalibrationOptimizerVariable : public DataContainer,
+                                               public FieldRecord<SetupModelCalibrationOptimizerVariable>
 {
 public:
     static constexpr const char *element = "SetupModelCalibrationOptimizerVariable";
     static constexpr const char *wrapperElement = "SetupModelCalibrationOptimizerVariables";
-
-    QString stream() override;
-    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+    static RecordFields<SetupModelCalibrationOptimizerVariable> const &fields();
 
     int Id = -1;
     int SetupModelId = -1;
@@ -24,14 +23,12 @@ public:
 };
 
 // A model variable compared with a measured device channel or derived channel.
-class SetupModelCalibrationObjectiveVariable : public Xml
+class SetupModelCalibrationObjectiveVariable : public FieldRecord<SetupModelCalibrationObjectiveVariable>
 {
 public:
     static constexpr const char *element = "SetupModelCalibrationObjectiveVariable";
     static constexpr const char *wrapperElement = "SetupModelCalibrationObjectiveVariables";
-
-    QString stream() override;
-    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+    static RecordFields<SetupModelCalibrationObjectiveVariable> const &fields();
 
     int Id = -1;
     int SetupModelId = -1;

@@ -1,22 +1,29 @@
 #include "setupmodelsimulation.h"
 
+RecordFields<SetupModelSimulation> const &SetupModelSimulation::fields()
+{
+    using R = SetupModelSimulation;
+    static const RecordFields<R> table{
+        {"SetupModelId", &R::SetupModelId},
+        {"OutputInterval", &R::OutputInterval},
+        {"Solver", &R::Solver},
+        {"AlgebraicStepSize", &R::AlgebraicStepSize},
+        {"EulerStepSize", &R::EulerStepSize},
+        {"FourthOrderFixedStepSize", &R::FourthOrderFixedStepSize},
+        {"FourthOrderVariableAccuracy", &R::FourthOrderVariableAccuracy},
+        {"FourthOrderVariableMaxStepSize", &R::FourthOrderVariableMaxStepSize},
+        {"CvodeRelativeAccuracy", &R::CvodeRelativeAccuracy},
+        {"CvodeAbsoluteAccuracy", &R::CvodeAbsoluteAccuracy},
+        {"CvodeStiffProblem", &R::CvodeStiffProblem},
+        {"CvodeFixStepSize", &R::CvodeFixStepSize},
+        {"CvodeStepSize", &R::CvodeStepSize},
+    };
+    return table;
+}
+
 QString SetupModelSimulation::stream()
 {
-    QString text = XmlLine("SetupModelSimulation")
-                       .add("SetupModelId", SetupModelId)
-                       .add("OutputInterval", OutputInterval)
-                       .add("Solver", Solver)
-                       .add("AlgebraicStepSize", AlgebraicStepSize)
-                       .add("EulerStepSize", EulerStepSize)
-                       .add("FourthOrderFixedStepSize", FourthOrderFixedStepSize)
-                       .add("FourthOrderVariableAccuracy", FourthOrderVariableAccuracy)
-                       .add("FourthOrderVariableMaxStepSize", FourthOrderVariableMaxStepSize)
-                       .add("CvodeRelativeAccuracy", CvodeRelativeAccuracy)
-                       .add("CvodeAbsoluteAccuracy", CvodeAbsoluteAccuracy)
-                       .add("CvodeStiffProblem", CvodeStiffProblem)
-                       .add("CvodeFixStepSize", CvodeFixStepSize)
-                       .add("CvodeStepSize", CvodeStepSize)
-                       .open();
+    QString text = fields().line("SetupModelSimulation", *this).open();
     text += QLatin1Char('\n');
     // The service expects this order, not the order the lists are held in.
     const QString indent = QStringLiteral("  ");
@@ -30,20 +37,7 @@ QString SetupModelSimulation::stream()
 bool SetupModelSimulation::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name == QLatin1String("SetupModelSimulation")) {
-        using XmlValue::read;
-        read(attributes, "SetupModelId", SetupModelId);
-        read(attributes, "OutputInterval", OutputInterval);
-        read(attributes, "Solver", Solver);
-        read(attributes, "AlgebraicStepSize", AlgebraicStepSize);
-        read(attributes, "EulerStepSize", EulerStepSize);
-        read(attributes, "FourthOrderFixedStepSize", FourthOrderFixedStepSize);
-        read(attributes, "FourthOrderVariableAccuracy", FourthOrderVariableAccuracy);
-        read(attributes, "FourthOrderVariableMaxStepSize", FourthOrderVariableMaxStepSize);
-        read(attributes, "CvodeRelativeAccuracy", CvodeRelativeAccuracy);
-        read(attributes, "CvodeAbsoluteAccuracy", CvodeAbsoluteAccuracy);
-        read(attributes, "CvodeStiffProblem", CvodeStiffProblem);
-        read(attributes, "CvodeFixStepSize", CvodeFixStepSize);
-        read(attributes, "CvodeStepSize", CvodeStepSize);
+        fields().read(attributes, *this);
         parameters.clear();
         derivedVariables.clear();
         dataVariables.clear();

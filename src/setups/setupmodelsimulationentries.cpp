@@ -1,87 +1,48 @@
 #include "setupmodelsimulationentries.h"
 
-#include "xmlvalue.h"
-
-using XmlValue::read;
-
-QString SetupModelSimulationParameter::stream()
+RecordFields<SetupModelSimulationParameter> const &SetupModelSimulationParameter::fields()
 {
-    return XmlLine(element)
-        .add("SetupModelId", SetupModelId)
-        .add("ParameterId", ParameterId)
-        .add("Value", Value)
-        .close();
+    using R = SetupModelSimulationParameter;
+    static const RecordFields<R> table{
+        {"SetupModelId", &R::SetupModelId},
+        {"ParameterId", &R::ParameterId},
+        {"Value", &R::Value},
+    };
+    return table;
 }
 
-bool SetupModelSimulationParameter::parseElement(QString name, QXmlStreamAttributes attributes)
+RecordFields<SetupModelSimulationDerivedVariable> const &SetupModelSimulationDerivedVariable::fields()
 {
-    if (name == QLatin1String(element)) {
-        read(attributes, "SetupModelId", SetupModelId);
-        read(attributes, "ParameterId", ParameterId);
-        read(attributes, "Value", Value);
-    }
-    return true;
+    using R = SetupModelSimulationDerivedVariable;
+    static const RecordFields<R> table{
+        {"SetupModelId", &R::SetupModelId},
+        {"DerivedVariableId", &R::DerivedVariableId},
+        {"InitialValue", &R::InitialValue},
+    };
+    return table;
 }
 
-QString SetupModelSimulationDerivedVariable::stream()
+RecordFields<SetupModelSimulationAlgebraicVariable> const &SetupModelSimulationAlgebraicVariable::fields()
 {
-    return XmlLine(element)
-        .add("SetupModelId", SetupModelId)
-        .add("DerivedVariableId", DerivedVariableId)
-        .add("InitialValue", InitialValue)
-        .close();
+    using R = SetupModelSimulationAlgebraicVariable;
+    static const RecordFields<R> table{
+        {"SetupModelId", &R::SetupModelId},
+        {"AlgebraicVariableId", &R::AlgebraicVariableId},
+    };
+    return table;
 }
 
-bool SetupModelSimulationDerivedVariable::parseElement(QString name, QXmlStreamAttributes attributes)
+RecordFields<SetupModelSimulationDataVariable> const &SetupModelSimulationDataVariable::fields()
 {
-    if (name == QLatin1String(element)) {
-        read(attributes, "SetupModelId", SetupModelId);
-        read(attributes, "DerivedVariableId", DerivedVariableId);
-        read(attributes, "InitialValue", InitialValue);
-    }
-    return true;
-}
-
-QString SetupModelSimulationAlgebraicVariable::stream()
-{
-    return XmlLine(element)
-        .add("SetupModelId", SetupModelId)
-        .add("AlgebraicVariableId", AlgebraicVariableId)
-        .close();
-}
-
-bool SetupModelSimulationAlgebraicVariable::parseElement(QString name, QXmlStreamAttributes attributes)
-{
-    if (name == QLatin1String(element)) {
-        read(attributes, "SetupModelId", SetupModelId);
-        read(attributes, "AlgebraicVariableId", AlgebraicVariableId);
-    }
-    return true;
-}
-
-QString SetupModelSimulationDataVariable::stream()
-{
-    return XmlLine(element)
-        .add("SetupModelId", SetupModelId)
-        .add("DataVariableId", DataVariableId)
-        .add("DeviceId", DeviceId)
-        .add("Type", Type)
-        .add("DeviceChannelId", DeviceChannelId)
-        .add("DeviceTransformationId", DeviceTransformationId)
-        .add("DeviceTransformationChannelId", DeviceTransformationChannelId)
-        .close();
-}
-
-bool SetupModelSimulationDataVariable::parseElement(QString name, QXmlStreamAttributes attributes)
-{
-    if (name == QLatin1String(element)) {
-        read(attributes, "SetupModelId", SetupModelId);
-        read(attributes, "DataVariableId", DataVariableId);
-        read(attributes, "DeviceId", DeviceId);
-        read(attributes, "Type", Type);
-        read(attributes, "DeviceChannelId", DeviceChannelId);
-        read(attributes, "DeviceTransformationId", DeviceTransformationId);
-        read(attributes, "DeviceTransformationChannelId", DeviceTransformationChannelId);
-    }
-    return true;
+    using R = SetupModelSimulationDataVariable;
+    static const RecordFields<R> table{
+        {"SetupModelId", &R::SetupModelId},
+        {"DataVariableId", &R::DataVariableId},
+        {"DeviceId", &R::DeviceId},
+        {"Type", &R::Type},
+        {"DeviceChannelId", &R::DeviceChannelId},
+        {"DeviceTransformationId", &R::DeviceTransformationId},
+        {"DeviceTransformationChannelId", &R::DeviceTransformationChannelId},
+    };
+    return table;
 }

@@ -1,35 +1,33 @@
 #pragma once
 
 #include "datacontainer.h"
-#include "xml.h"
+#include "recordfields.h"
 
 // The entries of a setup model's simulation settings, one per model quantity.
 // They have no id of their own: each names its catalogue quantity. The value
 // series of the DataContainer base is filled by the data views and never
 // travels in the XML.
 
-class SetupModelSimulationParameter : public DataContainer, public Xml
+class SetupModelSimulationParameter : public DataContainer,
+                                      public FieldRecord<SetupModelSimulationParameter>
 {
 public:
     static constexpr const char *element = "SetupModelSimulationParameter";
     static constexpr const char *wrapperElement = "SetupModelSimulationParameters";
-
-    QString stream() override;
-    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+    static RecordFields<SetupModelSimulationParameter> const &fields();
 
     int SetupModelId = -1;
     int ParameterId = -1; // ModelParameter::Id
     double Value = 0;
 };
 
-class SetupModelSimulationDerivedVariable : public DataContainer, public Xml
+class SetupModelSimulationDerivedVariable : public DataContainer,
+                                            public FieldRecord<SetupModelSimulationDerivedVariable>
 {
 public:
     static constexpr const char *element = "SetupModelSimulationDerivedVariable";
     static constexpr const char *wrapperElement = "SetupModelSimulationDerivedVariables";
-
-    QString stream() override;
-    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+    static RecordFields<SetupModelSimulationDerivedVariable> const &fields();
 
     int SetupModelId = -1;
     int DerivedVariableId = -1; // ModelDerivedVariable::Id
@@ -38,28 +36,25 @@ public:
 
 // Built by the main window from the catalogue, never read from or written into
 // the simulation element.
-class SetupModelSimulationAlgebraicVariable : public DataContainer, public Xml
+class SetupModelSimulationAlgebraicVariable : public DataContainer,
+                                              public FieldRecord<SetupModelSimulationAlgebraicVariable>
 {
 public:
     static constexpr const char *element = "SetupModelSimulationAlgebraicVariable";
     static constexpr const char *wrapperElement = "SetupModelSimulationAlgebraicVariables";
-
-    QString stream() override;
-    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+    static RecordFields<SetupModelSimulationAlgebraicVariable> const &fields();
 
     int SetupModelId = -1;
     int AlgebraicVariableId = -1; // ModelAlgebraicVariable::Id
 };
 
 // Which device channel or derived channel feeds one data input of the model.
-class SetupModelSimulationDataVariable : public Xml
+class SetupModelSimulationDataVariable : public FieldRecord<SetupModelSimulationDataVariable>
 {
 public:
     static constexpr const char *element = "SetupModelSimulationDataVariable";
     static constexpr const char *wrapperElement = "SetupModelSimulationDataVariables";
-
-    QString stream() override;
-    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+    static RecordFields<SetupModelSimulationDataVariable> const &fields();
 
     int SetupModelId = -1;
     int DataVariableId = -1; // ModelDataVariable::Id

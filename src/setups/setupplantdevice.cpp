@@ -1,23 +1,12 @@
 #include "setupplantdevice.h"
 
-#include "xmlvalue.h"
-
-QString SetupPlantDevice::stream()
+RecordFields<SetupPlantDevice> const &SetupPlantDevice::fields()
 {
-    return XmlLine("SetupPlantDevice")
-        .add("Id", Id)
-        .add("SetupPlantId", SetupPlantId)
-        .add("SetupDeviceId", SetupDeviceId)
-        .close();
-}
-
-bool SetupPlantDevice::parseElement(QString name, QXmlStreamAttributes attributes)
-{
-    if (name == QLatin1String("SetupPlantDevice")) {
-        using XmlValue::read;
-        read(attributes, "Id", SetupPlantDevice::Id);
-        read(attributes, "SetupPlantId", SetupPlantId);
-        read(attributes, "SetupDeviceId", SetupDeviceId);
-    }
-    return true;
+    using R = SetupPlantDevice;
+    static const RecordFields<R> table{
+        {"Id", &R::Id},
+        {"SetupPlantId", &R::SetupPlantId},
+        {"SetupDeviceId", &R::SetupDeviceId},
+    };
+    return table;
 }

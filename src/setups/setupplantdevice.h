@@ -1,14 +1,14 @@
 #pragma once
 
-#include "xml.h"
+#include "recordfields.h"
 
 // A device placed on a plant within a setup. Both ends are membership ids
 // (SetupPlant::Id, SetupDevice::Id), never the plant's or device's own id.
-class SetupPlantDevice : public Xml
+class SetupPlantDevice : public FieldRecord<SetupPlantDevice>
 {
 public:
-    QString stream() override;
-    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+    static constexpr const char *element = "SetupPlantDevice";
+    static RecordFields<SetupPlantDevice> const &fields();
 
     int Id = -1;
     int SetupPlantId = -1;
@@ -22,7 +22,7 @@ class SetupPlantDevices : public WholeRecordList<SetupPlantDevices, SetupPlantDe
 {
 public:
     static constexpr const char *listElement = "SetupPlantDevices";
-    static constexpr const char *recordElement = "SetupPlantDevice";
+    static constexpr const char *recordElement = SetupPlantDevice::element;
     static constexpr XmlListMatch match = XmlListMatch::Append;
 
     SetupPlantDevice *addParsed(QXmlStreamAttributes const &) { return add(SetupPlantDevice()); }
