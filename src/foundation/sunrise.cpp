@@ -40,7 +40,7 @@ Sunrise::Sunrise(double latitude, double longitude, QString timeZoneId, double e
 {
 }
 
-int Sunrise::julian(QDate const &date)
+int Sunrise::julian(QDate const &date) const
 {
     return int(QDateTime(date, QTime(12, 1), Qt::LocalTime).toUTC().date().toJulianDay());
 }
@@ -77,7 +77,7 @@ Sunrise::Day Sunrise::compute(int julianDay) const
     return day;
 }
 
-QDateTime Sunrise::date(double julianDate)
+QDateTime Sunrise::date(double julianDate) const
 {
     if (julianDate < 0)
         return QDateTime();
@@ -89,21 +89,21 @@ QDateTime Sunrise::date(double julianDate)
     return utc.toTimeZone(QTimeZone(timeZoneId.toUtf8()));
 }
 
-QTime Sunrise::sunrise(QDate const &day)
+QTime Sunrise::sunrise(QDate const &day) const
 {
     if (!day.isValid())
         return QTime();
     return date(compute(julian(day)).rise).time();
 }
 
-QTime Sunrise::sunset(QDate const &day)
+QTime Sunrise::sunset(QDate const &day) const
 {
     if (!day.isValid())
         return QTime();
     return date(compute(julian(day)).set).time();
 }
 
-QTime Sunrise::noon(QDate const &day)
+QTime Sunrise::noon(QDate const &day) const
 {
     if (!day.isValid())
         return QTime();

@@ -14,14 +14,14 @@ public:
     Sunrise(double latitude, double longitude, QString timeZoneId, double elevation = 0);
 
     // Invalid for an invalid date, and on days without rise and set.
-    QTime sunrise(QDate const &date);
-    QTime sunset(QDate const &date);
+    QTime sunrise(QDate const &date) const;
+    QTime sunset(QDate const &date) const;
     // Invalid only for an invalid date.
-    QTime noon(QDate const &date);
+    QTime noon(QDate const &date) const;
 
-    int julian(QDate const &date);
+    int julian(QDate const &date) const;
     // Invalid for a negative Julian date.
-    QDateTime date(double julianDate);
+    QDateTime date(double julianDate) const;
 
     double latitude;
     double westLongitude;
