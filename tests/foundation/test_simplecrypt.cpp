@@ -28,6 +28,17 @@ QByteArray unchain(QByteArray const &frame, quint64 key)
     return body;
 }
 
+// The chain rule forwards: a frame built by hand.
+QByteArray chain(char flags, QByteArray body, quint64 key)
+{
+    char previous = 0;
+    for (int i = 0; i < body.size(); ++i) {
+        body[i] = char(body.at(i) ^ char((key >> (8 * (i % 8))) & 0xff) ^ previous);
+        previous = body.at(i);
+    }
+    return QByteArray(1, 0x03) + QByteArray(1, flags) + body;
+}
+
 } // namespace
 
 class TestSimpleCrypt : public QObject
@@ -53,6 +64,7 @@ private slots:
     void shortFrameKeepsErrorCode();
     void noKey();
     void otherKeyFailsChecksum();
+    void handMadeFrames();
 };
 
 void TestSimpleCrypt::keyBytes()
@@ -235,6 +247,34 @@ void TestSimpleCrypt::otherKeyFailsChecksum()
     SimpleCrypt other(testKey ^ Q_UINT64_C(0x100));
     QCOMPARE(other.decryptToString(scrambled), QString());
     QCOMPARE(other.errorCode, 3);
+}
+
+void TestSimpleCrypt::handMadeFrames()
+{
+    SimpleCrypt crypt(testKey);
+    QByteArray const payload("not zlib");
+    quint16 const crc = qChecksum(payload.constData(), uint(payload.size()));
+    QByteArray const crcBytes = QByteArray().append(char(crc >> 8)).append(char(crc & 0xff));
+
+    // Flags 0xf2: the CRC bit and high bits, which are ignored.
+    QCOMPARE(crypt.decryptToByteArray(chain(char(0xf2), "r" + crcBytes + payload, testKey)),
+             payload);
+    QCOMPARE(crypt.errorCode, 0);
+
+    // Both integrity flags: only the CRC is examined, over the hash bytes too.
+    QByteArray const hash = QCryptographicHash::hash(payload, QCryptographicHash::Sha1);
+    quint16 const both = qChecksum((hash + payload).constData(), uint(hash.size() + payload.size()));
+    QByteArray const bothBytes = QByteArray().append(char(both >> 8)).append(char(both & 0xff));
+    QCOMPARE(crypt.decryptToByteArray(chain(0x06, "r" + bothBytes + hash + payload, testKey)),
+             hash + payload);
+
+    // Flagged as compressed but not: empty, and no error code.
+    crypt.errorCode = 3;
+    g_warnings.clear();
+    QCOMPARE(crypt.decryptToByteArray(chain(0x03, "r" + crcBytes + payload, testKey)), QByteArray());
+    QCOMPARE(crypt.errorCode, 0);
+    QCOMPARE(g_warnings.size(), 1);
+    QVERIFY(g_warnings.first().startsWith(QLatin1String("qUncompress")));
 }
 
 QTEST_GUILESS_MAIN(TestSimpleCrypt)
