@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboarditem.h"
 #include "xml.h"
 
 #include <QFrame>
@@ -7,7 +8,6 @@
 #include <QPointer>
 #include <QString>
 
-class DashboardItem;
 class DashboardItems;
 class DashboardRow;
 class QVBoxLayout;
@@ -67,7 +67,7 @@ private:
     DashboardItems *m_pool;
     QVBoxLayout *m_layout;
     QList<DashboardRow *> m_rows;
-    DashboardItem *m_selectedItem;
+    QPointer<DashboardItem> m_selectedItem;
     int m_moveRow;
     int m_moveColumn;
     QPointer<DashboardItem> m_moveItem; // may be deleted while the move waits

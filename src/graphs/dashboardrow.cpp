@@ -42,7 +42,13 @@ DashboardRow::DashboardRow(DashboardItems *pool, QWidget *parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
 }
 
-DashboardRow::~DashboardRow() = default;
+DashboardRow::~DashboardRow()
+{
+    // The tiles still here die with the row's children, after this row's
+    // own members: they must not call back into it.
+    for (DashboardItem *item : qAsConst(m_items))
+        disconnect(item, nullptr, this, nullptr);
+}
 
 DashboardItem *DashboardRow::draggedItem(QDropEvent *event) const
 {
@@ -62,6 +68,21 @@ void DashboardRow::insertItem(DashboardItem *item, int position)
     connect(item, &DashboardItem::selected, this, &DashboardRow::itemSelected);
     connect(item, &DashboardItem::doubleClicked, this, &DashboardRow::itemDoubleClicked);
     connect(item, &DashboardItem::exportClicked, this, &DashboardRow::itemExportClicked);
+    // A tile deleted while it stands here (with the pool's remove) leaves the row.
+    connect(item, &QObject::destroyed, this, [this](QObject *object) { forget(object); });
+}
+
+void DashboardRow::forget(QObject *object)
+{
+    for (int i = m_items.count() - 1; i >= 0; --i) {
+        if (static_cast<QObject *>(m_items.at(i)) == object) {
+            m_items.removeAt(i);
+            if (i < m_savedStyleSheets.count())
+                m_savedStyleSheets.removeAt(i);
+        }
+    }
+    if (static_cast<QObject *>(m_highlightedItem) == object)
+        m_highlightedItem = nullptr;
 }
 
 void DashboardRow::takeItem(DashboardItem *item)
@@ -171,8 +192,10 @@ void DashboardRow::dragMoveEvent(QDragMoveEvent *event)
         return;
     }
     if (item != m_highlightedItem) {
+        // Every tile, not only the previous one: a top or bottom zone marked
+        // them all, and the sheets saved next must be the unmarked ones.
         if (m_highlightedItem)
-            restoreStyleSheet(m_highlightedItem);
+            restoreStyleSheets();
         m_highlightedItem = item;
         m_savedStyleSheets.clear();
         for (DashboardItem *tile : qAsConst(m_items))
@@ -188,10 +211,12 @@ void DashboardRow::dragMoveEvent(QDragMoveEvent *event)
     if (g.x() < p.x() && p.x() < g.x() + kEdge) {
         m_insertRow = rowIndex();
         m_insertColumn = column;
+        restoreStyleSheets(); // a side zone marks the one tile only
         item->setStyleSheet(withDeclaration(base, QStringLiteral(" margin-left: 20px;")));
     } else if (g.x() + g.width() - kEdge < p.x() && p.x() < g.x() + g.width()) {
         m_insertRow = rowIndex();
         m_insertColumn = column + 1;
+        restoreStyleSheets();
         item->setStyleSheet(withDeclaration(base, QStringLiteral(" margin-right: 20px;")));
     } else if (g.y() < p.y() && p.y() < g.y() + kEdge && inner) {
         m_insertRow = rowIndex();

@@ -66,6 +66,7 @@ protected:
 private:
     DashboardItem *draggedItem(QDropEvent *event) const;
     int rowIndex() const;
+    void forget(QObject *object);
     void restoreStyleSheets();
     void restoreStyleSheet(DashboardItem *item);
     void markAll(QString const &declaration);

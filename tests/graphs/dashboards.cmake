@@ -5,3 +5,6 @@ quorvane_add_test(test_dashboarditemgraphcurve
 quorvane_add_test(test_dashboarditemgraph
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_dashboarditemgraph.cpp
   LIBS quorvane_dashboards quorvane_icons)
+quorvane_add_test(test_dashboard
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_dashboard.cpp
+  LIBS quorvane_dashboards quorvane_icons)
