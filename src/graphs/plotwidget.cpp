@@ -420,9 +420,14 @@ void PlotWidget::dragEnterEvent(QDragEnterEvent *event)
         event->ignore();
 }
 
+QObject *PlotWidget::dropSource(QDropEvent *event) const
+{
+    return event->source();
+}
+
 void PlotWidget::dropEvent(QDropEvent *event)
 {
-    auto item = qobject_cast<NavBarItem *>(event->source());
+    auto item = qobject_cast<NavBarItem *>(dropSource(event));
     if (event->mimeData()->hasFormat("text/plain") && item) {
         emit navBarItemDropped(item);
         event->acceptProposedAction();

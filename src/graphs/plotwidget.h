@@ -98,6 +98,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // The drag's source; tests stand in for the platform's drag manager.
+    virtual QObject *dropSource(QDropEvent *event) const;
 
 private slots:
     void zoomTriggered(bool flag);
