@@ -1,13 +1,20 @@
 #include "model.h"
 
+RecordFields<Model> const &Model::fields()
+{
+    using R = Model;
+    static const RecordFields<R> table{
+        {"Id", &R::Id},
+        {"Name", &R::Name},
+        {"Version", &R::Version},
+        {"Description", &R::Description},
+    };
+    return table;
+}
+
 QString Model::stream()
 {
-    QString text = XmlLine("Model")
-                       .add("Id", Id)
-                       .add("Name", Name)
-                       .add("Version", Version)
-                       .add("Description", Description)
-                       .open();
+    QString text = fields().line("Model", *this).open();
     text += QLatin1Char('\n');
     const QString indent = QStringLiteral("  ");
     text += independentVariables.streamIndented(indent);
@@ -22,11 +29,7 @@ QString Model::stream()
 bool Model::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name == QLatin1String("Model")) {
-        using XmlValue::read;
-        read(attributes, "Id", Id);
-        read(attributes, "Name", Name);
-        read(attributes, "Version", Version);
-        read(attributes, "Description", Description);
+        fields().read(attributes, *this);
         return true;
     }
     (void)(independentVariables.readFrom(*this, name) || parameters.readFrom(*this, name)

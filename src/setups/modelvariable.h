@@ -1,46 +1,29 @@
 #pragma once
 
-#include "xml.h"
-#include "xmlvalue.h"
+#include "recordfields.h"
 
 // The shape shared by the five kinds of model quantity in the catalogue:
 // a self-closing element with Id, ModelId, Name, for two kinds a default
 // value, and Unit. The record names its fields and tells this template its
 // element name and, when it has one, its default-value attribute and field.
-template<typename Record>
-class ModelVariable : public Xml
+template<class Record>
+class ModelVariable : public FieldRecord<Record, true>
 {
 public:
-    QString stream() override
+    static RecordFields<Record> const &fields()
     {
-        Record &r = self();
-        XmlLine line(Record::element);
-        line.add("Id", r.Id).add("ModelId", r.ModelId).add("Name", r.Name);
-        if constexpr (Record::extraAttribute != nullptr)
-            line.add(Record::extraAttribute, Record::extra(r));
-        return line.add("Unit", r.Unit).selfClose();
-    }
-
-    bool parseElement(QString name, QXmlStreamAttributes attributes) override
-    {
-        if (name != QLatin1String(Record::element))
-            return true;
-        using XmlValue::read;
-        Record &r = self();
-        read(attributes, "Id", r.Id);
-        read(attributes, "ModelId", r.ModelId);
-        read(attributes, "Name", r.Name);
-        if constexpr (Record::extraAttribute != nullptr)
-            read(attributes, Record::extraAttribute, Record::extra(r));
-        read(attributes, "Unit", r.Unit);
-        return true;
+        static const RecordFields<Record> table = [] {
+            RecordFields<Record> t{{"Id", &Record::Id}, {"ModelId", &Record::ModelId}, {"Name", &Record::Name}};
+            if constexpr (Record::extraAttribute != nullptr)
+                t.append({Record::extraAttribute, Record::extraMember()});
+            t.append({"Unit", &Record::Unit});
+            return t;
+        }();
+        return table;
     }
 
 protected:
     ModelVariable() = default;
-
-private:
-    Record &self() { return static_cast<Record &>(*this); }
 };
 
 class ModelIndependentVariable : public ModelVariable<ModelIndependentVariable>
@@ -68,7 +51,7 @@ public:
     static constexpr const char *element = "ModelParameter";
     static constexpr const char *wrapperElement = "ModelParameters";
     static constexpr const char *extraAttribute = "DefaultValue";
-    static double &extra(ModelParameter &r) { return r.DefaultValue; }
+    static constexpr double ModelParameter::*extraMember() { return &ModelParameter::DefaultValue; }
 };
 
 class ModelDataVariable : public ModelVariable<ModelDataVariable>
@@ -109,5 +92,5 @@ public:
     static constexpr const char *element = "ModelDerivedVariable";
     static constexpr const char *wrapperElement = "ModelDerivedVariables";
     static constexpr const char *extraAttribute = "DefaultInitialValue";
-    static double &extra(ModelDerivedVariable &r) { return r.DefaultInitialValue; }
+    static constexpr double ModelDerivedVariable::*extraMember() { return &ModelDerivedVariable::DefaultInitialValue; }
 };

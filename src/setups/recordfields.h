@@ -26,6 +26,7 @@ public:
     };
 
     RecordFields(std::initializer_list<Field> fields) : m_fields(fields) {}
+    void append(Field const &field) { m_fields.push_back(field); }
 
     // The element's start tag with every attribute; the caller ends it.
     XmlLine line(const char *element, Record const &record) const
@@ -48,15 +49,17 @@ private:
     std::vector<Field> m_fields;
 };
 
-// A record without children, written as one "<E …></E>" line from its field
-// table. The record gives its element name and a static fields() table.
-template<class Record>
+// A record without children, written as one "<E …></E>" line (or "<E …/>"
+// when self-closing) from its field table. The record gives its element name
+// and a static fields() table.
+template<class Record, bool SelfClosing = false>
 class FieldRecord : public Xml
 {
 public:
     QString stream() override
     {
-        return Record::fields().line(Record::element, static_cast<Record const &>(*this)).close();
+        const XmlLine line = Record::fields().line(Record::element, static_cast<Record const &>(*this));
+        return SelfClosing ? line.selfClose() : line.close();
     }
 
     bool parseElement(QString name, QXmlStreamAttributes attributes) override

@@ -1,7 +1,5 @@
 #include "setup.h"
 
-#include "xmlvalue.h"
-
 Setup::Setup(int id, QString name)
     : Id(id)
     , Name(std::move(name))
@@ -17,43 +15,52 @@ bool Setup::operator==(Setup const &other) const
         && LocationTimeZone == other.LocationTimeZone && Description == other.Description;
 }
 
+RecordFields<Setup> const &Setup::fields()
+{
+    using R = Setup;
+    static const RecordFields<R> table{
+        {"Id", &R::Id},
+        {"Name", &R::Name},
+        {"StartDateTime", &R::StartDateTime},
+        {"StopDateTime", &R::StopDateTime},
+        {"LocationLatitude", &R::LocationLatitude},
+        {"LocationLongitude", &R::LocationLongitude},
+        {"LocationAltitude", &R::LocationAltitude},
+        {"LocationTimeZone", &R::LocationTimeZone},
+        {"Description", &R::Description},
+    };
+    return table;
+}
+
+// The condensed reply form; "Id" stands in both.
+RecordFields<Setup> const &Setup::shortFields()
+{
+    using R = Setup;
+    static const RecordFields<R> table{
+        {"Id", &R::Id},
+        {"NM", &R::Name},
+        {"STADT", &R::StartDateTime},
+        {"STODT", &R::StopDateTime},
+        {"LLAT", &R::LocationLatitude},
+        {"LLON", &R::LocationLongitude},
+        {"LALT", &R::LocationAltitude},
+        {"LTZ", &R::LocationTimeZone},
+        {"DES", &R::Description},
+    };
+    return table;
+}
+
 QString Setup::stream()
 {
-    return XmlLine("Setup")
-        .add("Id", Id)
-        .add("Name", Name)
-        .add("StartDateTime", StartDateTime)
-        .add("StopDateTime", StopDateTime)
-        .add("LocationLatitude", LocationLatitude)
-        .add("LocationLongitude", LocationLongitude)
-        .add("LocationAltitude", LocationAltitude)
-        .add("LocationTimeZone", LocationTimeZone)
-        .add("Description", Description)
-        .close();
+    return fields().line("Setup", *this).close();
 }
 
 bool Setup::parseElement(QString name, QXmlStreamAttributes attributes)
 {
-    if (name != QLatin1String("Setup"))
-        return true;
-
-    // Long names first, then the condensed reply's short names over them.
-    static const char *const names[2][9] = {
-        {"Id", "Name", "StartDateTime", "StopDateTime", "LocationLatitude",
-         "LocationLongitude", "LocationAltitude", "LocationTimeZone", "Description"},
-        {"Id", "NM", "STADT", "STODT", "LLAT", "LLON", "LALT", "LTZ", "DES"},
-    };
-    using XmlValue::read;
-    for (auto const &n : names) {
-        read(attributes, n[0], Id);
-        read(attributes, n[1], Name);
-        read(attributes, n[2], StartDateTime);
-        read(attributes, n[3], StopDateTime);
-        read(attributes, n[4], LocationLatitude);
-        read(attributes, n[5], LocationLongitude);
-        read(attributes, n[6], LocationAltitude);
-        read(attributes, n[7], LocationTimeZone);
-        read(attributes, n[8], Description);
+    if (name == QLatin1String("Setup")) {
+        // Short names after the long ones, so they win when both stand.
+        fields().read(attributes, *this);
+        shortFields().read(attributes, *this);
     }
     return true;
 }

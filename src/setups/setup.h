@@ -1,6 +1,6 @@
 #pragma once
 
-#include "xml.h"
+#include "recordfields.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,6 +19,8 @@ public:
 
     QString stream() override;
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+    static RecordFields<Setup> const &fields();
+    static RecordFields<Setup> const &shortFields();
 
     int Id = 0;
     QString Name;

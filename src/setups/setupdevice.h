@@ -30,10 +30,8 @@ public:
     static constexpr const char *alsoInNameAttribute = "SetupDeviceName";
     static constexpr bool lineBreakAfterStartTag = true;
     static constexpr bool alsoInCompared = false;
-    static int &memberId(SetupDevice &r) { return r.DeviceId; }
-    static int memberId(SetupDevice const &r) { return r.DeviceId; }
-    static QStringList &alsoInMemberNames(SetupDevice &r) { return r.alsoInSetupDeviceNames; }
-    static QStringList const &alsoInMemberNames(SetupDevice const &r) { return r.alsoInSetupDeviceNames; }
+    static constexpr int SetupDevice::*memberIdField() { return &SetupDevice::DeviceId; }
+    static constexpr QStringList SetupDevice::*alsoInMemberNamesField() { return &SetupDevice::alsoInSetupDeviceNames; }
 };
 
 #include "setupmemberships.h"

@@ -14,7 +14,7 @@ public:
 
     static constexpr const char *element = "SetupGatewaySensor";
     static constexpr const char *parentAttribute = "SetupGatewayId";
-    static int &parentId(SetupGatewaySensor &r) { return r.SetupGatewayId; }
+    static constexpr int SetupGatewaySensor::*parentMember() { return &SetupGatewaySensor::SetupGatewayId; }
     static int parentId(SetupGatewaySensor const &r) { return r.SetupGatewayId; }
 };
 

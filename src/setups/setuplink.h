@@ -1,7 +1,6 @@
 #pragma once
 
-#include "xml.h"
-#include "xmlvalue.h"
+#include "recordfields.h"
 
 #include <QDateTime>
 
@@ -11,40 +10,23 @@
 // invalid DetachedDateTime for "still attached". The record names its fields;
 // it tells this template its element name and, when it has one, its parent
 // attribute and field.
-template<typename Record>
-class SetupLink : public Xml
+template<class Record>
+class SetupLink : public FieldRecord<Record>
 {
 public:
-    QString stream() override
+    static RecordFields<Record> const &fields()
     {
-        Record &r = self();
-        XmlLine line(Record::element);
-        line.add("Id", r.Id).add("SetupDeviceId", r.SetupDeviceId);
-        if constexpr (Record::parentAttribute != nullptr)
-            line.add(Record::parentAttribute, Record::parentId(r));
-        return line.add("AttachedDateTime", r.AttachedDateTime)
-            .add("DetachedDateTime", r.DetachedDateTime)
-            .close();
-    }
-
-    bool parseElement(QString name, QXmlStreamAttributes attributes) override
-    {
-        if (name != QLatin1String(Record::element))
-            return true;
-        using XmlValue::read;
-        Record &r = self();
-        read(attributes, "Id", r.Id);
-        read(attributes, "SetupDeviceId", r.SetupDeviceId);
-        if constexpr (Record::parentAttribute != nullptr)
-            read(attributes, Record::parentAttribute, Record::parentId(r));
-        read(attributes, "AttachedDateTime", r.AttachedDateTime);
-        read(attributes, "DetachedDateTime", r.DetachedDateTime);
-        return true;
+        static const RecordFields<Record> table = [] {
+            RecordFields<Record> t{{"Id", &Record::Id}, {"SetupDeviceId", &Record::SetupDeviceId}};
+            if constexpr (Record::parentAttribute != nullptr)
+                t.append({Record::parentAttribute, Record::parentMember()});
+            t.append({"AttachedDateTime", &Record::AttachedDateTime});
+            t.append({"DetachedDateTime", &Record::DetachedDateTime});
+            return t;
+        }();
+        return table;
     }
 
 protected:
     SetupLink() = default;
-
-private:
-    Record &self() { return static_cast<Record &>(*this); }
 };

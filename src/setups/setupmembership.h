@@ -1,7 +1,6 @@
 #pragma once
 
-#include "xml.h"
-#include "xmlvalue.h"
+#include "recordfields.h"
 
 #include <QList>
 #include <QString>
@@ -17,20 +16,24 @@ template<typename Record>
 class SetupMembership : public Xml
 {
 public:
+    static RecordFields<Record> const &fields()
+    {
+        static const RecordFields<Record> table{{"Id", &Record::Id},
+                                                {"SetupId", &Record::SetupId},
+                                                {Record::memberIdAttribute, Record::memberIdField()},
+                                                {"Name", &Record::Name}};
+        return table;
+    }
+
     QString stream() override
     {
         Record &r = self();
-        QString text = XmlLine(Record::element)
-                           .add("Id", r.Id)
-                           .add("SetupId", r.SetupId)
-                           .add(Record::memberIdAttribute, Record::memberId(r))
-                           .add("Name", r.Name)
-                           .open();
+        QString text = fields().line(Record::element, r).open();
         if (Record::lineBreakAfterStartTag)
             text += QLatin1Char('\n');
         // The children are written back to back, unindented, on the end
         // tag's line.
-        QStringList const &memberNames = Record::alsoInMemberNames(r);
+        QStringList const &memberNames = r.*Record::alsoInMemberNamesField();
         for (int i = 0; i < r.alsoInSetupIds.size(); ++i) {
             text += XmlLine("AlsoIn")
                         .add("SetupId", r.alsoInSetupIds.at(i))
@@ -46,18 +49,14 @@ public:
 
     bool parseElement(QString name, QXmlStreamAttributes attributes) override
     {
-        using XmlValue::read;
         Record &r = self();
-        QStringList &memberNames = Record::alsoInMemberNames(r);
+        QStringList &memberNames = r.*Record::alsoInMemberNamesField();
         if (name == QLatin1String(Record::element)) {
             // The own element comes first, so a re-read replaces the entries.
             r.alsoInSetupIds.clear();
             r.alsoInSetupNames.clear();
             memberNames.clear();
-            read(attributes, "Id", r.Id);
-            read(attributes, "SetupId", r.SetupId);
-            read(attributes, Record::memberIdAttribute, Record::memberId(r));
-            read(attributes, "Name", r.Name);
+            fields().read(attributes, r);
         } else if (name == QLatin1String("AlsoIn")) {
             // The three lists stay parallel: an incomplete entry is skipped.
             const QLatin1String id("SetupId"), setupName("SetupName"),
@@ -79,13 +78,13 @@ protected:
     {
         Record const &r = static_cast<Record const &>(*this);
         if (r.Id != other.Id || r.SetupId != other.SetupId
-            || Record::memberId(r) != Record::memberId(other) || r.Name != other.Name)
+            || r.*Record::memberIdField() != other.*Record::memberIdField() || r.Name != other.Name)
             return false;
         if (!Record::alsoInCompared)
             return true;
         return r.alsoInSetupIds == other.alsoInSetupIds
             && r.alsoInSetupNames == other.alsoInSetupNames
-            && Record::alsoInMemberNames(r) == Record::alsoInMemberNames(other);
+            && r.*Record::alsoInMemberNamesField() == other.*Record::alsoInMemberNamesField();
     }
 
 private:

@@ -15,7 +15,7 @@ class SetupMemberships : public WholeRecordList<Derived, Record, QPair<int, int>
 public:
     static constexpr const char *recordElement = Record::element;
     static constexpr XmlListMatch match = XmlListMatch::KeyThenId;
-    static QPair<int, int> keyOf(Record const &r) { return qMakePair(r.SetupId, Record::memberId(r)); }
+    static QPair<int, int> keyOf(Record const &r) { return qMakePair(r.SetupId, r.*Record::memberIdField()); }
 
     Record *addParsed(QXmlStreamAttributes const &a)
     {

@@ -14,7 +14,7 @@ public:
 
     static constexpr const char *element = "SetupNode";
     static constexpr const char *parentAttribute = "SetupGatewayId";
-    static int &parentId(SetupNode &r) { return r.SetupGatewayId; }
+    static constexpr int SetupNode::*parentMember() { return &SetupNode::SetupGatewayId; }
     static int parentId(SetupNode const &r) { return r.SetupGatewayId; }
 };
 

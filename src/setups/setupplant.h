@@ -30,10 +30,8 @@ public:
     static constexpr const char *alsoInNameAttribute = "SetupPlantName";
     static constexpr bool lineBreakAfterStartTag = false;
     static constexpr bool alsoInCompared = true;
-    static int &memberId(SetupPlant &r) { return r.PlantId; }
-    static int memberId(SetupPlant const &r) { return r.PlantId; }
-    static QStringList &alsoInMemberNames(SetupPlant &r) { return r.alsoInSetupPlantNames; }
-    static QStringList const &alsoInMemberNames(SetupPlant const &r) { return r.alsoInSetupPlantNames; }
+    static constexpr int SetupPlant::*memberIdField() { return &SetupPlant::PlantId; }
+    static constexpr QStringList SetupPlant::*alsoInMemberNamesField() { return &SetupPlant::alsoInSetupPlantNames; }
 };
 
 #include "setupmemberships.h"

@@ -14,7 +14,7 @@ public:
 
     static constexpr const char *element = "SetupSensor";
     static constexpr const char *parentAttribute = "SetupNodeId";
-    static int &parentId(SetupSensor &r) { return r.SetupNodeId; }
+    static constexpr int SetupSensor::*parentMember() { return &SetupSensor::SetupNodeId; }
     static int parentId(SetupSensor const &r) { return r.SetupNodeId; }
 };
 

@@ -42,7 +42,7 @@ static QString streamed(bool filled)
         link.AttachedDateTime = kAttached;
         link.DetachedDateTime = kDetached;
         if constexpr (Link::parentAttribute != nullptr)
-            Link::parentId(link) = 7;
+            link.*Link::parentMember() = 7;
     }
     return link.stream();
 }
