@@ -162,7 +162,7 @@ NavBarItem *NavBarGroup::addItem(QString label, QPixmap icon)
     m_items.insert(position, item);
     NavBarLayout::noteInsert(m_items, position, m_itemsOrdered);
     m_expanded = true;
-    updateExpansion();
+    updateExpansion(position);
     return item;
 }
 
@@ -355,19 +355,19 @@ void NavBarGroup::collapseAll()
     emit itemSelected(nullptr);
 }
 
-void NavBarGroup::updateExpansion()
+void NavBarGroup::updateExpansion(int insertedAt)
 {
     if (m_expandable && !m_items.isEmpty()) {
         if (m_expanded) {
             setImage(m_arrowLabel, QStringLiteral("ArrowExpanded"));
-            NavBarLayout::showItems(m_layout, m_items);
+            NavBarLayout::showItems(m_layout, m_items, insertedAt);
         } else {
             setImage(m_arrowLabel, QStringLiteral("ArrowCollapsed"));
             NavBarLayout::hideItems(m_layout);
         }
     } else {
         setImage(m_arrowLabel, QStringLiteral("Blank"));
-        NavBarLayout::showItems(m_layout, m_items);
+        NavBarLayout::showItems(m_layout, m_items, insertedAt);
     }
     update();
 }

@@ -97,7 +97,8 @@ private:
     friend class NavBarItem;
 
     NavBarItem *createItem(QString label, QPixmap icon);
-    void updateExpansion();
+    // insertedAt: the position of the one item added since the last refresh.
+    void updateExpansion(int insertedAt = -1);
     void setTextColor(const QColor &color);
 
     // True while m_items is known to be in case-insensitive label order.

@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -15,16 +16,51 @@ namespace NavBarLayout {
 
 QPixmap image(const QString &name)
 {
-    return QPixmap(QStringLiteral(":/Quorvane/icons/NavBar/%1.png").arg(name));
+    // Looked up by our own key: loading by file name asks the resource for its
+    // time stamp on every call, which costs more than building the row.
+    const QString path = QStringLiteral(":/Quorvane/icons/NavBar/%1.png").arg(name);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(path, &pixmap)) {
+        pixmap.load(path);
+        QPixmapCache::insert(path, pixmap);
+    }
+    return pixmap;
 }
 
 void setImage(NavBarLabel *label, const QString &name)
 {
-    label->setPixmap(image(name));
+    // Setting the same image again would still relayout and repaint the row.
+    const QPixmap pixmap = image(name);
+    if (label->pixmap(Qt::ReturnByValue).cacheKey() != pixmap.cacheKey())
+        label->setPixmap(pixmap);
 }
 
-void showItems(QVBoxLayout *layout, const QList<NavBarItem *> &items)
+static bool takesOneInsert(QVBoxLayout *layout, const QList<NavBarItem *> &items, int at)
 {
+    if (at < 0 || at >= items.count() || layout->count() != items.count())
+        return false;
+    if (at > 0 && layout->itemAt(at)->widget() != items.at(at - 1))
+        return false;
+    if (at + 1 < items.count() && layout->itemAt(at + 1)->widget() != items.at(at + 1))
+        return false;
+    return layout->itemAt(layout->count() - 1)->widget() == items.last() || at + 1 == items.count();
+}
+
+void showItems(QVBoxLayout *layout, const QList<NavBarItem *> &items, int insertedAt)
+{
+    // Showing a child of a visible widget lays the parent out at once, which
+    // would make filling a long list quadratic. With the layout switched off
+    // meanwhile, the one pass that its pending layout request makes suffices.
+    const bool enabled = layout->isEnabled();
+    layout->setEnabled(false);
+    if (takesOneInsert(layout, items, insertedAt)) {
+        NavBarItem *item = items.at(insertedAt);
+        layout->insertWidget(insertedAt + 1, item);
+        if (item->isHidden())
+            item->show();
+        layout->setEnabled(enabled);
+        return;
+    }
     for (int i = 0; i < items.count(); ++i) {
         NavBarItem *item = items.at(i);
         QLayoutItem *entry = layout->itemAt(i + 1);
@@ -43,6 +79,7 @@ void showItems(QVBoxLayout *layout, const QList<NavBarItem *> &items)
             entry->widget()->hide();
         delete entry;
     }
+    layout->setEnabled(enabled);
 }
 
 void hideItems(QVBoxLayout *layout)

@@ -17,15 +17,16 @@ class QWidget;
 // are the shown children.
 namespace NavBarLayout {
 
-// ":/Quorvane/icons/NavBar/<name>.png"; QPixmap caches the decoded file, so
-// thousands of rows share one image per name.
+// ":/Quorvane/icons/NavBar/<name>.png", decoded once and shared by all rows.
 QPixmap image(const QString &name);
 void setImage(NavBarLabel *label, const QString &name);
 
 // Makes entries 1.. of the layout exactly the given items in order, shown.
 // Only entries that are out of place are touched, so adding one item to a
 // long list costs a pointer walk, not a rebuild of the layout.
-void showItems(QVBoxLayout *layout, const QList<NavBarItem *> &items);
+// With insertedAt, the position of one item just added to an otherwise
+// unchanged list, a layout that is in step only takes that item in.
+void showItems(QVBoxLayout *layout, const QList<NavBarItem *> &items, int insertedAt = -1);
 
 // Takes entries 1.. out of the layout and hides their widgets.
 void hideItems(QVBoxLayout *layout);
