@@ -30,6 +30,7 @@ public:
     static constexpr const char *listElement = "Channels";
     static constexpr const char *recordElement = "Channel";
     static constexpr XmlListMatch match = XmlListMatch::IdOnly;
+    static constexpr bool flatRecords = true;
     static QString keyOf(Channel const &record) { return record.Name; }
 
     Channel *addParsed(QXmlStreamAttributes const &attributes);
@@ -75,6 +76,7 @@ public:
     static constexpr const char *listElement = "ChannelDataTypes";
     static constexpr const char *recordElement = "ChannelDataType";
     static constexpr XmlListMatch match = XmlListMatch::KeyThenId;
+    static constexpr bool flatRecords = true;
     static QString keyOf(ChannelDataType const &record) { return record.Name; }
 
     ChannelDataType *addParsed(QXmlStreamAttributes const &attributes);
@@ -120,6 +122,7 @@ public:
     static constexpr const char *listElement = "CombinedDeviceChannels";
     static constexpr const char *recordElement = "CombinedDeviceChannel";
     static constexpr XmlListMatch match = XmlListMatch::IdOnly;
+    static constexpr bool flatRecords = true;
     static QString keyOf(CombinedDeviceChannel const &record) { return record.Name; }
 
     CombinedDeviceChannels() = default;

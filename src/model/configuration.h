@@ -34,6 +34,7 @@ public:
     static constexpr const char *listElement = "Configurations";
     static constexpr const char *recordElement = "Configuration";
     static constexpr XmlListMatch match = XmlListMatch::IdThenKey;
+    static constexpr bool flatRecords = true;
     static Moment keyOf(Configuration const &record) { return {record.SetupId, record.DateTime}; }
 
     Configuration *addParsed(QXmlStreamAttributes const &attributes);

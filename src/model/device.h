@@ -60,6 +60,7 @@ public:
     static constexpr const char *listElement = "Devices";
     static constexpr const char *recordElement = "Device";
     static constexpr XmlListMatch match = XmlListMatch::IdOnly;
+    static constexpr bool flatRecords = true;
 
     Device *addParsed(QXmlStreamAttributes const &attributes);
 

@@ -27,6 +27,7 @@ public:
     static constexpr const char *listElement = "DeviceCategories";
     static constexpr const char *recordElement = "DeviceCategory";
     static constexpr XmlListMatch match = XmlListMatch::KeyThenId;
+    static constexpr bool flatRecords = true;
     static QString keyOf(DeviceCategory const &record) { return record.Name; }
 
     DeviceCategory *addParsed(QXmlStreamAttributes const &attributes);

@@ -27,6 +27,7 @@ public:
     static constexpr const char *listElement = "DeviceTypes";
     static constexpr const char *recordElement = "DeviceType";
     static constexpr XmlListMatch match = XmlListMatch::KeyThenId;
+    static constexpr bool flatRecords = true;
     static QString keyOf(DeviceType const &record) { return record.Name; }
 
     DeviceType *addParsed(QXmlStreamAttributes const &attributes);

@@ -33,6 +33,7 @@ public:
     static constexpr const char *listElement = "ParticleDevices";
     static constexpr const char *recordElement = "ParticleDevice";
     static constexpr XmlListMatch match = XmlListMatch::KeyThenId;
+    static constexpr bool flatRecords = true;
     static QString keyOf(ParticleDevice const &record) { return record.Identifier; }
 
     ParticleDevice *addParsed(QXmlStreamAttributes const &attributes);

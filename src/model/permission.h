@@ -50,6 +50,7 @@ public:
     static constexpr const char *listElement = "PermissionTypes";
     static constexpr const char *recordElement = "PermissionType";
     static constexpr XmlListMatch match = XmlListMatch::KeyThenId;
+    static constexpr bool flatRecords = true;
     static QString keyOf(PermissionType const &record) { return record.Name; }
 
     PermissionType *addParsed(QXmlStreamAttributes const &attributes);
@@ -80,6 +81,7 @@ public:
     static constexpr const char *listElement = "Permissions";
     static constexpr const char *recordElement = "Permission";
     static constexpr XmlListMatch match = XmlListMatch::IdOnly;
+    static constexpr bool flatRecords = true;
 
     // The three objects are not owned and must outlive the list.
     Permissions(Authentication *authentication, Users *users, PermissionTypes *permissionTypes);

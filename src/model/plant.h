@@ -31,6 +31,7 @@ public:
     static constexpr const char *listElement = "Plants";
     static constexpr const char *recordElement = "Plant";
     static constexpr XmlListMatch match = XmlListMatch::IdOnly;
+    static constexpr bool flatRecords = true;
 
     Plant *addParsed(QXmlStreamAttributes const &attributes);
 
@@ -80,6 +81,7 @@ public:
     static constexpr const char *listElement = "PlantTypes";
     static constexpr const char *recordElement = "PlantType";
     static constexpr XmlListMatch match = XmlListMatch::KeyThenId;
+    static constexpr bool flatRecords = true;
     static Names keyOf(PlantType const &record) { return {record.CommonName, record.ScientificName}; }
 
     PlantType *addParsed(QXmlStreamAttributes const &attributes);

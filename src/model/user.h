@@ -33,6 +33,7 @@ public:
     static constexpr const char *listElement = "Users";
     static constexpr const char *recordElement = "User";
     static constexpr XmlListMatch match = XmlListMatch::KeyThenId;
+    static constexpr bool flatRecords = true;
     static QString keyOf(User const &record) { return record.Username; }
 
     User *addParsed(QXmlStreamAttributes const &attributes);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 #include <QStringList>
 #include <QVector>
 #include <QXmlStreamAttributes>
@@ -26,6 +27,8 @@
 //       static constexpr const char *recordElement = "DeviceCategory";
 //       static constexpr XmlListMatch match = XmlListMatch::KeyThenId;
 //       static QString keyOf(DeviceCategory const &r) { return r.Name; }
+//       // Only when the record's parseElement reads attributes alone.
+//       static constexpr bool flatRecords = true;
 //
 //       // The attributes the list reads itself ("parse passes"), then add().
 //       DeviceCategory *addParsed(QXmlStreamAttributes const &a)
@@ -48,9 +51,11 @@
 // - Matching in add(): KeyThenId, IdOnly, IdThenKey (compound second key),
 //   Append (always a new record). A matched record is returned unchanged.
 // - parseElement(): every record element (at any depth) goes through
-//   addParsed() and then the returned record parses the element itself, so a
-//   record already listed is updated in place: its address, and whatever the
-//   owner keeps in it, survive a reload. The list never empties itself.
+//   addParsed(), then the returned record parses the element itself (an
+//   Xml::extract() copy, or straight from the list's reader with
+//   flatRecords). A record already listed is thus updated in place: its
+//   address, and whatever the owner keeps in it, survive a reload. The list
+//   never empties itself.
 // - Copy, assignment and copy() copy record by record: two lists never share
 //   their storage, so a write to one never moves the records of the other.
 //   Owners that copy `items` out must not keep pointers into the original
@@ -233,7 +238,7 @@ public:
         if (name == QLatin1String(Derived::recordElement)) {
             Record *record = derived().addParsed(attributes);
             if (record)
-                parseInto(record, name);
+                parseInto(record, name, attributes);
         }
         return true;
     }
@@ -285,12 +290,15 @@ protected:
 
     // Lets the record read its own element in place and keeps the parse
     // index right when the element changed the record's Id or key.
-    void parseInto(Record *record, QString const &name)
+    void parseInto(Record *record, QString const &name, QXmlStreamAttributes const &attributes)
     {
         const bool live = liveIndex();
         const int oldId = Derived::idOf(*record);
         const Key oldKey = keyOfRecord(*record);
-        record->parse(extract(name));
+        if constexpr (Derived::flatRecords)
+            parseFlat(record, name, attributes);
+        else
+            record->parse(extract(name));
         if (!live || !liveIndex())
             return;
         const int newId = Derived::idOf(*record);
@@ -305,6 +313,13 @@ protected:
     }
 
     Derived &derived() { return static_cast<Derived &>(*this); }
+
+    // A list whose records never use their own reader or elementPath (their
+    // parseElement only reads attributes) sets this: the record element then
+    // reaches the record straight from this list's reader instead of through
+    // an extracted copy. The record sees the same elements with the same
+    // attributes, and nothing when the subtree does not read to its end.
+    static constexpr bool flatRecords = false;
 
 private:
     static constexpr bool usesKey()
@@ -340,6 +355,40 @@ private:
                 return false;
         }
         return true;
+    }
+
+    void parseFlat(Record *record, QString const &name, QXmlStreamAttributes const &attributes)
+    {
+        struct Tag
+        {
+            bool start;
+            QString name;
+            QXmlStreamAttributes attributes;
+        };
+        QVarLengthArray<Tag, 2> tags;
+        tags.append({true, name, attributes});
+        // The subtree ends at the end tag that closes the record element.
+        int depth = 1;
+        while (depth > 0) {
+            reader->readNext();
+            if (reader->hasError())
+                return;
+            if (reader->isStartElement()) {
+                ++depth;
+                tags.append({true, reader->name().toString(), reader->attributes()});
+            } else if (reader->isEndElement()) {
+                --depth;
+                tags.append({false, reader->name().toString(), QXmlStreamAttributes()});
+            } else if (reader->atEnd()) {
+                return;
+            }
+        }
+        for (Tag const &tag : tags) {
+            const bool ok = tag.start ? record->parseElement(tag.name, tag.attributes)
+                                      : record->parseEndElement(tag.name, tag.attributes);
+            if (!ok)
+                return;
+        }
     }
 
     int positionOf(Record const *record) const

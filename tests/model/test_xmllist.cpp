@@ -3,6 +3,26 @@
 
 #include <QtTest>
 
+namespace {
+
+// The same list with its records read from extracted copies.
+class ExtractedCategories : public XmlList<ExtractedCategories, DeviceCategory>
+{
+public:
+    static constexpr const char *listElement = "DeviceCategories";
+    static constexpr const char *recordElement = "DeviceCategory";
+    static constexpr XmlListMatch match = XmlListMatch::KeyThenId;
+    static QString keyOf(DeviceCategory const &record) { return record.Name; }
+    DeviceCategory *addParsed(QXmlStreamAttributes const &a)
+    {
+        const int id = XmlValue::toInt(a.value(QLatin1String("Id")));
+        const QString name = XmlValue::toText(a.value(QLatin1String("Name")));
+        return addWith(id, name, [&] { return DeviceCategory(id, name); });
+    }
+};
+
+} // namespace
+
 // The list pattern, shown on device categories.
 class TestXmlList : public QObject
 {
@@ -30,6 +50,8 @@ private Q_SLOTS:
     void copiesDoNotShareRecords();
     void nestedRecordElementsAreTaken();
     void truncatedReplyKeepsEarlierRecords();
+    void directReadingMatchesExtractedCopies_data();
+    void directReadingMatchesExtractedCopies();
 };
 
 void TestXmlList::recordLine()
@@ -366,6 +388,38 @@ void TestXmlList::truncatedReplyKeepsEarlierRecords()
     QCOMPARE(list.names(), QStringList({"a"}));
     QVERIFY(!parseText(list, QStringLiteral("not xml")));
     QCOMPARE(list.items.size(), 1);
+}
+
+void TestXmlList::directReadingMatchesExtractedCopies_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::newRow("flat") << "<DeviceCategories><DeviceCategory Id=\"1\" Name=\"a\" Description=\"d\"/>"
+                             "<DeviceCategory Id=\"2\" Name=\"b\"></DeviceCategory></DeviceCategories>";
+    QTest::newRow("entities") << "<DeviceCategories><DeviceCategory Id=\"1\" Name=\"&amp;lt;x&quot;\"/>"
+                                 "</DeviceCategories>";
+    QTest::newRow("children and text")
+        << "<DeviceCategories><DeviceCategory Id=\"1\" Name=\"a\">text<Note Id=\"9\"/><![CDATA[x]]></DeviceCategory>"
+           "<DeviceCategory Id=\"2\" Name=\"b\"/></DeviceCategories>";
+    QTest::newRow("same name nested")
+        << "<DeviceCategories><DeviceCategory Id=\"1\" Name=\"a\"><DeviceCategory Id=\"5\" IsNode=\"1\"/>"
+           "</DeviceCategory><DeviceCategory Id=\"2\" Name=\"b\"/></DeviceCategories>";
+    QTest::newRow("fault inside a record")
+        << "<DeviceCategories><DeviceCategory Id=\"1\" Name=\"a\"/><DeviceCategory Id=\"2\" Name=\"b\" "
+           "Description=\"lost\"><x></DeviceCategory></DeviceCategories>";
+    QTest::newRow("truncated inside a record")
+        << "<DeviceCategories><DeviceCategory Id=\"2\" Name=\"b\" IsGateway=\"1\"><Inner>";
+}
+
+void TestXmlList::directReadingMatchesExtractedCopies()
+{
+    QFETCH(QString, document);
+    DeviceCategories direct;
+    ExtractedCategories extracted;
+    QCOMPARE(parseText(direct, document), parseText(extracted, document));
+    QCOMPARE(direct.stream(), extracted.stream());
+    // And again over the filled lists.
+    QCOMPARE(parseText(direct, document), parseText(extracted, document));
+    QCOMPARE(direct.stream(), extracted.stream());
 }
 
 QTEST_GUILESS_MAIN(TestXmlList)

@@ -1,0 +1,139 @@
+// A catalogue reply (devices, channels, users, permissions) parsed into its
+// lists, fresh and again over the filled lists, at two sizes.
+#include "authentication.h"
+#include "channel.h"
+#include "device.h"
+#include "permission.h"
+#include "user.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+
+namespace {
+
+QByteArray catalogue(int scale)
+{
+    const int devices = 10000 * scale;
+    const int channels = 50000 * scale;
+    const int users = 20000 * scale;
+    const int permissions = 20000 * scale;
+    QString text;
+    text.reserve(200 * (devices + channels + users + permissions));
+    text += QStringLiteral("<Catalogue>\n<Devices>\n");
+    for (int i = 0; i < devices; ++i) {
+        Device d(i + 1, i % 500);
+        d.SerialNumber = QStringLiteral("SN-%1").arg(i);
+        d.LocationLatitude = 51.0 + i * 1e-5;
+        d.LocationLongitude = 4.25;
+        text += d.streamIndented(QStringLiteral("  "));
+    }
+    text += QStringLiteral("</Devices>\n<Channels>\n");
+    for (int i = 0; i < channels; ++i) {
+        // Names repeat across device types, as they do in real catalogues.
+        Channel c(i + 1, QStringLiteral("Channel %1").arg(i % 40), 1, i % 500);
+        c.Unit = QStringLiteral("mm");
+        text += c.streamIndented(QStringLiteral("  "));
+    }
+    text += QStringLiteral("</Channels>\n<Users>\n");
+    for (int i = 0; i < users; ++i) {
+        User u(i + 1, QStringLiteral("user%1").arg(i));
+        u.Email = QStringLiteral("user%1@example.org").arg(i);
+        text += u.streamIndented(QStringLiteral("  "));
+    }
+    text += QStringLiteral("</Users>\n<Permissions>\n");
+    for (int i = 0; i < permissions; ++i) {
+        Permission p(i + 1);
+        p.UserId = i % users + 1;
+        p.PermissionTypeId = i % 11;
+        p.ReadAccess = true;
+        text += p.streamIndented(QStringLiteral("  "));
+    }
+    text += QStringLiteral("</Permissions>\n</Catalogue>\n");
+    return text.toUtf8();
+}
+
+// Hands each list element to its list, as the configuration store does.
+class CatalogueReader : public Xml
+{
+public:
+    Authentication authentication;
+    PermissionTypes permissionTypes;
+    Devices devices;
+    Channels channels;
+    Users users;
+    Permissions permissions{&authentication, &users, &permissionTypes};
+
+    QString stream() override { return QString(); }
+    bool parseElement(QString name, QXmlStreamAttributes) override
+    {
+        if (name == QLatin1String("Devices"))
+            devices.parse(extract(name));
+        else if (name == QLatin1String("Channels"))
+            channels.parse(extract(name));
+        else if (name == QLatin1String("Users"))
+            users.parse(extract(name));
+        else if (name == QLatin1String("Permissions"))
+            permissions.parse(extract(name));
+        return true;
+    }
+    int records() const
+    {
+        return devices.items.size() + channels.items.size() + users.items.size() + permissions.items.size();
+    }
+};
+
+bool read(CatalogueReader &reader, QByteArray &bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return reader.parse(&buffer);
+}
+
+void BM_CatalogueFresh(benchmark::State &state)
+{
+    QByteArray bytes = catalogue(int(state.range(0)));
+    int records = 0;
+    for (auto _ : state) {
+        CatalogueReader reader;
+        if (!read(reader, bytes))
+            state.SkipWithError("parse failed");
+        records = reader.records();
+        benchmark::DoNotOptimize(records);
+    }
+    state.counters["records"] = records;
+    state.counters["bytes"] = bytes.size();
+}
+
+void BM_CatalogueReload(benchmark::State &state)
+{
+    QByteArray bytes = catalogue(int(state.range(0)));
+    CatalogueReader reader;
+    read(reader, bytes);
+    const int records = reader.records();
+    for (auto _ : state) {
+        if (!read(reader, bytes) || reader.records() != records)
+            state.SkipWithError("reload changed the lists");
+    }
+    state.counters["records"] = records;
+}
+
+// The floor under any list: records held by value, each one an Xml object.
+void BM_RecordsOnly(benchmark::State &state)
+{
+    const int count = int(state.range(0)) * 100000;
+    for (auto _ : state) {
+        Devices devices;
+        for (int i = 0; i < count; ++i)
+            devices.items.append(Device(i, 1));
+        benchmark::DoNotOptimize(devices.items.size());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_RecordsOnly)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_CatalogueFresh)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_CatalogueReload)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+BENCHMARK_MAIN();
