@@ -32,8 +32,10 @@ ColorSelector::~ColorSelector() = default;
 void ColorSelector::setColor(QColor newColor)
 {
     color = newColor;
+    // Every colour group, not only the active one: the swatch must keep its
+    // colour while its window is in the background or disabled.
     QPalette pal = palette();
-    pal.setBrush(QPalette::Active, QPalette::Window, QBrush(newColor, Qt::SolidPattern));
+    pal.setBrush(QPalette::Window, QBrush(newColor, Qt::SolidPattern));
     setPalette(pal);
 }
 

@@ -545,6 +545,12 @@ void TestNavBarItems::fullName()
     NavBarItem *leaf = branch->addItem("Leaf");
     QCOMPARE(branch->fullName(), QString("Branch@Root"));
     QCOMPARE(leaf->fullName(), QString("Leaf@Branch@Root"));
+    // The parent reads as a plain pointer, as owners use it.
+    QVERIFY(leaf->m_parentNode == branch);
+    QVERIFY(branch->m_parentNode == group);
+    QCOMPARE(qobject_cast<NavBarItem *>(leaf->m_parentNode), branch);
+    QWidget *parentWidget = branch->m_parentNode;
+    QCOMPARE(parentWidget, static_cast<QWidget *>(group));
 
     leaf->m_nameFromParentOnly = true;
     QCOMPARE(leaf->fullName(), QString("Branch@Root"));

@@ -109,7 +109,8 @@ void TestSmallWidgets::swatchChoice()
     if (asked)
         QCOMPARE(offered, QColor(Qt::white));
     QCOMPARE(swatch.color, expected);
-    QCOMPARE(swatch.palette().brush(QPalette::Active, QPalette::Window).color(), expected);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        QCOMPARE(swatch.palette().brush(group, QPalette::Window).color(), expected);
     QCOMPARE(spy.count(), emitted);
     if (emitted)
         QCOMPARE(spy.at(0).at(0).value<QColor>(), expected);
