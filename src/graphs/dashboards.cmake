@@ -10,4 +10,9 @@ quorvane_add_library(quorvane_dashboards
     ${_dashboards_dir}/dashboardrow.cpp ${_dashboards_dir}/dashboardrow.h
     ${_dashboards_dir}/dashboard.cpp ${_dashboards_dir}/dashboard.h
     ${_dashboards_dir}/dashboards.cpp ${_dashboards_dir}/dashboards.h
-  LIBS quorvane_graphs quorvane_foundation Qt5::Widgets)
+    ${_dashboards_dir}/dashboarditemgraphsettingsdialog.cpp ${_dashboards_dir}/dashboarditemgraphsettingsdialog.h
+  LIBS quorvane_graphs quorvane_foundation_widgets quorvane_foundation Qt5::Widgets)
+# The dialog derives from its form class, so users of the header need the
+# generated form header too.
+target_include_directories(quorvane_dashboards PUBLIC
+  ${CMAKE_CURRENT_BINARY_DIR}/quorvane_dashboards_autogen/include)

@@ -8,3 +8,6 @@ quorvane_add_test(test_dashboarditemgraph
 quorvane_add_test(test_dashboard
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_dashboard.cpp
   LIBS quorvane_dashboards quorvane_icons)
+quorvane_add_test(test_dashboarditemgraphsettingsdialog
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_dashboarditemgraphsettingsdialog.cpp
+  LIBS quorvane_dashboards quorvane_icons)
