@@ -11,9 +11,16 @@ Authentication::Authentication(ClientConfig const &config)
 {
 }
 
-QString Authentication::decodePassphrase(QString const &base64)
+QString Authentication::decodePassphrase(QString const &configured)
 {
-    QByteArray bytes = QByteArray::fromBase64(base64.toLatin1());
+    // Deployments give 32 bytes as 44 characters of Base64; any other text
+    // is the passphrase itself.
+    QByteArray bytes = configured.toLatin1();
+    if (configured.size() == 44) {
+        const auto decoded = QByteArray::fromBase64Encoding(bytes, QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded && decoded.decoded.size() == 32)
+            bytes = decoded.decoded;
+    }
     const int zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);

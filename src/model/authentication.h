@@ -31,9 +31,10 @@ public:
     QString stream() override;
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
 
-    // The configured passphrase is Base64; the cipher takes its bytes before
-    // the first zero byte, one character per byte.
-    static QString decodePassphrase(QString const &base64);
+    // The configured passphrase: 44 characters of Base64 for 32 bytes, or a
+    // plain text; the cipher takes the bytes before the first zero byte, one
+    // character per byte.
+    static QString decodePassphrase(QString const &configured);
 
     QString appKey;
     QString passphrase;

@@ -138,6 +138,7 @@ public:
     }
 
     CombinedDeviceChannel *combinedDeviceChannelWithId(int id) { return withId(id); }
+    CombinedDeviceChannel *combinedDeviceChannelWithName(QString const &name) { return withKey(name); }
     CombinedDeviceChannel *combinedDeviceChannel(int position) { return item(position); }
     QStringList names() const { return keys(); }
 

@@ -37,6 +37,8 @@ class TestAuthentication : public QObject
 
 private Q_SLOTS:
     void configuredValues();
+    void passphraseForms_data();
+    void passphraseForms();
     void accounts();
     void accountsAppendOnEveryParse();
     void streamRoundTrip();
@@ -55,6 +57,27 @@ void TestAuthentication::configuredValues()
     QCOMPARE(auth.passphrase, QStringLiteral("k3y-pass"));
     QVERIFY(auth.email.isEmpty() && auth.username.isEmpty() && auth.encryptedPassword.isEmpty());
     QVERIFY(auth.usernames.isEmpty());
+}
+
+void TestAuthentication::passphraseForms_data()
+{
+    QTest::addColumn<QString>("configured");
+    QTest::addColumn<QString>("passphrase");
+    QByteArray full(32, 'q');
+    QTest::newRow("base64 of 32 bytes") << QString::fromLatin1(full.toBase64()) << QString(32, 'q');
+    QByteArray cut("short");
+    cut.append(QByteArray(32 - cut.size(), '\0'));
+    QTest::newRow("cut at the first zero byte") << QString::fromLatin1(cut.toBase64()) << "short";
+    QTest::newRow("plain text") << "replace-with-passphrase" << "replace-with-passphrase";
+    QTest::newRow("44 characters, not base64") << QString(43, 'a') + '!' << QString(43, 'a') + '!';
+    QTest::newRow("base64 of other length") << QString::fromLatin1(QByteArray(30, 'q').toBase64())
+                                            << QString::fromLatin1(QByteArray(30, 'q').toBase64());
+}
+
+void TestAuthentication::passphraseForms()
+{
+    QFETCH(QString, configured);
+    QTEST(Authentication::decodePassphrase(configured), "passphrase");
 }
 
 void TestAuthentication::accounts()
