@@ -252,6 +252,32 @@ void TestNavBarItems::sortedInsertMatchesReference()
         QCOMPARE(labels(group->m_items), reference);
     }
     QCOMPARE(shownLabels(group->m_layout), reference);
+
+    // Laid out on screen in list order, one 20 px row below the other.
+    bar.resize(240, 20 * (reference.count() + 2) + 60);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QApplication::processEvents();
+    const int top = group->m_items.first()->y();
+    QVERIFY(top >= 20);
+    for (int i = 0; i < group->m_items.count(); ++i) {
+        QCOMPARE(group->m_items.at(i)->y(), top + 20 * i);
+        QCOMPARE(group->m_items.at(i)->height(), 20);
+    }
+    // Items added while the bar is shown take their places too.
+    group->addItem("Aardvark");
+    group->addItem("zebra");
+    bar.resize(240, 20 * (group->m_items.count() + 1) + 60);
+    QCOMPARE(group->m_items.first()->m_textLabel->text(), QString("Aardvark"));
+    QCOMPARE(group->m_items.last()->m_textLabel->text(), QString("zebra"));
+    auto stacked = [group, top]() {
+        for (int i = 0; i < group->m_items.count(); ++i)
+            if (group->m_items.at(i)->y() != top + 20 * i || group->m_items.at(i)->isHidden())
+                return false;
+        return true;
+    };
+    // The bar and the group settle over a few posted layout requests.
+    QTRY_VERIFY(stacked());
 }
 
 void TestNavBarItems::groupArrowFollowsItems()
