@@ -84,58 +84,116 @@ void PlotData::filter(double lower, double upper, double width)
         return;
     }
 
+    if (per >= 2 * BlockSize && m_blocks.isEmpty())
+        buildBlocks();
+
     // The samples after the last full bucket form a short bucket of their
     // own, so the newest samples are drawn too.
     int const full = m / per;
-    int const reserve = 2 * (full + 1);
-    m_xData.reserve(reserve);
-    m_yData.reserve(reserve);
+    QVector<double> xs(2 * (full + 1));
+    QVector<double> ys(2 * (full + 1));
+    double *outX = xs.data();
+    double *outY = ys.data();
+    int count = 0;
     for (int j = 0; j < full; ++j)
-        appendBucket(from + j * per, from + j * per + per);
+        count += writeBucket(from + j * per, from + j * per + per, outX + count, outY + count);
     if (from + full * per < to)
-        appendBucket(from + full * per, to);
+        count += writeBucket(from + full * per, to, outX + count, outY + count);
+    xs.resize(count);
+    ys.resize(count);
+    m_xData = xs;
+    m_yData = ys;
 }
 
-void PlotData::appendBucket(int from, int to)
+void PlotData::takeSamples(Extremes &e, int from, int to) const
 {
-    double const *x = m_xDataUnfiltered.constData();
     double const *y = m_yDataUnfiltered.constData();
-
-    // Seeded with the first sample that is a number: a bucket of NaN values
-    // adds nothing, and values beyond any fixed seed still count.
-    int k = from;
-    while (k < to && std::isnan(y[k]))
-        ++k;
-    if (k == to)
-        return;
-
-    int lowest = k;
-    int highest = k;
-    double low = y[k];
-    double high = y[k];
-    for (++k; k < to; ++k) {
-        double const v = y[k];
+    int i = from;
+    if (e.lowest < 0) {
+        while (i < to && std::isnan(y[i]))
+            ++i;
+        if (i == to)
+            return;
+        e.lowest = i;
+        e.highest = i;
+        e.low = y[i];
+        e.high = y[i];
+        ++i;
+    }
+    // Strictly lower or higher: among equal values the first one stays; NaN
+    // compares false and is passed over.
+    double low = e.low;
+    double high = e.high;
+    for (; i < to; ++i) {
+        double const v = y[i];
         if (v < low) {
             low = v;
-            lowest = k;
+            e.lowest = i;
         }
         if (v > high) {
             high = v;
-            highest = k;
+            e.highest = i;
         }
     }
+    e.low = low;
+    e.high = high;
+}
 
-    if (x[highest] > x[lowest]) {
-        m_xData.append(x[lowest]);
-        m_yData.append(low);
-        m_xData.append(x[highest]);
-        m_yData.append(high);
-    } else {
-        m_xData.append(x[highest]);
-        m_yData.append(high);
-        m_xData.append(x[lowest]);
-        m_yData.append(low);
+void PlotData::takeExtremes(Extremes &e, Extremes const &other) const
+{
+    if (other.lowest < 0)
+        return;
+    if (e.lowest < 0) {
+        e = other;
+        return;
     }
+    if (other.low < e.low) {
+        e.low = other.low;
+        e.lowest = other.lowest;
+    }
+    if (other.high > e.high) {
+        e.high = other.high;
+        e.highest = other.highest;
+    }
+}
+
+void PlotData::buildBlocks()
+{
+    int const n = qMin(m_xDataUnfiltered.size(), m_yDataUnfiltered.size());
+    m_blocks.resize(n / BlockSize);
+    for (int b = 0; b < m_blocks.size(); ++b) {
+        Extremes e;
+        takeSamples(e, b * BlockSize, (b + 1) * BlockSize);
+        m_blocks[b] = e;
+    }
+}
+
+int PlotData::writeBucket(int from, int to, double *outX, double *outY) const
+{
+    // Seeded with the first sample that is a number: a bucket of NaN values
+    // adds nothing, and values beyond any fixed seed still count.
+    Extremes e;
+    if (to - from < 2 * BlockSize) {
+        takeSamples(e, from, to);
+    } else {
+        int i = (from + BlockSize - 1) / BlockSize * BlockSize;
+        takeSamples(e, from, i);
+        for (; i + BlockSize <= to; i += BlockSize)
+            takeExtremes(e, m_blocks.at(i / BlockSize));
+        takeSamples(e, i, to);
+    }
+    if (e.lowest < 0)
+        return 0;
+
+    double const *x = m_xDataUnfiltered.constData();
+    double const *y = m_yDataUnfiltered.constData();
+    int const first = x[e.highest] > x[e.lowest] ? e.lowest : e.highest;
+    int const second = first == e.lowest ? e.highest : e.lowest;
+    outX[0] = x[first];
+    outY[0] = y[first];
+    outX[1] = x[second];
+    outY[1] = y[second];
+    return 2;
 }
 
 double PlotData::yValueAt(double x)

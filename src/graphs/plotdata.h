@@ -8,7 +8,8 @@
 // Sample store of a curve: the full series as given, and a drawn copy that is
 // cut to the visible x range and thinned to the plot's width. Each bucket of
 // consecutive samples is drawn as its lowest and its highest sample, so no
-// spike is lost. The x values must be ascending.
+// spike is lost. The x values must be ascending, and the unfiltered series
+// stays as constructed: pages make a new store for new data.
 class PlotData : public QwtPointSeriesData
 {
 public:
@@ -40,7 +41,27 @@ public:
     int m_index = -1;
 
 private:
-    void appendBucket(int from, int to);
+    // Extremes of a run of samples, first occurrences; -1 where all are NaN.
+    // The values travel along, so merging blocks reads no samples.
+    struct Extremes
+    {
+        int lowest = -1;
+        int highest = -1;
+        double low = 0.0;
+        double high = 0.0;
+    };
+    static int const BlockSize = 32;
+
+    // Writes the bucket's points at out (two at most); returns their number.
+    int writeBucket(int from, int to, double *outX, double *outY) const;
+    void takeSamples(Extremes &e, int from, int to) const;
+    void takeExtremes(Extremes &e, Extremes const &other) const;
+    void buildBlocks();
+
+    // Extremes of each block of BlockSize samples, built by the first filter
+    // that needs them, so that zooming, scrolling and resizing a long series
+    // need not rescan every sample.
+    QVector<Extremes> m_blocks;
 
     // The unfiltered series never changes, and Qwt asks for the bounding
     // rectangle on every replot of an auto-scaled plot.

@@ -1,9 +1,8 @@
 #include "plotdatescale.h"
 
-#include <QLocale>
+#include "plottime.h"
 
-#include <cmath>
-#include <limits>
+#include <QLocale>
 
 namespace {
 
@@ -16,16 +15,6 @@ void setUpLabels(QwtScaleDraw *draw)
 QString dayOfYearText(QDate const &date)
 {
     return QString::number(date.dayOfYear()) + " (" + QString::number(date.year()) + ")";
-}
-
-// Whole seconds of an axis value, in 64 bits so that dates after 2038 label
-// correctly; values beyond any date clamp instead of overflowing.
-qint64 wholeSeconds(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    double const limit = 9.0e15;
-    return qint64(qBound(-limit, value, limit));
 }
 
 } // namespace
@@ -41,8 +30,7 @@ PlotDateScale::PlotDateScale(QDate const &base, double baseValue, bool dayOfYear
 
 QwtText PlotDateScale::label(double value) const
 {
-    double const days = std::floor((value - m_baseValue) / 86400.0);
-    QDate const date = m_base.addDays(qint64(qBound(-1.0e9, days, 1.0e9)));
+    QDate const date = PlotTime::date(m_base, m_baseValue, value);
     if (m_dayOfYear)
         return QwtText(dayOfYearText(date));
     return QwtText(date.toString(m_dateFormat));
@@ -60,8 +48,7 @@ PlotDateTimeScale::PlotDateTimeScale(QDateTime const &base, double baseValue, bo
 
 QwtText PlotDateTimeScale::label(double value) const
 {
-    qint64 const seconds = wholeSeconds(double(wholeSeconds(value)) - m_baseValue);
-    QDateTime const dateTime = m_base.addSecs(seconds);
+    QDateTime const dateTime = PlotTime::dateTime(m_base, m_baseValue, value);
     if (m_dayOfYear)
         return QwtText(dayOfYearText(dateTime.date()) + dateTime.toString("\n" + m_timeFormat));
     return QwtText(dateTime.toString(m_dateFormat + "\n" + m_timeFormat));

@@ -1,5 +1,7 @@
 #include "plottracker.h"
 
+#include "plottime.h"
+
 #include <QLocale>
 
 #include <qwt_plot.h>
@@ -7,17 +9,6 @@
 #include <qwt_scale_map.h>
 
 #include <cmath>
-
-namespace {
-
-qint64 wholeSeconds(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    return qint64(qBound(-9.0e15, value, 9.0e15));
-}
-
-} // namespace
 
 PlotTracker::PlotTracker(QwtPlotCanvas *canvas)
     : QwtPlotPicker(canvas)
@@ -33,11 +24,10 @@ QwtText PlotTracker::trackerTextF(QPointF const &point) const
 {
     QString xText;
     if (m_dateMode) {
-        double const days = std::floor((point.x() - m_baseValue) / 86400.0);
-        xText = m_baseDate.addDays(qint64(qBound(-1.0e9, days, 1.0e9))).toString(m_dateFormat);
+        xText = PlotTime::date(m_baseDate, m_baseValue, point.x()).toString(m_dateFormat);
     } else if (m_dateTimeMode) {
-        qint64 const seconds = wholeSeconds(double(wholeSeconds(point.x())) - m_baseValue);
-        xText = m_baseDateTime.addSecs(seconds).toString(m_dateFormat + " " + m_timeFormat);
+        xText = PlotTime::dateTime(m_baseDateTime, m_baseValue, point.x())
+                    .toString(m_dateFormat + " " + m_timeFormat);
     }
     bool const timeAxis = m_dateMode || m_dateTimeMode;
 

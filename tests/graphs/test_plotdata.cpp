@@ -34,6 +34,7 @@ private slots:
     void buckets_data();
     void buckets();
     void leftoverBucketReachesTheEnd();
+    void longBucketsMatchAPlainScan();
     void zeroBucketWidthLeavesDataAlone();
     void yValueAt_data();
     void yValueAt();
@@ -187,6 +188,55 @@ void TestPlotData::leftoverBucketReachesTheEnd()
     live.filter(0.0, 99999.5, 600.0);
     QCOMPARE(live.xData().last(), 100000.0);
     QVERIFY(live.xData().size() < 2500);
+}
+
+// Long buckets are read through block extremes; the plain rule over every
+// sample must give the same points, with NaN values and ties in the data.
+void TestPlotData::longBucketsMatchAPlainScan()
+{
+    QRandomGenerator random(7);
+    int const n = 20000;
+    Doubles const x = range(0, n);
+    Doubles y(n);
+    for (int i = 0; i < n; ++i) {
+        int const r = random.bounded(100);
+        y[i] = r < 3 ? notANumber : double(random.bounded(40));
+    }
+    for (int i = 5000; i < 5400; ++i)
+        y[i] = notANumber;
+
+    PlotData data(x, y, 1.0);
+    for (int round = 0; round < 60; ++round) {
+        double const lower = random.bounded(n / 2);
+        double const upper = lower + random.bounded(n / 2);
+        int const from = qMax(0, int(lower) - 1);
+        int const to = qMin(n, int(upper) + 2);
+        int const m = to - from;
+        double const width = 1 + random.bounded(qMax(1, m / 70));
+        data.filter(lower, upper, width);
+
+        int const per = int(std::floor(m / width));
+        QVERIFY(per > 0);
+        Doubles expectedX;
+        for (int start = from; start < to; start += per) {
+            int const end = qMin(start + per, to);
+            int lowest = -1, highest = -1;
+            for (int i = start; i < end; ++i) {
+                if (std::isnan(y[i]))
+                    continue;
+                if (lowest < 0 || y[i] < y[lowest])
+                    lowest = i;
+                if (highest < 0 || y[i] > y[highest])
+                    highest = i;
+            }
+            if (lowest < 0)
+                continue;
+            expectedX << double(qMin(lowest, highest)) << double(qMax(lowest, highest));
+        }
+        QCOMPARE(data.xData(), expectedX);
+        for (int i = 0; i < expectedX.size(); ++i)
+            QCOMPARE(data.yData().at(i), y[int(expectedX[i])]);
+    }
 }
 
 void TestPlotData::zeroBucketWidthLeavesDataAlone()

@@ -1,0 +1,207 @@
+// Thinning and replot cost of large curves, rendered offscreen into a QImage.
+#include "plot.h"
+#include "plotcurve.h"
+#include "plotdata.h"
+#include "plotzoomer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_curve.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+int const PlotWidth = 1200;
+int const PlotHeight = 600;
+int const Curves = 10;
+
+struct Series
+{
+    QVector<double> x;
+    QVector<double> y;
+};
+
+Series makeSeries(int n, int seed)
+{
+    Series s;
+    s.x.resize(n);
+    s.y.resize(n);
+    QRandomGenerator random{quint32(seed)};
+    double value = seed * 3.0;
+    for (int i = 0; i < n; ++i) {
+        s.x[i] = 1.6e9 + i * 60.0;
+        value += random.generateDouble() - 0.5;
+        s.y[i] = value + 4.0 * std::sin(i * 2.0 * M_PI / 1440.0);
+    }
+    return s;
+}
+
+// Ten curves of n samples on a plot of 1200 x 600 pixels, either as the
+// client's thinned curves or as plain Qwt curves.
+struct Fixture
+{
+    Fixture(int n, bool thinned)
+    {
+        plot.reset(thinned ? new Plot : new QwtPlot);
+        plot->setAutoReplot(false);
+        for (int c = 0; c < Curves; ++c) {
+            Series const s = makeSeries(n, c + 1);
+            QPen const pen(QColor::fromHsv(c * 36, 200, 180), 1.0);
+            if (thinned) {
+                auto curve = new PlotCurve(QString("Curve %1").arg(c));
+                curve->setData(new PlotData(s.x, s.y, 0.5));
+                curve->setPen(pen);
+                curve->attach(static_cast<Plot *>(plot.get()));
+            } else {
+                auto curve = new QwtPlotCurve(QString("Curve %1").arg(c));
+                curve->setSamples(s.x, s.y);
+                curve->setPen(pen);
+                curve->attach(plot.get());
+            }
+        }
+        first = 1.6e9;
+        last = 1.6e9 + (n - 1) * 60.0;
+        plot->setAxisScale(QwtPlot::xBottom, first, last);
+        plot->resize(PlotWidth, PlotHeight);
+        plot->show();
+        plot->replot();
+        QCoreApplication::processEvents();
+        image = QImage(plot->canvas()->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+
+    // What a replot does, with the canvas painted into the image at once.
+    void replot()
+    {
+        plot->updateAxes();
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        plot->drawCanvas(&painter);
+    }
+
+    std::unique_ptr<QwtPlot> plot;
+    QImage image;
+    double first = 0.0;
+    double last = 0.0;
+};
+
+void BM_FilterFullView(benchmark::State &state)
+{
+    Series const s = makeSeries(1000000, 1);
+    PlotData data(s.x, s.y, 0.5);
+    for (auto _ : state) {
+        data.filter(s.x.first(), s.x.last(), PlotWidth);
+        benchmark::DoNotOptimize(data.xData().constData());
+    }
+    state.counters["points"] = data.xData().size();
+}
+BENCHMARK(BM_FilterFullView)->Unit(benchmark::kMillisecond);
+
+void BM_FilterOnePercentZoom(benchmark::State &state)
+{
+    Series const s = makeSeries(1000000, 1);
+    PlotData data(s.x, s.y, 0.5);
+    double const span = s.x.last() - s.x.first();
+    double const lower = s.x.first() + span * 0.495;
+    for (auto _ : state) {
+        data.filter(lower, lower + span * 0.01, PlotWidth);
+        benchmark::DoNotOptimize(data.xData().constData());
+    }
+    state.counters["points"] = data.xData().size();
+}
+BENCHMARK(BM_FilterOnePercentZoom)->Unit(benchmark::kMicrosecond);
+
+// A replot without a change of view: the thinning of the last change is drawn.
+void BM_ReplotThinned(benchmark::State &state)
+{
+    Fixture fixture(int(state.range(0)), true);
+    for (auto _ : state)
+        fixture.replot();
+    state.counters["samples"] = double(state.range(0)) * Curves;
+}
+BENCHMARK(BM_ReplotThinned)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A replot after a change of the x range: every curve is thinned anew.
+void BM_ReplotThinnedNewRange(benchmark::State &state)
+{
+    Fixture fixture(int(state.range(0)), true);
+    bool shifted = false;
+    for (auto _ : state) {
+        shifted = !shifted;
+        double const offset = shifted ? 60.0 : 0.0;
+        fixture.plot->setAxisScale(QwtPlot::xBottom, fixture.first + offset, fixture.last + offset);
+        fixture.replot();
+    }
+    state.counters["samples"] = double(state.range(0)) * Curves;
+}
+BENCHMARK(BM_ReplotThinnedNewRange)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same samples as plain Qwt curves, without thinning.
+void BM_ReplotPlainQwt(benchmark::State &state)
+{
+    Fixture fixture(int(state.range(0)), false);
+    for (auto _ : state)
+        fixture.replot();
+    state.counters["samples"] = double(state.range(0)) * Curves;
+}
+BENCHMARK(BM_ReplotPlainQwt)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 100 cycles of a zoom and a resize; each replot is timed on its own and the
+// slowest is reported.
+void BM_ZoomAndResizeCycles(benchmark::State &state)
+{
+    Fixture fixture(1000000, true);
+    auto plot = static_cast<Plot *>(fixture.plot.get());
+    plot->m_zoomer->setZoomBase(false);
+    QRandomGenerator random(7);
+    for (auto _ : state) {
+        double slowest = 0.0, total = 0.0;
+        int replots = 0;
+        QElapsedTimer timer;
+        auto timed = [&](auto step) {
+            timer.start();
+            step();
+            fixture.replot();
+            double const ms = timer.nsecsElapsed() / 1.0e6;
+            slowest = std::max(slowest, ms);
+            total += ms;
+            ++replots;
+        };
+        QRectF const base = plot->m_zoomer->zoomBase();
+        for (int cycle = 0; cycle < 100; ++cycle) {
+            double const width = base.width() * (0.001 + random.generateDouble() * 0.5);
+            double const left = base.left() + random.generateDouble() * (base.width() - width);
+            timed([&] { plot->m_zoomer->zoom(QRectF(left, base.top(), width, base.height())); });
+            int const w = 800 + random.bounded(800);
+            int const h = 400 + random.bounded(400);
+            timed([&] { plot->resize(w, h); QCoreApplication::processEvents(); });
+            timed([&] { plot->m_zoomer->zoom(0); });
+        }
+        state.counters["slowest_ms"] = slowest;
+        state.counters["mean_ms"] = total / replots;
+        state.counters["replots"] = replots;
+    }
+}
+BENCHMARK(BM_ZoomAndResizeCycles)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
