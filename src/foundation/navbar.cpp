@@ -238,9 +238,10 @@ void NavBar::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     NavBarItem *moving = m_selectedItem;
     NavBarItem *target = m_dropItem;
-    if (!moving || !target)
+    if (!target)
         return;
-    if (target == moving) {
+    // The selection can be gone since the last move (its item deleted).
+    if (target == moving || !moving) {
         clearDropTarget();
         update();
         return;

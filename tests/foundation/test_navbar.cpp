@@ -478,6 +478,16 @@ void TestNavBar::targetDeletedDuringDrag()
     QSignalSpy moved(&f.bar, &NavBar::itemMoved);
     QVERIFY(f.drop(point));
     QCOMPARE(moved.count(), 0);
+
+    // The dragged item itself deleted before the drop: nothing moves, the
+    // indicator goes away.
+    f.find("E")->setSelected(true);
+    QVERIFY(f.dragTo(f.pointOn(f.find("F"), 0.25)));
+    delete f.find("E");
+    QVERIFY(f.drop(point));
+    QCOMPARE(moved.count(), 0);
+    QCOMPARE(f.bar.m_dropItem.data(), nullptr);
+    QCOMPARE(labels(f.plants->m_items), (QStringList{"A", "B", "F"}));
 }
 
 void TestNavBar::render()
