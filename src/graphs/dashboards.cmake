@@ -10,6 +10,7 @@ quorvane_add_library(quorvane_dashboards
     ${_dashboards_dir}/dashboardrow.cpp ${_dashboards_dir}/dashboardrow.h
     ${_dashboards_dir}/dashboard.cpp ${_dashboards_dir}/dashboard.h
     ${_dashboards_dir}/dashboards.cpp ${_dashboards_dir}/dashboards.h
+    ${_dashboards_dir}/dashboardstore.cpp ${_dashboards_dir}/dashboardstore.h
     ${_dashboards_dir}/dashboarditemgraphsettingsdialog.cpp ${_dashboards_dir}/dashboarditemgraphsettingsdialog.h
   LIBS quorvane_graphs quorvane_foundation_widgets quorvane_foundation Qt5::Widgets)
 # The dialog derives from its form class, so users of the header need the

@@ -11,3 +11,6 @@ quorvane_add_test(test_dashboard
 quorvane_add_test(test_dashboarditemgraphsettingsdialog
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_dashboarditemgraphsettingsdialog.cpp
   LIBS quorvane_dashboards quorvane_icons)
+quorvane_add_test(test_dashboarditem
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_dashboarditem.cpp
+  LIBS quorvane_dashboards quorvane_icons)

@@ -4,10 +4,12 @@
 #include "dashboarditems.h"
 #include "dashboardrow.h"
 #include "dashboards.h"
+#include "dashboardstore.h"
 #include "plot.h"
 #include "plotcurve.h"
 #include "plotdata.h"
 #include "plotwidget.h"
+#include "test_dashboardsupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,15 +22,9 @@
 
 #include <memory>
 
-namespace {
+using namespace DashboardTest;
 
-bool parseText(Xml &xml, QString const &text)
-{
-    QBuffer buffer;
-    buffer.setData(text.toUtf8());
-    buffer.open(QIODevice::ReadOnly);
-    return xml.parse(&buffer);
-}
+namespace {
 
 // "1 2|3": rows [T1 T2] and [T3], by tile Id.
 QString layoutOf(Dashboard &dashboard)
@@ -662,23 +658,24 @@ void TestDashboard::logOutDropsEverything()
 {
     QList<QPointer<QObject>> guards;
     {
-        DashboardItems pool;
-        Dashboards list(&pool);
-        QVERIFY(parseText(pool, QStringLiteral("<DashboardItems><DashboardItemGraph Id=\"1\"/>"
-                                               "<DashboardItemGraph Id=\"2\"/><DashboardItemGraph Id=\"3\"/>"
-                                               "</DashboardItems>")));
-        QVERIFY(parseText(list, QStringLiteral("<Dashboards><Dashboard Id=\"5\"><DashboardRow>"
-                                               "<DashboardRowItem DashboardItemId=\"1\"/></DashboardRow>"
-                                               "</Dashboard><Dashboard Id=\"6\"/></Dashboards>")));
-        for (DashboardItem *item : pool.items)
+        DashboardStore store;
+        QCOMPARE(store.dashboards.pool, &store.dashboardItems);
+        QBuffer tiles;
+        tiles.setData("<DashboardItems><DashboardItemGraph Id=\"1\"/><DashboardItemGraph Id=\"2\"/>"
+                      "<DashboardItemGraph Id=\"3\"/></DashboardItems>");
+        tiles.open(QIODevice::ReadOnly);
+        QVERIFY(store.readDashboardItems(&tiles));
+        QBuffer dashboards;
+        dashboards.setData("<Dashboards><Dashboard Id=\"5\"><DashboardRow><DashboardRowItem DashboardItemId=\"1\"/>"
+                           "</DashboardRow></Dashboard><Dashboard Id=\"6\"/></Dashboards>");
+        dashboards.open(QIODevice::ReadOnly);
+        QVERIFY(store.readDashboards(&dashboards));
+        for (DashboardItem *item : store.dashboardItems.items)
             guards << QPointer<QObject>(item);
-        for (Dashboard *dashboard : list.dashboards)
+        for (Dashboard *dashboard : store.dashboards.dashboards)
             guards << QPointer<QObject>(dashboard);
         QCOMPARE(guards.count(), 5);
-        list.deleteAll();
-        pool.deleteAll();
-        QCOMPARE(list.count(), 0);
-        QCOMPARE(pool.count(), 0);
+        QCOMPARE(layoutOf(*store.dashboards.dashboardWithId(5)), QStringLiteral("1"));
     }
     for (QPointer<QObject> const &guard : guards)
         QVERIFY(guard.isNull());

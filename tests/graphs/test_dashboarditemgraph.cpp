@@ -4,9 +4,12 @@
 #include "plot.h"
 #include "plotcurve.h"
 #include "plotwidget.h"
+#include "test_dashboardsupport.h"
 
 #include <QBuffer>
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QtTest>
@@ -16,29 +19,15 @@
 
 Q_DECLARE_METATYPE(NavBarItem *)
 
-namespace {
+using namespace DashboardTest;
 
-bool parseText(Xml &xml, QString const &text)
-{
-    QBuffer buffer;
-    buffer.setData(text.toUtf8());
-    buffer.open(QIODevice::ReadOnly);
-    return xml.parse(&buffer);
-}
+namespace {
 
 DashboardItemGraphCurve *channelCurve(int id, QString const &title = QString())
 {
     auto *curve = new DashboardItemGraphCurveDeviceChannel(1, id);
     curve->Title = title;
     return curve;
-}
-
-// The legend title without the value that the value inspector appends.
-QString shownTitle(PlotCurve *curve)
-{
-    const QString text = curve->title().text();
-    const int value = text.lastIndexOf(QLatin1Char('\r'));
-    return value < 0 ? text : text.left(value);
 }
 
 QList<int> ids(DashboardItemGraph &graph)
@@ -56,6 +45,17 @@ QList<double> zValues(DashboardItemGraph &graph)
         result << graph.plotCurve(i)->z();
     return result;
 }
+
+// Counts tile drags instead of running a modal QDrag.
+class CountingGraph : public DashboardItemGraph
+{
+public:
+    CountingGraph() : DashboardItemGraph(1, nullptr) {}
+    int drags = 0;
+
+protected:
+    void startDrag() override { ++drags; }
+};
 
 } // namespace
 
@@ -79,6 +79,7 @@ private slots:
     void fillToggleAndLegendCheck();
     void curveMenuOnForeignCurveDoesNothing();
     void lockedTileIgnoresDrops();
+    void canvasSelectsWithoutDragging();
     void fixedScaleWhateverAttributeOrder_data();
     void fixedScaleWhateverAttributeOrder();
     void timeLockRoundTrip();
@@ -430,6 +431,30 @@ void TestDashboardItemGraph::lockedTileIgnoresDrops()
     emit graph.m_plotWidget->navBarItemDropped(nullptr);
     QCOMPARE(dropped.count(), 1);
     QCOMPARE(selected.count(), 1);
+}
+
+void TestDashboardItemGraph::canvasSelectsWithoutDragging()
+{
+    CountingGraph graph;
+    graph.resize(500, 320);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    QWidget *canvas = graph.plot()->canvas();
+    const QPoint onCanvas = canvas->mapTo(&graph, canvas->rect().center());
+    const QPoint onHeader = graph.m_titleLabel->mapTo(&graph, QPoint(10, 10));
+    QSignalSpy selected(&graph, &DashboardItem::selected);
+
+    sendMouse(&graph, QEvent::MouseButtonPress, onCanvas, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(graph.DragStartPosition, QPoint(0, 0));
+    sendMouse(&graph, QEvent::MouseMove, onCanvas + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(graph.drags, 0);
+
+    sendMouse(&graph, QEvent::MouseButtonPress, onHeader, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(selected.count(), 2);
+    QCOMPARE(graph.DragStartPosition, onHeader);
+    sendMouse(&graph, QEvent::MouseMove, onHeader + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(graph.drags, 1);
 }
 
 void TestDashboardItemGraph::fixedScaleWhateverAttributeOrder_data()

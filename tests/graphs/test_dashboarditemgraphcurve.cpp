@@ -1,19 +1,14 @@
 #include "dashboarditemgraphcurve.h"
+#include "test_dashboardsupport.h"
 
 #include <QBuffer>
 #include <QtTest>
 
 #include <memory>
 
-namespace {
+using namespace DashboardTest;
 
-bool parseText(Xml &xml, QString const &text)
-{
-    QBuffer buffer;
-    buffer.setData(text.toUtf8());
-    buffer.open(QIODevice::ReadOnly);
-    return xml.parse(&buffer);
-}
+namespace {
 
 using Curve = DashboardItemGraphCurve;
 

@@ -5,6 +5,7 @@
 #include "plot.h"
 #include "plotcurve.h"
 #include "plotdata.h"
+#include "test_dashboardsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,8 @@
 #include <qwt_symbol.h>
 
 #include <memory>
+
+using namespace DashboardTest;
 
 namespace {
 
@@ -88,13 +91,6 @@ struct Fixture {
         QTest::keyClicks(edit, text);
     }
 };
-
-QString shownTitle(PlotCurve *curve)
-{
-    const QString text = curve->title().text();
-    const int value = text.lastIndexOf(QLatin1Char('\r'));
-    return value < 0 ? text : text.left(value);
-}
 
 } // namespace
 
