@@ -206,12 +206,7 @@ NavBarItem *NavBarGroup::takeItem(NavBarItem *item)
 
 void NavBarGroup::removeItem(QString label)
 {
-    for (NavBarItem *candidate : qAsConst(m_items)) {
-        if (candidate->m_textLabel->text() == label) {
-            removeItem(candidate);
-            return;
-        }
-    }
+    removeItem(item(itemIndex(label)));
 }
 
 void NavBarGroup::removeItem(NavBarItem *item)
@@ -252,15 +247,12 @@ NavBarItem *NavBarGroup::item(QString label, bool searchChildren)
 
 NavBarItem *NavBarGroup::item(int position)
 {
-    return position >= 0 && position < m_items.count() ? m_items.at(position) : nullptr;
+    return NavBarLayout::itemAt(m_items, position);
 }
 
 int NavBarGroup::itemIndex(QString label)
 {
-    for (int i = 0; i < m_items.count(); ++i)
-        if (m_items.at(i)->m_textLabel->text() == label)
-            return i;
-    return -1;
+    return NavBarLayout::indexOfLabel(m_items, label);
 }
 
 bool NavBarGroup::itemExists(QString label)
@@ -270,10 +262,7 @@ bool NavBarGroup::itemExists(QString label)
 
 bool NavBarGroup::itemExists(NavBarItem *item)
 {
-    for (NavBarItem *candidate : qAsConst(m_items))
-        if (candidate == item || candidate->itemExists(item))
-            return true;
-    return false;
+    return NavBarLayout::containsItem(m_items, item);
 }
 
 NavBarItem *NavBarGroup::itemAt(QPoint point)

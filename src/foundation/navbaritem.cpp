@@ -391,36 +391,27 @@ void NavBarItem::removeItem(NavBarItem *item)
 
 NavBarItem *NavBarItem::item(QString label)
 {
-    for (NavBarItem *child : qAsConst(m_items))
-        if (child->m_textLabel->text() == label)
-            return child;
-    return nullptr;
+    return item(itemIndex(label));
 }
 
 NavBarItem *NavBarItem::item(int position)
 {
-    return position >= 0 && position < m_items.count() ? m_items.at(position) : nullptr;
+    return NavBarLayout::itemAt(m_items, position);
 }
 
 int NavBarItem::itemIndex(QString label)
 {
-    for (int i = 0; i < m_items.count(); ++i)
-        if (m_items.at(i)->m_textLabel->text() == label)
-            return i;
-    return -1;
+    return NavBarLayout::indexOfLabel(m_items, label);
 }
 
 bool NavBarItem::itemExists(QString label)
 {
-    return item(label) != nullptr;
+    return itemIndex(label) >= 0;
 }
 
 bool NavBarItem::itemExists(NavBarItem *item)
 {
-    for (NavBarItem *child : qAsConst(m_items))
-        if (child == item || child->itemExists(item))
-            return true;
-    return false;
+    return NavBarLayout::containsItem(m_items, item);
 }
 
 NavBarItem *NavBarItem::itemAt(QPoint point)

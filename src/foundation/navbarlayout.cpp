@@ -121,6 +121,27 @@ int sortedPosition(const QList<NavBarItem *> &items, const QString &label, bool 
     return position < 0 ? items.count() : position;
 }
 
+int indexOfLabel(const QList<NavBarItem *> &items, const QString &label)
+{
+    for (int i = 0; i < items.count(); ++i)
+        if (items.at(i)->m_textLabel->text() == label)
+            return i;
+    return -1;
+}
+
+NavBarItem *itemAt(const QList<NavBarItem *> &items, int position)
+{
+    return position >= 0 && position < items.count() ? items.at(position) : nullptr;
+}
+
+bool containsItem(const QList<NavBarItem *> &items, const NavBarItem *item)
+{
+    for (NavBarItem *candidate : items)
+        if (candidate == item || containsItem(candidate->m_items, item))
+            return true;
+    return false;
+}
+
 void noteInsert(const QList<NavBarItem *> &items, int position, bool &ordered)
 {
     if (!ordered)

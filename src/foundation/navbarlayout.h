@@ -36,6 +36,12 @@ void hideItems(QVBoxLayout *layout);
 // search; otherwise a linear walk that also finds out whether it is in order.
 int sortedPosition(const QList<NavBarItem *> &items, const QString &label, bool &ordered);
 
+// Lookups shared by groups and items: labels compare case-sensitively.
+int indexOfLabel(const QList<NavBarItem *> &items, const QString &label);
+NavBarItem *itemAt(const QList<NavBarItem *> &items, int position);
+// True when the item is one of the items or below one of them.
+bool containsItem(const QList<NavBarItem *> &items, const NavBarItem *item);
+
 // Keeps the order flag up to date after an insertion at a position.
 void noteInsert(const QList<NavBarItem *> &items, int position, bool &ordered);
 

@@ -15,15 +15,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-namespace {
+using WidgetTest::labels;
 
-QStringList labels(const QList<NavBarItem *> &items)
-{
-    QStringList result;
-    for (NavBarItem *item : items)
-        result << item->m_textLabel->text();
-    return result;
-}
+namespace {
 
 // Plants: A (a1, a2; open), B, C, E and F (both expandable, no children).
 // Devices: D (d1; open), G.

@@ -17,17 +17,10 @@
 
 #include <algorithm>
 
+using WidgetTest::labels;
 using WidgetTest::shownImage;
 
 namespace {
-
-QStringList labels(const QList<NavBarItem *> &items)
-{
-    QStringList result;
-    for (NavBarItem *item : items)
-        result << item->m_textLabel->text();
-    return result;
-}
 
 // Labels of the shown children in the order the layout stacks them on screen.
 QStringList shownLabels(QVBoxLayout *layout)

@@ -32,6 +32,16 @@ inline QImage navBarImage(const QString &name)
         .convertToFormat(QImage::Format_ARGB32);
 }
 
+// The labels of navigation items, in list order.
+template <typename Items>
+QStringList labels(const Items &items)
+{
+    QStringList result;
+    for (const auto *item : items)
+        result << item->m_textLabel->text();
+    return result;
+}
+
 // The name of the navigation image the label shows, or an empty text.
 inline QString shownImage(const QLabel *label)
 {
