@@ -9,7 +9,9 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -122,6 +124,9 @@ private slots:
     void indentationHitsParent();
     void dragLeaveClearsTarget();
     void targetDeletedDuringDrag();
+    void groupHeaderPress();
+    void contextMenuPlacement_data();
+    void contextMenuPlacement();
     void render();
 };
 
@@ -482,6 +487,85 @@ void TestNavBar::targetDeletedDuringDrag()
     QCOMPARE(moved.count(), 0);
     QCOMPARE(f.bar.m_dropItem.data(), nullptr);
     QCOMPARE(labels(f.plants->m_items), (QStringList{"A", "B", "F"}));
+}
+
+void TestNavBar::groupHeaderPress()
+{
+    Fixture f;
+    QVERIFY(f.show());
+    f.find("B")->setSelected(true);
+    QSignalSpy headerSelected(f.plants, &NavBarGroup::selected);
+
+    // By default a header press changes nothing.
+    QTest::mousePress(f.plants, Qt::LeftButton, Qt::NoModifier, QPoint(100, 8));
+    QCOMPARE(f.bar.m_selectedItem.data(), f.find("B"));
+    QCOMPARE(headerSelected.count(), 0);
+
+    f.plants->m_deselectOnPress = true;
+    f.plants->m_selectable = true;
+    QTest::mousePress(f.plants, Qt::LeftButton, Qt::NoModifier, QPoint(100, 8));
+    QCOMPARE(f.bar.m_selectedItem.data(), nullptr);
+    QCOMPARE(headerSelected.count(), 1);
+    QVERIFY(f.plants->m_selected);
+    f.plants->repaint();
+    QCOMPARE(f.plants->m_textLabel->palette().color(QPalette::WindowText), QColor(Qt::white));
+    const QImage header = f.plants->grab().toImage();
+    // The selected look: a 20 px band from the top colour down to the bottom one.
+    const QColor upper = header.pixelColor(150, 2);
+    const QColor lower = header.pixelColor(150, 18);
+    QVERIFY2(upper.blue() > lower.blue() && upper.blue() <= 215 && lower.blue() >= 184,
+             qPrintable(upper.name() + " " + lower.name()));
+    QVERIFY(header.pixelColor(150, 21) != lower);
+    f.plants->setSelected(false);
+    f.plants->repaint();
+    QCOMPARE(f.plants->m_textLabel->palette().color(QPalette::WindowText), QColor(102, 102, 102));
+}
+
+void TestNavBar::contextMenuPlacement_data()
+{
+    QTest::addColumn<bool>("onItem");
+    QTest::newRow("item context icon") << true;
+    QTest::newRow("group context icon") << false;
+}
+
+// The menu's right edge sits at the icon's centre, its top 6 px below it.
+void TestNavBar::contextMenuPlacement()
+{
+    QFETCH(bool, onItem);
+    Fixture f;
+    f.bar.move(150, 100);
+    QVERIFY(f.show());
+    QMenu menu;
+    menu.addAction("Rename");
+    menu.addAction("Remove");
+    NavBarItem *item = f.find("C");
+    QWidget *icon = nullptr;
+    if (onItem) {
+        item->m_contextMenu = &menu;
+        item->setContextIconEnabled(true);
+        item->setSelected(true);
+        icon = item->m_contextIcon;
+    } else {
+        f.plants->m_contextMenu = &menu;
+        f.plants->setContextIconEnabled(true);
+        icon = f.plants->m_contextIcon;
+    }
+    QApplication::processEvents();
+    QPoint shownAt(-1, -1);
+    QTimer::singleShot(0, [&]() {
+        if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            shownAt = popup->pos();
+            popup->close();
+        }
+    });
+    QSignalSpy itemClicked(item, &NavBarItem::contextClicked);
+    QSignalSpy groupClicked(f.plants, &NavBarGroup::contextClicked);
+    QTest::mousePress(icon, Qt::LeftButton);
+    QCOMPARE(itemClicked.count(), onItem ? 1 : 0);
+    QCOMPARE(groupClicked.count(), onItem ? 0 : 1);
+    const QPoint corner = icon->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(shownAt, corner + QPoint(icon->width() / 2 - menu.sizeHint().width(),
+                                      icon->height() / 2 + 6));
 }
 
 void TestNavBar::render()
