@@ -155,8 +155,9 @@ void BM_ReplotPlainQwt(benchmark::State &state)
 }
 BENCHMARK(BM_ReplotPlainQwt)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// 100 cycles of a zoom and a resize; each replot is timed on its own and the
-// slowest is reported.
+// 100 cycles of a zoom in, a resize (800..1600 x 400..800) and a zoom out
+// full; each step with its replot is timed on its own and the slowest is
+// reported.
 void BM_ZoomAndResizeCycles(benchmark::State &state)
 {
     Fixture fixture(1000000, true);
@@ -165,14 +166,16 @@ void BM_ZoomAndResizeCycles(benchmark::State &state)
     QRandomGenerator random(7);
     for (auto _ : state) {
         double slowest = 0.0, total = 0.0;
+        double slowestKind[3] = {0.0, 0.0, 0.0};
         int replots = 0;
         QElapsedTimer timer;
-        auto timed = [&](auto step) {
+        auto timed = [&](int kind, auto step) {
             timer.start();
             step();
             fixture.replot();
             double const ms = timer.nsecsElapsed() / 1.0e6;
             slowest = std::max(slowest, ms);
+            slowestKind[kind] = std::max(slowestKind[kind], ms);
             total += ms;
             ++replots;
         };
@@ -180,13 +183,16 @@ void BM_ZoomAndResizeCycles(benchmark::State &state)
         for (int cycle = 0; cycle < 100; ++cycle) {
             double const width = base.width() * (0.001 + random.generateDouble() * 0.5);
             double const left = base.left() + random.generateDouble() * (base.width() - width);
-            timed([&] { plot->m_zoomer->zoom(QRectF(left, base.top(), width, base.height())); });
+            timed(0, [&] { plot->m_zoomer->zoom(QRectF(left, base.top(), width, base.height())); });
             int const w = 800 + random.bounded(800);
             int const h = 400 + random.bounded(400);
-            timed([&] { plot->resize(w, h); QCoreApplication::processEvents(); });
-            timed([&] { plot->m_zoomer->zoom(0); });
+            timed(1, [&] { plot->resize(w, h); });
+            timed(2, [&] { plot->m_zoomer->zoom(0); });
         }
         state.counters["slowest_ms"] = slowest;
+        state.counters["slowest_zoom_in_ms"] = slowestKind[0];
+        state.counters["slowest_resize_ms"] = slowestKind[1];
+        state.counters["slowest_zoom_out_ms"] = slowestKind[2];
         state.counters["mean_ms"] = total / replots;
         state.counters["replots"] = replots;
     }
