@@ -2,6 +2,7 @@
 #include "widgettestsupport.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStandardPaths>
 #include <QStyleFactory>
@@ -124,6 +125,7 @@ private slots:
     void positions();
     void keys_data();
     void keys();
+    void homeAndEndWhicheverLeads();
     void dragHandle_data();
     void dragHandle();
     void coincidingHandles_data();
@@ -309,6 +311,28 @@ void TestSpanSlider::keys()
     QCOMPARE(slider.upperValue(), expectedUpper);
     QCOMPARE(slider.lowerPosition(), expectedLower);
     QCOMPARE(slider.upperPosition(), expectedUpper);
+}
+
+void TestSpanSlider::homeAndEndWhicheverLeads()
+{
+    auto slider = horizontalSlider(10, 12);
+    // Pushing the lead handle past the other makes the upper handle lead.
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(slider.get(), Qt::Key_Right);
+    QCOMPARE(slider->lowerValue(), 12);
+    QCOMPARE(slider->upperValue(), 14);
+    QTest::keyClick(slider.get(), Qt::Key_Right);
+    QCOMPARE(slider->upperValue(), 15);
+    Recorder recorder(slider.get());
+    QTest::keyClick(slider.get(), Qt::Key_Home);
+    QCOMPARE(recorder.take(), QString("lower(0) span(0,15)"));
+    QTest::keyClick(slider.get(), Qt::Key_End);
+    QCOMPARE(recorder.take(), QString("upper(100) span(0,100)"));
+    // Keys the slider does not use are left to the parent.
+    QKeyEvent pageUp(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QApplication::sendEvent(slider.get(), &pageUp);
+    QVERIFY(!pageUp.isAccepted());
+    QCOMPARE(recorder.take(), QString());
 }
 
 void TestSpanSlider::dragHandle_data()
