@@ -448,8 +448,9 @@ void DashboardItemGraph::legendChecked(QVariant const &itemInfo, bool on, int)
 {
     if (QwtPlotItem *item = plot()->infoToItem(itemInfo)) {
         plot()->showCurve(item, on);
-        if (DashboardItemGraphCurve *c = curveOf(static_cast<PlotCurve *>(item)))
-            c->Visible = on;
+        if (auto *plotCurve = dynamic_cast<PlotCurve *>(item))
+            if (DashboardItemGraphCurve *c = curveOf(plotCurve))
+                c->Visible = on;
     }
     emit graphModified();
 }
