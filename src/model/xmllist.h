@@ -283,6 +283,7 @@ protected:
         items.append(make());
         const int position = items.size() - 1;
         m_lastPosition = position;
+        release(items[position]);
         if (live)
             m_index->insert(Derived::idOf(items.at(position)), keyOfRecord(items.at(position)), position);
         return &items[position];
@@ -319,6 +320,7 @@ protected:
     // reaches the record straight from this list's reader instead of through
     // an extracted copy. The record sees the same elements with the same
     // attributes, and nothing when the subtree does not read to its end.
+    // Listed records also give up their idle reader and buffer.
     static constexpr bool flatRecords = false;
 
 private:
@@ -340,8 +342,21 @@ private:
     void copyItems(XmlList const &other)
     {
         items.reserve(other.items.size());
-        for (Record const &record : other.items)
+        for (Record const &record : other.items) {
             items.append(record);
+            release(items.last());
+        }
+    }
+
+    // A flat record never reads through its own reader while it is listed,
+    // so the reader and buffer (several kilobytes) go until it parses again:
+    // Xml::parse() makes new ones.
+    static void release(Record &record)
+    {
+        if constexpr (Derived::flatRecords)
+            record.Xml::clear();
+        else
+            Q_UNUSED(record)
     }
 
     template<class IndexOf>

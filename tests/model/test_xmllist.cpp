@@ -52,6 +52,7 @@ private Q_SLOTS:
     void truncatedReplyKeepsEarlierRecords();
     void directReadingMatchesExtractedCopies_data();
     void directReadingMatchesExtractedCopies();
+    void listedRecordsStillParse();
 };
 
 void TestXmlList::recordLine()
@@ -420,6 +421,28 @@ void TestXmlList::directReadingMatchesExtractedCopies()
     // And again over the filled lists.
     QCOMPARE(parseText(direct, document), parseText(extracted, document));
     QCOMPARE(direct.stream(), extracted.stream());
+}
+
+void TestXmlList::listedRecordsStillParse()
+{
+    DeviceCategories list;
+    DeviceCategory *stored = list.add(1, QStringLiteral("a"));
+    QVERIFY(parseText(list, QStringLiteral("<DeviceCategories><DeviceCategory Id=\"2\" Name=\"b\"/></DeviceCategories>")));
+    // Listed records may give up their idle reader; they read and copy all
+    // the same.
+    QVERIFY(parseText(*stored, QStringLiteral("<DeviceCategory Description=\"direct\"/>")));
+    QCOMPARE(stored->Description, QStringLiteral("direct"));
+    DeviceCategory copy(*list.deviceCategory(1));
+    QVERIFY(parseText(copy, QStringLiteral("<DeviceCategory IsNode=\"1\"/>")));
+    QVERIFY(copy.IsNode);
+    DeviceCategory assigned;
+    assigned = *list.deviceCategory(1);
+    QVERIFY(parseText(assigned, QStringLiteral("<DeviceCategory Id=\"8\"/>")));
+    QCOMPARE(assigned.Id, 8);
+    QVERIFY(list.deviceCategory(1)->errorString().isEmpty());
+    DeviceCategories copies(list);
+    QVERIFY(parseText(*copies.deviceCategory(0), QStringLiteral("<DeviceCategory Name=\"c\"/>")));
+    QCOMPARE(copies.names(), QStringList({"c", "b"}));
 }
 
 QTEST_GUILESS_MAIN(TestXmlList)
