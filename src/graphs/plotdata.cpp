@@ -74,10 +74,12 @@ void PlotData::filter(double lower, double upper, double width)
 
     int const m = to - from;
     double const buckets = width / m_pixelsPerBucket;
-    if (buckets == 0.0 || m <= 0)
+    // A plot without width (or a width that is not a number) draws nothing.
+    if (!(buckets > 0.0) || m <= 0)
         return;
 
-    int const per = int(std::floor(double(m) / buckets));
+    double const perValue = std::floor(double(m) / buckets);
+    int const per = perValue >= m ? m : int(perValue);
     if (per <= 0) {
         m_xData = m_xDataUnfiltered.mid(from, m);
         m_yData = m_yDataUnfiltered.mid(from, m);

@@ -142,6 +142,10 @@ void TestPlotData::buckets_data()
     QTest::newRow("fewer samples than buckets are drawn unchanged")
         << Doubles{5, 1, 3, 9} << 8.0 << Doubles{0, 1, 2, 3} << Doubles{5, 1, 3, 9};
     QTest::newRow("zero width draws nothing") << Doubles{5, 1, 3, 9} << 0.0 << Doubles{} << Doubles{};
+    QTest::newRow("width that is not a number draws nothing")
+        << Doubles{5, 1, 3, 9} << notANumber << Doubles{} << Doubles{};
+    QTest::newRow("a tiny width makes one bucket")
+        << Doubles{5, 1, 3, 9} << 1.0e-300 << Doubles{1, 3} << Doubles{1, 9};
 }
 
 void TestPlotData::buckets()

@@ -106,6 +106,7 @@ private slots:
     void axisSettersSetTheTracker();
     void zoomOutButtons();
     void renderGraph();
+    void renderToolBar();
 
 private:
     PlotCurve *addLegendCurve(QString const &title);
@@ -509,6 +510,36 @@ void TestPlotWidget::renderGraph()
     };
     QVERIFY(hasColour(QColor(214, 69, 65)));
     QVERIFY(hasColour(QColor(41, 105, 176)));
+}
+
+// The tool bar that pages may switch on, with every button offered.
+void TestPlotWidget::renderToolBar()
+{
+    QTemporaryDir fallback;
+    QString directory = qEnvironmentVariable("QUORVANE_TEST_OUTPUT");
+    if (directory.isEmpty())
+        directory = fallback.path();
+    QDir().mkpath(directory);
+
+    PlotWidget widget;
+    widget.resize(420, 260);
+    widget.enableToolBar(true);
+    widget.enableValueInspector(true);
+    widget.enableCustomOne(true);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(widget.m_toolBar->isVisible());
+    for (QToolButton *button : widget.m_toolBar->findChildren<QToolButton *>()) {
+        QVERIFY(button->isVisible());
+        QVERIFY2(!button->icon().isNull(), qPrintable(button->toolTip()));
+    }
+    QCOMPARE(widget.m_zoomButton->toolTip(), QString("Zoom"));
+    widget.setToolBarIconSize(QSize(16, 16));
+    QCOMPARE(widget.m_zoomButton->iconSize(), QSize(16, 16));
+    QCOMPARE(widget.m_valueInspectorButton->iconSize(), QSize(22, 22));
+    widget.setToolBarIconSize(QSize(22, 22));
+    QCoreApplication::processEvents();
+    QVERIFY(widget.grab().toImage().save(directory + "/plotwidget-toolbar.png"));
 }
 
 QTEST_MAIN(TestPlotWidget)
