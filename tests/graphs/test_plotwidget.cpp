@@ -3,6 +3,7 @@
 #include "plotcurve.h"
 #include "plotdata.h"
 #include "plotmoveablemarker.h"
+#include "plotscrollbar.h"
 #include "plotselector.h"
 #include "plottracker.h"
 #include "plotwidget.h"
@@ -105,6 +106,7 @@ private slots:
     void keysAreRelayed();
     void axisSettersSetTheTracker();
     void zoomOutButtons();
+    void rubberBandZoom();
     void renderGraph();
     void renderToolBar();
 
@@ -437,6 +439,43 @@ void TestPlotWidget::zoomOutButtons()
     QCOMPARE(plot->m_zoomer->zoomRectIndex(), 1u);
     m_widget->m_zoomOutFullAction->trigger();
     QCOMPARE(plot->m_zoomer->zoomRectIndex(), 0u);
+}
+
+// A drag on the canvas in zoom mode zooms both zoomers, thins to the new
+// range, and zoom out full brings the auto-scaled axes back.
+void TestPlotWidget::rubberBandZoom()
+{
+    m_widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    Plot *plot = m_widget->m_plot;
+    PlotData *data = makeData(100000, 0.0, 1.0, 0.5, [](int i) { return std::sin(i * 0.001); });
+    addCurve(plot, "Data", data);
+    plot->replot();
+    QWidget *canvas = plot->canvas();
+
+    sendMouse(canvas, QEvent::MouseMove, QPoint(100, 100));
+    sendMouse(canvas, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton);
+    QCOMPARE(canvas->cursor().shape(), Qt::CrossCursor);
+    sendMouse(canvas, QEvent::MouseMove, QPoint(200, 150), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseMove, QPoint(300, 200), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseButtonRelease, QPoint(300, 200), Qt::LeftButton);
+
+    QCOMPARE(plot->m_zoomer->zoomRectIndex(), 1u);
+    QCOMPARE(plot->m_zoomerRight->zoomRectIndex(), 1u);
+    checkPickerCursor(canvas, QPoint(7, 7));
+    QwtScaleDiv const zoomed = plot->axisScaleDiv(QwtPlot::xBottom);
+    QVERIFY(zoomed.upperBound() - zoomed.lowerBound() < 50000.0);
+    QVERIFY(data->xData().first() >= zoomed.lowerBound() - 100.0);
+    QVERIFY(data->xData().last() <= zoomed.upperBound() + 100.0);
+    QVERIFY(plot->m_zoomer->horizontalScrollBar()->isVisibleTo(canvas));
+
+    m_widget->m_zoomOutFullAction->trigger();
+    QVERIFY(plot->axisAutoScale(QwtPlot::xBottom));
+    QVERIFY(plot->axisAutoScale(QwtPlot::yLeft));
+    plot->replot();
+    QCOMPARE(data->xData().first(), 0.0);
+    QCOMPARE(data->xData().last(), 99999.0);
+    QVERIFY(!plot->m_zoomer->horizontalScrollBar()->isVisibleTo(canvas));
 }
 
 // A graph as the dashboards show it: two curves, night bands, a legend with
