@@ -422,10 +422,12 @@ private:
     {
         quint64 serial = 0;
         bool hasKeys = false;
-        QHash<int, QVector<int>> byId;
-        QHash<Key, QVector<int>> byKey;
+        // Nearly every Id and key is held once: no allocation for those.
+        using Positions = QVarLengthArray<int, 1>;
+        QHash<int, Positions> byId;
+        QHash<Key, Positions> byKey;
 
-        static int first(QVector<int> const *positions)
+        static int first(Positions const *positions)
         {
             return positions && !positions->isEmpty() ? positions->first() : -1;
         }
@@ -439,14 +441,14 @@ private:
             const auto it = byKey.constFind(key);
             return it == byKey.constEnd() ? -1 : first(&it.value());
         }
-        static void insertSorted(QVector<int> &positions, int position)
+        static void insertSorted(Positions &positions, int position)
         {
             if (positions.isEmpty() || positions.last() < position)
                 positions.append(position);
             else
                 positions.insert(std::lower_bound(positions.begin(), positions.end(), position), position);
         }
-        static void eraseSorted(QVector<int> &positions, int position)
+        static void eraseSorted(Positions &positions, int position)
         {
             auto it = std::lower_bound(positions.begin(), positions.end(), position);
             if (it != positions.end() && *it == position)
