@@ -35,9 +35,10 @@ bool polarDay(double latitude, QDate const &date)
     return latitude * declination > 0.0;
 }
 
+// The start of the date, also where the clocks skip midnight.
 QDateTime localMidnight(QDate const &date)
 {
-    return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+    return date.startOfDay(Qt::LocalTime);
 }
 
 } // namespace
@@ -264,6 +265,8 @@ bool Plot::nightBand(QDate const &date, qint64 &start, qint64 &end) const
     QDateTime const till = sunrise.isValid() ? QDateTime(next, sunrise, Qt::LocalTime)
                                              : localMidnight(next);
 
+    if (!from.isValid() || !till.isValid())
+        return false;
     start = from.toSecsSinceEpoch();
     end = till.toSecsSinceEpoch();
     return end > start;

@@ -9,6 +9,7 @@
 #include "plottestsupport.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -17,6 +18,8 @@
 #include <qwt_plot_zoneitem.h>
 
 #include <memory>
+
+#include <time.h>
 
 namespace {
 
@@ -50,6 +53,7 @@ private slots:
     void nightBandsNeedAPlace_data();
     void nightBandsNeedAPlace();
     void polarDayAndNight();
+    void nightBandsAcrossDaylightSaving();
 
 private:
     void showPlot(QSize size = QSize(600, 400));
@@ -441,6 +445,49 @@ void TestPlot::polarDayAndNight()
         QCOMPARE(qint64(interval.minValue()), seconds(date));
         QCOMPARE(qint64(interval.maxValue()), seconds(date.addDays(1)));
     }
+}
+
+// The machine's local time decides the bands: the night into summer time is
+// an hour shorter on the clock, not a band that runs backwards or from 1970.
+void TestPlot::nightBandsAcrossDaylightSaving()
+{
+    bool const hadZone = qEnvironmentVariableIsSet("TZ");
+    QByteArray const zone = qgetenv("TZ");
+    auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    qputenv("TZ", "Europe/Amsterdam");
+    tzset();
+
+    QDate const day(2021, 3, 26);
+    qint64 const from = QDateTime(day, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
+    m_plot->setAxisScale(QwtPlot::xBottom, from, from + 3 * 86400);
+    showPlot();
+    m_plot->setDayNight(true, 52.0, 5.0, "Europe/Amsterdam");
+    int const bands = m_plot->m_dayNightZones.size();
+    QList<double> lengths;
+    double earliest = from;
+    for (QwtPlotZoneItem *band : m_plot->m_dayNightZones) {
+        QwtInterval const interval = band->interval();
+        lengths << (interval.maxValue() - interval.minValue()) / 3600.0;
+        earliest = qMin(earliest, interval.minValue());
+    }
+
+    restore.dismiss();
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
+
+    QCOMPARE(bands, 5);
+    QVERIFY(earliest > from - 86400);
+    for (double hours : lengths)
+        QVERIFY2(hours > 10.0 && hours < 13.5, qPrintable(QString::number(hours)));
 }
 
 QTEST_MAIN(TestPlot)
