@@ -1,29 +1,5 @@
 #include "particledevice.h"
 
-namespace XmlListOrder {
-
-bool identifierAscending(QString const &a, QString const &b)
-{
-    // Code unit by code unit, no locale.
-    return QString::compare(a, b, Qt::CaseSensitive) < 0;
-}
-
-bool identifierDescending(QString const &a, QString const &b)
-{
-    return identifierAscending(b, a);
-}
-
-bool newestFirst(QDateTime const &a, QDateTime const &b)
-{
-    if (!a.isValid())
-        return false;
-    if (!b.isValid())
-        return true;
-    return b < a;
-}
-
-} // namespace XmlListOrder
-
 bool ParticleDevice::operator==(ParticleDevice const &other) const
 {
     return Id == other.Id && Identifier == other.Identifier && Description == other.Description

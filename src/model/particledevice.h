@@ -55,12 +55,3 @@ public:
     bool operator==(ParticleDevices const &other) const { return sameByKey(other); }
     bool operator!=(ParticleDevices const &other) const { return !sameByKey(other); }
 };
-
-// The display orders shared by the lists that sort on an identifier and a
-// last contact: less(a, b) is true when b must not come before a.
-namespace XmlListOrder {
-bool identifierAscending(QString const &a, QString const &b);
-bool identifierDescending(QString const &a, QString const &b);
-// Newest first; an invalid date-time is older than every valid one.
-bool newestFirst(QDateTime const &a, QDateTime const &b);
-} // namespace XmlListOrder

@@ -3,6 +3,7 @@
 #include "xml.h"
 #include "xmlvalue.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -64,6 +65,8 @@
 //   first add of the parse; it answers the same first match in list order as
 //   the scan and is dropped when the parse ends. Outside a parse every lookup
 //   is a linear first-match scan, so owners may change `items` freely.
+// - sorted() of a list: xmlListSorted(items, less), with the orders of
+//   XmlListOrder below (stable: equal keys keep their list order).
 
 struct XmlNoKey
 {
@@ -528,3 +531,26 @@ QList<Record *> xmlListSorted(QList<Record> &items, Less less)
                      [&less](Record const *a, Record const *b) { return less(*a, *b); });
     return result;
 }
+
+// The display orders of the lists that sort on an identifier or on a last
+// contact: less(a, b) is true when b must come after a.
+namespace XmlListOrder {
+// Code unit by code unit, case-sensitive, no locale.
+inline bool identifierAscending(QString const &a, QString const &b)
+{
+    return QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+inline bool identifierDescending(QString const &a, QString const &b)
+{
+    return identifierAscending(b, a);
+}
+// Newest first; an invalid date-time is older than every valid one.
+inline bool newestFirst(QDateTime const &a, QDateTime const &b)
+{
+    if (!a.isValid())
+        return false;
+    if (!b.isValid())
+        return true;
+    return b < a;
+}
+} // namespace XmlListOrder
