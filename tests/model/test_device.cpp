@@ -284,7 +284,12 @@ void TestDevice::merge()
     for (double v : first)
         second.append(-v);
     // The "before" row opens with an invalid stamp, dropped with its values.
-    device.addData(chunk, {first, second});
+    {
+        DebugLines debug;
+        device.addData(chunk, {first, second});
+        // Well-formed chunks merge silently, a chunk in a gap included.
+        QVERIFY2(debug.lines.isEmpty(), qPrintable(debug.lines.join('\n')));
+    }
     QVector<QDateTime> expectedStamps;
     for (int m : minutes)
         expectedStamps.append(at(m));
