@@ -185,6 +185,6 @@ Device *Devices::addParsed(QXmlStreamAttributes const &attributes)
 
 void Devices::clearData()
 {
-    for (Device &device : items)
-        device.clearData();
+    for (int i = 0; i < items.size(); ++i)
+        pointerAt(i)->clearData();
 }

@@ -159,34 +159,34 @@ public:
 
     Record *item(int position)
     {
-        return position >= 0 && position < items.size() ? &items[position] : nullptr;
+        return position >= 0 && position < items.size() ? pointerAt(position) : nullptr;
     }
     Record *withId(int id)
     {
         const int i = liveIndex() ? m_index->firstId(id) : indexOfId(id);
-        return i >= 0 ? &items[i] : nullptr;
+        return i >= 0 ? pointerAt(i) : nullptr;
     }
     Record *withKey(Key const &key)
     {
         const int i = liveIndex() && m_index->hasKeys ? m_index->firstKey(key) : index(key);
-        return i >= 0 ? &items[i] : nullptr;
+        return i >= 0 ? pointerAt(i) : nullptr;
     }
     // Every record for which the predicate holds, in list order.
     template<class Predicate>
     QList<Record *> filtered(Predicate predicate)
     {
         QList<Record *> result;
-        for (Record &record : items)
-            if (predicate(static_cast<Record const &>(record)))
-                result.append(&record);
+        for (int i = 0; i < items.size(); ++i)
+            if (predicate(items.at(i)))
+                result.append(pointerAt(i));
         return result;
     }
     template<class Predicate>
     Record *firstWhere(Predicate predicate)
     {
-        for (Record &record : items)
-            if (predicate(static_cast<Record const &>(record)))
-                return &record;
+        for (int i = 0; i < items.size(); ++i)
+            if (predicate(items.at(i)))
+                return pointerAt(i);
         return nullptr;
     }
 
@@ -228,8 +228,8 @@ public:
         text += QLatin1Char('<');
         text += element;
         text += QLatin1String(">\n");
-        for (Record &record : items)
-            text += record.streamIndented(QStringLiteral("  "));
+        for (int i = 0; i < items.size(); ++i)
+            text += pointerAt(i)->streamIndented(QStringLiteral("  "));
         text += QLatin1String("</");
         text += element;
         text += QLatin1String(">\n");
@@ -281,15 +281,15 @@ protected:
         }
         if (found >= 0) {
             m_lastPosition = found;
-            return &items[found];
+            return pointerAt(found);
         }
         items.append(make());
         const int position = items.size() - 1;
         m_lastPosition = position;
-        release(items[position]);
+        release(*pointerAt(position));
         if (live)
             m_index->insert(Derived::idOf(items.at(position)), keyOfRecord(items.at(position)), position);
-        return &items[position];
+        return pointerAt(position);
     }
 
     // Lets the record read its own element in place and keeps the parse
@@ -317,6 +317,11 @@ protected:
     }
 
     Derived &derived() { return static_cast<Derived &>(*this); }
+
+    // Reached through the const side of `items`, so that a lookup never
+    // detaches (and so moves) records whose storage an owner's copy of
+    // `items` still shares.
+    Record *pointerAt(int position) { return const_cast<Record *>(&items.at(position)); }
 
     // A list whose records never use their own reader or elementPath (their
     // parseElement only reads attributes) sets this: the record element then
@@ -347,7 +352,7 @@ private:
         items.reserve(other.items.size());
         for (Record const &record : other.items) {
             items.append(record);
-            release(items.last());
+            release(*pointerAt(items.size() - 1));
         }
     }
 
@@ -525,8 +530,8 @@ QList<Record *> xmlListSorted(QList<Record> &items, Less less)
 {
     QList<Record *> result;
     result.reserve(items.size());
-    for (Record &record : items)
-        result.append(&record);
+    for (Record const &record : qAsConst(items))
+        result.append(const_cast<Record *>(&record));
     std::stable_sort(result.begin(), result.end(),
                      [&less](Record const *a, Record const *b) { return less(*a, *b); });
     return result;

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void directReadingMatchesExtractedCopies_data();
     void directReadingMatchesExtractedCopies();
     void listedRecordsStillParse();
+    void lookupsDoNotMoveSharedRecords();
 };
 
 void TestXmlList::recordLine()
@@ -443,6 +444,22 @@ void TestXmlList::listedRecordsStillParse()
     DeviceCategories copies(list);
     QVERIFY(parseText(*copies.deviceCategory(0), QStringLiteral("<DeviceCategory Name=\"c\"/>")));
     QCOMPARE(copies.names(), QStringList({"c", "b"}));
+}
+
+void TestXmlList::lookupsDoNotMoveSharedRecords()
+{
+    DeviceCategories list;
+    DeviceCategory *first = list.add(1, QStringLiteral("a"));
+    list.add(2, QStringLiteral("b"));
+    // An owner holds a copy of the container for a while.
+    const QList<DeviceCategory> snapshot = list.items;
+    QCOMPARE(list.deviceCategoryWithId(1), first);
+    QCOMPARE(list.deviceCategoryWithName(QStringLiteral("a")), first);
+    QCOMPARE(list.deviceCategory(0), first);
+    QCOMPARE(list.add(1, QStringLiteral("a")), first);
+    QCOMPARE(list.sameByKey(list), true);
+    QVERIFY(!list.stream().isEmpty());
+    QCOMPARE(&snapshot.at(0), first);
 }
 
 QTEST_GUILESS_MAIN(TestXmlList)
