@@ -248,9 +248,12 @@ void TestAccess::shortFormPermissionIntoEmptyList()
     QVERIFY(parseText(permissions, QStringLiteral("<Permissions>"
                                                   "<Permission ID=\"5\" SID=\"3\" RDA=\"1\"/>"
                                                   "<Permission ID=\"6\" SID=\"4\"/>"
+                                                  "<Permission Id=\"5\" WA=\"1\"/>"
                                                   "</Permissions>")));
-    // Each element is added under Id 0 and then takes its short Id.
+    // Each element is added under Id 0 and then takes its short Id, which
+    // the later element with the long Id finds.
     QCOMPARE(permissions.ids(), QList<int>({5, 6}));
+    QVERIFY(permissions.permission(0)->WriteAccess);
     QCOMPARE(permissions.permission(0)->ScopeId, 3);
     QVERIFY(permissions.permission(0)->ReadAccess);
     QCOMPARE(permissions.permission(1)->ScopeId, 4);
