@@ -2,6 +2,8 @@
 
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 Xml::Xml()
 {
     init();
@@ -139,6 +141,10 @@ QString Xml::errorString() const
 
 QString Xml::stringToXmlString(QString text)
 {
+    // Most texts need no escaping; skip the nine passes for them.
+    static const QString specials = QStringLiteral("&<>\"'\n\t%") + QChar(0x2028);
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return specials.contains(c); }))
+        return text;
     text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
@@ -153,6 +159,9 @@ QString Xml::stringToXmlString(QString text)
 
 QString Xml::xmlStringToString(QString text)
 {
+    // Every code starts with '&' or ';': a text with neither is unchanged.
+    if (!text.contains(QLatin1Char('&')) && !text.contains(QLatin1Char(';')))
+        return text;
     text.replace(QLatin1String("&lt;"), QLatin1String("<"));
     text.replace(QLatin1String("&gt;"), QLatin1String(">"));
     text.replace(QLatin1String("&amp;"), QLatin1String("&"));
