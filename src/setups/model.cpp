@@ -1,9 +1,9 @@
 #include "model.h"
 
-RecordFields<Model> const &Model::fields()
+XmlFields<Model> const &Model::fields()
 {
     using R = Model;
-    static const RecordFields<R> table{
+    static const XmlFields<R> table{
         {"Id", &R::Id},
         {"Name", &R::Name},
         {"Version", &R::Version},

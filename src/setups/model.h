@@ -11,7 +11,7 @@ class Model : public Xml
 public:
     QString stream() override;
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
-    static RecordFields<Model> const &fields();
+    static XmlFields<Model> const &fields();
 
     ModelParameter *parameterWithId(int id) { return parameters.withId(id); }
     ModelAlgebraicVariable *algebraicVariableWithId(int id) { return algebraicVariables.withId(id); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordfields.h"
+#include "fieldrecord.h"
 
 // The shape shared by the five kinds of model quantity in the catalogue:
 // a self-closing element with Id, ModelId, Name, for two kinds a default
@@ -10,10 +10,10 @@ template<class Record>
 class ModelVariable : public FieldRecord<Record, true>
 {
 public:
-    static RecordFields<Record> const &fields()
+    static XmlFields<Record> const &fields()
     {
-        static const RecordFields<Record> table = [] {
-            RecordFields<Record> t{{"Id", &Record::Id}, {"ModelId", &Record::ModelId}, {"Name", &Record::Name}};
+        static const XmlFields<Record> table = [] {
+            XmlFields<Record> t{{"Id", &Record::Id}, {"ModelId", &Record::ModelId}, {"Name", &Record::Name}};
             if constexpr (Record::extraAttribute != nullptr)
                 t.append({Record::extraAttribute, Record::extraMember()});
             t.append({"Unit", &Record::Unit});

@@ -15,10 +15,10 @@ bool Setup::operator==(Setup const &other) const
         && LocationTimeZone == other.LocationTimeZone && Description == other.Description;
 }
 
-RecordFields<Setup> const &Setup::fields()
+XmlFields<Setup> const &Setup::fields()
 {
     using R = Setup;
-    static const RecordFields<R> table{
+    static const XmlFields<R> table{
         {"Id", &R::Id},
         {"Name", &R::Name},
         {"StartDateTime", &R::StartDateTime},
@@ -33,10 +33,10 @@ RecordFields<Setup> const &Setup::fields()
 }
 
 // The condensed reply form; "Id" stands in both.
-RecordFields<Setup> const &Setup::shortFields()
+XmlFields<Setup> const &Setup::shortFields()
 {
     using R = Setup;
-    static const RecordFields<R> table{
+    static const XmlFields<R> table{
         {"Id", &R::Id},
         {"NM", &R::Name},
         {"STADT", &R::StartDateTime},

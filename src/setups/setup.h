@@ -1,6 +1,7 @@
 #pragma once
 
-#include "recordfields.h"
+#include "xml.h"
+#include "xmlfields.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,8 +20,8 @@ public:
 
     QString stream() override;
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
-    static RecordFields<Setup> const &fields();
-    static RecordFields<Setup> const &shortFields();
+    static XmlFields<Setup> const &fields();
+    static XmlFields<Setup> const &shortFields();
 
     int Id = 0;
     QString Name;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordfields.h"
+#include "fieldrecord.h"
 
 #include <QDateTime>
 
@@ -14,10 +14,10 @@ template<class Record>
 class SetupLink : public FieldRecord<Record>
 {
 public:
-    static RecordFields<Record> const &fields()
+    static XmlFields<Record> const &fields()
     {
-        static const RecordFields<Record> table = [] {
-            RecordFields<Record> t{{"Id", &Record::Id}, {"SetupDeviceId", &Record::SetupDeviceId}};
+        static const XmlFields<Record> table = [] {
+            XmlFields<Record> t{{"Id", &Record::Id}, {"SetupDeviceId", &Record::SetupDeviceId}};
             if constexpr (Record::parentAttribute != nullptr)
                 t.append({Record::parentAttribute, Record::parentMember()});
             t.append({"AttachedDateTime", &Record::AttachedDateTime});

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "recordfields.h"
+#include "xml.h"
+#include "xmlfields.h"
 
 #include <QList>
 #include <QString>
@@ -16,9 +17,9 @@ template<typename Record>
 class SetupMembership : public Xml
 {
 public:
-    static RecordFields<Record> const &fields()
+    static XmlFields<Record> const &fields()
     {
-        static const RecordFields<Record> table{{"Id", &Record::Id},
+        static const XmlFields<Record> table{{"Id", &Record::Id},
                                                 {"SetupId", &Record::SetupId},
                                                 {Record::memberIdAttribute, Record::memberIdField()},
                                                 {"Name", &Record::Name}};

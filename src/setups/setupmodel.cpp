@@ -1,9 +1,9 @@
 #include "setupmodel.h"
 
-RecordFields<SetupModel> const &SetupModel::fields()
+XmlFields<SetupModel> const &SetupModel::fields()
 {
     using R = SetupModel;
-    static const RecordFields<R> table{
+    static const XmlFields<R> table{
         {"Id", &R::Id},
         {"SetupId", &R::SetupId},
         {"ModelId", &R::ModelId},

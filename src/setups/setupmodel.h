@@ -2,7 +2,8 @@
 
 #include "setupmodelcalibration.h"
 #include "setupmodelsimulation.h"
-#include "recordfields.h"
+#include "xml.h"
+#include "xmlfields.h"
 #include "setupslist.h"
 
 #include <QDateTime>
@@ -17,7 +18,7 @@ public:
     // (entries and value series included); a child whose text breaks off
     // leaves them as they were.
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
-    static RecordFields<SetupModel> const &fields();
+    static XmlFields<SetupModel> const &fields();
 
     int Id = -1;
     int SetupId = -1;

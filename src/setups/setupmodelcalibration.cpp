@@ -1,9 +1,9 @@
 #include "setupmodelcalibration.h"
 
-RecordFields<SetupModelCalibration> const &SetupModelCalibration::fields()
+XmlFields<SetupModelCalibration> const &SetupModelCalibration::fields()
 {
     using R = SetupModelCalibration;
-    static const RecordFields<R> table{
+    static const XmlFields<R> table{
         {"SetupModelId", &R::SetupModelId},
         {"StartHour", &R::StartHour},
         {"Period", &R::Period},

@@ -10,7 +10,7 @@ class SetupModelCalibration : public Xml
 public:
     QString stream() override;
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
-    static RecordFields<SetupModelCalibration> const &fields();
+    static XmlFields<SetupModelCalibration> const &fields();
 
     // By the entry's own Id, not by VariableId.
     SetupModelCalibrationOptimizerVariable *optimizerVariableWithId(int id)

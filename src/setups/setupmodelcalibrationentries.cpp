@@ -1,9 +1,9 @@
 #include "setupmodelcalibrationentries.h"
 
-RecordFields<SetupModelCalibrationOptimizerVariable> const &SetupModelCalibrationOptimizerVariable::fields()
+XmlFields<SetupModelCalibrationOptimizerVariable> const &SetupModelCalibrationOptimizerVariable::fields()
 {
     using R = SetupModelCalibrationOptimizerVariable;
-    static const RecordFields<R> table{
+    static const XmlFields<R> table{
         {"Id", &R::Id},
         {"SetupModelId", &R::SetupModelId},
         {"VariableType", &R::VariableType},
@@ -15,10 +15,10 @@ RecordFields<SetupModelCalibrationOptimizerVariable> const &SetupModelCalibratio
     return table;
 }
 
-RecordFields<SetupModelCalibrationObjectiveVariable> const &SetupModelCalibrationObjectiveVariable::fields()
+XmlFields<SetupModelCalibrationObjectiveVariable> const &SetupModelCalibrationObjectiveVariable::fields()
 {
     using R = SetupModelCalibrationObjectiveVariable;
-    static const RecordFields<R> table{
+    static const XmlFields<R> table{
         {"Id", &R::Id},
         {"SetupModelId", &R::SetupModelId},
         {"VariableType", &R::VariableType},

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "datacontainer.h"
-#include "recordfields.h"
+#include "fieldrecord.h"
 
 // A variable that the calibration adjusts; its DataContainer base holds the
 // calibrated values over time, which never travel in the XML.
@@ -11,7 +11,7 @@ class SetupModelCalibrationOptimizerVariable : public DataContainer,
 public:
     static constexpr const char *element = "SetupModelCalibrationOptimizerVariable";
     static constexpr const char *wrapperElement = "SetupModelCalibrationOptimizerVariables";
-    static RecordFields<SetupModelCalibrationOptimizerVariable> const &fields();
+    static XmlFields<SetupModelCalibrationOptimizerVariable> const &fields();
 
     int Id = -1;
     int SetupModelId = -1;
@@ -28,7 +28,7 @@ class SetupModelCalibrationObjectiveVariable : public FieldRecord<SetupModelCali
 public:
     static constexpr const char *element = "SetupModelCalibrationObjectiveVariable";
     static constexpr const char *wrapperElement = "SetupModelCalibrationObjectiveVariables";
-    static RecordFields<SetupModelCalibrationObjectiveVariable> const &fields();
+    static XmlFields<SetupModelCalibrationObjectiveVariable> const &fields();
 
     int Id = -1;
     int SetupModelId = -1;

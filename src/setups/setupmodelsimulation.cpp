@@ -1,9 +1,9 @@
 #include "setupmodelsimulation.h"
 
-RecordFields<SetupModelSimulation> const &SetupModelSimulation::fields()
+XmlFields<SetupModelSimulation> const &SetupModelSimulation::fields()
 {
     using R = SetupModelSimulation;
-    static const RecordFields<R> table{
+    static const XmlFields<R> table{
         {"SetupModelId", &R::SetupModelId},
         {"OutputInterval", &R::OutputInterval},
         {"Solver", &R::Solver},

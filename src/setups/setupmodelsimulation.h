@@ -11,7 +11,7 @@ class SetupModelSimulation : public Xml
 public:
     QString stream() override;
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
-    static RecordFields<SetupModelSimulation> const &fields();
+    static XmlFields<SetupModelSimulation> const &fields();
 
     // By the catalogue id of the quantity; the entry itself, to fill its series.
     SetupModelSimulationParameter *parameterWithId(int parameterId);

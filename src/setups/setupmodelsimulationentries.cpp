@@ -1,9 +1,9 @@
 #include "setupmodelsimulationentries.h"
 
-RecordFields<SetupModelSimulationParameter> const &SetupModelSimulationParameter::fields()
+XmlFields<SetupModelSimulationParameter> const &SetupModelSimulationParameter::fields()
 {
     using R = SetupModelSimulationParameter;
-    static const RecordFields<R> table{
+    static const XmlFields<R> table{
         {"SetupModelId", &R::SetupModelId},
         {"ParameterId", &R::ParameterId},
         {"Value", &R::Value},
@@ -11,10 +11,10 @@ RecordFields<SetupModelSimulationParameter> const &SetupModelSimulationParameter
     return table;
 }
 
-RecordFields<SetupModelSimulationDerivedVariable> const &SetupModelSimulationDerivedVariable::fields()
+XmlFields<SetupModelSimulationDerivedVariable> const &SetupModelSimulationDerivedVariable::fields()
 {
     using R = SetupModelSimulationDerivedVariable;
-    static const RecordFields<R> table{
+    static const XmlFields<R> table{
         {"SetupModelId", &R::SetupModelId},
         {"DerivedVariableId", &R::DerivedVariableId},
         {"InitialValue", &R::InitialValue},
@@ -22,20 +22,20 @@ RecordFields<SetupModelSimulationDerivedVariable> const &SetupModelSimulationDer
     return table;
 }
 
-RecordFields<SetupModelSimulationAlgebraicVariable> const &SetupModelSimulationAlgebraicVariable::fields()
+XmlFields<SetupModelSimulationAlgebraicVariable> const &SetupModelSimulationAlgebraicVariable::fields()
 {
     using R = SetupModelSimulationAlgebraicVariable;
-    static const RecordFields<R> table{
+    static const XmlFields<R> table{
         {"SetupModelId", &R::SetupModelId},
         {"AlgebraicVariableId", &R::AlgebraicVariableId},
     };
     return table;
 }
 
-RecordFields<SetupModelSimulationDataVariable> const &SetupModelSimulationDataVariable::fields()
+XmlFields<SetupModelSimulationDataVariable> const &SetupModelSimulationDataVariable::fields()
 {
     using R = SetupModelSimulationDataVariable;
-    static const RecordFields<R> table{
+    static const XmlFields<R> table{
         {"SetupModelId", &R::SetupModelId},
         {"DataVariableId", &R::DataVariableId},
         {"DeviceId", &R::DeviceId},

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "datacontainer.h"
-#include "recordfields.h"
+#include "fieldrecord.h"
 
 // The entries of a setup model's simulation settings, one per model quantity.
 // They have no id of their own: each names its catalogue quantity. The value
@@ -14,7 +14,7 @@ class SetupModelSimulationParameter : public DataContainer,
 public:
     static constexpr const char *element = "SetupModelSimulationParameter";
     static constexpr const char *wrapperElement = "SetupModelSimulationParameters";
-    static RecordFields<SetupModelSimulationParameter> const &fields();
+    static XmlFields<SetupModelSimulationParameter> const &fields();
 
     int SetupModelId = -1;
     int ParameterId = -1; // ModelParameter::Id
@@ -27,7 +27,7 @@ class SetupModelSimulationDerivedVariable : public DataContainer,
 public:
     static constexpr const char *element = "SetupModelSimulationDerivedVariable";
     static constexpr const char *wrapperElement = "SetupModelSimulationDerivedVariables";
-    static RecordFields<SetupModelSimulationDerivedVariable> const &fields();
+    static XmlFields<SetupModelSimulationDerivedVariable> const &fields();
 
     int SetupModelId = -1;
     int DerivedVariableId = -1; // ModelDerivedVariable::Id
@@ -42,7 +42,7 @@ class SetupModelSimulationAlgebraicVariable : public DataContainer,
 public:
     static constexpr const char *element = "SetupModelSimulationAlgebraicVariable";
     static constexpr const char *wrapperElement = "SetupModelSimulationAlgebraicVariables";
-    static RecordFields<SetupModelSimulationAlgebraicVariable> const &fields();
+    static XmlFields<SetupModelSimulationAlgebraicVariable> const &fields();
 
     int SetupModelId = -1;
     int AlgebraicVariableId = -1; // ModelAlgebraicVariable::Id
@@ -54,7 +54,7 @@ class SetupModelSimulationDataVariable : public FieldRecord<SetupModelSimulation
 public:
     static constexpr const char *element = "SetupModelSimulationDataVariable";
     static constexpr const char *wrapperElement = "SetupModelSimulationDataVariables";
-    static RecordFields<SetupModelSimulationDataVariable> const &fields();
+    static XmlFields<SetupModelSimulationDataVariable> const &fields();
 
     int SetupModelId = -1;
     int DataVariableId = -1; // ModelDataVariable::Id

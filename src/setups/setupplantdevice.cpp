@@ -1,9 +1,9 @@
 #include "setupplantdevice.h"
 
-RecordFields<SetupPlantDevice> const &SetupPlantDevice::fields()
+XmlFields<SetupPlantDevice> const &SetupPlantDevice::fields()
 {
     using R = SetupPlantDevice;
-    static const RecordFields<R> table{
+    static const XmlFields<R> table{
         {"Id", &R::Id},
         {"SetupPlantId", &R::SetupPlantId},
         {"SetupDeviceId", &R::SetupDeviceId},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordfields.h"
+#include "fieldrecord.h"
 
 // A device placed on a plant within a setup. Both ends are membership ids
 // (SetupPlant::Id, SetupDevice::Id), never the plant's or device's own id.
@@ -8,7 +8,7 @@ class SetupPlantDevice : public FieldRecord<SetupPlantDevice>
 {
 public:
     static constexpr const char *element = "SetupPlantDevice";
-    static RecordFields<SetupPlantDevice> const &fields();
+    static XmlFields<SetupPlantDevice> const &fields();
 
     int Id = -1;
     int SetupPlantId = -1;
