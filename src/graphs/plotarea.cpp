@@ -55,7 +55,8 @@ void PlotArea::draw(QPainter *painter, QwtScaleMap const &xMap, QwtScaleMap cons
         int const left = mapX(m_rect.left());
         int const top = mapY(m_rect.top());
         int width = mapX(m_rect.left() + m_rect.width()) - left;
-        int height = top - mapY(m_rect.top() - m_rect.height());
+        // m_rect's top is the larger y; the rectangle runs down from it.
+        int height = top - mapY(m_rect.top() + m_rect.height());
         if (width == 0)
             width = 1;
         if (height == 0)

@@ -9,6 +9,7 @@
 #include "plottestsupport.h"
 
 #include <QLocale>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
@@ -16,6 +17,7 @@
 #include <qwt_legend.h>
 #include <qwt_legend_label.h>
 #include <qwt_plot_zoneitem.h>
+#include <qwt_scale_map.h>
 
 #include <memory>
 
@@ -48,6 +50,8 @@ private slots:
     void trackerText();
     void trackerTextRightAxis();
     void selectorClickAndDrag();
+    void areaDraw_data();
+    void areaDraw();
     void markerGrabAndDrag();
     void nightBands();
     void nightBandsNeedAPlace_data();
@@ -320,6 +324,63 @@ void TestPlot::selectorClickAndDrag()
 
     selector->removeSelection();
     QVERIFY(!selector->m_area->isVisible());
+}
+
+// The area covers what was selected, in each mode, on a y axis that grows
+// upwards on the screen.
+void TestPlot::areaDraw_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QRectF>("selection");
+    QTest::addColumn<QList<QPointF>>("inside");
+    QTest::addColumn<QList<QPointF>>("outside");
+
+    QTest::newRow("rectangle") << 0 << QRectF(QPointF(6, 3), QPointF(2, 7))
+                               << QList<QPointF>{{4, 5}, {2.5, 3.5}, {5.5, 6.5}}
+                               << QList<QPointF>{{4, 9}, {4, 1}, {1, 5}, {8, 5}};
+    QTest::newRow("x interval") << 1 << QRectF(QPointF(6, 0), QPointF(2, 0))
+                                << QList<QPointF>{{4, 5}, {4, 9.5}, {4, 0.5}}
+                                << QList<QPointF>{{8, 5}, {1, 5}};
+    QTest::newRow("y interval") << 2 << QRectF(QPointF(0, 7), QPointF(0, 3))
+                                << QList<QPointF>{{5, 5}, {9.5, 5}, {0.5, 5}}
+                                << QList<QPointF>{{5, 9}, {5, 1}};
+}
+
+void TestPlot::areaDraw()
+{
+    QFETCH(int, mode);
+    QFETCH(QRectF, selection);
+    QFETCH(QList<QPointF>, inside);
+    QFETCH(QList<QPointF>, outside);
+
+    PlotArea area;
+    QPointF const a = selection.topLeft();
+    QPointF const b = selection.bottomRight();
+    if (mode == 0)
+        area.setRect(a.x(), a.y(), b.x(), b.y());
+    else if (mode == 1)
+        area.setXInterval(a.x(), b.x());
+    else
+        area.setYInterval(a.y(), b.y());
+
+    QwtScaleMap xMap, yMap;
+    xMap.setScaleInterval(0.0, 10.0);
+    xMap.setPaintInterval(0.0, 100.0);
+    yMap.setScaleInterval(0.0, 10.0);
+    yMap.setPaintInterval(100.0, 0.0);
+    QImage image(101, 101, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        area.draw(&painter, xMap, yMap, QRectF(0, 0, 101, 101));
+    }
+    auto shaded = [&](QPointF const &p) {
+        return image.pixelColor(int(xMap.transform(p.x())), int(yMap.transform(p.y()))) != QColor(Qt::white);
+    };
+    for (QPointF const &p : inside)
+        QVERIFY2(shaded(p), qPrintable(QString("%1, %2 not shaded").arg(p.x()).arg(p.y())));
+    for (QPointF const &p : outside)
+        QVERIFY2(!shaded(p), qPrintable(QString("%1, %2 shaded").arg(p.x()).arg(p.y())));
 }
 
 void TestPlot::markerGrabAndDrag()
