@@ -36,7 +36,7 @@ void SimpleCrypt::splitKey()
 QByteArray SimpleCrypt::encryptToByteArray(QByteArray plain)
 {
     if (keyBytes.isEmpty()) {
-        qWarning() << "No key set.";
+        qWarning() << "SimpleCrypt::encryptToByteArray - No key set.";
         errorCode = ErrorNoKeySet;
         return QByteArray();
     }
@@ -102,7 +102,7 @@ QString SimpleCrypt::encryptToString(QString const &plain)
 QByteArray SimpleCrypt::decryptToByteArray(QByteArray cypher)
 {
     if (keyBytes.isEmpty()) {
-        qWarning() << "No key set.";
+        qWarning() << "SimpleCrypt::decryptToByteArray - No key set.";
         errorCode = ErrorNoKeySet;
         return QByteArray();
     }
@@ -110,7 +110,7 @@ QByteArray SimpleCrypt::decryptToByteArray(QByteArray cypher)
         return QByteArray();
     if (cypher.at(0) != version) {
         errorCode = ErrorUnknownVersion;
-        qWarning() << "Invalid version or not a cyphertext.";
+        qWarning() << "SimpleCrypt::decryptToByteArray - Invalid version or not a cyphertext.";
         return QByteArray();
     }
 

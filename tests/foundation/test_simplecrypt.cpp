@@ -189,7 +189,8 @@ void TestSimpleCrypt::errors_data()
     QTest::addColumn<int>("errorCode");
     QTest::addColumn<QStringList>("warnings");
 
-    QStringList const versionWarning{QStringLiteral("Invalid version or not a cyphertext.")};
+    QStringList const versionWarning{
+        QStringLiteral("SimpleCrypt::decryptToByteArray - Invalid version or not a cyphertext.")};
     for (int i = 2; i < good.size(); ++i) {
         QByteArray changed = good;
         changed[i] = char(changed.at(i) ^ 0x01);
@@ -237,7 +238,8 @@ void TestSimpleCrypt::noKey()
     crypt.errorCode = 0;
     QCOMPARE(crypt.encryptToString(QStringLiteral("pw")), QString());
     QCOMPARE(crypt.errorCode, 1);
-    QCOMPARE(g_warnings, (QStringList{"No key set.", "No key set."}));
+    QCOMPARE(g_warnings, (QStringList{"SimpleCrypt::decryptToByteArray - No key set.",
+                                      "SimpleCrypt::encryptToByteArray - No key set."}));
 }
 
 void TestSimpleCrypt::otherKeyFailsChecksum()
