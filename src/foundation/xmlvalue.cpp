@@ -24,7 +24,13 @@ QString fromDouble(double value)
 
 QString fromDateTime(QDateTime const &value)
 {
-    return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString();
+    if (!value.isValid())
+        return QString();
+    // The form is local wall-clock time; a stamp in another spec is moved
+    // there first, or it would read back shifted by its offset.
+    QString const format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    return value.timeSpec() == Qt::LocalTime ? value.toString(format)
+                                             : value.toLocalTime().toString(format);
 }
 
 QString fromText(QString const &value)

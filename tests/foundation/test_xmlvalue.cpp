@@ -1,6 +1,8 @@
 #include "xml.h"
 #include "xmlvalue.h"
 
+#include "localzone.h"
+
 #include <QtTest>
 
 #include <cmath>
@@ -16,6 +18,7 @@ private Q_SLOTS:
     void decoding_data();
     void decoding();
     void dateTimes();
+    void dateTimesWrittenInLocalTime();
     void readLeavesAbsentFieldsAlone();
     void lineForms();
 };
@@ -82,6 +85,21 @@ void TestXmlValue::dateTimes()
     QVERIFY(!ok);
     QCOMPARE(XmlValue::toSecs(u"1970-01-02 00:00:00", &ok), qint64(86400));
     QVERIFY(ok);
+}
+
+// Every stamp is written as the local wall clock, whatever its time spec, so
+// that it reads back as the same instant.
+void TestXmlValue::dateTimesWrittenInLocalTime()
+{
+    LocalZone zone("Europe/Amsterdam");
+    const QDateTime utc(QDate(2021, 7, 1), QTime(10, 0), Qt::UTC);
+    const QDateTime offset(QDate(2021, 7, 1), QTime(13, 0), Qt::OffsetFromUTC, 3 * 3600);
+    for (QDateTime const &stamp : {utc, offset}) {
+        QCOMPARE(XmlValue::fromDateTime(stamp), QStringLiteral("2021-07-01 12:00:00"));
+        QCOMPARE(XmlValue::toDateTime(XmlValue::fromDateTime(stamp)), stamp);
+    }
+    const QDateTime local(QDate(2021, 7, 1), QTime(12, 0), Qt::LocalTime);
+    QCOMPARE(XmlValue::fromDateTime(local), QStringLiteral("2021-07-01 12:00:00"));
 }
 
 void TestXmlValue::readLeavesAbsentFieldsAlone()
