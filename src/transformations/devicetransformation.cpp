@@ -98,46 +98,37 @@ QString DeviceTransformation::toolTipNumber(double value)
     return QString::number(value, 'g', 6);
 }
 
-TransformationAttributes DeviceTransformation::commonAttributes()
+XmlFields<DeviceTransformation> const &DeviceTransformation::commonFields()
 {
-    return {{"Id", Id},
-            {"DeviceId", DeviceId},
-            {"DeviceTransformationTypeId", DeviceTransformationTypeId},
-            {"SortOrder", SortOrder},
-            {"Name", Name},
-            {"StartDateTime", StartDateTime},
-            {"StopDateTime", StopDateTime},
-            {"Hidden", Hidden},
-            {"MinimumQueueInterval", MinimumQueueInterval}};
+    using R = DeviceTransformation;
+    static const XmlFields<R> table{{"Id", &R::Id},
+                                    {"DeviceId", &R::DeviceId},
+                                    {"DeviceTransformationTypeId", &R::DeviceTransformationTypeId},
+                                    {"SortOrder", &R::SortOrder},
+                                    {"Name", &R::Name},
+                                    {"StartDateTime", &R::StartDateTime},
+                                    {"StopDateTime", &R::StopDateTime},
+                                    {"Hidden", &R::Hidden},
+                                    {"MinimumQueueInterval", &R::MinimumQueueInterval}};
+    return table;
 }
 
-QString DeviceTransformation::streamElement(TransformationAttributes const &own,
-                                            QString const &leading, Selections trailing,
-                                            bool withChannels)
+QString DeviceTransformation::streamElement(XmlLine const &startTag, QString const &leading,
+                                            Selections trailing, bool withChannels)
 {
-    XmlLine line(deviceTransformationKindInfo(m_kind).elementName);
-    writeAttributes(line, commonAttributes());
-    writeAttributes(line, own);
-
-    QString text = line.open() + QLatin1Char('\n') + leading;
+    QString text = startTag.open() + QLatin1Char('\n') + leading;
     if (withChannels) {
         for (DeviceTransformationChannel &outputChannel : channels)
             text += QLatin1String("  ") + outputChannel.stream();
     }
     for (DeviceTransformationChannelSelection *selection : trailing)
         text += QLatin1String("  ") + selection->stream();
-    return text + line.end() + QLatin1Char('\n');
+    return text + startTag.end() + QLatin1Char('\n');
 }
 
-bool DeviceTransformation::parseOwnElement(QString const &name,
-                                           QXmlStreamAttributes const &attributes,
-                                           TransformationAttributes const &own)
+bool DeviceTransformation::isOwnElement(QString const &name) const
 {
-    if (name != QLatin1String(deviceTransformationKindInfo(m_kind).elementName))
-        return false;
-    readAttributes(attributes, commonAttributes());
-    readAttributes(attributes, own);
-    return true;
+    return name == QLatin1String(deviceTransformationKindInfo(m_kind).elementName);
 }
 
 bool DeviceTransformation::parseChannel(QString const &name)
@@ -166,15 +157,6 @@ bool DeviceTransformation::parseSelection(QString const &name,
         }
     }
     return true;
-}
-
-void DeviceTransformation::parseKind(QString const &name, QXmlStreamAttributes const &attributes,
-                                     TransformationAttributes const &own, Selections roles)
-{
-    if (parseOwnElement(name, attributes, own) || parseChannel(name))
-        return;
-    if (!roles.isEmpty())
-        parseSelection(name, attributes, roles);
 }
 
 QString DeviceTransformation::toolTipFrame() const
@@ -211,12 +193,13 @@ void DeviceTransformationSingleChannel::init()
     ChannelDeviceTransformationChannelId = -1;
 }
 
-TransformationAttributes DeviceTransformationSingleChannel::withInput(
-    TransformationAttributes const &own)
+XmlFields<DeviceTransformationSingleChannel> const &
+DeviceTransformationSingleChannel::singleInputFields()
 {
-    return inputAttributes(ChannelDeviceId, ChannelType, ChannelDeviceChannelId,
-                           ChannelDeviceTransformationId, ChannelDeviceTransformationChannelId)
-        + own;
+    static const XmlFields<DeviceTransformationSingleChannel> table =
+        XmlFields<DeviceTransformationSingleChannel>(commonFields())
+            .append(inputFields<DeviceTransformationSingleChannel>());
+    return table;
 }
 
 QString DeviceTransformation::toolTipInterval(QDateTime const &start, QDateTime const &stop)

@@ -3,15 +3,16 @@
 #include "devicetransformationchannel.h"
 #include "devicetransformationchannelselection.h"
 #include "devicetransformationkind.h"
-#include "transformationattribute.h"
 #include "xml.h"
+#include "xmlfields.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QLocale>
 #include <QString>
-
 #include <QVector>
+
+#include <type_traits>
 
 // The definition of a derived channel that the service computes. Each of the
 // 21 kinds derives from it; the record only holds, exchanges and describes
@@ -68,14 +69,39 @@ protected:
     DeviceTransformation(DeviceTransformationKind kind, int id = 0, int deviceId = 0,
                          int deviceTransformationTypeId = 0, int sortOrder = 0);
 
-    // The whole element: the start tag with the common attributes and then
-    // `own`; `leading` lines (already formed) before the output channels;
-    // each selection of `trailing` after them, indented.
-    QString streamElement(TransformationAttributes const &own, QString const &leading = QString(),
-                          Selections trailing = {}, bool withChannels = true);
-    // On the kind's own element: reads the common attributes and `own`.
+    // The attributes every kind writes first, in this order.
+    static XmlFields<DeviceTransformation> const &commonFields();
+    // A kind's whole table: the common attributes, then `own`.
+    template<class Kind>
+    static XmlFields<Kind>
+    kindFields(std::initializer_list<typename XmlFields<Kind>::Field> own = {})
+    {
+        return XmlFields<Kind>(commonFields(), own);
+    }
+
+    // The whole element: the start tag with the kind's attributes (`fields`,
+    // common ones included); `leading` lines (already formed) before the
+    // output channels; each selection of `trailing` after them, indented.
+    template<class Kind>
+    QString streamElement(XmlFields<Kind> const &fields, QString const &leading = QString(),
+                          Selections trailing = {}, bool withChannels = true)
+    {
+        const char *element = deviceTransformationKindInfo(m_kind).elementName;
+        return streamElement(fields.line(element, self<Kind>()), leading, trailing, withChannels);
+    }
+    QString streamElement(XmlLine const &startTag, QString const &leading, Selections trailing,
+                          bool withChannels);
+    // On the kind's own element: reads the kind's attributes.
+    template<class Kind>
     bool parseOwnElement(QString const &name, QXmlStreamAttributes const &attributes,
-                         TransformationAttributes const &own);
+                         XmlFields<Kind> const &fields)
+    {
+        if (!isOwnElement(name))
+            return false;
+        fields.read(attributes, self<Kind>());
+        return true;
+    }
+    bool isOwnElement(QString const &name) const;
     // On "DeviceTransformationChannel": appends one output channel.
     bool parseChannel(QString const &name);
     // On "DeviceTransformationChannelSelection": the selection whose role
@@ -83,8 +109,15 @@ protected:
     bool parseSelection(QString const &name, QXmlStreamAttributes const &attributes,
                         Selections roles);
     // The common parse of the kinds: own element, output channels, roles.
+    template<class Kind>
     void parseKind(QString const &name, QXmlStreamAttributes const &attributes,
-                   TransformationAttributes const &own, Selections roles = {});
+                   XmlFields<Kind> const &fields, Selections roles = {})
+    {
+        if (parseOwnElement(name, attributes, fields) || parseChannel(name))
+            return;
+        if (!roles.isEmpty())
+            parseSelection(name, attributes, roles);
+    }
 
     // Title, id, "Transformation settings:", start and stop lines.
     QString toolTipFrame() const;
@@ -99,7 +132,13 @@ protected:
     static QString toolTipLine(QString const &text);
 
 private:
-    TransformationAttributes commonAttributes();
+    // The kind's own class: a kind applies its table to itself only.
+    template<class Kind>
+    Kind &self()
+    {
+        static_assert(std::is_base_of<DeviceTransformation, Kind>::value, "a kind's own table");
+        return static_cast<Kind &>(*this);
+    }
 
     DeviceTransformationKind m_kind;
 };
@@ -122,6 +161,12 @@ protected:
     DeviceTransformationSingleChannel(DeviceTransformationKind kind, int id = 0, int deviceId = 0,
                                       int deviceTransformationTypeId = 0, int sortOrder = 0);
 
-    // The input reference followed by the kind's own attributes.
-    TransformationAttributes withInput(TransformationAttributes const &own = {});
+    // The common attributes and the input reference.
+    static XmlFields<DeviceTransformationSingleChannel> const &singleInputFields();
+    // The common attributes, the input reference, then `own`.
+    template<class Kind>
+    static XmlFields<Kind> withInput(std::initializer_list<typename XmlFields<Kind>::Field> own)
+    {
+        return XmlFields<Kind>(singleInputFields(), own);
+    }
 };

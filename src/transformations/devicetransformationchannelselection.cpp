@@ -1,7 +1,5 @@
 #include "devicetransformationchannelselection.h"
 
-#include "transformationattribute.h"
-
 namespace {
 const char ElementName[] = "DeviceTransformationChannelSelection";
 }
@@ -20,25 +18,22 @@ void DeviceTransformationChannelSelection::init()
     ChannelDeviceTransformationChannelId = -1;
 }
 
-TransformationAttributes DeviceTransformationChannelSelection::input()
+XmlFields<DeviceTransformationChannelSelection> const &
+DeviceTransformationChannelSelection::fields()
 {
-    return inputAttributes(ChannelDeviceId, ChannelType, ChannelDeviceChannelId,
-                           ChannelDeviceTransformationId, ChannelDeviceTransformationChannelId);
+    using R = DeviceTransformationChannelSelection;
+    static const XmlFields<R> table = XmlFields<R>{{"Name", &R::Name}}.append(inputFields<R>());
+    return table;
 }
 
 QString DeviceTransformationChannelSelection::stream()
 {
-    XmlLine line(ElementName);
-    line.add("Name", Name);
-    writeAttributes(line, input());
-    return line.close();
+    return fields().line(ElementName, *this).close();
 }
 
 bool DeviceTransformationChannelSelection::parseElement(QString name, QXmlStreamAttributes attributes)
 {
-    if (name == QLatin1String(ElementName)) {
-        XmlValue::read(attributes, "Name", Name);
-        readAttributes(attributes, input());
-    }
+    if (name == QLatin1String(ElementName))
+        fields().read(attributes, *this);
     return true;
 }

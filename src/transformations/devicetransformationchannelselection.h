@@ -1,11 +1,22 @@
 #pragma once
 
 #include "xml.h"
+#include "xmlfields.h"
 
 #include <QString>
-#include <QVector>
 
-class TransformationAttribute;
+// The five fields that name an input channel, shared by the input selection
+// and by the input reference of the single-input kinds, which name them alike.
+template<class Record>
+XmlFields<Record> inputFields()
+{
+    return {{"ChannelDeviceId", &Record::ChannelDeviceId},
+            {"ChannelType", &Record::ChannelType},
+            {"ChannelDeviceChannelId", &Record::ChannelDeviceChannelId},
+            {"ChannelDeviceTransformationId", &Record::ChannelDeviceTransformationId},
+            {"ChannelDeviceTransformationChannelId",
+             &Record::ChannelDeviceTransformationChannelId}};
+}
 
 // One named input of a kind with several inputs: a device channel
 // (ChannelType 0) or an output channel of another transformation (1).
@@ -28,5 +39,5 @@ public:
     int ChannelDeviceTransformationChannelId = -1;
 
 private:
-    QVector<TransformationAttribute> input();
+    static XmlFields<DeviceTransformationChannelSelection> const &fields();
 };

@@ -77,7 +77,7 @@ QString DeviceTransformationCombine::stream()
     QString selections;
     for (DeviceTransformationChannelSelection *selection : qAsConst(combineChannels))
         selections += QLatin1String("  ") + selection->stream();
-    return streamElement({}, selections);
+    return streamElement(commonFields(), selections);
 }
 
 bool DeviceTransformationCombine::parseElement(QString name, QXmlStreamAttributes attributes)
@@ -87,7 +87,7 @@ bool DeviceTransformationCombine::parseElement(QString name, QXmlStreamAttribute
         selection.parse(extract(name));
         addCombineChannel(selection);
     } else {
-        parseKind(name, attributes, {});
+        parseKind(name, attributes, commonFields());
     }
     return true;
 }

@@ -36,22 +36,26 @@ void DeviceTransformationDevudure::init()
     DelayCalculations = false;
 }
 
-TransformationAttributes DeviceTransformationDevudure::attributes()
+XmlFields<DeviceTransformationDevudure> const &DeviceTransformationDevudure::fields()
 {
-    return {{"Kst", Kst},
-            {"Dst", Dst},
-            {"R", R},
-            {"dX", dX},
-            {"KshInitial", KshInitial},
-            {"KshAutomatic", KshAutomatic},
-            {"KshIntervalStart", KshIntervalStart},
-            {"KshIntervalStop", KshIntervalStop},
-            {"EnsureMinimumFlow", EnsureMinimumFlow},
-            {"MinimumFlowPercentage", MinimumFlowPercentage},
-            {"LowFlowCheck", LowFlowCheck},
-            {"LowFlowDtThreshold", LowFlowDtThreshold},
-            {"LowFlowPinPercentage", LowFlowPinPercentage},
-            {"DelayCalculations", DelayCalculations}};
+    using R = DeviceTransformationDevudure;
+    static const XmlFields<R> table = kindFields<R>({
+        {"Kst", &R::Kst},
+        {"Dst", &R::Dst},
+        {"R", &R::R},
+        {"dX", &R::dX},
+        {"KshInitial", &R::KshInitial},
+        {"KshAutomatic", &R::KshAutomatic},
+        {"KshIntervalStart", &R::KshIntervalStart},
+        {"KshIntervalStop", &R::KshIntervalStop},
+        {"EnsureMinimumFlow", &R::EnsureMinimumFlow},
+        {"MinimumFlowPercentage", &R::MinimumFlowPercentage},
+        {"LowFlowCheck", &R::LowFlowCheck},
+        {"LowFlowDtThreshold", &R::LowFlowDtThreshold},
+        {"LowFlowPinPercentage", &R::LowFlowPinPercentage},
+        {"DelayCalculations", &R::DelayCalculations},
+    });
+    return table;
 }
 
 DeviceTransformation::Selections DeviceTransformationDevudure::roles()
@@ -61,12 +65,12 @@ DeviceTransformation::Selections DeviceTransformationDevudure::roles()
 
 QString DeviceTransformationDevudure::stream()
 {
-    return streamElement(attributes(), QString(), roles());
+    return streamElement(fields(), QString(), roles());
 }
 
 bool DeviceTransformationDevudure::parseElement(QString name, QXmlStreamAttributes xml)
 {
-    parseKind(name, xml, attributes(), roles());
+    parseKind(name, xml, fields(), roles());
     return true;
 }
 

@@ -38,6 +38,6 @@ public:
     bool DelayCalculations = false;
 
 private:
-    TransformationAttributes attributes();
+    static XmlFields<DeviceTransformationDevudure> const &fields();
     Selections roles();
 };

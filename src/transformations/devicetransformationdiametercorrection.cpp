@@ -166,9 +166,12 @@ QDateTime DeviceTransformationDiameterCorrection::ignoredIntervalStopDateTime(in
     return at(ignoredIntervalStopDateTimes, position);
 }
 
-TransformationAttributes DeviceTransformationDiameterCorrection::attributes()
+XmlFields<DeviceTransformationDiameterCorrection> const &
+DeviceTransformationDiameterCorrection::fields()
 {
-    return withInput({{"Threshold", Threshold}});
+    using R = DeviceTransformationDiameterCorrection;
+    static const XmlFields<R> table = withInput<R>({{"Threshold", &R::Threshold}});
+    return table;
 }
 
 QString DeviceTransformationDiameterCorrection::stream()
@@ -187,7 +190,7 @@ QString DeviceTransformationDiameterCorrection::stream()
                      .add("StopDateTime", ignoredIntervalStopDateTimes.at(i))
                      .close();
     }
-    return streamElement(attributes(), lines);
+    return streamElement(fields(), lines);
 }
 
 bool DeviceTransformationDiameterCorrection::parseElement(QString name,
@@ -205,7 +208,7 @@ bool DeviceTransformationDiameterCorrection::parseElement(QString name,
         if (readInterval(xml, &start, &stop))
             addIgnoredInterval(start, stop);
     } else {
-        parseKind(name, xml, attributes());
+        parseKind(name, xml, fields());
     }
     return true;
 }

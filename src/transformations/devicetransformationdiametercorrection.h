@@ -47,7 +47,7 @@ public:
     QList<QDateTime> ignoredIntervalStopDateTimes;
 
 private:
-    TransformationAttributes attributes();
+    static XmlFields<DeviceTransformationDiameterCorrection> const &fields();
     void clearIntervals();
     bool isForced(int position) const;
     bool isIgnored(int position) const;

@@ -2,13 +2,13 @@
 
 QString DeviceTransformationDiameterStatisticsKind::stream()
 {
-    return streamElement(withInput());
+    return streamElement(singleInputFields());
 }
 
 bool DeviceTransformationDiameterStatisticsKind::parseElement(QString name,
                                                               QXmlStreamAttributes attributes)
 {
-    parseKind(name, attributes, withInput());
+    parseKind(name, attributes, singleInputFields());
     return true;
 }
 

@@ -20,19 +20,21 @@ void DeviceTransformationEquation::init()
     Equation.clear();
 }
 
-TransformationAttributes DeviceTransformationEquation::attributes()
+XmlFields<DeviceTransformationEquation> const &DeviceTransformationEquation::fields()
 {
-    return withInput({{"Equation", Equation}});
+    using R = DeviceTransformationEquation;
+    static const XmlFields<R> table = withInput<R>({{"Equation", &R::Equation}});
+    return table;
 }
 
 QString DeviceTransformationEquation::stream()
 {
-    return streamElement(attributes());
+    return streamElement(fields());
 }
 
 bool DeviceTransformationEquation::parseElement(QString name, QXmlStreamAttributes xml)
 {
-    parseKind(name, xml, attributes());
+    parseKind(name, xml, fields());
     return true;
 }
 
@@ -77,19 +79,21 @@ void DeviceTransformationTimeShift::init()
     SecondsToShift = 0;
 }
 
-TransformationAttributes DeviceTransformationTimeShift::attributes()
+XmlFields<DeviceTransformationTimeShift> const &DeviceTransformationTimeShift::fields()
 {
-    return withInput({{"SecondsToShift", SecondsToShift}});
+    using R = DeviceTransformationTimeShift;
+    static const XmlFields<R> table = withInput<R>({{"SecondsToShift", &R::SecondsToShift}});
+    return table;
 }
 
 QString DeviceTransformationTimeShift::stream()
 {
-    return streamElement(attributes());
+    return streamElement(fields());
 }
 
 bool DeviceTransformationTimeShift::parseElement(QString name, QXmlStreamAttributes xml)
 {
-    parseKind(name, xml, attributes());
+    parseKind(name, xml, fields());
     return true;
 }
 

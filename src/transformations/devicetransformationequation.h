@@ -20,7 +20,7 @@ public:
     QString Equation;
 
 private:
-    TransformationAttributes attributes();
+    static XmlFields<DeviceTransformationEquation> const &fields();
 };
 
 // One input with its time line shifted: negative towards the past.
@@ -40,5 +40,5 @@ public:
     int SecondsToShift = 0;
 
 private:
-    TransformationAttributes attributes();
+    static XmlFields<DeviceTransformationTimeShift> const &fields();
 };

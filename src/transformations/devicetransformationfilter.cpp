@@ -25,13 +25,17 @@ void DeviceTransformationFilter::init()
     And = true;
 }
 
-TransformationAttributes DeviceTransformationFilter::attributes()
+XmlFields<DeviceTransformationFilter> const &DeviceTransformationFilter::fields()
 {
-    return {{"RemoveAbove", RemoveAbove},
-            {"RemoveAboveValue", RemoveAboveValue},
-            {"RemoveBelow", RemoveBelow},
-            {"RemoveBelowValue", RemoveBelowValue},
-            {"And", And}};
+    using R = DeviceTransformationFilter;
+    static const XmlFields<R> table = kindFields<R>({
+        {"RemoveAbove", &R::RemoveAbove},
+        {"RemoveAboveValue", &R::RemoveAboveValue},
+        {"RemoveBelow", &R::RemoveBelow},
+        {"RemoveBelowValue", &R::RemoveBelowValue},
+        {"And", &R::And},
+    });
+    return table;
 }
 
 DeviceTransformation::Selections DeviceTransformationFilter::roles()
@@ -41,12 +45,12 @@ DeviceTransformation::Selections DeviceTransformationFilter::roles()
 
 QString DeviceTransformationFilter::stream()
 {
-    return streamElement(attributes(), QString(), roles());
+    return streamElement(fields(), QString(), roles());
 }
 
 bool DeviceTransformationFilter::parseElement(QString name, QXmlStreamAttributes xml)
 {
-    parseKind(name, xml, attributes(), roles());
+    parseKind(name, xml, fields(), roles());
     return true;
 }
 

@@ -27,6 +27,6 @@ public:
     bool And = true;
 
 private:
-    TransformationAttributes attributes();
+    static XmlFields<DeviceTransformationFilter> const &fields();
     Selections roles();
 };

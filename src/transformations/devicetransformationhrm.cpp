@@ -31,19 +31,23 @@ void DeviceTransformationHrm::init()
     DecompressionUpstreamTemperature = 2;
 }
 
-TransformationAttributes DeviceTransformationHrm::attributes()
+XmlFields<DeviceTransformationHrm> const &DeviceTransformationHrm::fields()
 {
-    return {{"ProbeSpacing", ProbeSpacing},
-            {"WoundDiameter", WoundDiameter},
-            {"SapwoodFreshWeight", SapwoodFreshWeight},
-            {"SapwoodDryWeight", SapwoodDryWeight},
-            {"SapwoodFreshVolume", SapwoodFreshVolume},
-            {"ThermalDiffusivityUserDefined", ThermalDiffusivityUserDefined},
-            {"ThermalDiffusivity", ThermalDiffusivity},
-            {"RatioPeriodStart", RatioPeriodStart},
-            {"RatioPeriodDuration", RatioPeriodDuration},
-            {"DecompressionDownstreamTemperature", DecompressionDownstreamTemperature},
-            {"DecompressionUpstreamTemperature", DecompressionUpstreamTemperature}};
+    using R = DeviceTransformationHrm;
+    static const XmlFields<R> table = kindFields<R>({
+        {"ProbeSpacing", &R::ProbeSpacing},
+        {"WoundDiameter", &R::WoundDiameter},
+        {"SapwoodFreshWeight", &R::SapwoodFreshWeight},
+        {"SapwoodDryWeight", &R::SapwoodDryWeight},
+        {"SapwoodFreshVolume", &R::SapwoodFreshVolume},
+        {"ThermalDiffusivityUserDefined", &R::ThermalDiffusivityUserDefined},
+        {"ThermalDiffusivity", &R::ThermalDiffusivity},
+        {"RatioPeriodStart", &R::RatioPeriodStart},
+        {"RatioPeriodDuration", &R::RatioPeriodDuration},
+        {"DecompressionDownstreamTemperature", &R::DecompressionDownstreamTemperature},
+        {"DecompressionUpstreamTemperature", &R::DecompressionUpstreamTemperature},
+    });
+    return table;
 }
 
 DeviceTransformation::Selections DeviceTransformationHrm::roles()
@@ -53,12 +57,12 @@ DeviceTransformation::Selections DeviceTransformationHrm::roles()
 
 QString DeviceTransformationHrm::stream()
 {
-    return streamElement(attributes(), QString(), roles());
+    return streamElement(fields(), QString(), roles());
 }
 
 bool DeviceTransformationHrm::parseElement(QString name, QXmlStreamAttributes xml)
 {
-    parseKind(name, xml, attributes(), roles());
+    parseKind(name, xml, fields(), roles());
     return true;
 }
 

@@ -34,6 +34,6 @@ public:
     int DecompressionUpstreamTemperature = 2;
 
 private:
-    TransformationAttributes attributes();
+    static XmlFields<DeviceTransformationHrm> const &fields();
     Selections roles();
 };

@@ -36,11 +36,16 @@ void DeviceTransformationPulseCompression::init()
     NumTemperatures = 2;
 }
 
-TransformationAttributes DeviceTransformationPulseCompression::attributes()
+XmlFields<DeviceTransformationPulseCompression> const &
+DeviceTransformationPulseCompression::fields()
 {
-    return {{"TargetDeviceID", TargetDeviceID},
-            {"PulseModelID", PulseModelID},
-            {"NumTemperatures", NumTemperatures}};
+    using R = DeviceTransformationPulseCompression;
+    static const XmlFields<R> table = kindFields<R>({
+        {"TargetDeviceID", &R::TargetDeviceID},
+        {"PulseModelID", &R::PulseModelID},
+        {"NumTemperatures", &R::NumTemperatures},
+    });
+    return table;
 }
 
 DeviceTransformation::Selections DeviceTransformationPulseCompression::roles()
@@ -50,12 +55,12 @@ DeviceTransformation::Selections DeviceTransformationPulseCompression::roles()
 
 QString DeviceTransformationPulseCompression::stream()
 {
-    return streamElement(attributes(), QString(), roles());
+    return streamElement(fields(), QString(), roles());
 }
 
 bool DeviceTransformationPulseCompression::parseElement(QString name, QXmlStreamAttributes xml)
 {
-    parseKind(name, xml, attributes(), roles());
+    parseKind(name, xml, fields(), roles());
     return true;
 }
 
@@ -88,26 +93,31 @@ void DeviceTransformationPulseDecompression::init()
     NumTemperatures = 2;
 }
 
-TransformationAttributes DeviceTransformationPulseDecompression::attributes()
+XmlFields<DeviceTransformationPulseDecompression> const &
+DeviceTransformationPulseDecompression::fields()
 {
     // NumTemperatures is written third, unlike the field order.
-    return {{"TargetDeviceID", TargetDeviceID},
-            {"PulseModelID", PulseModelID},
-            {"NumTemperatures", NumTemperatures},
-            {"HeaterTiming", HeaterTiming},
-            {"HeaterCurrent", HeaterCurrent},
-            {"HeaterVoltage", HeaterVoltage},
-            {"MeasurementTiming", MeasurementTiming}};
+    using R = DeviceTransformationPulseDecompression;
+    static const XmlFields<R> table = kindFields<R>({
+        {"TargetDeviceID", &R::TargetDeviceID},
+        {"PulseModelID", &R::PulseModelID},
+        {"NumTemperatures", &R::NumTemperatures},
+        {"HeaterTiming", &R::HeaterTiming},
+        {"HeaterCurrent", &R::HeaterCurrent},
+        {"HeaterVoltage", &R::HeaterVoltage},
+        {"MeasurementTiming", &R::MeasurementTiming},
+    });
+    return table;
 }
 
 QString DeviceTransformationPulseDecompression::stream()
 {
-    return streamElement(attributes(), QString(), {}, false);
+    return streamElement(fields(), QString(), {}, false);
 }
 
 bool DeviceTransformationPulseDecompression::parseElement(QString name, QXmlStreamAttributes xml)
 {
-    parseOwnElement(name, xml, attributes());
+    parseOwnElement(name, xml, fields());
     return true;
 }
 

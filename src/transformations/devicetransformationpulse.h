@@ -26,7 +26,7 @@ public:
     int NumTemperatures = 2;
 
 private:
-    TransformationAttributes attributes();
+    static XmlFields<DeviceTransformationPulseCompression> const &fields();
     Selections roles();
 };
 
@@ -53,5 +53,5 @@ public:
     int NumTemperatures = 2;
 
 private:
-    TransformationAttributes attributes();
+    static XmlFields<DeviceTransformationPulseDecompression> const &fields();
 };

@@ -96,7 +96,7 @@ QString DeviceTransformationRemove::stream()
                      .add("StopDateTime", interval.at(1))
                      .close();
     }
-    return streamElement(withInput(), lines);
+    return streamElement(singleInputFields(), lines);
 }
 
 bool DeviceTransformationRemove::parseElement(QString name, QXmlStreamAttributes attributes)
@@ -107,7 +107,7 @@ bool DeviceTransformationRemove::parseElement(QString name, QXmlStreamAttributes
         if (readInterval(attributes, &start, &stop))
             addInterval(start, stop);
     } else {
-        parseKind(name, attributes, withInput());
+        parseKind(name, attributes, singleInputFields());
     }
     return true;
 }

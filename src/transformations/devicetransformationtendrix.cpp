@@ -25,12 +25,17 @@ void ClipSensorSettings::init()
     Autodetect = true;
 }
 
-TransformationAttributes ClipSensorSettings::attributes()
+XmlFields<ClipSensorSettings> const &ClipSensorSettings::settingsFields()
 {
-    return {{"TemperatureA", TemperatureA}, {"TemperatureB", TemperatureB},
-            {"TemperatureC", TemperatureC}, {"CalibrationA", CalibrationA},
-            {"CalibrationB", CalibrationB}, {"CalibrationC", CalibrationC},
-            {"Autodetect", Autodetect}};
+    using R = ClipSensorSettings;
+    static const XmlFields<R> table{{"TemperatureA", &R::TemperatureA},
+                                    {"TemperatureB", &R::TemperatureB},
+                                    {"TemperatureC", &R::TemperatureC},
+                                    {"CalibrationA", &R::CalibrationA},
+                                    {"CalibrationB", &R::CalibrationB},
+                                    {"CalibrationC", &R::CalibrationC},
+                                    {"Autodetect", &R::Autodetect}};
+    return table;
 }
 
 DeviceTransformation::Selections ClipSensorSettings::roles()
@@ -74,14 +79,21 @@ void DeviceTransformationTendrix::init()
     ClipSensorSettings::init();
 }
 
+XmlFields<DeviceTransformationTendrix> const &DeviceTransformationTendrix::fields()
+{
+    using R = DeviceTransformationTendrix;
+    static const XmlFields<R> table = kindFields<R>().append(settingsFields());
+    return table;
+}
+
 QString DeviceTransformationTendrix::stream()
 {
-    return streamElement(attributes(), QString(), roles());
+    return streamElement(fields(), QString(), roles());
 }
 
 bool DeviceTransformationTendrix::parseElement(QString name, QXmlStreamAttributes xml)
 {
-    parseKind(name, xml, attributes(), roles());
+    parseKind(name, xml, fields(), roles());
     return true;
 }
 
@@ -108,14 +120,21 @@ void DeviceTransformationTendrixDigital::init()
     ClipSensorSettings::init();
 }
 
+XmlFields<DeviceTransformationTendrixDigital> const &DeviceTransformationTendrixDigital::fields()
+{
+    using R = DeviceTransformationTendrixDigital;
+    static const XmlFields<R> table = kindFields<R>().append(settingsFields());
+    return table;
+}
+
 QString DeviceTransformationTendrixDigital::stream()
 {
-    return streamElement(attributes(), QString(), roles());
+    return streamElement(fields(), QString(), roles());
 }
 
 bool DeviceTransformationTendrixDigital::parseElement(QString name, QXmlStreamAttributes xml)
 {
-    parseKind(name, xml, attributes(), roles());
+    parseKind(name, xml, fields(), roles());
     return true;
 }
 

@@ -19,7 +19,7 @@ struct ClipSensorSettings
 
     ClipSensorSettings();
     void init();
-    TransformationAttributes attributes();
+    static XmlFields<ClipSensorSettings> const &settingsFields();
     DeviceTransformation::Selections roles();
     QString toolTipLines(Units const &units) const;
 
@@ -49,6 +49,9 @@ public:
     QString toolTip() override;
 
     void init();
+
+private:
+    static XmlFields<DeviceTransformationTendrix> const &fields();
 };
 
 // The digital clip sensor, whose readings are in Gs.
@@ -64,4 +67,7 @@ public:
     QString toolTip() override;
 
     void init();
+
+private:
+    static XmlFields<DeviceTransformationTendrixDigital> const &fields();
 };

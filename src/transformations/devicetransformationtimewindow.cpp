@@ -18,9 +18,12 @@ void DeviceTransformationTimeWindow::init()
     TimeWindowUnit = QStringLiteral("d");
 }
 
-TransformationAttributes DeviceTransformationTimeWindow::timeWindowAttributes()
+XmlFields<DeviceTransformationTimeWindow> const &DeviceTransformationTimeWindow::timeWindowFields()
 {
-    return withInput({{"TimeWindowSize", TimeWindowSize}, {"TimeWindowUnit", TimeWindowUnit}});
+    using R = DeviceTransformationTimeWindow;
+    static const XmlFields<R> table = withInput<R>(
+        {{"TimeWindowSize", &R::TimeWindowSize}, {"TimeWindowUnit", &R::TimeWindowUnit}});
+    return table;
 }
 
 QString DeviceTransformationTimeWindow::timeWindowToolTip()
@@ -33,12 +36,12 @@ QString DeviceTransformationTimeWindow::timeWindowToolTip()
 
 QString DeviceTransformationTimeWindow::stream()
 {
-    return streamElement(timeWindowAttributes());
+    return streamElement(timeWindowFields());
 }
 
 bool DeviceTransformationTimeWindow::parseElement(QString name, QXmlStreamAttributes attributes)
 {
-    parseKind(name, attributes, timeWindowAttributes());
+    parseKind(name, attributes, timeWindowFields());
     return true;
 }
 
@@ -67,20 +70,22 @@ void DeviceTransformationIntegrate::init()
     AllowNegativeContributions = false;
 }
 
-TransformationAttributes DeviceTransformationIntegrate::integrateAttributes()
+XmlFields<DeviceTransformationIntegrate> const &DeviceTransformationIntegrate::integrateFields()
 {
-    return timeWindowAttributes()
-        + TransformationAttributes{{"AllowNegativeContributions", AllowNegativeContributions}};
+    using R = DeviceTransformationIntegrate;
+    static const XmlFields<R> table(
+        timeWindowFields(), {{"AllowNegativeContributions", &R::AllowNegativeContributions}});
+    return table;
 }
 
 QString DeviceTransformationIntegrate::stream()
 {
-    return streamElement(integrateAttributes());
+    return streamElement(integrateFields());
 }
 
 bool DeviceTransformationIntegrate::parseElement(QString name, QXmlStreamAttributes attributes)
 {
-    parseKind(name, attributes, integrateAttributes());
+    parseKind(name, attributes, integrateFields());
     return true;
 }
 

@@ -24,7 +24,7 @@ protected:
     DeviceTransformationTimeWindow(DeviceTransformationKind kind, int id, int deviceId,
                                    int deviceTransformationTypeId, int sortOrder);
 
-    TransformationAttributes timeWindowAttributes();
+    static XmlFields<DeviceTransformationTimeWindow> const &timeWindowFields();
     QString timeWindowToolTip();
 };
 
@@ -110,5 +110,5 @@ public:
     bool AllowNegativeContributions = false;
 
 private:
-    TransformationAttributes integrateAttributes();
+    static XmlFields<DeviceTransformationIntegrate> const &integrateFields();
 };
