@@ -18,7 +18,7 @@ public:
         if (name == failOn)
             return false;
         if (child && name == delegate) {
-            child->parse(extract(name));
+            childResults << child->parse(extract(extractName.isEmpty() ? name : extractName));
         }
         return true;
     }
@@ -32,7 +32,9 @@ public:
     QString text;
     QString failOn;
     QString delegate;
+    QString extractName; // when set, extract() is asked for this name instead
     Recorder *child = nullptr;
+    QList<bool> childResults;
     QStringList events;
     QStringList values;
 };
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void elementPathDuringParse();
     void extractNestedSameName();
     void extractNestsToAnyDepth();
+    void extractWrongNameReadsToTheEnd();
+    void extractReadErrorFailsTheParse();
     void streamIndented();
     void copiesTakeNothing();
 };
@@ -181,6 +185,45 @@ void TestXml::extractNestsToAnyDepth()
     QCOMPARE(leaf.events, (QStringList{"start:l:l", "start:z:l/z", "end:z:l/z", "end:l:l"}));
     QCOMPARE(leaf.values, QStringList{"a&b"});
     QCOMPARE(middle.events.size(), 4);
+}
+
+void TestXml::extractWrongNameReadsToTheEnd()
+{
+    Recorder parent;
+    Recorder child;
+    parent.child = &child;
+    parent.delegate = QStringLiteral("item");
+    parent.extractName = QStringLiteral("other");
+    QVERIFY(parseText(parent, "<list><item><x/></item><tail/></list>"));
+    // The copy ran to the end of the document: nothing after it reached the parent.
+    QCOMPARE(parent.events, (QStringList{"start:list:list", "start:item:list/item"}));
+    QCOMPARE(child.events.mid(0, 4), (QStringList{"start:item:item", "start:x:item/x", "end:x:item/x",
+                                                  "end:item:item"}));
+
+    // With such an element nested inside, the copy ends at its end tag.
+    Recorder nestedParent;
+    Recorder nestedChild;
+    nestedParent.child = &nestedChild;
+    nestedParent.delegate = QStringLiteral("item");
+    nestedParent.extractName = QStringLiteral("other");
+    QVERIFY(parseText(nestedParent, "<list><item><other/><x/></item></list>"));
+    QCOMPARE(nestedParent.events.mid(0, 4), (QStringList{"start:list:list", "start:item:list/item",
+                                                         "end:other:list/item", "start:x:list/x"}));
+}
+
+// A reply cut off inside an element handed to a child is not a good parse,
+// neither for the child nor for the parent.
+void TestXml::extractReadErrorFailsTheParse()
+{
+    Recorder parent;
+    Recorder child;
+    parent.child = &child;
+    parent.delegate = QStringLiteral("item");
+    QVERIFY(!parseText(parent, "<list><item v=\"1\"><x/>"));
+    QCOMPARE(parent.childResults, QList<bool>{false});
+    QVERIFY(child.events.isEmpty());
+    QCOMPARE(parent.events, (QStringList{"start:list:list", "start:item:list/item"}));
+    QVERIFY(!parent.parsing());
 }
 
 void TestXml::streamIndented()
