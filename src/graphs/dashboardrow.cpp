@@ -185,8 +185,10 @@ void DashboardRow::dragMoveEvent(QDragMoveEvent *event)
         return;
     auto *item = static_cast<DashboardItem *>(eventDashboardItem(event));
     if (!item) {
+        // Every tile: a top or bottom zone marked them all, and with no
+        // highlighted tile left nothing else would unmark them.
         if (m_highlightedItem)
-            restoreStyleSheet(m_highlightedItem);
+            restoreStyleSheets();
         m_highlightedItem = nullptr;
         event->ignore();
         return;

@@ -106,6 +106,8 @@ private slots:
     void dropZones();
     void narrowTileTakesLeftZone();
     void zoneMarksAndRestoresStyleSheets();
+    void gapAfterEdgeZoneUnmarksEveryTile_data();
+    void gapAfterEdgeZoneUnmarksEveryTile();
     void dropBeforeAnyZoneMovesNothing();
     void foreignDragIsIgnored();
 
@@ -353,6 +355,52 @@ void TestDashboard::zoneMarksAndRestoresStyleSheets()
     QCOMPARE(moved.count(), 1);
     QCOMPARE(moved.at(0).at(0).toInt(), 0);
     QCOMPARE(moved.at(0).at(1).toInt(), 0);
+}
+
+void TestDashboard::gapAfterEdgeZoneUnmarksEveryTile_data()
+{
+    QTest::addColumn<QPoint>("zone");
+    QTest::addColumn<bool>("dropOnTile");
+    // Tiles a at 0..300 and b at 310..610; the gap between them holds no tile.
+    QTest::newRow("top zone, then leave") << QPoint(400, 5) << false;
+    QTest::newRow("top zone, then drop on a") << QPoint(400, 5) << true;
+    QTest::newRow("bottom zone, then leave") << QPoint(400, 195) << false;
+    QTest::newRow("bottom zone, then drop on a") << QPoint(400, 195) << true;
+}
+
+void TestDashboard::gapAfterEdgeZoneUnmarksEveryTile()
+{
+    QFETCH(QPoint, zone);
+    QFETCH(bool, dropOnTile);
+    DashboardItems pool;
+    Dashboard dashboard(&pool, 1, nullptr);
+    build(dashboard, pool, QStringLiteral("1 2"));
+    DashboardRow *row = dashboard.row(0);
+    DashboardItem *a = row->items().at(0);
+    DashboardItem *b = row->items().at(1);
+    a->setGeometry(0, 0, 300, 200);
+    b->setGeometry(310, 0, 300, 200);
+    const QString styleA = a->styleSheet();
+    const QString styleB = b->styleSheet();
+
+    FakeDrag drag;
+    FakeDrag::sourceIs(row, b);
+    drag.enter(row, zone);
+    drag.move(row, zone); // every tile of the row is marked
+    QVERIFY(a->styleSheet() != styleA);
+    QVERIFY(!drag.move(row, QPoint(305, 100))); // over the gap: no tile, no place
+    QCOMPARE(a->styleSheet(), styleA);
+    QCOMPARE(b->styleSheet(), styleB);
+
+    if (dropOnTile) {
+        // The sheets saved for a must be the unmarked ones.
+        drag.move(row, QPoint(150, 100));
+        drag.drop(row, QPoint(150, 100));
+    } else {
+        drag.leave(row);
+    }
+    QCOMPARE(a->styleSheet(), styleA);
+    QCOMPARE(b->styleSheet(), styleB);
 }
 
 void TestDashboard::dropBeforeAnyZoneMovesNothing()
