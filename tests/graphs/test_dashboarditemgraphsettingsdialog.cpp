@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -138,6 +139,11 @@ void TestDashboardItemGraphSettingsDialog::form()
     QCOMPARE(grid->itemAtPosition(5, 6)->widget(), f.dialog->m_symbolColorSelector);
     QCOMPARE(grid->itemAtPosition(6, 6)->widget(), f.dialog->m_fillColorSelector);
     QCOMPARE(f.dialog->m_lineColorSelector->maximumWidth(), 22);
+    // The curve settings take the room that the list leaves.
+    auto *curvesLayout = f.find<QHBoxLayout>("m_curvesLayout");
+    QCOMPARE(curvesLayout->indexOf(f.find<QStackedWidget>("m_curveStackedWidget")), 1);
+    QCOMPARE(curvesLayout->stretch(0), 0);
+    QCOMPARE(curvesLayout->stretch(1), 1);
     auto *symbols = f.find<QComboBox>("m_symbolTypeComboBox");
     QCOMPARE(symbols->count(), 10);
     QCOMPARE(symbols->itemText(5), QStringLiteral("Plus"));
