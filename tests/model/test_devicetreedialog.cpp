@@ -127,6 +127,13 @@ void TestDeviceTreeDialog::addFollowsSelection()
     QVERIFY(add(dialog)->isEnabled());
     t->clearSelection();
     QVERIFY(!add(dialog)->isEnabled());
+
+    // A rebuild drops the selection, and Add with it.
+    t->setCurrentItem(device);
+    QVERIFY(add(dialog)->isEnabled());
+    dialog.updateTreeWidget();
+    QVERIFY(t->selectedItems().isEmpty());
+    QVERIFY(!add(dialog)->isEnabled());
 }
 
 void TestDeviceTreeDialog::selectedDevicesParsesId()
