@@ -1,5 +1,7 @@
 #include "plotdata.h"
 
+#include <QtNumeric>
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,21 +31,26 @@ QRectF PlotData::boundingRect() const
     if (m_boundingRectValid)
         return m_boundingRect;
 
+    // Values that are not numbers are gaps, as in the thinning: they neither
+    // widen nor poison the extremes.
     int const n = qMin(m_xDataUnfiltered.size(), m_yDataUnfiltered.size());
-    if (n == 0) {
-        m_boundingRect = QRectF(1.0, 1.0, -2.0, -2.0);
-    } else {
-        double const *x = m_xDataUnfiltered.constData();
-        double const *y = m_yDataUnfiltered.constData();
-        double minX = x[0], maxX = x[0], minY = y[0], maxY = y[0];
-        for (int i = 1; i < n; ++i) {
-            minX = qMin(minX, x[i]);
-            maxX = qMax(maxX, x[i]);
-            minY = qMin(minY, y[i]);
-            maxY = qMax(maxY, y[i]);
-        }
-        m_boundingRect = QRectF(minX, minY, maxX - minX, maxY - minY);
+    double const *x = m_xDataUnfiltered.constData();
+    double const *y = m_yDataUnfiltered.constData();
+    double minX = qInf(), maxX = -qInf(), minY = qInf(), maxY = -qInf();
+    for (int i = 0; i < n; ++i) {
+        if (x[i] < minX)
+            minX = x[i];
+        if (x[i] > maxX)
+            maxX = x[i];
+        if (y[i] < minY)
+            minY = y[i];
+        if (y[i] > maxY)
+            maxY = y[i];
     }
+    if (minX <= maxX && minY <= maxY)
+        m_boundingRect = QRectF(minX, minY, maxX - minX, maxY - minY);
+    else
+        m_boundingRect = QRectF(1.0, 1.0, -2.0, -2.0);
     m_boundingRectValid = true;
     return m_boundingRect;
 }

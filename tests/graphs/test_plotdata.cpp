@@ -322,6 +322,11 @@ void TestPlotData::boundingRect_data()
     QTest::newRow("whole series") << Doubles{1, 2, 4} << Doubles{3, -1, 7} << QRectF(1, -1, 3, 8);
     QTest::newRow("shorter y decides") << Doubles{1, 2, 4, 100} << Doubles{3, -1, 7}
                                        << QRectF(1, -1, 3, 8);
+    // Values that are not numbers are gaps, as in the thinning.
+    QTest::newRow("NaN values are passed over")
+        << Doubles{1, 2, 4, 5} << Doubles{notANumber, 3, notANumber, -1} << QRectF(1, -1, 4, 4);
+    QTest::newRow("no number at all is Qwt's invalid rectangle")
+        << Doubles{1, 2} << Doubles{notANumber, notANumber} << QRectF(1, 1, -2, -2);
 }
 
 void TestPlotData::boundingRect()
