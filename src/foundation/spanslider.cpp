@@ -132,13 +132,13 @@ void SpanSlider::movePressedHandle()
         commit();
 }
 
-void SpanSlider::moveLowerHandle(int value)
+void SpanSlider::moveLowerHandle(int value, int otherHandle)
 {
     switch (movementMode) {
     case FreeMovement:
-        if (value > spanUpper) {
+        if (value > otherHandle) {
             // The handles meet first, so the one left behind keeps its value.
-            setLowerPosition(spanUpper);
+            setLowerPosition(otherHandle);
             swapControls();
             setUpperPosition(value);
         } else {
@@ -154,12 +154,12 @@ void SpanSlider::moveLowerHandle(int value)
     }
 }
 
-void SpanSlider::moveUpperHandle(int value)
+void SpanSlider::moveUpperHandle(int value, int otherHandle)
 {
     switch (movementMode) {
     case FreeMovement:
-        if (value < spanLower) {
-            setUpperPosition(spanLower);
+        if (value < otherHandle) {
+            setUpperPosition(otherHandle);
             swapControls();
             setLowerPosition(value);
         } else {
@@ -202,9 +202,9 @@ void SpanSlider::triggerAction(QAbstractSlider::SliderAction action, bool main)
     }
     if (moves) {
         if (upper)
-            moveUpperHandle(value);
+            moveUpperHandle(value, spanLower);
         else
-            moveLowerHandle(value);
+            moveLowerHandle(value, spanUpper);
     }
     commit();
 }
@@ -357,10 +357,13 @@ void SpanSlider::mouseMoveEvent(QMouseEvent *event)
         }
     }
 
+    // Without tracking the handle left behind after a crossing is only drawn
+    // where it stands; its value changes at the release. Crossing back is
+    // judged against where it is drawn.
     if (lowerHandleControl == QStyle::SC_SliderHandle)
-        moveLowerHandle(newPosition);
+        moveLowerHandle(newPosition, upperHandlePosition);
     else if (upperHandleControl == QStyle::SC_SliderHandle)
-        moveUpperHandle(newPosition);
+        moveUpperHandle(newPosition, lowerHandlePosition);
     event->accept();
 }
 

@@ -73,9 +73,11 @@ private:
                       double x2, double y2) const;
     void drawSpan(QStylePainter *painter, const QRect &rect) const;
     void drawHandle(QStylePainter *painter, SpanHandle handle) const;
-    // Moves one handle to a value under the movement mode.
-    void moveLowerHandle(int value);
-    void moveUpperHandle(int value);
+    // Moves one handle to a value under the movement mode. In free movement
+    // a handle that passes the other, standing at otherHandle, meets it there
+    // first.
+    void moveLowerHandle(int value, int otherHandle);
+    void moveUpperHandle(int value, int otherHandle);
     void commit();
 
     int spanLower;

@@ -132,6 +132,8 @@ private slots:
     void coincidingHandles();
     void ignoredPresses();
     void dragWithoutTrackingCommitsOnRelease();
+    void dragAcrossAndBack_data();
+    void dragAcrossAndBack();
     void dragFarOutsideSnapsBack();
     void render();
 };
@@ -473,6 +475,54 @@ void TestSpanSlider::dragWithoutTrackingCommitsOnRelease()
     release(slider.get(), QPoint(xFor(slider.get(), 80), y));
     QCOMPARE(recorder.take(), QString("upper(80) span(20,80)"));
     QCOMPARE(slider->upperValue(), 80);
+}
+
+void TestSpanSlider::dragAcrossAndBack_data()
+{
+    QTest::addColumn<bool>("tracking");
+    QTest::addColumn<QList<int>>("path");
+    QTest::addColumn<int>("expectedLower");
+    QTest::addColumn<int>("expectedUpper");
+    QTest::addColumn<int>("shownLower");
+    QTest::addColumn<int>("shownUpper");
+    // The handle that is not held stays where it is, however often the held
+    // one passes it, with or without tracking.
+    for (bool tracking : {true, false}) {
+        const QByteArray suffix = tracking ? ", tracking" : ", no tracking";
+        QTest::newRow(QByteArray("lower past upper and back below" + suffix).constData())
+            << tracking << QList<int>{20, 90, 10} << 10 << 60 << 10 << 60;
+        QTest::newRow(QByteArray("lower past upper and back between" + suffix).constData())
+            << tracking << QList<int>{20, 90, 40} << 40 << 60 << 40 << 60;
+        QTest::newRow(QByteArray("upper past lower and back above" + suffix).constData())
+            << tracking << QList<int>{60, 10, 90} << 20 << 90 << 20 << 90;
+    }
+}
+
+void TestSpanSlider::dragAcrossAndBack()
+{
+    QFETCH(bool, tracking);
+    QFETCH(QList<int>, path);
+    QFETCH(int, expectedLower);
+    QFETCH(int, expectedUpper);
+    QFETCH(int, shownLower);
+    QFETCH(int, shownUpper);
+    auto slider = horizontalSlider(20, 60);
+    slider->setTracking(tracking);
+    slider->show();
+    QVERIFY(QTest::qWaitForWindowExposed(slider.get()));
+    const int y = slider->height() / 2;
+    press(slider.get(), QPoint(xFor(slider.get(), path.first()), y));
+    QVERIFY(slider->isSliderDown());
+    for (int i = 1; i < path.count(); ++i)
+        move(slider.get(), QPoint(xFor(slider.get(), path.at(i)), y));
+    // Where the two handles are drawn before the release commits them.
+    QCOMPARE(qMin(slider->lowerPosition(), slider->upperPosition()), shownLower);
+    QCOMPARE(qMax(slider->lowerPosition(), slider->upperPosition()), shownUpper);
+    release(slider.get(), QPoint(xFor(slider.get(), path.last()), y));
+    QCOMPARE(slider->lowerValue(), expectedLower);
+    QCOMPARE(slider->upperValue(), expectedUpper);
+    QCOMPARE(slider->lowerPosition(), expectedLower);
+    QCOMPARE(slider->upperPosition(), expectedUpper);
 }
 
 void TestSpanSlider::dragFarOutsideSnapsBack()
