@@ -16,10 +16,8 @@ Xml::Xml(Xml const &)
 
 Xml &Xml::operator=(Xml const &other)
 {
-    if (this != &other) {
-        clear();
+    if (this != &other)
         init();
-    }
     return *this;
 }
 
@@ -35,6 +33,8 @@ bool Xml::parseEndElement(QString, QXmlStreamAttributes)
 
 void Xml::init()
 {
+    // A second init() replaces the pair instead of leaking it.
+    clear();
     buffer = new QBuffer();
     reader = new QXmlStreamReader();
 }

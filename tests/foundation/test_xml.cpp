@@ -258,6 +258,13 @@ void TestXml::copiesTakeNothing()
     Recorder cleared;
     cleared.clear();
     QVERIFY(cleared.errorString().isEmpty());
+
+    // init() again gives a fresh, usable pair.
+    Recorder reinit;
+    QVERIFY(!parseText(reinit, "<a>"));
+    reinit.init();
+    QVERIFY(!reinit.reader->hasError() && !reinit.reader->device());
+    QVERIFY(parseText(reinit, "<a/>"));
 }
 
 QTEST_GUILESS_MAIN(TestXml)
