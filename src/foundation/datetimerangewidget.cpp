@@ -58,12 +58,12 @@ void DateTimeRangeWidget::paintEvent(QPaintEvent *event)
         int right = w - 11;
         // Seconds as 64-bit and the scale in floating point: long extents do
         // not overflow, and an empty or reversed extent has no scale at all,
-        // so the bar then fills the space between the margins.
-        const qint64 extent = extentMinimum.isValid() && extentMaximum.isValid()
-                                  ? extentMinimum.secsTo(extentMaximum)
-                                  : 0;
-        if (extent > 0) {
-            const double scale = double(w - 23) / double(extent);
+        // so the bar then fills the space between the margins. Without an
+        // extent the scale is 0: a valid end still sits one pixel inside.
+        const bool haveExtent = extentMinimum.isValid() && extentMaximum.isValid();
+        const qint64 extent = haveExtent ? extentMinimum.secsTo(extentMaximum) : 0;
+        if (!haveExtent || extent > 0) {
+            const double scale = extent > 0 ? double(w - 23) / double(extent) : 0.0;
             if (rangeFrom.isValid()) {
                 const double inset = double(extentMinimum.secsTo(rangeFrom)) * scale;
                 left = Margin + int(std::trunc(std::max(1.0, inset)));

@@ -218,8 +218,15 @@ void TestSmallWidgets::rangeBar_data()
     QTest::newRow("open start, first half")
         << at(2024, 1, 1) << at(2024, 2, 1) << QDateTime() << at(2024, 1, 16)
         << join(openStart, {{12, w - 11 - 90 - 1}}, {});
+    // Without an extent there is nothing to scale by, but a valid end still
+    // sits one pixel inside the margin.
     QTest::newRow("no extent") << QDateTime() << QDateTime() << at(2024, 1, 16) << at(2024, 1, 20)
-                               << Segments{{12, w - 12}};
+                               << Segments{{13, w - 13}};
+    QTest::newRow("no extent, open end") << QDateTime() << QDateTime() << at(2024, 1, 16)
+                                         << QDateTime() << join({}, {{13, w - 12}}, openEnd);
+    QTest::newRow("only the extent's minimum") << at(2024, 1, 1) << QDateTime() << QDateTime()
+                                               << at(2024, 1, 20)
+                                               << join(openStart, {{12, w - 13}}, {});
     // An empty extent has no scale: the bar fills the space between the margins.
     QTest::newRow("empty extent") << at(2024, 1, 1) << at(2024, 1, 1) << at(2024, 1, 1)
                                   << at(2024, 1, 1) << Segments{{12, w - 12}};
