@@ -194,8 +194,11 @@ void NavBar::dragMoveEvent(QDragMoveEvent *event)
         if (moving->m_expandable && !m_moveExpandableItemsEnabled)
             return refuse();
     }
-    // Never into the dragged item's own subtree.
-    if (hitItem->fullName().contains(QLatin1Char('@') + moving->fullName(), Qt::CaseSensitive))
+    // Never into the dragged item's own subtree. The names miss a child that
+    // is named after its parent alone, so the tree itself is asked as well:
+    // such a drop would make the item its own ancestor.
+    if (hitItem->fullName().contains(QLatin1Char('@') + moving->fullName(), Qt::CaseSensitive)
+        || moving->itemExists(hitItem))
         return refuse();
     if (hitGroup != sourceGroup && !m_moveToOtherGroupEnabled)
         return refuse();

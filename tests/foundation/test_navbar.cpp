@@ -120,6 +120,7 @@ private slots:
     void dropRules_data();
     void dropRules();
     void dropOnItself();
+    void ownDescendantWithoutOwnName();
     void emptiedParentCollapses();
     void indentationHitsParent();
     void dragLeaveClearsTarget();
@@ -417,6 +418,32 @@ void TestNavBar::dropOnItself()
     QCOMPARE(moved.count(), 0);
     QCOMPARE(labels(f.plants->m_items), (QStringList{"A", "B", "C", "E", "F"}));
     QCOMPARE(f.bar.m_dropItem.data(), nullptr);
+}
+
+// A child named after its parent alone has no trace of the dragged item in its
+// full name; it is still inside the dragged item's subtree.
+void TestNavBar::ownDescendantWithoutOwnName()
+{
+    Fixture f;
+    f.bar.m_moveToOtherParentEnabled = true;
+    f.bar.m_moveToOtherGroupEnabled = true;
+    f.bar.m_moveExpandableItemsEnabled = true;
+    QVERIFY(f.show());
+    NavBarItem *a = f.find("A");
+    NavBarItem *a1 = f.find("a1");
+    a1->m_nameFromParentOnly = true;
+    QCOMPARE(a1->fullName(), QString("A@Plants"));
+    a->setSelected(true);
+    QSignalSpy moved(&f.bar, &NavBar::itemMoved);
+    for (double fraction : {0.25, 0.75}) {
+        const QPoint point = f.pointOn(a1, fraction);
+        QVERIFY(!f.dragTo(point));
+        QCOMPARE(f.bar.m_dropItem.data(), nullptr);
+        QVERIFY(f.drop(point));
+    }
+    QCOMPARE(moved.count(), 0);
+    QCOMPARE(a->m_parentNode.data(), f.plants);
+    QCOMPARE(labels(a->m_items), (QStringList{"a1", "a2"}));
 }
 
 void TestNavBar::emptiedParentCollapses()
