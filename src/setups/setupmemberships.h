@@ -72,7 +72,7 @@ protected:
     Record *withSetupIdAndName(int setupId, QString const &name)
     {
         const int i = index(setupId, name);
-        return i >= 0 ? &this->items[i] : nullptr;
+        return i >= 0 ? this->pointerAt(i) : nullptr;
     }
     QList<Record *> withSetupId(int setupId)
     {
