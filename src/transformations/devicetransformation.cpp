@@ -114,15 +114,15 @@ XmlFields<DeviceTransformation> const &DeviceTransformation::commonFields()
 }
 
 QString DeviceTransformation::streamElement(XmlLine const &startTag, QString const &leading,
-                                            Selections trailing, bool withChannels)
+                                            Roles const &trailing, bool withChannels)
 {
     QString text = startTag.open() + QLatin1Char('\n') + leading;
     if (withChannels) {
         for (DeviceTransformationChannel &outputChannel : channels)
             text += QLatin1String("  ") + outputChannel.stream();
     }
-    for (DeviceTransformationChannelSelection *selection : trailing)
-        text += QLatin1String("  ") + selection->stream();
+    for (Role const &role : trailing)
+        text += QLatin1String("  ") + role.selection->stream();
     return text + startTag.end() + QLatin1Char('\n');
 }
 
@@ -143,20 +143,27 @@ bool DeviceTransformation::parseChannel(QString const &name)
 }
 
 bool DeviceTransformation::parseSelection(QString const &name,
-                                          QXmlStreamAttributes const &attributes, Selections roles)
+                                          QXmlStreamAttributes const &attributes,
+                                          Roles const &roles)
 {
     if (name != QLatin1String("DeviceTransformationChannelSelection"))
         return false;
     if (!attributes.hasAttribute(QLatin1String("Name")))
         return true;
     QString const role = Xml::xmlStringToString(attributes.value(QLatin1String("Name")).toString());
-    for (DeviceTransformationChannelSelection *selection : roles) {
-        if (selection->Name == role) {
-            selection->parse(extract(name));
+    for (Role const &fixed : roles) {
+        if (role == QLatin1String(fixed.name)) {
+            fixed.selection->parse(extract(name));
             break;
         }
     }
     return true;
+}
+
+void DeviceTransformation::nameRoles(Roles const &roles)
+{
+    for (Role const &role : roles)
+        role.selection->Name = QLatin1String(role.name);
 }
 
 QString DeviceTransformation::toolTipFrame() const

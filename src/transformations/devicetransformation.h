@@ -20,7 +20,17 @@
 class DeviceTransformation : public Xml
 {
 public:
-    using Selections = QVector<DeviceTransformationChannelSelection *>;
+    // A fixed input of a kind: its role name and the member that holds it.
+    // The element's Name is compared with the role name, never with what
+    // the member's Name holds at the time.
+    struct Role
+    {
+        const char *name;
+        DeviceTransformationChannelSelection *selection;
+    };
+    using Roles = QVector<Role>;
+    // Sets each member's Name to its role.
+    static void nameRoles(Roles const &roles);
 
     ~DeviceTransformation() override;
 
@@ -84,13 +94,13 @@ protected:
     // output channels; each selection of `trailing` after them, indented.
     template<class Kind>
     QString streamElement(XmlFields<Kind> const &fields, QString const &leading = QString(),
-                          Selections trailing = {}, bool withChannels = true)
+                          Roles const &trailing = {}, bool withChannels = true)
     {
         const char *element = deviceTransformationKindInfo(m_kind).elementName;
         return streamElement(fields.line(element, self<Kind>()), leading, trailing, withChannels);
     }
-    QString streamElement(XmlLine const &startTag, QString const &leading, Selections trailing,
-                          bool withChannels);
+    QString streamElement(XmlLine const &startTag, QString const &leading,
+                          Roles const &trailing, bool withChannels);
     // On the kind's own element: reads the kind's attributes.
     template<class Kind>
     bool parseOwnElement(QString const &name, QXmlStreamAttributes const &attributes,
@@ -104,14 +114,14 @@ protected:
     bool isOwnElement(QString const &name) const;
     // On "DeviceTransformationChannel": appends one output channel.
     bool parseChannel(QString const &name);
-    // On "DeviceTransformationChannelSelection": the selection whose role
-    // equals the element's Name parses the element; others are passed over.
+    // On "DeviceTransformationChannelSelection": the member of the role
+    // that the element's Name equals parses the element; others are passed over.
     bool parseSelection(QString const &name, QXmlStreamAttributes const &attributes,
-                        Selections roles);
+                        Roles const &roles);
     // The common parse of the kinds: own element, output channels, roles.
     template<class Kind>
     void parseKind(QString const &name, QXmlStreamAttributes const &attributes,
-                   XmlFields<Kind> const &fields, Selections roles = {})
+                   XmlFields<Kind> const &fields, Roles const &roles = {})
     {
         if (parseOwnElement(name, attributes, fields) || parseChannel(name))
             return;

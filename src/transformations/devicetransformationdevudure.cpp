@@ -16,10 +16,7 @@ DeviceTransformationDevudure::DeviceTransformationDevudure(int id, int deviceId,
 
 void DeviceTransformationDevudure::init()
 {
-    ah.Name = QStringLiteral("ah");
-    bh.Name = QStringLiteral("bh");
-    ch.Name = QStringLiteral("ch");
-    vin.Name = QStringLiteral("vin");
+    nameRoles(roles());
     Kst = 0.0;
     Dst = 0.0;
     R = 0.0;
@@ -58,9 +55,9 @@ XmlFields<DeviceTransformationDevudure> const &DeviceTransformationDevudure::fie
     return table;
 }
 
-DeviceTransformation::Selections DeviceTransformationDevudure::roles()
+DeviceTransformation::Roles DeviceTransformationDevudure::roles()
 {
-    return {&ah, &bh, &ch, &vin};
+    return {{"ah", &ah}, {"bh", &bh}, {"ch", &ch}, {"vin", &vin}};
 }
 
 QString DeviceTransformationDevudure::stream()

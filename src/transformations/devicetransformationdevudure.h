@@ -39,5 +39,5 @@ public:
 
 private:
     static XmlFields<DeviceTransformationDevudure> const &fields();
-    Selections roles();
+    Roles roles();
 };

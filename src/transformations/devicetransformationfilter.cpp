@@ -16,8 +16,7 @@ DeviceTransformationFilter::DeviceTransformationFilter(int id, int deviceId,
 
 void DeviceTransformationFilter::init()
 {
-    source.Name = QStringLiteral("source");
-    target.Name = QStringLiteral("target");
+    nameRoles(roles());
     RemoveAbove = false;
     RemoveAboveValue = 0.0;
     RemoveBelow = false;
@@ -38,9 +37,9 @@ XmlFields<DeviceTransformationFilter> const &DeviceTransformationFilter::fields(
     return table;
 }
 
-DeviceTransformation::Selections DeviceTransformationFilter::roles()
+DeviceTransformation::Roles DeviceTransformationFilter::roles()
 {
-    return {&source, &target};
+    return {{"source", &source}, {"target", &target}};
 }
 
 QString DeviceTransformationFilter::stream()

@@ -28,5 +28,5 @@ public:
 
 private:
     static XmlFields<DeviceTransformationFilter> const &fields();
-    Selections roles();
+    Roles roles();
 };

@@ -15,9 +15,7 @@ DeviceTransformationHrm::DeviceTransformationHrm(int id, int deviceId,
 
 void DeviceTransformationHrm::init()
 {
-    pulse_trigger.Name = QStringLiteral("pulse_trigger");
-    downstream.Name = QStringLiteral("downstream");
-    upstream.Name = QStringLiteral("upstream");
+    nameRoles(roles());
     ProbeSpacing = 0.5;
     WoundDiameter = 0.18;
     SapwoodFreshWeight = 1.0;
@@ -50,9 +48,11 @@ XmlFields<DeviceTransformationHrm> const &DeviceTransformationHrm::fields()
     return table;
 }
 
-DeviceTransformation::Selections DeviceTransformationHrm::roles()
+DeviceTransformation::Roles DeviceTransformationHrm::roles()
 {
-    return {&pulse_trigger, &downstream, &upstream};
+    return {{"pulse_trigger", &pulse_trigger},
+            {"downstream", &downstream},
+            {"upstream", &upstream}};
 }
 
 QString DeviceTransformationHrm::stream()

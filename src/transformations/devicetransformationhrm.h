@@ -35,5 +35,5 @@ public:
 
 private:
     static XmlFields<DeviceTransformationHrm> const &fields();
-    Selections roles();
+    Roles roles();
 };

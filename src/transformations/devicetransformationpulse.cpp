@@ -27,10 +27,7 @@ DeviceTransformationPulseCompression::DeviceTransformationPulseCompression(
 
 void DeviceTransformationPulseCompression::init()
 {
-    pulse_trigger.Name = QStringLiteral("pulse_trigger");
-    T1.Name = QStringLiteral("T1");
-    T2.Name = QStringLiteral("T2");
-    T3.Name = QStringLiteral("T3");
+    nameRoles(roles());
     TargetDeviceID = -1;
     PulseModelID = 1;
     NumTemperatures = 2;
@@ -48,9 +45,9 @@ DeviceTransformationPulseCompression::fields()
     return table;
 }
 
-DeviceTransformation::Selections DeviceTransformationPulseCompression::roles()
+DeviceTransformation::Roles DeviceTransformationPulseCompression::roles()
 {
-    return {&pulse_trigger, &T1, &T2, &T3};
+    return {{"pulse_trigger", &pulse_trigger}, {"T1", &T1}, {"T2", &T2}, {"T3", &T3}};
 }
 
 QString DeviceTransformationPulseCompression::stream()

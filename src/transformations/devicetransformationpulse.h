@@ -27,7 +27,7 @@ public:
 
 private:
     static XmlFields<DeviceTransformationPulseCompression> const &fields();
-    Selections roles();
+    Roles roles();
 };
 
 // Has no inputs and no output channels: it never reads or writes any.

@@ -14,8 +14,7 @@ ClipSensorSettings::ClipSensorSettings()
 
 void ClipSensorSettings::init()
 {
-    reading.Name = QStringLiteral("reading");
-    temperature.Name = QStringLiteral("temperature");
+    DeviceTransformation::nameRoles(roles());
     TemperatureA = 0.0;
     TemperatureB = 0.0;
     TemperatureC = 0.0;
@@ -38,9 +37,9 @@ XmlFields<ClipSensorSettings> const &ClipSensorSettings::settingsFields()
     return table;
 }
 
-DeviceTransformation::Selections ClipSensorSettings::roles()
+DeviceTransformation::Roles ClipSensorSettings::roles()
 {
-    return {&reading, &temperature};
+    return {{"reading", &reading}, {"temperature", &temperature}};
 }
 
 QString ClipSensorSettings::toolTipLines(Units const &units) const

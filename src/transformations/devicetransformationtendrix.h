@@ -20,7 +20,7 @@ struct ClipSensorSettings
     ClipSensorSettings();
     void init();
     static XmlFields<ClipSensorSettings> const &settingsFields();
-    DeviceTransformation::Selections roles();
+    DeviceTransformation::Roles roles();
     QString toolTipLines(Units const &units) const;
 
     DeviceTransformationChannelSelection reading;

@@ -2,7 +2,12 @@
 // roles, foreign elements and the tool tips.
 
 #include "devicetransformation.h"
+#include "devicetransformationdevudure.h"
+#include "devicetransformationfilter.h"
+#include "devicetransformationhrm.h"
 #include "devicetransformationkind.h"
+#include "devicetransformationpulse.h"
+#include "devicetransformationtendrix.h"
 #include "transformationtexts.h"
 
 #include <QtTest>
@@ -82,6 +87,47 @@ QStringList rolesOf(int kindId)
     default:
         return {};
     }
+}
+
+// The member that holds role `r` of the kind, in the order of rolesOf().
+DeviceTransformationChannelSelection *roleMember(DeviceTransformation *record, int r)
+{
+    QVector<DeviceTransformationChannelSelection *> members;
+    switch (record->kind()) {
+    case DeviceTransformationKind::Devudure: {
+        auto *kind = static_cast<DeviceTransformationDevudure *>(record);
+        members = {&kind->ah, &kind->bh, &kind->ch, &kind->vin};
+        break;
+    }
+    case DeviceTransformationKind::Hrm: {
+        auto *kind = static_cast<DeviceTransformationHrm *>(record);
+        members = {&kind->pulse_trigger, &kind->downstream, &kind->upstream};
+        break;
+    }
+    case DeviceTransformationKind::Filter: {
+        auto *kind = static_cast<DeviceTransformationFilter *>(record);
+        members = {&kind->source, &kind->target};
+        break;
+    }
+    case DeviceTransformationKind::Tendrix: {
+        auto *kind = static_cast<DeviceTransformationTendrix *>(record);
+        members = {&kind->reading, &kind->temperature};
+        break;
+    }
+    case DeviceTransformationKind::TendrixDigital: {
+        auto *kind = static_cast<DeviceTransformationTendrixDigital *>(record);
+        members = {&kind->reading, &kind->temperature};
+        break;
+    }
+    case DeviceTransformationKind::PulseCompression: {
+        auto *kind = static_cast<DeviceTransformationPulseCompression *>(record);
+        members = {&kind->pulse_trigger, &kind->T1, &kind->T2, &kind->T3};
+        break;
+    }
+    default:
+        break;
+    }
+    return members.value(r);
 }
 
 QString defaultSelections(int kindId)
@@ -274,6 +320,8 @@ private Q_SLOTS:
     void foreignElementChangesNothing();
     void roles_data();
     void roles();
+    void rolesAreFixedNames_data();
+    void rolesAreFixedNames();
     void toolTip_data();
     void toolTip();
     void toolTipFollowsLocale();
@@ -449,6 +497,41 @@ void TestDeviceTransformationKinds::roles()
     QStringList const roles = rolesOf(kindId);
     for (int r = 0; r < roles.size(); ++r)
         selections += selection(roles.at(r), r == changed ? 77 : -1);
+    QCOMPARE(record->stream(),
+             element(elementOf(kindId), commonDefaults() + defaultOwn(kindId), selections));
+}
+
+void TestDeviceTransformationKinds::rolesAreFixedNames_data()
+{
+    QTest::addColumn<int>("kindId");
+    QTest::addColumn<int>("role");
+    for (int id = 0; id < 21; ++id) {
+        QStringList const roles = rolesOf(id);
+        for (int r = 0; r < roles.size(); ++r)
+            QTest::addRow("%s %s", qPrintable(elementOf(id)), qPrintable(roles.at(r))) << id << r;
+    }
+}
+
+void TestDeviceTransformationKinds::rolesAreFixedNames()
+{
+    QFETCH(int, kindId);
+    QFETCH(int, role);
+
+    // A member whose Name was changed (the editor may assign a whole input
+    // to it) is still the one of its role, and its old Name is no role.
+    auto record = make(kindId);
+    DeviceTransformationChannelSelection *member = roleMember(record.get(), role);
+    QVERIFY(member);
+    member->Name = QStringLiteral("renamed");
+    QStringList const roles = rolesOf(kindId);
+    QVERIFY(parseText(*record,
+                      QStringLiteral("<%1><DeviceTransformationChannelSelection Name=\"%2\" ChannelDeviceId=\"77\"/>"
+                                     "<DeviceTransformationChannelSelection Name=\"renamed\" ChannelDeviceChannelId=\"88\"/></%1>")
+                          .arg(elementOf(kindId), roles.at(role))));
+
+    QString selections;
+    for (int r = 0; r < roles.size(); ++r)
+        selections += selection(roles.at(r), r == role ? 77 : -1);
     QCOMPARE(record->stream(),
              element(elementOf(kindId), commonDefaults() + defaultOwn(kindId), selections));
 }
