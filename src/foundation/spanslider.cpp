@@ -127,8 +127,9 @@ void SpanSlider::commit()
 
 void SpanSlider::movePressedHandle()
 {
-    if ((lastPressedHandle == UpperSpanHandle && upperHandlePosition != spanUpper)
-        || (lastPressedHandle == LowerSpanHandle && lowerHandlePosition != spanLower))
+    // Either handle: after a crossing without tracking, the handle held last
+    // can stand on its old value while the other one has moved.
+    if (upperHandlePosition != spanUpper || lowerHandlePosition != spanLower)
         commit();
 }
 
@@ -345,10 +346,11 @@ void SpanSlider::mouseMoveEvent(QMouseEvent *event)
     }
 
     // Two handles on one value: the press took the upper one, a first move
-    // downwards hands the drag to the lower one.
+    // downwards hands the drag to the lower one. Where they are drawn counts:
+    // without tracking the values stay equal for the whole drag.
     if (firstDragMove) {
-        if (spanLower == spanUpper) {
-            if (newPosition < lowerValue()) {
+        if (lowerHandlePosition == upperHandlePosition) {
+            if (newPosition < lowerHandlePosition) {
                 swapControls();
                 firstDragMove = false;
             }

@@ -480,6 +480,8 @@ void TestSpanSlider::dragWithoutTrackingCommitsOnRelease()
 void TestSpanSlider::dragAcrossAndBack_data()
 {
     QTest::addColumn<bool>("tracking");
+    QTest::addColumn<int>("startLower");
+    QTest::addColumn<int>("startUpper");
     QTest::addColumn<QList<int>>("path");
     QTest::addColumn<int>("expectedLower");
     QTest::addColumn<int>("expectedUpper");
@@ -489,24 +491,37 @@ void TestSpanSlider::dragAcrossAndBack_data()
     // one passes it, with or without tracking.
     for (bool tracking : {true, false}) {
         const QByteArray suffix = tracking ? ", tracking" : ", no tracking";
-        QTest::newRow(QByteArray("lower past upper and back below" + suffix).constData())
-            << tracking << QList<int>{20, 90, 10} << 10 << 60 << 10 << 60;
-        QTest::newRow(QByteArray("lower past upper and back between" + suffix).constData())
-            << tracking << QList<int>{20, 90, 40} << 40 << 60 << 40 << 60;
-        QTest::newRow(QByteArray("upper past lower and back above" + suffix).constData())
-            << tracking << QList<int>{60, 10, 90} << 20 << 90 << 20 << 90;
+        auto row = [&suffix](const char *name) -> QTestData & {
+            return QTest::newRow((name + suffix).constData());
+        };
+        row("lower past upper and back below")
+            << tracking << 20 << 60 << QList<int>{20, 90, 10} << 10 << 60 << 10 << 60;
+        row("lower past upper and back between")
+            << tracking << 20 << 60 << QList<int>{20, 90, 40} << 40 << 60 << 40 << 60;
+        row("upper past lower and back above")
+            << tracking << 20 << 60 << QList<int>{60, 10, 90} << 20 << 90 << 20 << 90;
+        // Back onto the handle it passed: the drag still counts.
+        row("lower past upper and back onto it")
+            << tracking << 20 << 60 << QList<int>{20, 90, 60} << 60 << 60 << 60 << 60;
+        // Coinciding handles: only the first move decides which one is held.
+        row("coinciding, up then down")
+            << tracking << 50 << 50 << QList<int>{50, 70, 30} << 30 << 50 << 30 << 50;
+        row("coinciding, down then up")
+            << tracking << 50 << 50 << QList<int>{50, 30, 70} << 50 << 70 << 50 << 70;
     }
 }
 
 void TestSpanSlider::dragAcrossAndBack()
 {
     QFETCH(bool, tracking);
+    QFETCH(int, startLower);
+    QFETCH(int, startUpper);
     QFETCH(QList<int>, path);
     QFETCH(int, expectedLower);
     QFETCH(int, expectedUpper);
     QFETCH(int, shownLower);
     QFETCH(int, shownUpper);
-    auto slider = horizontalSlider(20, 60);
+    auto slider = horizontalSlider(startLower, startUpper);
     slider->setTracking(tracking);
     slider->show();
     QVERIFY(QTest::qWaitForWindowExposed(slider.get()));
