@@ -89,8 +89,9 @@ QString DeviceTransformation::toolTipDateTime(QDateTime const &dateTime)
     if (!dateTime.isValid())
         return QString();
     QLocale const locale = toolTipLocale();
-    return dateTime.toString(locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ')
-                             + locale.timeFormat(QLocale::ShortFormat));
+    // Through the locale, so month and day names follow it too.
+    return locale.toString(dateTime, locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ')
+                                         + locale.timeFormat(QLocale::ShortFormat));
 }
 
 QString DeviceTransformation::toolTipNumber(double value)
