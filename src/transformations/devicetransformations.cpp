@@ -122,7 +122,12 @@ bool DeviceTransformations::parseElement(QString name, QXmlStreamAttributes attr
     if (!info)
         return true;
     DeviceTransformation *deviceTransformation = info->create();
-    deviceTransformation->parse(extract(name));
+    // One whose element breaks off would be held with a default Id and
+    // half its settings.
+    if (!deviceTransformation->parse(extract(name))) {
+        delete deviceTransformation;
+        return true;
+    }
     // The class follows the element name; a record that carried another kind
     // id would later be copied as a record of that other kind and lose its
     // settings, so it takes its class's id.
