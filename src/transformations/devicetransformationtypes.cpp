@@ -46,6 +46,15 @@ QString DeviceTransformationType::stream()
 bool DeviceTransformationType::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name == QLatin1String("DeviceTransformationType")) {
+        // The first element of a list read for a held type (the catalogue
+        // reloaded) replaces its channels; later ones of the same read add
+        // theirs.
+        if (m_replaceChannels) {
+            m_replaceChannels = false;
+            channelIds.clear();
+            channelNames.clear();
+            channelUnits.clear();
+        }
         XmlValue::read(attributes, "Id", Id);
         XmlValue::read(attributes, "Name", Name);
         XmlValue::read(attributes, "NumChannels", NumChannels);
@@ -68,8 +77,17 @@ bool DeviceTransformationType::parseElement(QString name, QXmlStreamAttributes a
 
 DeviceTransformationType *DeviceTransformationTypes::addParsed(QXmlStreamAttributes const &attributes)
 {
-    return add(XmlValue::toInt(attributes.value(QLatin1String("Id"))),
-               XmlValue::toText(attributes.value(QLatin1String("Name"))));
+    DeviceTransformationType *type = add(XmlValue::toInt(attributes.value(QLatin1String("Id"))),
+                                         XmlValue::toText(attributes.value(QLatin1String("Name"))));
+    if (m_met.serial != parseSerial()) {
+        m_met.serial = parseSerial();
+        m_met.types.clear();
+    }
+    if (!m_met.types.contains(type)) {
+        m_met.types.insert(type);
+        type->m_replaceChannels = true;
+    }
+    return type;
 }
 
 DeviceTransformationType *DeviceTransformationTypes::add(int id, QString const &name)

@@ -4,6 +4,7 @@
 #include "xmllist.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,10 @@ public:
     QList<int> channelIds;
     QStringList channelNames;
     QStringList channelUnits;
+
+private:
+    friend class DeviceTransformationTypes;
+    bool m_replaceChannels = false;
 };
 
 // The service's catalogue of kinds, keyed by Name first and Id second.
@@ -59,4 +64,21 @@ public:
 
     bool operator==(DeviceTransformationTypes const &other) const { return sameByKey(other); }
     bool operator!=(DeviceTransformationTypes const &other) const { return !sameByKey(other); }
+
+private:
+    // The types met in one parse of this list; only compared, never
+    // followed, and not copied with the list.
+    struct Met
+    {
+        QSet<DeviceTransformationType const *> types;
+        quint64 serial = 0;
+        Met() = default;
+        Met(Met const &) {}
+        Met &operator=(Met const &)
+        {
+            types.clear();
+            serial = 0;
+            return *this;
+        }
+    } m_met;
 };
