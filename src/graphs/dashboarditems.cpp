@@ -88,8 +88,9 @@ bool DashboardItems::parseElement(QString name, QXmlStreamAttributes)
     if (name != QLatin1String("DashboardItemGraph"))
         return true;
     auto *item = new DashboardItemGraph(-1, nullptr);
-    item->parse(extract(name));
-    if (add(item) != item)
+    // A tile whose element breaks off would stand in the pool with Id -1 or
+    // half its settings.
+    if (!item->parse(extract(name)) || add(item) != item)
         delete item;
     return true;
 }
