@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QtNumeric>
 #include <QVBoxLayout>
 #include <qwt_legend.h>
 #include <qwt_plot_canvas.h>
@@ -133,6 +134,9 @@ void DashboardItemGraph::setYAxisLeftAutoscale(bool autoscale)
 
 void DashboardItemGraph::setYAxisLeftMinimum(double minimum)
 {
+    // The scale engine would build ticks without end towards an infinite limit.
+    if (!qIsFinite(minimum))
+        return;
     YAxisLeftMinimum = minimum;
     if (!YAxisLeftAutoscale)
         plot()->setAxisScale(QwtPlot::yLeft, YAxisLeftMinimum, YAxisLeftMaximum);
@@ -140,6 +144,9 @@ void DashboardItemGraph::setYAxisLeftMinimum(double minimum)
 
 void DashboardItemGraph::setYAxisLeftMaximum(double maximum)
 {
+    // The scale engine would build ticks without end towards an infinite limit.
+    if (!qIsFinite(maximum))
+        return;
     YAxisLeftMaximum = maximum;
     if (!YAxisLeftAutoscale)
         plot()->setAxisScale(QwtPlot::yLeft, YAxisLeftMinimum, YAxisLeftMaximum);
@@ -173,6 +180,9 @@ void DashboardItemGraph::setYAxisRightAutoscale(bool autoscale)
 
 void DashboardItemGraph::setYAxisRightMinimum(double minimum)
 {
+    // The scale engine would build ticks without end towards an infinite limit.
+    if (!qIsFinite(minimum))
+        return;
     YAxisRightMinimum = minimum;
     if (!YAxisRightAutoscale)
         plot()->setAxisScale(QwtPlot::yRight, YAxisRightMinimum, YAxisRightMaximum);
@@ -180,6 +190,9 @@ void DashboardItemGraph::setYAxisRightMinimum(double minimum)
 
 void DashboardItemGraph::setYAxisRightMaximum(double maximum)
 {
+    // The scale engine would build ticks without end towards an infinite limit.
+    if (!qIsFinite(maximum))
+        return;
     YAxisRightMaximum = maximum;
     if (!YAxisRightAutoscale)
         plot()->setAxisScale(QwtPlot::yRight, YAxisRightMinimum, YAxisRightMaximum);
