@@ -97,6 +97,11 @@ bool Dashboards::parseElement(QString name, QXmlStreamAttributes attributes)
         return true;
     int id = 0;
     XmlValue::read(attributes, "Id", id);
-    add(id)->parse(extract(name));
+    const bool held = exists(id);
+    Dashboard *dashboard = add(id);
+    // A new one whose element breaks off would be listed with no name, setup
+    // or rows; a held one keeps what it has.
+    if (!dashboard->parse(extract(name)) && !held)
+        delete dashboard;
     return true;
 }
