@@ -15,7 +15,7 @@ endif()
 set(QUORVANE_SUBSYSTEMS
   foundation model setups transformations integrations graphs store
   views navigation settingspages transformationediting setupediting
-  sensornetwork analytics mainwindow)
+  sensornetwork analytics mainwindow robustness)
 
 macro(quorvane_add_subsystems)
   foreach(sub IN LISTS QUORVANE_SUBSYSTEMS)
