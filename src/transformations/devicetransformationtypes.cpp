@@ -46,15 +46,15 @@ QString DeviceTransformationType::stream()
 bool DeviceTransformationType::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name == QLatin1String("DeviceTransformationType")) {
-        // The first element of a list read for a held type (the catalogue
-        // reloaded) replaces its channels; later ones of the same read add
-        // theirs.
-        if (m_replaceChannels) {
-            m_replaceChannels = false;
+        // A type read again (the catalogue reloaded) takes the element's
+        // channels; only a later element of the same list read for the same
+        // type adds its channels to those of the first.
+        if (!m_mergeChannels) {
             channelIds.clear();
             channelNames.clear();
             channelUnits.clear();
         }
+        m_mergeChannels = false;
         XmlValue::read(attributes, "Id", Id);
         XmlValue::read(attributes, "Name", Name);
         XmlValue::read(attributes, "NumChannels", NumChannels);
@@ -83,10 +83,8 @@ DeviceTransformationType *DeviceTransformationTypes::addParsed(QXmlStreamAttribu
         m_met.serial = parseSerial();
         m_met.types.clear();
     }
-    if (!m_met.types.contains(type)) {
-        m_met.types.insert(type);
-        type->m_replaceChannels = true;
-    }
+    type->m_mergeChannels = m_met.types.contains(type);
+    m_met.types.insert(type);
     return type;
 }
 

@@ -36,7 +36,7 @@ public:
 
 private:
     friend class DeviceTransformationTypes;
-    bool m_replaceChannels = false;
+    bool m_mergeChannels = false;
 };
 
 // The service's catalogue of kinds, keyed by Name first and Id second.
