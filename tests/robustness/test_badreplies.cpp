@@ -28,6 +28,7 @@
 #include "setupsensor.h"
 
 #include "devicetransformationequation.h"
+#include "devicetransformationkind.h"
 #include "devicetransformations.h"
 #include "devicetransformationtimewindow.h"
 #include "devicetransformationtypes.h"
@@ -77,6 +78,7 @@ public:
     virtual int count() = 0;
     virtual QString recordText(int position) = 0;
     virtual int recordId(int position) = 0;
+    virtual Xml *record(int position) = 0;
     // The reply as the service sends it: the list's stream by default.
     virtual QByteArray reply() { return xml().stream().toUtf8(); }
 };
@@ -93,6 +95,7 @@ public:
     int count() override { return list.items.size(); }
     QString recordText(int position) override { return list.item(position)->stream(); }
     int recordId(int position) override { return List::idOf(list.items.at(position)); }
+    Xml *record(int position) override { return list.item(position); }
     List list;
 };
 
@@ -103,6 +106,7 @@ public:
     int count() override { return list.size(); }
     QString recordText(int position) override { return list.deviceTransformation(position)->stream(); }
     int recordId(int position) override { return list.deviceTransformation(position)->Id; }
+    Xml *record(int position) override { return list.deviceTransformation(position); }
     DeviceTransformations list;
 };
 
@@ -114,6 +118,7 @@ public:
     int count() override { return store.dashboardItems.count(); }
     QString recordText(int position) override { return store.dashboardItems.dashboardItem(position)->stream(); }
     int recordId(int position) override { return store.dashboardItems.dashboardItem(position)->Id; }
+    Xml *record(int position) override { return store.dashboardItems.dashboardItem(position); }
     DashboardStore store;
 };
 
@@ -124,6 +129,7 @@ public:
     int count() override { return store.dashboards.count(); }
     QString recordText(int position) override { return store.dashboards.dashboard(position)->stream(); }
     int recordId(int position) override { return store.dashboards.dashboard(position)->Id; }
+    Xml *record(int position) override { return store.dashboards.dashboard(position); }
     DashboardStore store;
 };
 
@@ -527,6 +533,10 @@ private slots:
     void corrupted();
     void malformed_data();
     void malformed();
+    void recordReadAgain_data();
+    void recordReadAgain();
+    void transformationKindReadAgain_data();
+    void transformationKindReadAgain();
 
 private:
     static void classes();
@@ -720,6 +730,59 @@ void TestBadReplies::malformed()
     QFETCH(QByteArray, reply);
     QFETCH(bool, truncatedReply);
     feed(name, reply, truncatedReply);
+}
+
+void TestBadReplies::recordReadAgain_data()
+{
+    QTest::addColumn<QString>("name");
+    for (auto const &entry : subjects()) {
+        // A model read again adds the quantities to those it holds (a
+        // partial update); the catalogue never reads a held one again.
+        if (entry.first != QLatin1String("Models"))
+            QTest::newRow(qPrintable(entry.first)) << entry.first;
+    }
+}
+
+// A listed record that reads its own element again (a retried or repeated
+// reply) ends as it was: children are replaced, not appended once more.
+void TestBadReplies::recordReadAgain()
+{
+    QFETCH(QString, name);
+    const auto probe = subjects().at(name).make(true);
+    QVERIFY(probe->count() > 0);
+    for (int i = 0; i < probe->count(); ++i) {
+        const QString text = probe->recordText(i);
+        QVERIFY(parseBytes(*probe->record(i), text.toUtf8()));
+        QCOMPARE(probe->recordText(i), text);
+    }
+    QCOMPARE(probe->xml().stream(), reference(name).text);
+}
+
+void TestBadReplies::transformationKindReadAgain_data()
+{
+    QTest::addColumn<int>("kind");
+    for (int kind = 0; kind < deviceTransformationKindCount(); ++kind)
+        QTest::newRow(deviceTransformationKindInfo(DeviceTransformationKind(kind)).elementName) << kind;
+}
+
+void TestBadReplies::transformationKindReadAgain()
+{
+    QFETCH(int, kind);
+    std::unique_ptr<DeviceTransformation> written(createDeviceTransformation(kind));
+    QVERIFY(written);
+    written->Id = 4;
+    written->Name = nasty(kind);
+    written->StartDateTime = at(2);
+    const QString text = written->stream();
+    std::unique_ptr<DeviceTransformation> read(createDeviceTransformation(kind));
+    QVERIFY(parseBytes(*read, text.toUtf8()));
+    QCOMPARE(read->stream(), text);
+    QVERIFY(parseBytes(*read, text.toUtf8()));
+    QCOMPARE(read->stream(), text);
+    // Cut short, it keeps what it had.
+    QVERIFY(!parseBytes(*read, text.left(text.size() / 2).toUtf8()));
+    QVERIFY(parseBytes(*read, text.toUtf8()));
+    QCOMPARE(read->stream(), text);
 }
 
 QTEST_MAIN(TestBadReplies)
