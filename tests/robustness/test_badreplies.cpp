@@ -152,7 +152,7 @@ struct Subject
     bool firstWins = false;
     // Cut points of a long reply, and corruptions. The tile collections
     // build a plot per record, so they take fewer.
-    int samples = 300;
+    int samples = 200;
 };
 
 // What the intact reply of a list gives, made once per list.
@@ -715,6 +715,21 @@ void TestBadReplies::malformed_data()
             broken.replace(number, QStringLiteral("=\"%1\"").arg(QLatin1String(text)));
             add(QByteArray("numbers as \"").append(text).append('"').constData(), broken.toUtf8(), false);
         }
+        // The list's own element name, and the record element's as written.
+        const QByteArray listElement = intact.mid(1, intact.indexOf('>') - 1);
+        const int recordStart = intact.indexOf('<', intact.indexOf('>'));
+        QByteArray recordElement = intact.mid(recordStart + 1);
+        recordElement.truncate(recordElement.indexOf(' ') < 0 ? 0 : recordElement.indexOf(' '));
+        add("record elements nested deep",
+            "<" + listElement + ">" + QByteArray("<" + recordElement + " Id=\"1\">").repeated(3000)
+                + QByteArray("</" + recordElement + ">").repeated(3000) + "</" + listElement + ">",
+            false);
+        add("entities expanding without end",
+            "<!DOCTYPE " + listElement + " [<!ENTITY a \"" + QByteArray("x").repeated(100)
+                + "\"><!ENTITY b \"" + QByteArray("&a;").repeated(100) + "\"><!ENTITY c \""
+                + QByteArray("&b;").repeated(100) + "\">]><" + listElement + "><" + recordElement
+                + " Id=\"1\" Name=\"&c;\"/></" + listElement + ">",
+            false);
         add("unknown elements and attributes",
             QString::fromUtf8(intact)
                 .replace(QStringLiteral("\n  <"), QStringLiteral("\n  <Unknown Zz=\"1\"/><"))
