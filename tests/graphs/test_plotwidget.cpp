@@ -333,7 +333,9 @@ void TestPlotWidget::dropOfANavigationItem()
     m_widget->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
     QWidget bar;
-    auto item = new NavBarItem(QPixmap(), "Stem diameter", &bar);
+    // The item takes `bar` as its parent node only, not as its widget parent.
+    auto owned = std::make_unique<NavBarItem>(QPixmap(), "Stem diameter", &bar);
+    NavBarItem *item = owned.get();
     item->m_draggable = true;
     bar.resize(200, 40);
     bar.show();
