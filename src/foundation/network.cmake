@@ -1,0 +1,5 @@
+# Network access shared by every class that talks to the service.
+quorvane_add_library(quorvane_network
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/networkaccess.cpp ${CMAKE_CURRENT_LIST_DIR}/networkaccess.h
+  LIBS quorvane_foundation Qt5::Network)

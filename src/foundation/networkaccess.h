@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QSslCertificate>
+
+#include <functional>
+
+// Where every class that talks to the service gets its network manager. Tests
+// hand in a manager whose replies they control, for faults a socket cannot
+// make (a reply that hangs, a reply after its sender died).
+namespace NetworkAccess {
+using Factory = std::function<QNetworkAccessManager *(QObject *parent)>;
+
+// A manager owned by parent, from the factory when one is set.
+QNetworkAccessManager *create(QObject *parent);
+// Tests; an empty factory restores the default.
+void setFactory(Factory factory);
+
+// Certificate authorities the default manager trusts besides the system's.
+// Certificates that do not verify are refused as always; only test programs
+// add to this list (from [Test] CaCertificate), the shipped client never does.
+void setExtraCaCertificates(QList<QSslCertificate> const &certificates);
+QList<QSslCertificate> extraCaCertificates();
+}

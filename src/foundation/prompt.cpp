@@ -1,0 +1,131 @@
+#include "prompt.h"
+
+namespace {
+
+Prompt::Answerer &answerer()
+{
+    static Prompt::Answerer a;
+    return a;
+}
+
+QMessageBox::StandardButton box(Prompt::Kind kind, QWidget *parent, QString const &title, QString const &text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    if (Prompt::Answerer const &a = answerer()) {
+        Prompt::Shown shown;
+        shown.kind = kind;
+        shown.title = title;
+        shown.text = text;
+        shown.buttons = buttons;
+        shown.defaultButton = defaultButton;
+        shown.parent = parent;
+        return QMessageBox::StandardButton(a(shown));
+    }
+    switch (kind) {
+    case Prompt::Kind::Critical:
+        return QMessageBox::critical(parent, title, text, buttons, defaultButton);
+    case Prompt::Kind::Warning:
+        return QMessageBox::warning(parent, title, text, buttons, defaultButton);
+    case Prompt::Kind::Question:
+        return QMessageBox::question(parent, title, text, buttons, defaultButton);
+    case Prompt::Kind::Information:
+    case Prompt::Kind::Dialog:
+        break;
+    }
+    return QMessageBox::information(parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton firstButton(QMessageBox::StandardButtons buttons)
+{
+    for (int bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1) {
+        if (buttons & bit)
+            return QMessageBox::StandardButton(bit);
+    }
+    return QMessageBox::Ok;
+}
+
+}
+
+void Prompt::setAnswerer(Answerer a)
+{
+    answerer() = std::move(a);
+}
+
+QMessageBox::StandardButton Prompt::critical(QWidget *parent, QString const &title, QString const &text,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton)
+{
+    return box(Kind::Critical, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton Prompt::information(QWidget *parent, QString const &title, QString const &text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    return box(Kind::Information, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton Prompt::warning(QWidget *parent, QString const &title, QString const &text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton)
+{
+    return box(Kind::Warning, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton Prompt::question(QWidget *parent, QString const &title, QString const &text,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton)
+{
+    return box(Kind::Question, parent, title, text, buttons, defaultButton);
+}
+
+int Prompt::exec(QDialog *dialog)
+{
+    Answerer const &a = answerer();
+    if (!a)
+        return dialog->exec();
+    Shown shown;
+    shown.kind = Kind::Dialog;
+    shown.title = dialog->windowTitle();
+    shown.parent = dialog->parentWidget();
+    shown.dialog = dialog;
+    int const code = a(shown);
+    if (code == QDialog::Accepted)
+        dialog->accept();
+    else if (code == QDialog::Rejected)
+        dialog->reject();
+    else
+        dialog->done(code);
+    return dialog->result();
+}
+
+Prompt::Script::Script()
+{
+    setAnswerer([this](Shown const &shown) { return next(shown); });
+}
+
+Prompt::Script::~Script()
+{
+    setAnswerer({});
+}
+
+void Prompt::Script::answer(int result, std::function<void(QDialog *)> fill)
+{
+    m_answers.append({result, std::move(fill)});
+}
+
+int Prompt::Script::next(Shown const &shown)
+{
+    m_shown.append(shown);
+    if (m_answers.isEmpty()) {
+        if (shown.kind == Kind::Dialog)
+            return QDialog::Rejected;
+        if (shown.defaultButton != QMessageBox::NoButton)
+            return shown.defaultButton;
+        return firstButton(shown.buttons);
+    }
+    Answer const a = m_answers.takeFirst();
+    if (a.fill && shown.dialog)
+        a.fill(shown.dialog);
+    return a.result;
+}

@@ -1,0 +1,115 @@
+#include "prompt.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+// Accepts only with a name, as a real dialog with a check would.
+class NameDialog : public QDialog
+{
+public:
+    NameDialog()
+    {
+        setWindowTitle(QStringLiteral("Name"));
+        edit = new QLineEdit(this);
+    }
+    void accept() override
+    {
+        if (!edit->text().isEmpty())
+            QDialog::accept();
+    }
+    QLineEdit *edit;
+};
+
+}
+
+class TestPrompt : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void boxesAreRecordedAndAnsweredInOrder()
+    {
+        Prompt::Script script;
+        script.answer(QMessageBox::No);
+        script.answer(QMessageBox::Retry);
+        QWidget parent;
+        QCOMPARE(Prompt::question(&parent, QStringLiteral("Delete"), QStringLiteral("Delete it?")),
+                 QMessageBox::No);
+        QCOMPARE(Prompt::critical(nullptr, QStringLiteral("Error"), QStringLiteral("Broken"),
+                                  QMessageBox::Retry | QMessageBox::Cancel),
+                 QMessageBox::Retry);
+        QCOMPARE(script.pending(), 0);
+
+        QCOMPARE(script.shown().size(), 2);
+        Prompt::Shown const &q = script.shown().at(0);
+        QCOMPARE(int(q.kind), int(Prompt::Kind::Question));
+        QCOMPARE(q.title, QStringLiteral("Delete"));
+        QCOMPARE(q.text, QStringLiteral("Delete it?"));
+        QCOMPARE(q.parent, &parent);
+        QCOMPARE(q.buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(int(script.shown().at(1).kind), int(Prompt::Kind::Critical));
+    }
+
+    void withoutAnswersABoxTakesItsDefault_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("named default") << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::No)
+                                       << int(QMessageBox::No);
+        QTest::newRow("first button") << int(QMessageBox::Save | QMessageBox::Discard)
+                                      << int(QMessageBox::NoButton) << int(QMessageBox::Save);
+        QTest::newRow("ok only") << int(QMessageBox::Ok) << int(QMessageBox::NoButton) << int(QMessageBox::Ok);
+    }
+    void withoutAnswersABoxTakesItsDefault()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, defaultButton);
+        QFETCH(int, expected);
+        Prompt::Script script;
+        QCOMPARE(int(Prompt::warning(nullptr, QStringLiteral("W"), QStringLiteral("T"),
+                                     QMessageBox::StandardButtons(buttons),
+                                     QMessageBox::StandardButton(defaultButton))),
+                 expected);
+        QCOMPARE(int(script.shown().at(0).kind), int(Prompt::Kind::Warning));
+    }
+
+    void dialogIsFilledAndGoesThroughItsOwnAccept()
+    {
+        Prompt::Script script;
+        script.answer(QDialog::Accepted);  // no name: the dialog's check refuses
+        script.answer(QDialog::Accepted, [](QDialog *d) {
+            static_cast<NameDialog *>(d)->edit->setText(QStringLiteral("Greenhouse"));
+        });
+        NameDialog dialog;
+        QCOMPARE(Prompt::exec(&dialog), int(QDialog::Rejected));
+        QCOMPARE(Prompt::exec(&dialog), int(QDialog::Accepted));
+        QCOMPARE(dialog.edit->text(), QStringLiteral("Greenhouse"));
+        QCOMPARE(script.shown().size(), 2);
+        QCOMPARE(int(script.shown().at(1).kind), int(Prompt::Kind::Dialog));
+        QCOMPARE(script.shown().at(1).title, QStringLiteral("Name"));
+        QCOMPARE(script.shown().at(1).dialog, &dialog);
+        // Run out of answers: rejected, not shown.
+        QCOMPARE(Prompt::exec(&dialog), int(QDialog::Rejected));
+    }
+
+    void scriptEndsAnswering()
+    {
+        {
+            Prompt::Script script;
+        }
+        int calls = 0;
+        Prompt::setAnswerer([&calls](Prompt::Shown const &) {
+            ++calls;
+            return int(QMessageBox::Abort);
+        });
+        QCOMPARE(Prompt::information(nullptr, QStringLiteral("I"), QStringLiteral("T")), QMessageBox::Abort);
+        QCOMPARE(calls, 1);
+        Prompt::setAnswerer({});
+    }
+};
+
+QTEST_MAIN(TestPrompt)
+#include "test_prompt.moc"
