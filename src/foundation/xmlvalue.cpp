@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace XmlValue {
 
 QString fromInt(qint64 value)
@@ -40,12 +42,12 @@ QString fromText(QString const &value)
 
 int toInt(QStringView text)
 {
-    return text.toString().toInt();
+    return text.toInt();
 }
 
 qint64 toInt64(QStringView text)
 {
-    return text.toString().toLongLong();
+    return text.toLongLong();
 }
 
 bool toBool(QStringView text)
@@ -55,7 +57,9 @@ bool toBool(QStringView text)
 
 double toDouble(QStringView text)
 {
-    return text.toString().toDouble();
+    // "nan", "inf" and overflowing texts are no usable field value either.
+    double const value = text.toDouble();
+    return std::isfinite(value) ? value : 0.0;
 }
 
 QString toText(QStringView text)

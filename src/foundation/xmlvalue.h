@@ -21,7 +21,9 @@ QString fromText(QString const &value); // escaped
 int toInt(QStringView text);     // not a number reads as 0
 qint64 toInt64(QStringView text);
 bool toBool(QStringView text);
-double toDouble(QStringView text); // not a number reads as 0
+// Not a number reads as 0, and so do NaN and infinities ("nan", "inf",
+// "1e999"): no record field holds them. Value series keep their own reading.
+double toDouble(QStringView text);
 QString toText(QStringView text);  // unescaped
 
 // "yyyy-MM-dd hh:mm:ss" read as local time; malformed or empty gives an

@@ -185,6 +185,15 @@ void TestXmlFields::absentAttributesLeaveFieldsAlone_data()
     empty.Stamp = QDateTime();
     empty.Ratio = 0;
     QTest::newRow("present empty") << "<Sample Label=\"\" Stamp=\"\" Ratio=\"\"/>" << empty;
+
+    // NaN and infinities are present texts that are no number: 0, as "abc".
+    Sample notFinite = start;
+    notFinite.Ratio = 0;
+    QTest::newRow("ratio nan") << "<Sample Ratio=\"nan\"/>" << notFinite;
+    QTest::newRow("ratio inf") << "<Sample Ratio=\"inf\"/>" << notFinite;
+    QTest::newRow("ratio -inf") << "<Sample Ratio=\"-inf\"/>" << notFinite;
+    QTest::newRow("ratio 1e999") << "<Sample Ratio=\"1e999\"/>" << notFinite;
+    QTest::newRow("ratio abc") << "<Sample Ratio=\"abc\"/>" << notFinite;
 }
 
 void TestXmlFields::absentAttributesLeaveFieldsAlone()

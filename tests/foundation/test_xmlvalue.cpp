@@ -59,6 +59,15 @@ void TestXmlValue::decoding_data()
     QTest::newRow("empty") << "" << 0 << false << 0.0;
     QTest::newRow("negative") << "-1" << -1 << true << -1.0;
     QTest::newRow("fraction") << "2.5" << 0 << false << 2.5;
+    // Not finite is no number for a record field.
+    QTest::newRow("nan") << "nan" << 0 << false << 0.0;
+    QTest::newRow("NaN") << "NaN" << 0 << false << 0.0;
+    QTest::newRow("inf") << "inf" << 0 << false << 0.0;
+    QTest::newRow("-inf") << "-inf" << 0 << false << 0.0;
+    QTest::newRow("overflow") << "1e999" << 0 << false << 0.0;
+    QTest::newRow("negative overflow") << "-1e999" << 0 << false << 0.0;
+    QTest::newRow("largest finite") << "1.7976931348623157e308" << 0 << false
+                                    << std::numeric_limits<double>::max();
 }
 
 void TestXmlValue::decoding()
