@@ -52,9 +52,21 @@ bool ClientConfig::readFile(QString const &path, QString *error)
     cipherSalt = QByteArray::fromHex(file.value(QStringLiteral("Cipher/Salt")).toString().toLatin1());
     bool ok = false;
     scramblerKey = file.value(QStringLiteral("Scrambler/Key")).toString().toULongLong(&ok, 16);
+    scramblerKeySet = ok;
     if (!ok)
         scramblerKey = 0;
     return true;
+}
+
+QByteArray ClientConfig::passphraseBytes(QString const &configured)
+{
+    if (configured.size() != 44)
+        return QByteArray();
+    const auto decoded = QByteArray::fromBase64Encoding(configured.toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != 32)
+        return QByteArray();
+    return decoded.decoded;
 }
 
 QStringList ClientConfig::problems() const
@@ -64,11 +76,13 @@ QStringList ClientConfig::problems() const
         result << QStringLiteral("Service/ApplicationKey");
     if (centralServiceUrl.isEmpty())
         result << QStringLiteral("Service/CentralUrl");
-    if (cipherPassphrase.isEmpty())
+    // A passphrase whose first byte is zero would leave the cipher none.
+    const QByteArray passphrase = passphraseBytes(cipherPassphrase);
+    if (passphrase.isEmpty() || passphrase.at(0) == '\0')
         result << QStringLiteral("Cipher/Passphrase");
     if (cipherSalt.size() != 8)
         result << QStringLiteral("Cipher/Salt");
-    if (scramblerKey == 0)
+    if (!scramblerKeySet)
         result << QStringLiteral("Scrambler/Key");
     return result;
 }

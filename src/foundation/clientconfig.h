@@ -19,6 +19,7 @@ struct ClientConfig
     QString cipherPassphrase;   // [Cipher] Passphrase
     QByteArray cipherSalt;      // [Cipher] Salt, 16 hex digits (8 bytes)
     quint64 scramblerKey = 0;   // [Scrambler] Key, 16 hex digits
+    bool scramblerKeySet = false; // 0 is a key like any other
 
     static QString fileName();
     // The places looked at, in order.
@@ -28,6 +29,10 @@ struct ClientConfig
     // fills *error when there is none or it cannot be read.
     bool load(QString *error = nullptr);
     bool readFile(QString const &path, QString *error = nullptr);
+
+    // The 32 bytes a passphrase of 44 Base64 characters stands for; empty
+    // for any other text.
+    static QByteArray passphraseBytes(QString const &configured);
 
     // Names of required values that are missing or malformed.
     QStringList problems() const;

@@ -4,23 +4,26 @@
 #include "encryption.h"
 #include "xmlvalue.h"
 
+#include <utility>
+
 Authentication::Authentication(ClientConfig const &config)
-    : appKey(config.applicationKey),
-      passphrase(decodePassphrase(config.cipherPassphrase)),
-      cipherSalt(config.cipherSalt)
+    : Authentication(config.applicationKey, decodePassphrase(config.cipherPassphrase), config.cipherSalt)
 {
+}
+
+Authentication::Authentication(QString key, QString pass, QByteArray salt)
+    : appKey(std::move(key)), passphrase(std::move(pass)), cipherSalt(std::move(salt))
+{
+}
+
+void Authentication::reset()
+{
+    *this = Authentication(appKey, passphrase, cipherSalt);
 }
 
 QString Authentication::decodePassphrase(QString const &configured)
 {
-    // Deployments give 32 bytes as 44 characters of Base64; any other text
-    // is the passphrase itself.
-    QByteArray bytes = configured.toLatin1();
-    if (configured.size() == 44) {
-        const auto decoded = QByteArray::fromBase64Encoding(bytes, QByteArray::AbortOnBase64DecodingErrors);
-        if (decoded && decoded.decoded.size() == 32)
-            bytes = decoded.decoded;
-    }
+    QByteArray bytes = ClientConfig::passphraseBytes(configured);
     const int zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
@@ -39,12 +42,22 @@ bool Authentication::operator==(Authentication const &other) const
         && supportEmails == other.supportEmails;
 }
 
-void Authentication::setPassword(QString password)
+bool Authentication::canEncipher() const
 {
+    return !passphrase.isEmpty() && cipherSalt.size() == 8;
+}
+
+bool Authentication::setPassword(QString password)
+{
+    // Never keep the old password's bytes once a new one was asked for.
+    encryptedPassword.clear();
+    if (!canEncipher())
+        return false;
     const int zero = password.indexOf(QChar(0));
     if (zero >= 0)
         password.truncate(zero);
     encryptedPassword = Encryption::encryptString(password, passphrase, cipherSalt);
+    return !encryptedPassword.isEmpty();
 }
 
 QString Authentication::password() const

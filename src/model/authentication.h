@@ -14,8 +14,8 @@ struct ClientConfig;
 class Authentication : public Xml
 {
 public:
-    // Without a configuration: no key, and a password cannot be enciphered.
-    Authentication() = default;
+    // Every record carries the deployment's key material, so there is no
+    // record without a configuration.
     explicit Authentication(ClientConfig const &config);
     Authentication(Authentication const &other) = default;
     Authentication &operator=(Authentication const &other) = default;
@@ -25,15 +25,22 @@ public:
     bool operator==(Authentication const &other) const;
     bool operator!=(Authentication const &other) const { return !(*this == other); }
 
-    void setPassword(QString password);
+    // The record of a log-out: everything emptied but the application key,
+    // the passphrase and the salt.
+    void reset();
+
+    // False, with no cipher bytes kept, when the record lacks the passphrase
+    // or the salt to encipher with.
+    bool setPassword(QString password);
     QString password() const;
+    bool canEncipher() const;
 
     QString stream() override;
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
 
-    // The configured passphrase: 44 characters of Base64 for 32 bytes, or a
-    // plain text; the cipher takes the bytes before the first zero byte, one
-    // character per byte.
+    // The configured passphrase is 44 characters of Base64 for 32 bytes; the
+    // cipher takes the bytes before the first zero byte, one character per
+    // byte. Any other text gives no passphrase.
     static QString decodePassphrase(QString const &configured);
 
     QString appKey;
@@ -51,4 +58,7 @@ public:
     QStringList organisationBaseUrls;
     QStringList usernames;
     QStringList supportEmails;
+
+private:
+    Authentication(QString key, QString pass, QByteArray salt);
 };

@@ -10,6 +10,10 @@ private Q_SLOTS:
     void readsTheSampleFile();
     void reportsMissingValues();
     void missingFileIsAnError();
+    void passphraseForms_data();
+    void passphraseForms();
+    void scramblerKeyOfZeroIsSet_data();
+    void scramblerKeyOfZeroIsSet();
 };
 
 void TestClientConfig::readsTheSampleFile()
@@ -19,14 +23,14 @@ void TestClientConfig::readsTheSampleFile()
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("; comment\n[Service]\nApplicationKey=key-1\nCentralUrl=https://c.test\n"
-               "[Cipher]\nPassphrase=pass\nSalt=0102030405060708\n[Scrambler]\nKey=0c2ad4a4acb9f023\n");
+               "[Cipher]\nPassphrase=cGFzc3Bhc3NwYXNzcGFzc3Bhc3NwYXNzcGFzc3Bhc3M=\nSalt=0102030405060708\n[Scrambler]\nKey=0c2ad4a4acb9f023\n");
     file.close();
 
     ClientConfig config;
     QVERIFY(config.readFile(path));
     QCOMPARE(config.applicationKey, QStringLiteral("key-1"));
     QCOMPARE(config.centralServiceUrl, QStringLiteral("https://c.test"));
-    QCOMPARE(config.cipherPassphrase, QStringLiteral("pass"));
+    QCOMPARE(config.cipherPassphrase, QStringLiteral("cGFzc3Bhc3NwYXNzcGFzc3Bhc3NwYXNzcGFzc3Bhc3M="));
     QCOMPARE(config.cipherSalt, QByteArray::fromHex("0102030405060708"));
     QCOMPARE(config.scramblerKey, Q_UINT64_C(0x0c2ad4a4acb9f023));
     QVERIFY(config.isComplete());
@@ -49,6 +53,62 @@ void TestClientConfig::missingFileIsAnError()
     // Neither beside the test program nor in the test-mode config folder.
     QVERIFY(!config.load(&error));
     QVERIFY(error.contains(ClientConfig::fileName()));
+}
+
+void TestClientConfig::passphraseForms_data()
+{
+    QTest::addColumn<QString>("passphrase");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("32 bytes") << QString::fromLatin1(QByteArray(32, 'q').toBase64()) << true << 32;
+    QByteArray cut("ab");
+    cut.append(QByteArray(30, '\0'));
+    QTest::newRow("32 bytes, zero after the first") << QString::fromLatin1(cut.toBase64()) << true << 32;
+    QTest::newRow("32 bytes, zero first") << QString::fromLatin1(QByteArray(32, '\0').toBase64()) << false << 32;
+    QTest::newRow("plain text") << "replace-with-passphrase" << false << 0;
+    QTest::newRow("44 characters, not base64") << QString(43, 'a') + '!' << false << 0;
+    QTest::newRow("base64 of 30 bytes") << QString::fromLatin1(QByteArray(30, 'q').toBase64()) << false << 0;
+    QTest::newRow("base64 of 33 bytes") << QString::fromLatin1(QByteArray(33, 'q').toBase64()) << false << 0;
+    QTest::newRow("empty") << "" << false << 0;
+}
+
+void TestClientConfig::passphraseForms()
+{
+    QFETCH(QString, passphrase);
+    QFETCH(bool, accepted);
+    ClientConfig config;
+    config.cipherPassphrase = passphrase;
+    QCOMPARE(!config.problems().contains(QStringLiteral("Cipher/Passphrase")), accepted);
+    QTEST(ClientConfig::passphraseBytes(passphrase).size(), "bytes");
+}
+
+void TestClientConfig::scramblerKeyOfZeroIsSet_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<quint64>("key");
+    QTest::newRow("zero") << QByteArray("Key=0000000000000000") << true << quint64(0);
+    QTest::newRow("short zero") << QByteArray("Key=0") << true << quint64(0);
+    QTest::newRow("a key") << QByteArray("Key=0c2ad4a4acb9f023") << true << quint64(0x0c2ad4a4acb9f023);
+    QTest::newRow("missing") << QByteArray() << false << quint64(0);
+    QTest::newRow("empty") << QByteArray("Key=") << false << quint64(0);
+    QTest::newRow("not hex") << QByteArray("Key=zz") << false << quint64(0);
+}
+
+void TestClientConfig::scramblerKeyOfZeroIsSet()
+{
+    QFETCH(QByteArray, line);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("quorvane.conf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Scrambler]\n" + line + "\n");
+    file.close();
+    ClientConfig config;
+    QVERIFY(config.readFile(path));
+    QTEST(config.scramblerKeySet, "set");
+    QTEST(config.scramblerKey, "key");
+    QTEST(!config.problems().contains(QStringLiteral("Scrambler/Key")), "set");
 }
 
 QTEST_GUILESS_MAIN(TestClientConfig)

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <type_traits>
+
 namespace {
 
 ClientConfig config()
@@ -48,6 +50,10 @@ private Q_SLOTS:
     void otherPassphraseDoesNotReadBack();
     void equality();
     void assignmentResets();
+    void everyRecordCarriesTheKeyMaterial();
+    void resetKeepsTheKeyMaterial();
+    void passwordWithoutKeyMaterialIsAnError_data();
+    void passwordWithoutKeyMaterialIsAnError();
 };
 
 void TestAuthentication::configuredValues()
@@ -68,10 +74,12 @@ void TestAuthentication::passphraseForms_data()
     QByteArray cut("short");
     cut.append(QByteArray(32 - cut.size(), '\0'));
     QTest::newRow("cut at the first zero byte") << QString::fromLatin1(cut.toBase64()) << "short";
-    QTest::newRow("plain text") << "replace-with-passphrase" << "replace-with-passphrase";
-    QTest::newRow("44 characters, not base64") << QString(43, 'a') + '!' << QString(43, 'a') + '!';
-    QTest::newRow("base64 of other length") << QString::fromLatin1(QByteArray(30, 'q').toBase64())
-                                            << QString::fromLatin1(QByteArray(30, 'q').toBase64());
+    // Anything else gives no passphrase rather than the raw text.
+    QTest::newRow("plain text") << "replace-with-passphrase" << "";
+    QTest::newRow("44 characters, not base64") << QString(43, 'a') + '!' << "";
+    QTest::newRow("base64 of other length") << QString::fromLatin1(QByteArray(30, 'q').toBase64()) << "";
+    QTest::newRow("base64 of 33 bytes") << QString::fromLatin1(QByteArray(33, 'q').toBase64()) << "";
+    QTest::newRow("empty") << "" << "";
 }
 
 void TestAuthentication::passphraseForms()
@@ -196,6 +204,79 @@ void TestAuthentication::assignmentResets()
     // The assigned record parses on with a reader of its own.
     QVERIFY(parseText(auth, twoAccounts));
     QCOMPARE(auth.usernames.size(), 2);
+}
+
+void TestAuthentication::everyRecordCarriesTheKeyMaterial()
+{
+    // A record without the configured key material cannot be made at all.
+    QVERIFY(!std::is_default_constructible<Authentication>::value);
+    Authentication auth(config());
+    QCOMPARE(auth.cipherSalt, QByteArray::fromHex("0102030405060708"));
+    Authentication copy(auth);
+    QCOMPARE(copy.appKey, QStringLiteral("0123456789abcdef0123456789abcdef"));
+    QCOMPARE(copy.passphrase, QStringLiteral("k3y-pass"));
+    QCOMPARE(copy.cipherSalt, QByteArray::fromHex("0102030405060708"));
+}
+
+void TestAuthentication::resetKeepsTheKeyMaterial()
+{
+    Authentication auth(config());
+    QVERIFY(parseText(auth, twoAccounts));
+    auth.email = QStringLiteral("a@b");
+    auth.username = QStringLiteral("ua");
+    auth.organisationBaseUrl = QStringLiteral("https://a.example");
+    auth.supportEmail = QStringLiteral("s@a");
+    QVERIFY(auth.setPassword(QStringLiteral("pw")));
+    auth.reset();
+    QVERIFY(auth.email.isEmpty() && auth.username.isEmpty() && auth.organisationBaseUrl.isEmpty());
+    QVERIFY(auth.supportEmail.isEmpty() && auth.encryptedPassword.isEmpty());
+    QVERIFY(auth.usernames.isEmpty() && auth.organisationFullNames.isEmpty() && auth.supportEmails.isEmpty());
+    QVERIFY(auth.password().isEmpty());
+    QCOMPARE(auth.appKey, QStringLiteral("0123456789abcdef0123456789abcdef"));
+    QCOMPARE(auth.passphrase, QStringLiteral("k3y-pass"));
+    QCOMPARE(auth.cipherSalt, QByteArray::fromHex("0102030405060708"));
+    // The next log-in enciphers as before.
+    QVERIFY(auth.setPassword(QStringLiteral("next")));
+    QCOMPARE(auth.password(), QStringLiteral("next"));
+    Authentication fresh(config());
+    fresh.setPassword(QStringLiteral("next"));
+    QCOMPARE(auth.encryptedPassword, fresh.encryptedPassword);
+    QVERIFY(parseText(auth, twoAccounts));
+    QCOMPARE(auth.usernames.size(), 2);
+}
+
+void TestAuthentication::passwordWithoutKeyMaterialIsAnError_data()
+{
+    QTest::addColumn<QString>("passphrase");
+    QTest::addColumn<QByteArray>("salt");
+    const QString good = config().cipherPassphrase;
+    QTest::newRow("passphrase not base64") << "replace-with-passphrase" << QByteArray::fromHex("0102030405060708");
+    QTest::newRow("no passphrase") << "" << QByteArray::fromHex("0102030405060708");
+    QTest::newRow("no salt") << good << QByteArray();
+    QTest::newRow("short salt") << good << QByteArray::fromHex("01020304050607");
+}
+
+void TestAuthentication::passwordWithoutKeyMaterialIsAnError()
+{
+    QFETCH(QString, passphrase);
+    QFETCH(QByteArray, salt);
+    ClientConfig c = config();
+    c.cipherPassphrase = passphrase;
+    c.cipherSalt = salt;
+    Authentication auth(c);
+    QVERIFY(!auth.canEncipher());
+    QVERIFY(!auth.setPassword(QStringLiteral("s3cret")));
+    QVERIFY(auth.encryptedPassword.isEmpty());
+    // Bytes kept from before are not left to stand for the new password.
+    auth.encryptedPassword = QByteArray(16, 'x');
+    QVERIFY(!auth.setPassword(QStringLiteral("other")));
+    QVERIFY(auth.encryptedPassword.isEmpty());
+
+    Authentication good(config());
+    QVERIFY(good.canEncipher());
+    QVERIFY(good.setPassword(QStringLiteral("s3cret")));
+    QVERIFY(good.setPassword(QString()));
+    QVERIFY(!good.encryptedPassword.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAuthentication)
