@@ -203,7 +203,7 @@ void TestAccess::permissionTypes()
 
 void TestAccess::permissionsList()
 {
-    Authentication auth;
+    Authentication auth{ClientConfig()};
     Users users;
     PermissionTypes types;
     Permissions permissions(&auth, &users, &types);
@@ -241,7 +241,7 @@ void TestAccess::permissionsList()
 
 void TestAccess::shortFormPermissionIntoEmptyList()
 {
-    Authentication auth;
+    Authentication auth{ClientConfig()};
     Users users;
     PermissionTypes types;
     Permissions permissions(&auth, &users, &types);
@@ -265,7 +265,7 @@ namespace {
 // Devices 2, Setups 3. A permission without a type sits on -1.
 struct Fixture
 {
-    Authentication auth;
+    Authentication auth{ClientConfig()};
     Users users;
     PermissionTypes types;
     Permissions permissions{&auth, &users, &types};
