@@ -1,0 +1,5 @@
+#include "gatewaycommands.h"
+#include "nodecommands.h"
+
+GatewayCommands::~GatewayCommands() = default;
+NodeCommands::~NodeCommands() = default;

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "tablefont.h"
+
+#include <QAbstractItemModel>
+#include <QDateTime>
+#include <QFont>
+#include <QLocale>
+#include <QSortFilterProxyModel>
+
+// A command collection as a table: created, kind name (with the kind's
+// details as tool tip), status. Read-only; the owner calls setCommands() with
+// the same collection after merging a reply, which resets the table.
+template<class Commands, class Command>
+class CommandsTableModel : public QAbstractItemModel
+{
+public:
+    CommandsTableModel(Commands *commands, QObject *parent)
+        : QAbstractItemModel(parent)
+        , m_commands(commands)
+        , m_font(smallTableFont())
+    {
+        QLocale const locale = QLocale::system();
+        dateFormat = locale.dateFormat(QLocale::ShortFormat);
+        timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    }
+
+    void setCommands(Commands *commands)
+    {
+        beginResetModel();
+        m_commands = commands;
+        endResetModel();
+    }
+    Commands *commands() const { return m_commands; }
+
+    QModelIndex index(int row, int column, QModelIndex const &parent = QModelIndex()) const override
+    {
+        return this->hasIndex(row, column, parent) ? this->createIndex(row, column) : QModelIndex();
+    }
+    QModelIndex parent(QModelIndex const &) const override { return QModelIndex(); }
+    int rowCount(QModelIndex const &parent = QModelIndex()) const override
+    {
+        return parent.isValid() || !m_commands ? 0 : m_commands->count();
+    }
+    int columnCount(QModelIndex const &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : 3;
+    }
+    Qt::ItemFlags flags(QModelIndex const &index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    }
+
+    QVariant data(QModelIndex const &index, int role = Qt::DisplayRole) const override
+    {
+        if (index.row() < 0 || index.column() < 0 || !index.model())
+            return QVariant();
+        if (role == Qt::FontRole)
+            return m_font;
+        Command const *command = m_commands ? m_commands->command(index.row()) : nullptr;
+        if (!command || index.column() > 2)
+            return QVariant();
+        auto const *kind = command->kind();
+        if (role == Qt::DisplayRole) {
+            switch (index.column()) {
+            case 0: return command->DateTime.toString(dateFormat + QLatin1Char(' ') + timeFormat);
+            case 1: return kind ? QString::fromLatin1(kind->name) : QString();
+            default: return Command::statusText(command->Status);
+            }
+        }
+        if (role == Qt::ToolTipRole && index.column() == 1 && kind && kind->detail) {
+            QString const detail = kind->detail(*command);
+            return detail.isEmpty() ? QVariant() : QVariant(detail);
+        }
+        return QVariant();
+    }
+
+    // The system's short formats, read once at construction.
+    QString dateFormat;
+    QString timeFormat;
+
+private:
+    Commands *m_commands;
+    QFont m_font;
+};
+
+// One device's commands inside [from, till] (both bounds inclusive, invalid
+// means none), ordered by creation time in every column. No device is set
+// at first, so nothing shows.
+template<class Model, class Commands>
+class CommandsFilter : public QSortFilterProxyModel
+{
+public:
+    CommandsFilter(Commands *commands, QObject *parent)
+        : QSortFilterProxyModel(parent)
+        , m_commands(commands)
+    {
+    }
+
+    void setDeviceId(int deviceId)
+    {
+        m_deviceId = deviceId;
+        refilter();
+    }
+    void setFrom(QDateTime from)
+    {
+        m_from = std::move(from);
+        refilter();
+    }
+    void setTill(QDateTime till)
+    {
+        m_till = std::move(till);
+        refilter();
+    }
+    int deviceId() const { return m_deviceId; }
+    QDateTime from() const { return m_from; }
+    QDateTime till() const { return m_till; }
+
+    // The command shown in a row of this filter, or null.
+    auto command(int row) const
+    {
+        QModelIndex const source = mapToSource(index(row, 0));
+        return m_commands && source.isValid() ? m_commands->command(source.row()) : nullptr;
+    }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, QModelIndex const &) const override
+    {
+        if (!dynamic_cast<Model *>(sourceModel()) || !m_commands)
+            return false;
+        auto const *command = m_commands->command(sourceRow);
+        if (!command || command->DeviceId != m_deviceId)
+            return false;
+        if (m_from.isValid() && command->DateTime < m_from)
+            return false;
+        if (m_till.isValid() && command->DateTime > m_till)
+            return false;
+        return true;
+    }
+
+    bool lessThan(QModelIndex const &left, QModelIndex const &right) const override
+    {
+        auto const *a = m_commands ? m_commands->command(left.row()) : nullptr;
+        auto const *b = m_commands ? m_commands->command(right.row()) : nullptr;
+        return a && b && a->DateTime < b->DateTime;
+    }
+
+private:
+    void refilter()
+    {
+        invalidateFilter();
+        beginResetModel();
+        endResetModel();
+    }
+
+    Commands *m_commands;
+    QDateTime m_from;
+    QDateTime m_till;
+    int m_deviceId = -1;
+};

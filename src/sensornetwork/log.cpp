@@ -1,0 +1,131 @@
+#include "log.h"
+
+Log::Log() = default;
+
+Log::Log(Log const &other)
+    : Xml(other)
+{
+    copyItems(other);
+}
+
+Log &Log::operator=(Log const &other)
+{
+    if (this != &other) {
+        Xml::operator=(other);
+        clear();
+        copyItems(other);
+    }
+    return *this;
+}
+
+Log::~Log()
+{
+    clear();
+}
+
+void Log::copyItems(Log const &other)
+{
+    m_items.reserve(other.m_items.size());
+    for (LogItem const *item : other.m_items) {
+        LogItem *copy = new LogItem(item->DeviceId, item->DateTime, item->Type, item->Message);
+        m_items.append(copy);
+        m_byKey.insert(stampKey(copy->DeviceId, copy->DateTime), copy);
+    }
+    earliestDateTimes = other.earliestDateTimes;
+    latestDateTimes = other.latestDateTimes;
+}
+
+void Log::clear()
+{
+    qDeleteAll(m_items);
+    m_items.clear();
+    m_byKey.clear();
+    earliestDateTimes.clear();
+    latestDateTimes.clear();
+}
+
+LogItem *Log::add(int deviceId, QDateTime dateTime, LogItem::LogItemType type, QString message)
+{
+    widenSpan(earliestDateTimes, latestDateTimes, deviceId, dateTime);
+    StampKey const key = stampKey(deviceId, dateTime);
+    if (LogItem *held = m_byKey.value(key))
+        return held;
+    LogItem *item = new LogItem(deviceId, std::move(dateTime), type, std::move(message));
+    m_items.append(item);
+    m_byKey.insert(key, item);
+    return item;
+}
+
+bool Log::exists(int deviceId, QDateTime const &dateTime) const
+{
+    return m_byKey.contains(stampKey(deviceId, dateTime));
+}
+
+LogItem *Log::logItem(int deviceId, QDateTime const &dateTime)
+{
+    return m_byKey.value(stampKey(deviceId, dateTime));
+}
+
+int Log::index(int deviceId, QDateTime const &dateTime) const
+{
+    LogItem *item = m_byKey.value(stampKey(deviceId, dateTime));
+    return item ? m_items.indexOf(item) : -1;
+}
+
+void Log::remove(int deviceId, QDateTime const &dateTime)
+{
+    LogItem *item = m_byKey.take(stampKey(deviceId, dateTime));
+    if (!item)
+        return;
+    m_items.removeOne(item);
+    delete item;
+}
+
+LogItem *Log::logItem(int position)
+{
+    return position >= 0 && position < m_items.size() ? m_items.at(position) : nullptr;
+}
+
+LogItem const *Log::logItem(int position) const
+{
+    return position >= 0 && position < m_items.size() ? m_items.at(position) : nullptr;
+}
+
+bool Log::operator==(Log const &other) const
+{
+    if (m_items.size() != other.m_items.size())
+        return false;
+    for (LogItem const *item : m_items) {
+        LogItem const *match = other.m_byKey.value(stampKey(item->DeviceId, item->DateTime));
+        if (!match || match->Type != item->Type || match->Message != item->Message)
+            return false;
+    }
+    return true;
+}
+
+bool Log::operator!=(Log const &other) const
+{
+    return !(*this == other);
+}
+
+QString Log::stream()
+{
+    QString text = QStringLiteral("<Log>\n");
+    for (LogItem *item : qAsConst(m_items))
+        text += item->streamIndented(QStringLiteral("  "));
+    text += QLatin1String("</Log>\n");
+    return text;
+}
+
+bool Log::parseElement(QString name, QXmlStreamAttributes attributes)
+{
+    if (name != QLatin1String("LogItem"))
+        return true;
+    LogItem read;
+    read.parseElement(name, attributes);
+    LogItem *item = add(read.DeviceId, read.DateTime, read.Type, read.Message);
+    // A repeated pair takes the later element's level and message.
+    if (QIODevice *element = extract(name))
+        item->parse(element);
+    return true;
+}

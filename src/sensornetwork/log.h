@@ -1,0 +1,56 @@
+#pragma once
+
+#include "logitem.h"
+#include "stampkey.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+
+// Every line one log view has fetched, for all devices, in the order added,
+// at most one per device and stamp; the first line held for a pair wins. Per
+// device it remembers the earliest and latest stamp added, so that loaders
+// ask only for what is not held. Items keep their address while held.
+class Log : public Xml
+{
+public:
+    Log();
+    Log(Log const &other);
+    Log &operator=(Log const &other);
+    ~Log() override;
+
+    void init() {}
+    void clear();
+
+    // Widens the device's span, then returns the held line of that device and
+    // stamp unchanged, or appends a new one. Never null.
+    LogItem *add(int deviceId, QDateTime dateTime, LogItem::LogItemType type, QString message);
+
+    bool exists(int deviceId, QDateTime const &dateTime) const;
+    LogItem *logItem(int deviceId, QDateTime const &dateTime);
+    int index(int deviceId, QDateTime const &dateTime) const;
+    // Leaves the spans as they are.
+    void remove(int deviceId, QDateTime const &dateTime);
+
+    LogItem *logItem(int position);
+    LogItem const *logItem(int position) const;
+    int count() const { return m_items.size(); }
+    QList<LogItem *> const &items() const { return m_items; }
+
+    // Same lines (device, stamp, level, message) in any order; spans ignored.
+    bool operator==(Log const &other) const;
+    bool operator!=(Log const &other) const;
+
+    QString stream() override;
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+
+    QMap<int, QDateTime> earliestDateTimes;
+    QMap<int, QDateTime> latestDateTimes;
+
+private:
+    void copyItems(Log const &other);
+
+    QList<LogItem *> m_items;
+    QHash<StampKey, LogItem *> m_byKey;
+};

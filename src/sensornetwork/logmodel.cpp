@@ -1,0 +1,185 @@
+#include "logmodel.h"
+
+#include "tablefont.h"
+
+#include <QColor>
+#include <QLocale>
+
+LogModel::LogModel(Log *log, QObject *parent)
+    : QAbstractItemModel(parent)
+    , m_log(log)
+{
+    QLocale const locale = QLocale::system();
+    shortDateFormat = locale.dateFormat(QLocale::ShortFormat);
+    shortTimeFormat = locale.timeFormat(QLocale::ShortFormat);
+    m_font = smallTableFont();
+}
+
+LogModel::~LogModel() = default;
+
+void LogModel::setLog(Log *log)
+{
+    beginResetModel();
+    m_log = log;
+    endResetModel();
+}
+
+QModelIndex LogModel::index(int row, int column, QModelIndex const &parent) const
+{
+    // Cells outside the list are no index at all.
+    return hasIndex(row, column, parent) ? createIndex(row, column) : QModelIndex();
+}
+
+QModelIndex LogModel::parent(QModelIndex const &) const
+{
+    return QModelIndex();
+}
+
+int LogModel::rowCount(QModelIndex const &parent) const
+{
+    // A flat list: rows have no children.
+    return parent.isValid() || !m_log ? 0 : m_log->count();
+}
+
+int LogModel::columnCount(QModelIndex const &parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+Qt::ItemFlags LogModel::flags(QModelIndex const &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+QVariant LogModel::levelIcon(int type) const
+{
+    if (type < 0 || type > 3)
+        return QVariant();
+    if (!m_iconsLoaded) {
+        static const char *const files[4] = {
+            ":/Quorvane/icons/48x48/Info.png", ":/Quorvane/icons/48x48/Warning.png",
+            ":/Quorvane/icons/48x48/Error.png", ":/Quorvane/icons/48x48/Debug.png"};
+        for (int i = 0; i < 4; ++i)
+            m_icons[i] = QPixmap(QLatin1String(files[i]))
+                             .scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_iconsLoaded = true;
+    }
+    return m_icons[type];
+}
+
+QVariant LogModel::data(QModelIndex const &index, int role) const
+{
+    if (index.row() < 0 || index.column() < 0 || !index.model())
+        return QVariant();
+    if (role == Qt::FontRole)
+        return m_font;
+    LogItem const *item = m_log ? m_log->logItem(index.row()) : nullptr;
+    if (!item || index.column() != 0)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        // Milliseconds without leading zeros behind the short time, whatever
+        // the time format ends with (Qt's "z" pads them here).
+        return item->DateTime.toString(shortDateFormat + QLatin1Char(' ') + shortTimeFormat)
+             + QLatin1Char('.') + QString::number(item->DateTime.time().msec()) + QLatin1Char(' ')
+             + item->Message;
+    case Qt::DecorationRole:
+        return levelIcon(item->Type);
+    case Qt::ForegroundRole:
+        switch (item->Type) {
+        case LogItem::Info: return QColor(0, 0, 255);
+        case LogItem::Warning: return QColor(255, 102, 0);
+        case LogItem::Error: return QColor(255, 0, 0);
+        case LogItem::Debug: return QColor(160, 82, 45);
+        }
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+LogModelSortFilterProxy::LogModelSortFilterProxy(Log *log, QObject *parent)
+    : QSortFilterProxyModel(parent)
+    , m_log(log)
+{
+}
+
+LogModelSortFilterProxy::~LogModelSortFilterProxy() = default;
+
+void LogModelSortFilterProxy::refilter()
+{
+    invalidateFilter();
+    beginResetModel();
+    endResetModel();
+}
+
+void LogModelSortFilterProxy::setDeviceId(int deviceId)
+{
+    m_deviceId = deviceId;
+    refilter();
+}
+
+void LogModelSortFilterProxy::setShowInfo(bool show)
+{
+    m_showInfo = show;
+    refilter();
+}
+
+void LogModelSortFilterProxy::setShowWarning(bool show)
+{
+    m_showWarning = show;
+    refilter();
+}
+
+void LogModelSortFilterProxy::setShowError(bool show)
+{
+    m_showError = show;
+    refilter();
+}
+
+void LogModelSortFilterProxy::setShowDebug(bool show)
+{
+    m_showDebug = show;
+    refilter();
+}
+
+void LogModelSortFilterProxy::setFrom(QDateTime from)
+{
+    m_from = std::move(from);
+    refilter();
+}
+
+void LogModelSortFilterProxy::setTill(QDateTime till)
+{
+    m_till = std::move(till);
+    refilter();
+}
+
+bool LogModelSortFilterProxy::filterAcceptsRow(int sourceRow, QModelIndex const &) const
+{
+    if (!qobject_cast<LogModel *>(sourceModel()) || !m_log)
+        return false;
+    LogItem const *item = m_log->logItem(sourceRow);
+    if (!item || item->DeviceId != m_deviceId)
+        return false;
+    switch (item->Type) {
+    case LogItem::Info: if (!m_showInfo) return false; break;
+    case LogItem::Warning: if (!m_showWarning) return false; break;
+    case LogItem::Error: if (!m_showError) return false; break;
+    case LogItem::Debug: if (!m_showDebug) return false; break;
+    }
+    if (m_from.isValid() && item->DateTime < m_from)
+        return false;
+    if (m_till.isValid() && item->DateTime > m_till)
+        return false;
+    return true;
+}
+
+bool LogModelSortFilterProxy::lessThan(QModelIndex const &left, QModelIndex const &right) const
+{
+    LogItem const *a = m_log ? m_log->logItem(left.row()) : nullptr;
+    LogItem const *b = m_log ? m_log->logItem(right.row()) : nullptr;
+    return a && b && a->DateTime < b->DateTime;
+}
