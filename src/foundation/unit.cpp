@@ -33,11 +33,51 @@ void reduce(qint64 &a, qint64 &b)
     }
 }
 
-void setReduced(UnitBaseComponent &component, qint64 a, qint64 b)
+bool fitsInt(qint64 value)
+{
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+}
+
+// False when the reduced exponent does not fit the 32-bit fields; they then
+// hold a cut value, so readers must not keep it.
+bool setReduced(UnitBaseComponent &component, qint64 a, qint64 b)
 {
     reduce(a, b);
     component.m_exponentNumerator = int(a);
     component.m_exponentDenominator = int(b);
+    return fitsInt(a) && fitsInt(b);
+}
+
+// Products of two 32-bit exponents fit 64 bits, and so does their sum of two;
+// the factors of a single addition stay within that.
+bool addBaseComponentsInto(QList<UnitBaseComponent> const &components, qint64 exponentNumerator,
+                           qint64 exponentDenominator, QList<UnitBaseComponent> *target,
+                           QString const &substance)
+{
+    bool fits = true;
+    for (UnitBaseComponent const &f : components) {
+        qint64 fn = qint64(f.m_exponentNumerator) * exponentNumerator;
+        qint64 fd = qint64(f.m_exponentDenominator) * exponentDenominator;
+        reduce(fn, fd);
+        auto found = std::find_if(target->begin(), target->end(), [&](UnitBaseComponent const &e) {
+            return e.m_symbol == f.m_symbol && e.m_substance == substance;
+        });
+        if (found != target->end()) {
+            if (!fitsInt(fn) || !fitsInt(fd)) {
+                fits = false;
+                continue;
+            }
+            fits = setReduced(*found, qint64(found->m_exponentNumerator) * fd + found->m_exponentDenominator * fn,
+                              fd * found->m_exponentDenominator)
+                && fits;
+        } else {
+            UnitBaseComponent added = f;
+            fits = setReduced(added, fn, fd) && fits;
+            added.m_substance = substance;
+            target->append(added);
+        }
+    }
+    return fits;
 }
 
 // A decimal 32-bit integer with an optional sign and nothing else.
@@ -329,6 +369,21 @@ bool Unit::setText(QString text)
                 return false;
             }
         }
+        // An exponent whose reduced form or whose unit's multiplier does not
+        // fit is refused with the message of the exponent written.
+        auto const exponentProblem = [&]() {
+            // A part without "^" has the exponent 1.
+            QString const exponent = caret >= 0 ? part.mid(caret + 1) : QStringLiteral("1");
+            m_errorText = exponent.contains(QLatin1Char('/'))
+                ? QStringLiteral("Problem with exponent fraction: '%1'").arg(exponent)
+                : QStringLiteral("Problem with exponent: '%1'").arg(exponent);
+            return false;
+        };
+        qint64 reducedNumerator = numerator;
+        qint64 reducedDenominator = denominator;
+        reduce(reducedNumerator, reducedDenominator);
+        if (!fitsInt(reducedNumerator) || !fitsInt(reducedDenominator))
+            return exponentProblem();
         double const power = double(numerator) / double(denominator);
 
         int known = m_knownUnits.indexOf(symbol);
@@ -351,11 +406,15 @@ bool Unit::setText(QString text)
             multiplier *= std::pow(m_prefixMultipliers.at(p), power);
         }
         multiplier *= std::pow(m_knownUnitsBaseMultipliers.at(known), power);
+        if (!std::isfinite(multiplier) || multiplier == 0.0)
+            return exponentProblem();
 
-        UnitComponent const component(symbol, numerator, denominator, prefix, substance);
+        UnitComponent const component(symbol, int(reducedNumerator), int(reducedDenominator), prefix,
+                                      substance);
         components.append(component);
-        addBaseComponents(m_knownUnitsBaseComponents.at(known), component.m_exponentNumerator,
-                          component.m_exponentDenominator, &baseComponents, substance);
+        if (!addBaseComponentsInto(m_knownUnitsBaseComponents.at(known), component.m_exponentNumerator,
+                                   component.m_exponentDenominator, &baseComponents, substance))
+            return exponentProblem();
     }
 
     removeZeroExponents(baseComponents);
@@ -377,24 +436,8 @@ void Unit::addBaseComponents(QList<UnitBaseComponent> components, int exponentNu
                              int exponentDenominator, QList<UnitBaseComponent> *target,
                              QString substance) const
 {
-    if (!target)
-        return;
-    for (UnitBaseComponent const &f : components) {
-        qint64 const fn = qint64(f.m_exponentNumerator) * exponentNumerator;
-        qint64 const fd = qint64(f.m_exponentDenominator) * exponentDenominator;
-        auto found = std::find_if(target->begin(), target->end(), [&](UnitBaseComponent const &e) {
-            return e.m_symbol == f.m_symbol && e.m_substance == substance;
-        });
-        if (found != target->end()) {
-            setReduced(*found, qint64(found->m_exponentNumerator) * fd + found->m_exponentDenominator * fn,
-                       fd * found->m_exponentDenominator);
-        } else {
-            UnitBaseComponent added = f;
-            setReduced(added, fn, fd);
-            added.m_substance = substance;
-            target->append(added);
-        }
-    }
+    if (target)
+        addBaseComponentsInto(components, exponentNumerator, exponentDenominator, target, substance);
 }
 
 // --- Unit algebra ------------------------------------------------------------

@@ -49,6 +49,9 @@ private slots:
     void readErrors_data();
     void readErrors();
     void failureKeepsUnit();
+    void largestExponentsRead_data();
+    void largestExponentsRead();
+    void exponentFailureKeepsUnit();
     void tables();
     void convertible_data();
     void convertible();
@@ -213,6 +216,20 @@ void TestUnit::readErrors_data()
     QTest::newRow("no exponent") << "m^" << "Problem with exponent: ''";
     QTest::newRow("letter exponent") << "m^x" << "Problem with exponent: 'x'";
     QTest::newRow("too large exponent") << "m^2147483648" << "Problem with exponent: '2147483648'";
+    // Exponents whose multiplier or reduced exponent does not fit.
+    QTest::newRow("multiplier infinite") << "km^400" << "Problem with exponent: '400'";
+    QTest::newRow("multiplier vanishes") << "km^-400" << "Problem with exponent: '-400'";
+    QTest::newRow("fraction multiplier infinite") << "km^800/2" << "Problem with exponent fraction: '800/2'";
+    QTest::newRow("sum too large") << "m^2147483647.m^2147483647" << "Problem with exponent: '2147483647'";
+    QTest::newRow("sum too small") << "m^-2147483648.m^-1" << "Problem with exponent: '-1'";
+    QTest::newRow("sum denominator too large") << "m^1/2147483647.m^1/2147483646"
+                                               << "Problem with exponent fraction: '1/2147483646'";
+    QTest::newRow("negative denominator flips out of range") << "m^1/-2147483648"
+                                                            << "Problem with exponent fraction: '1/-2147483648'";
+    QTest::newRow("both signs flip out of range") << "m^-2147483648/-1"
+                                                  << "Problem with exponent fraction: '-2147483648/-1'";
+    QTest::newRow("base exponent out of range") << "Hz^-2147483648" << "Problem with exponent: '-2147483648'";
+    QTest::newRow("many factors") << "Ym.Ym.Ym.Ym.Ym.Ym.Ym.Ym.Ym.Ym.Ym.Ym.Ym" << "Problem with exponent: '1'";
     QTest::newRow("dot in substance") << "mol[a.b]" << "Too many or too few substance square brackets";
     QTest::newRow("double brackets") << "m[[x]]" << "Too many or too few substance square brackets";
     QTest::newRow("open only") << "m[x" << "Too many or too few substance square brackets";
@@ -226,6 +243,37 @@ void TestUnit::readErrors()
     Unit unit;
     QVERIFY(!unit.setText(input));
     QCOMPARE(unit.m_errorText, error);
+}
+
+void TestUnit::largestExponentsRead_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("largest") << "m^2147483647" << "m^2147483647" << "m^2147483647";
+    QTest::newRow("smallest") << "m^-2147483648" << "m^-2147483648" << "m^-2147483648";
+    QTest::newRow("sum at the top") << "m^2147483646.m" << "m^2147483646.m" << "m^2147483647";
+    QTest::newRow("large denominator") << "m^1/2147483647" << "m^1/2147483647" << "m^1/2147483647";
+    QTest::newRow("reduced into range") << "m^-2147483648/-2" << "m^1073741824" << "m^1073741824";
+}
+
+void TestUnit::largestExponentsRead()
+{
+    QFETCH(QString, input);
+    Unit unit;
+    QVERIFY2(unit.setText(input), qPrintable(unit.m_errorText));
+    QTEST(unit.text(), "text");
+    QTEST(baseText(unit), "base");
+    QCOMPARE(unit.m_multiplier, 1.0);
+}
+
+void TestUnit::exponentFailureKeepsUnit()
+{
+    Unit unit = unitOf(QStringLiteral("km"));
+    QVERIFY(!unit.setText(QStringLiteral("km^400")));
+    QCOMPARE(unit.text(), QStringLiteral("km"));
+    QCOMPARE(baseText(unit), QStringLiteral("m^1"));
+    QCOMPARE(unit.m_multiplier, 1000.0);
 }
 
 void TestUnit::failureKeepsUnit()
