@@ -23,3 +23,25 @@ void setFactory(Factory factory);
 void setExtraCaCertificates(QList<QSslCertificate> const &certificates);
 QList<QSslCertificate> extraCaCertificates();
 }
+
+#ifdef QUORVANE_TEST_PROGRAM
+// Test programs only (the definition is set for the test folder alone): the
+// shipped client never reads the [Test] group.
+#include <QSettings>
+
+namespace NetworkAccess {
+// Trusts the authority named by [Test] CaCertificate (a PEM file) of the
+// configuration file. False when the key is absent or names no certificate.
+inline bool trustTestCa(QString const &configFile)
+{
+    QString const path = QSettings(configFile, QSettings::IniFormat).value(QStringLiteral("Test/CaCertificate")).toString();
+    if (path.isEmpty())
+        return false;
+    QList<QSslCertificate> const cas = QSslCertificate::fromPath(path, QSsl::Pem);
+    if (cas.isEmpty())
+        return false;
+    setExtraCaCertificates(cas);
+    return true;
+}
+}
+#endif

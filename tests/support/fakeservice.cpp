@@ -1,0 +1,653 @@
+#include "fakeservice.h"
+
+#include <QRegularExpression>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+// ---------------------------------------------------------------- request
+
+QString FakeRequest::queryValue(QString const &name) const
+{
+    for (auto const &item : query) {
+        if (item.first == name)
+            return item.second;
+    }
+    return {};
+}
+
+bool FakeRequest::hasQuery(QString const &name) const
+{
+    for (auto const &item : query) {
+        if (item.first == name)
+            return true;
+    }
+    return false;
+}
+
+bool FakeRequest::basicCredentials(QString *user, QString *password) const
+{
+    QByteArray const value = header("Authorization");
+    if (!value.startsWith("Basic "))
+        return false;
+    QString const text = QString::fromLocal8Bit(QByteArray::fromBase64(value.mid(6)));
+    int const colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    *user = text.left(colon);
+    *password = text.mid(colon + 1);
+    return true;
+}
+
+// ---------------------------------------------------------------- store
+
+namespace {
+
+QRegularExpression const idAttribute(QStringLiteral("^(<[A-Za-z0-9_]+\\b[^>]*?\\sId=\")([^\"]*)(\")"));
+
+}
+
+int FakeOrganisation::idOf(QString const &xml)
+{
+    QRegularExpressionMatch const m = idAttribute.match(xml.trimmed());
+    if (!m.hasMatch())
+        return -1;
+    bool ok = false;
+    int const id = m.captured(2).toInt(&ok);
+    return ok ? id : -1;
+}
+
+QString FakeOrganisation::elementOf(QString const &xml)
+{
+    static QRegularExpression const name(QStringLiteral("^<([A-Za-z0-9_]+)"));
+    return name.match(xml.trimmed()).captured(1);
+}
+
+QString FakeOrganisation::withId(QString const &xml, int id)
+{
+    QString const trimmed = xml.trimmed();
+    QRegularExpressionMatch const m = idAttribute.match(trimmed);
+    if (m.hasMatch())
+        return m.captured(1) + QString::number(id) + m.captured(3) + trimmed.mid(m.capturedEnd(3));
+    QString const element = elementOf(trimmed);
+    return QLatin1Char('<') + element + QStringLiteral(" Id=\"") + QString::number(id) + QLatin1Char('"')
+        + trimmed.mid(element.size() + 1);
+}
+
+QStringList FakeOrganisation::bodyRecords(QByteArray const &body)
+{
+    // Cut the records out as sent, so "<X ...></X>" stays in that form.
+    QString const text = QString::fromUtf8(body);
+    QStringList result;
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    int start = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.hasError())
+            break;
+        // A start tag holds no "<" of its own: attribute values escape it.
+        if (reader.isStartElement() && ++depth == 2)
+            start = text.lastIndexOf(QLatin1Char('<'), int(reader.characterOffset()) - 1);
+        if (reader.isEndElement() && depth-- == 2)
+            result << text.mid(start, int(reader.characterOffset()) - start);
+    }
+    return result;
+}
+
+void FakeOrganisation::add(QString const &resource, QString const &xml, QList<int> setups)
+{
+    Record r;
+    r.id = idOf(xml);
+    r.element = elementOf(xml);
+    r.xml = xml.trimmed();
+    r.setups = std::move(setups);
+    m_records[resource].append(r);
+}
+
+void FakeOrganisation::put(QString const &resource, QString const &xml)
+{
+    int const id = idOf(xml);
+    for (Record &r : m_records[resource]) {
+        if (r.id == id) {
+            r.xml = xml.trimmed();
+            r.element = elementOf(xml);
+            return;
+        }
+    }
+    add(resource, xml);
+}
+
+bool FakeOrganisation::remove(QString const &resource, int id)
+{
+    QList<Record> &list = m_records[resource];
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).id == id) {
+            list.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<FakeOrganisation::Record> FakeOrganisation::records(QString const &resource, int setupId) const
+{
+    QList<Record> result;
+    for (Record const &r : m_records.value(resource)) {
+        if (setupId < 0 || r.setups.isEmpty() || r.setups.contains(setupId))
+            result << r;
+    }
+    return result;
+}
+
+FakeOrganisation::Record const *FakeOrganisation::record(QString const &resource, int id) const
+{
+    auto const it = m_records.constFind(resource);
+    if (it == m_records.constEnd())
+        return nullptr;
+    for (Record const &r : *it) {
+        if (r.id == id)
+            return &r;
+    }
+    return nullptr;
+}
+
+int FakeOrganisation::nextId(QString const &resource) const
+{
+    int highest = 0;
+    for (Record const &r : m_records.value(resource))
+        highest = qMax(highest, r.id);
+    return highest + 1;
+}
+
+// ---------------------------------------------------------------- server
+
+class FakeService::Server : public QTcpServer
+{
+public:
+    explicit Server(FakeService *owner)
+        : QTcpServer(owner)
+        , m_owner(owner)
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (!m_owner->m_tls) {
+            auto *socket = new QTcpSocket(this);
+            socket->setSocketDescriptor(descriptor);
+            m_owner->accepted(socket);
+            return;
+        }
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(m_owner->m_certificate);
+        socket->setPrivateKey(m_owner->m_key);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        // A client that refuses the certificate just drops the connection.
+        connect(socket, QOverload<QList<QSslError> const &>::of(&QSslSocket::sslErrors), socket,
+                [socket](QList<QSslError> const &) { socket->ignoreSslErrors(); });
+        m_owner->accepted(socket);
+        socket->startServerEncryption();
+    }
+
+private:
+    FakeService *m_owner;
+};
+
+FakeService::FakeService(QObject *parent)
+    : QObject(parent)
+    , m_server(new Server(this))
+{
+    installDefaults();
+}
+
+FakeService::~FakeService() = default;
+
+bool FakeService::listen()
+{
+    m_tls = false;
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+bool FakeService::listenTls(QSslCertificate const &certificate, QSslKey const &key)
+{
+    m_tls = true;
+    m_certificate = certificate;
+    m_key = key;
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 FakeService::port() const
+{
+    return m_server->serverPort();
+}
+
+QString FakeService::baseUrl() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(port());
+}
+
+void FakeService::on(QByteArray const &method, QString const &pattern, Handler handler)
+{
+    m_routes.append({FakeRequest::Organisation, method,
+                     QRegularExpression(QRegularExpression::anchoredPattern(pattern)), std::move(handler)});
+}
+
+void FakeService::onCentral(QByteArray const &method, QString const &pattern, Handler handler)
+{
+    m_routes.append({FakeRequest::Central, method,
+                     QRegularExpression(QRegularExpression::anchoredPattern(pattern)), std::move(handler)});
+}
+
+void FakeService::setFault(QString const &pathPattern, FakeFault fault)
+{
+    m_faults.append({QRegularExpression(QRegularExpression::anchoredPattern(pathPattern)), fault});
+}
+
+QList<FakeRequest> FakeService::requestsTo(QString const &resourcePattern) const
+{
+    QRegularExpression const re(QRegularExpression::anchoredPattern(resourcePattern));
+    QList<FakeRequest> result;
+    for (FakeRequest const &r : m_requests) {
+        if (re.match(r.resource).hasMatch())
+            result << r;
+    }
+    return result;
+}
+
+void FakeService::accepted(QTcpSocket *socket)
+{
+    m_pending.insert(socket, {});
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        m_pending.remove(socket);
+        socket->deleteLater();
+    });
+}
+
+void FakeService::readFrom(QTcpSocket *socket)
+{
+    QByteArray &buffer = m_pending[socket];
+    buffer += socket->readAll();
+    for (;;) {
+        int const headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        for (QByteArray &l : lines)
+            l = l.trimmed();
+        QList<QByteArray> const start = lines.value(0).split(' ');
+        FakeRequest request;
+        request.method = start.value(0);
+        QByteArray const target = start.value(1);
+        for (int i = 1; i < lines.size(); ++i) {
+            int const colon = lines.at(i).indexOf(':');
+            if (colon > 0)
+                request.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+        }
+        int const length = request.headers.value("content-length").toInt();
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        request.body = buffer.mid(headerEnd + 4, length);
+        buffer.remove(0, headerEnd + 4 + length);
+
+        int const mark = target.indexOf('?');
+        request.path = QUrl::fromPercentEncoding(mark < 0 ? target : target.left(mark));
+        request.rawQuery = mark < 0 ? QString() : QString::fromUtf8(target.mid(mark + 1));
+        for (QString const &item : request.rawQuery.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+            int const eq = item.indexOf(QLatin1Char('='));
+            QString const name = QUrl::fromPercentEncoding((eq < 0 ? item : item.left(eq)).toUtf8());
+            QString const value = eq < 0 ? QString() : QUrl::fromPercentEncoding(item.mid(eq + 1).toUtf8());
+            request.query.append({name, value});
+        }
+        static QRegularExpression const central(QStringLiteral("^/Quorvane/v1/(.*)$"));
+        static QRegularExpression const organisation(QStringLiteral("^/v1/([^/]+)/(.*)$"));
+        QRegularExpressionMatch m = central.match(request.path);
+        if (m.hasMatch()) {
+            request.endpoint = FakeRequest::Central;
+            request.resource = m.captured(1);
+            int const slash = request.resource.indexOf(QLatin1Char('/'));
+            if (slash > 0 && request.resource.mid(slash + 1).startsWith(QLatin1String("Users"))) {
+                request.shortName = request.resource.left(slash);
+                request.resource = request.resource.mid(slash + 1);
+            }
+        } else if ((m = organisation.match(request.path)).hasMatch()) {
+            request.endpoint = FakeRequest::Organisation;
+            request.shortName = m.captured(1);
+            request.resource = m.captured(2);
+        }
+        m_requests.append(request);
+        emit requestReceived(request);
+        serve(socket, request);
+        if (!m_pending.contains(socket))
+            return;
+    }
+}
+
+void FakeService::serve(QTcpSocket *socket, FakeRequest request)
+{
+    FakeFault fault;
+    for (int i = m_faults.size() - 1; i >= 0; --i) {
+        FaultRule &rule = m_faults[i];
+        if (rule.fault.times != 0 && rule.pattern.match(request.path).hasMatch()) {
+            fault = rule.fault;
+            if (rule.fault.times > 0)
+                --rule.fault.times;
+            break;
+        }
+    }
+    if (fault.kind == FakeFault::NeverAnswer)
+        return;
+    FakeResponse response = answer(request);
+    if (fault.kind == FakeFault::Delay) {
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(fault.delayMs, this, [this, guard, request, response, fault] {
+            if (guard)
+                send(guard, request, response, fault);
+        });
+        return;
+    }
+    send(socket, request, std::move(response), fault);
+}
+
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+QByteArray damageSections(QByteArray body)
+{
+    int from = 0;
+    for (;;) {
+        int const open = body.indexOf("<![CDATA[", from);
+        if (open < 0)
+            return body;
+        int const close = body.indexOf("]]>", open);
+        if (close < 0)
+            return body;
+        int const start = open + 9;
+        // Valid Base64 of bytes that are no compressed block.
+        QByteArray const junk = QByteArray("\x00\x00\x10\x00garbage, not a zlib stream", 30).toBase64();
+        body.replace(start, close - start, junk);
+        from = start + junk.size() + 3;
+    }
+}
+
+}
+
+void FakeService::send(QTcpSocket *socket, FakeRequest const &request, FakeResponse response, FakeFault fault)
+{
+    QByteArray requestId = request.header("X-Request-ID");
+    switch (fault.kind) {
+    case FakeFault::ServerError:
+        response = error(500, QStringLiteral("Internal server error."), request.path);
+        break;
+    case FakeFault::OtherRequestId:
+        requestId = "{00000000-0000-4000-8000-000000000000}";
+        break;
+    case FakeFault::DamagedCompression:
+        response.body = damageSections(response.body);
+        break;
+    case FakeFault::NotXml:
+        response.body = "This is not XML at all, just a plain text page.\n";
+        break;
+    case FakeFault::Truncate:
+        response.body.truncate(response.body.size() / 2);
+        break;
+    default:
+        break;
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    head += "Content-Type: application/xml; charset=utf-8\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (!requestId.isEmpty())
+        head += "X-Request-ID: " + requestId + "\r\n";
+    for (auto const &h : response.headers)
+        head += h.first + ": " + h.second + "\r\n";
+    head += "\r\n";
+
+    if (fault.kind == FakeFault::CloseMidBody) {
+        socket->write(head + response.body.left(response.body.size() / 2));
+        socket->flush();
+        m_pending.remove(socket);
+        socket->disconnectFromHost();
+        return;
+    }
+    if (fault.kind == FakeFault::TwoSegments) {
+        int const half = response.body.size() / 2;
+        socket->write(head + response.body.left(half));
+        socket->flush();
+        QPointer<QTcpSocket> guard(socket);
+        QByteArray const rest = response.body.mid(half);
+        QTimer::singleShot(fault.delayMs, this, [guard, rest] {
+            if (guard) {
+                guard->write(rest);
+                guard->flush();
+            }
+        });
+        return;
+    }
+    socket->write(head + response.body);
+    socket->flush();
+}
+
+// ---------------------------------------------------------------- frame
+
+QByteArray FakeService::prologue()
+{
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvaneReply>");
+}
+
+QByteArray FakeService::reply(QString const &wrapper, QByteArray const &content)
+{
+    return prologue() + '<' + wrapper.toUtf8() + '>' + content + "</" + wrapper.toUtf8() + '>'
+        + QByteArrayLiteral("</QuorvaneReply>");
+}
+
+QString FakeService::escape(QString text)
+{
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    text.replace(QLatin1Char('\''), QLatin1String("&apos;"));
+    text.replace(QLatin1Char('\n'), QLatin1String(";nl;"));
+    text.replace(QChar(0x2028), QLatin1String(";ls;"));
+    text.replace(QLatin1Char('\t'), QLatin1String(";tab;"));
+    text.replace(QLatin1Char('%'), QLatin1String(";perc;"));
+    return text;
+}
+
+QByteArray FakeService::errorElement(QString const &message, QString const &path)
+{
+    return "<Error Message=\"" + escape(message).toUtf8() + "\" Path=\"" + escape(path).toUtf8() + "\"></Error>";
+}
+
+FakeResponse FakeService::error(int status, QString const &message, QString const &path)
+{
+    return FakeResponse{status, prologue() + errorElement(message, path) + "</QuorvaneReply>", {}};
+}
+
+QByteArray FakeService::compressedSection(QByteArray const &xml)
+{
+    return "<![CDATA[" + qCompress(xml).toBase64() + "]]>";
+}
+
+QString FakeService::wrapperName(QString const &resource, QByteArray const &method, bool withId)
+{
+    QString verb = QString::fromLatin1(method.toLower());
+    verb[0] = verb[0].toUpper();
+    return resource + verb + (withId ? QStringLiteral("WithId") : QString());
+}
+
+QString FakeService::dateTimeText(QDateTime const &dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QDateTime FakeService::queryDateTime(QString const &text)
+{
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd+hh:mm:ss"));
+}
+
+// ---------------------------------------------------------------- answers
+
+bool FakeService::authorised(FakeRequest const &request, FakeResponse *refusal) const
+{
+    if (request.queryValue(QStringLiteral("app_key")) != applicationKey) {
+        *refusal = error(403, QStringLiteral("Unknown application key."), request.path);
+        return false;
+    }
+    // The version list is public; the client asks for it before any log-in.
+    if (request.endpoint == FakeRequest::Central && request.resource == QLatin1String("Versions"))
+        return true;
+    QString name;
+    QString password;
+    if (request.basicCredentials(&name, &password)) {
+        bool const logIn = request.endpoint == FakeRequest::Central && request.resource == QLatin1String("LogIn");
+        for (FakeUser const &u : users) {
+            bool const nameMatches = logIn ? (u.email == name || u.username == name) : u.username == name;
+            if (nameMatches && u.password == password)
+                return true;
+        }
+    }
+    *refusal = error(401, QStringLiteral("Wrong e-mail address, user name or password."), request.path);
+    return false;
+}
+
+FakeResponse FakeService::answer(FakeRequest const &request)
+{
+    if (request.endpoint == FakeRequest::Unknown)
+        return error(404, QStringLiteral("No such resource."), request.path);
+    FakeResponse refusal;
+    if (!authorised(request, &refusal))
+        return refusal;
+    if (request.endpoint == FakeRequest::Organisation && request.shortName != shortName)
+        return error(404, QStringLiteral("No such organisation."), request.path);
+    for (int i = m_routes.size() - 1; i >= 0; --i) {
+        Route const &route = m_routes.at(i);
+        if (route.endpoint != request.endpoint || route.method != request.method)
+            continue;
+        QRegularExpressionMatch const m = route.pattern.match(request.resource);
+        if (m.hasMatch())
+            return route.handler(request, m);
+    }
+    bool const usersOfCentral = request.endpoint == FakeRequest::Central && request.resource.startsWith(QLatin1String("Users"));
+    if (request.endpoint == FakeRequest::Organisation || usersOfCentral)
+        return storeAnswer(request);
+    return error(404, QStringLiteral("No such resource."), request.path);
+}
+
+FakeResponse FakeService::storeAnswer(FakeRequest const &request)
+{
+    static QRegularExpression const shape(QStringLiteral("^([A-Za-z]+)(?:/(-?\\d+))?$"));
+    QRegularExpressionMatch const m = shape.match(request.resource);
+    if (!m.hasMatch())
+        return error(404, QStringLiteral("No such resource."), request.path);
+    QString const resource = m.captured(1);
+    bool const withId = !m.captured(2).isEmpty();
+    int const id = m.captured(2).toInt();
+    QString const wrapper = wrapperName(resource, request.method, withId);
+
+    if (request.method == "GET") {
+        if (withId) {
+            FakeOrganisation::Record const *r = organisation.record(resource, id);
+            if (!r)
+                return error(404, QStringLiteral("No record with that id."), request.path);
+            return ok(reply(wrapper, r->xml.toUtf8()));
+        }
+        bool ok = false;
+        int setupId = request.queryValue(QStringLiteral("setup_id")).toInt(&ok);
+        if (!ok)
+            setupId = -1;
+        QByteArray content = '<' + resource.toUtf8() + ">\n";
+        for (FakeOrganisation::Record const &r : organisation.records(resource, setupId))
+            content += "  " + r.xml.toUtf8() + '\n';
+        content += "</" + resource.toUtf8() + '>';
+        return FakeService::ok(reply(wrapper, content));
+    }
+    if (request.method == "PUT") {
+        QByteArray acks;
+        for (QString const &xml : FakeOrganisation::bodyRecords(request.body)) {
+            QString const element = FakeOrganisation::elementOf(xml);
+            int const recordId = withId && FakeOrganisation::idOf(xml) < 0 ? id : FakeOrganisation::idOf(xml);
+            organisation.put(resource, FakeOrganisation::withId(xml, recordId));
+            // Dashboard tiles are acknowledged under their common element name.
+            QString const ack = resource == QLatin1String("DashboardItems") ? QStringLiteral("DashboardItem") : element;
+            acks += '<' + ack.toUtf8() + " Id=\"" + QByteArray::number(recordId) + "\"></" + ack.toUtf8() + '>';
+        }
+        return ok(reply(wrapper, acks));
+    }
+    if (request.method == "POST") {
+        QByteArray content;
+        for (QString const &xml : FakeOrganisation::bodyRecords(request.body)) {
+            QString const stored = FakeOrganisation::withId(xml, organisation.nextId(resource));
+            organisation.add(resource, stored);
+            content += stored.toUtf8();
+        }
+        return ok(reply(wrapper, content));
+    }
+    if (request.method == "DELETE") {
+        FakeOrganisation::Record const *r = organisation.record(resource, id);
+        if (!r)
+            return error(404, QStringLiteral("No record with that id."), request.path);
+        QString element = r->element;
+        if (resource == QLatin1String("DashboardItems"))
+            element = QStringLiteral("DashboardItem");
+        organisation.remove(resource, id);
+        // Tiles and transformations are deleted under the plain wrapper.
+        bool const plain = resource == QLatin1String("DashboardItems") || resource == QLatin1String("DeviceTransformations");
+        QByteArray const ack = '<' + element.toUtf8() + " Id=\"" + QByteArray::number(id) + "\"></" + element.toUtf8() + '>';
+        return ok(reply(wrapperName(resource, request.method, !plain), ack));
+    }
+    return error(400, QStringLiteral("Unsupported method."), request.path);
+}
+
+void FakeService::installDefaults()
+{
+    onCentral("GET", QStringLiteral("LogIn"), [this](FakeRequest const &request, QRegularExpressionMatch const &) {
+        QString name;
+        QString password;
+        request.basicCredentials(&name, &password);
+        QByteArray content = "<Authentication>";
+        for (FakeUser const &u : users) {
+            if ((u.email != name && u.username != name) || u.password != password)
+                continue;
+            for (auto const &account : u.accounts) {
+                content += "<AuthenticationAccount";
+                for (QString const &key : {QStringLiteral("OrganisationFullName"), QStringLiteral("OrganisationShortName"),
+                                          QStringLiteral("OrganisationBaseUrl"), QStringLiteral("Username"),
+                                          QStringLiteral("SupportEmail")}) {
+                    content += ' ' + key.toUtf8() + "=\"" + escape(account.value(key)).toUtf8() + '"';
+                }
+                content += "></AuthenticationAccount>";
+            }
+            break;
+        }
+        content += "</Authentication>";
+        return ok(reply(QStringLiteral("LogInGet"), content));
+    });
+    onCentral("GET", QStringLiteral("Versions"), [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return ok(reply(QStringLiteral("VersionsGet"),
+                        "<Versions><Version Id=\"1\" Major=\"1\" Minor=\"6\" Patch=\"0\" "
+                        "ReleaseDateTime=\"2026-01-15 10:00:00\" Changes=\"First release.\"></Version></Versions>"));
+    });
+}

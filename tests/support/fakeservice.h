@@ -1,0 +1,203 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <QTcpServer>
+
+#include <functional>
+
+class QTcpSocket;
+
+// One request as the fake service received it.
+struct FakeRequest
+{
+    enum Endpoint { Central, Organisation, Unknown };
+
+    QByteArray method;                    // GET, POST, PUT, DELETE
+    QString path;                         // as sent, percent-decoded
+    QString rawQuery;                     // as sent, without "?"
+    QList<QPair<QString, QString>> query; // in order; "+" stays "+"
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    Endpoint endpoint = Unknown;
+    QString shortName;  // organisation short name; central: the one before "/Users"
+    QString resource;   // path behind the endpoint prefix, e.g. "Setups" or "Device/12"
+
+    QString queryValue(QString const &name) const;  // empty when absent
+    bool hasQuery(QString const &name) const;
+    QByteArray header(QByteArray const &name) const { return headers.value(name.toLower()); }
+    // The user name and password of the Basic header; false when there is none.
+    bool basicCredentials(QString *user, QString *password) const;
+};
+
+struct FakeResponse
+{
+    int status = 200;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+};
+
+// What goes wrong with the reply to a request whose path matches.
+struct FakeFault
+{
+    enum Kind {
+        None,
+        Delay,               // answer after delayMs
+        NeverAnswer,         // keep the connection open, never reply
+        CloseMidBody,        // announce the whole body, send half, close
+        Truncate,            // a complete HTTP reply whose body is cut in half
+        ServerError,         // HTTP 500 with an Error element
+        OtherRequestId,      // echo a request id the client never sent
+        DamagedCompression,  // every compressed section's text garbled
+        NotXml,              // a body that is no XML at all
+        TwoSegments,         // headers and half the body, pause delayMs, the rest
+    };
+    Kind kind = None;
+    int delayMs = 0;
+    int times = -1;  // how many replies it spoils; -1 all of them
+};
+
+// A resource-keyed in-memory organisation: every resource (the name in the
+// URL, "Setups") holds records, each kept as its XML element text. GET lists
+// them, PUT replaces them by Id, POST adds with fresh ids, DELETE removes.
+class FakeOrganisation
+{
+public:
+    struct Record
+    {
+        int id = -1;
+        QString element;  // "Setup"
+        QString xml;      // the whole element
+        QList<int> setups;  // setups the record belongs to; empty: all
+    };
+
+    void add(QString const &resource, QString const &xml, QList<int> setups = {});
+    // Replaces the record of that Id, or adds it.
+    void put(QString const &resource, QString const &xml);
+    bool remove(QString const &resource, int id);
+    QList<Record> records(QString const &resource, int setupId = -1) const;
+    Record const *record(QString const &resource, int id) const;
+    int nextId(QString const &resource) const;
+    QStringList resources() const { return m_records.keys(); }
+    void clear() { m_records.clear(); }
+
+    // The Id attribute of an element's start tag; -1 without one.
+    static int idOf(QString const &xml);
+    static QString elementOf(QString const &xml);
+    static QString withId(QString const &xml, int id);
+    // The record elements of a request body: the children of its container.
+    static QStringList bodyRecords(QByteArray const &body);
+
+private:
+    QMap<QString, QList<Record>> m_records;
+};
+
+struct FakeUser
+{
+    QString email;     // the log-in name
+    QString username;  // the name of every other request
+    QString password;
+    QList<QMap<QString, QString>> accounts;  // AuthenticationAccount attributes
+};
+
+// Plays the central service (/Quorvane/v1/...) and one organisation server
+// (/v1/{short name}/...) over HTTP/1.1 on a free port of 127.0.0.1, with or
+// without TLS. Every request is recorded. Handlers are found by method and a
+// pattern over the resource (the path behind the endpoint prefix); the last
+// registered handler that matches answers, so a test overrides the defaults by
+// registering its own. Without a handler, the organisation store answers.
+class FakeService : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<FakeResponse(FakeRequest const &, QRegularExpressionMatch const &)>;
+
+    explicit FakeService(QObject *parent = nullptr);
+    ~FakeService() override;
+
+    bool listen();
+    // TLS with the given server certificate and key.
+    bool listenTls(QSslCertificate const &certificate, QSslKey const &key);
+    quint16 port() const;
+    bool isTls() const { return m_tls; }
+    QString baseUrl() const;           // "http://127.0.0.1:port"
+    QString centralUrl() const { return baseUrl(); }
+    QString organisationBaseUrl() const { return baseUrl(); }
+
+    QString shortName = QStringLiteral("demo");
+    QString applicationKey = QStringLiteral("test-application-key");
+    QList<FakeUser> users;
+    FakeOrganisation organisation;
+
+    // Patterns are regular expressions matched against the whole resource.
+    void on(QByteArray const &method, QString const &pattern, Handler handler);
+    void onCentral(QByteArray const &method, QString const &pattern, Handler handler);
+    // Faults match the whole path; the last one set wins.
+    void setFault(QString const &pathPattern, FakeFault fault);
+    void clearFaults() { m_faults.clear(); }
+
+    QList<FakeRequest> const &requests() const { return m_requests; }
+    QList<FakeRequest> requestsTo(QString const &resourcePattern) const;
+    void clearRequests() { m_requests.clear(); }
+
+    // Reply bodies in the service's frame.
+    static QByteArray prologue();
+    static QByteArray reply(QString const &wrapper, QByteArray const &content);
+    static QByteArray errorElement(QString const &message, QString const &path);
+    static QByteArray compressedSection(QByteArray const &xml);
+    static QString escape(QString text);
+    // "Devices" + GET + id present -> "DevicesGetWithId".
+    static QString wrapperName(QString const &resource, QByteArray const &method, bool withId);
+    static QString dateTimeText(QDateTime const &dt);  // "yyyy-MM-dd hh:mm:ss"
+    static QDateTime queryDateTime(QString const &text); // "yyyy-MM-dd+hh:mm:ss"
+
+    static FakeResponse ok(QByteArray body) { return FakeResponse{200, std::move(body), {}}; }
+    static FakeResponse error(int status, QString const &message, QString const &path);
+
+signals:
+    void requestReceived(FakeRequest const &request);
+
+private:
+    struct Route
+    {
+        FakeRequest::Endpoint endpoint;
+        QByteArray method;
+        QRegularExpression pattern;
+        Handler handler;
+    };
+    struct FaultRule
+    {
+        QRegularExpression pattern;
+        FakeFault fault;
+    };
+    class Server;
+    struct Connection;
+
+    void accepted(QTcpSocket *socket);
+    void readFrom(QTcpSocket *socket);
+    void serve(QTcpSocket *socket, FakeRequest request);
+    FakeResponse answer(FakeRequest const &request);
+    FakeResponse storeAnswer(FakeRequest const &request);
+    bool authorised(FakeRequest const &request, FakeResponse *refusal) const;
+    void installDefaults();
+    void send(QTcpSocket *socket, FakeRequest const &request, FakeResponse response, FakeFault fault);
+
+    Server *m_server = nullptr;
+    bool m_tls = false;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    QList<Route> m_routes;
+    QList<FaultRule> m_faults;
+    QList<FakeRequest> m_requests;
+    QMap<QTcpSocket *, QByteArray> m_pending;
+};
