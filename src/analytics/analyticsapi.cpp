@@ -1,0 +1,384 @@
+#include "analyticsapi.h"
+
+#include "tablefont.h"
+#include "xmlvalue.h"
+
+namespace {
+
+const char *const quantityAttributes[AnalyticsApi::QuantityCount] = {
+    "RequestSizeMin", "RequestSizeMax", "RequestSizeAvg", "RequestSizeTotal",
+    "ResponseSizeMin", "ResponseSizeMax", "ResponseSizeAvg", "ResponseSizeTotal",
+    "TimingMin", "TimingMax", "TimingAvg", "TimingTotal"};
+
+const char *const titles[18] = {"Index", "App", "User", "Method", "Req Type", "#",
+                                "Req Min", "Req Max", "Req Avg", "Req Tot",
+                                "Res Min", "Res Max", "Res Avg", "Res Tot",
+                                "Time Min", "Time Max", "Time Avg", "Time Tot"};
+
+int intAttribute(QXmlStreamAttributes const &attributes, const char *name)
+{
+    return XmlValue::toInt(attributes.value(QLatin1String(name)));
+}
+
+QVariant nameOrId(QMap<int, QString> const &names, int id)
+{
+    QString const name = names.value(id);
+    return name.isEmpty() ? QVariant(id) : QVariant(name);
+}
+
+} // namespace
+
+int AnalyticsApi::Day::firstWithKey(QString const &key) const
+{
+    if (!indexed) {
+        firstByKey.clear();
+        firstByKey.reserve(entries.size());
+        for (int i = entries.size() - 1; i >= 0; --i)
+            firstByKey.insert(entries.at(i).key, i);
+        indexed = true;
+    }
+    return firstByKey.value(key, -1);
+}
+
+AnalyticsApi::AnalyticsApi()
+{
+    clear();
+}
+
+AnalyticsApi::~AnalyticsApi() = default;
+
+void AnalyticsApi::clear()
+{
+    beginResetModel();
+    appNames.clear();
+    userNames.clear();
+    methodNames.clear();
+    requestTypeNames.clear();
+    m_days.clear();
+    m_current = nullptr;
+    currentDate = QDate();
+    currentFirstRow = -1;
+    currentLastRow = -1;
+    appFilter = userFilter = methodFilter = requestTypeFilter = QStringLiteral("All");
+    endResetModel();
+}
+
+QString AnalyticsApi::stream()
+{
+    return QStringLiteral("<StatisticsApi>\n</StatisticsApi>\n");
+}
+
+bool AnalyticsApi::parseElement(QString name, QXmlStreamAttributes attributes)
+{
+    if (name == QLatin1String("StatisticsApi")) {
+        m_reply.clear();
+        m_lastEntryDate = QDate();
+        m_reading = true;
+        return true;
+    }
+    if (name != QLatin1String("StatisticsApiEntry"))
+        return true;
+
+    Entry entry;
+    entry.date = QDate::fromString(attributes.value(QLatin1String("Date")).toString(),
+                                   QStringLiteral("yyyy-MM-dd"));
+    if (!entry.date.isValid())
+        return true;
+    entry.daySeconds = analyticsDaySeconds(entry.date);
+    entry.appId = intAttribute(attributes, "AppId");
+    entry.userId = intAttribute(attributes, "UserId");
+    entry.methodId = intAttribute(attributes, "MethodId");
+    entry.requestTypeId = intAttribute(attributes, "RequestTypeId");
+    entry.key = QStringLiteral("%1_%2_%3_%4")
+                    .arg(entry.appId).arg(entry.userId).arg(entry.methodId).arg(entry.requestTypeId);
+    entry.count = intAttribute(attributes, "Count");
+    for (int q = 0; q < QuantityCount; ++q)
+        entry.values[q] = wholeNumber(
+            XmlValue::toDouble(attributes.value(QLatin1String(quantityAttributes[q]))));
+
+    // The first entry of a day in this reply starts the day afresh: a day
+    // listed twice keeps its later run.
+    if (!m_lastEntryDate.isValid() || m_lastEntryDate != entry.date) {
+        Day &day = m_reply[entry.daySeconds];
+        day = Day();
+        day.date = entry.date;
+        m_runSeconds = entry.daySeconds;
+        m_lastEntryDate = entry.date;
+    }
+    m_reply[m_runSeconds].entries.append(std::move(entry));
+    m_reading = true;
+    return true;
+}
+
+bool AnalyticsApi::parseEndElement(QString name, QXmlStreamAttributes)
+{
+    if (name != QLatin1String("StatisticsApi") || !m_reading)
+        return true;
+    // Each day of the reply replaces the held day in place or goes in at its
+    // place in day order.
+    beginResetModel();
+    for (auto it = m_reply.begin(); it != m_reply.end(); ++it)
+        m_days[it.key()] = std::move(it.value());
+    m_reply.clear();
+    m_reading = false;
+    updateCurrentRange();
+    endResetModel();
+    return true;
+}
+
+void AnalyticsApi::updateCurrentRange()
+{
+    m_current = nullptr;
+    currentFirstRow = currentLastRow = -1;
+    if (m_days.isEmpty() || !currentDate.isValid())
+        return;
+    double const seconds = analyticsDaySeconds(currentDate);
+    int first = 0;
+    for (auto it = m_days.cbegin(); it != m_days.cend(); ++it) {
+        if (it.key() == seconds) {
+            if (!it.value().entries.isEmpty()) {
+                m_current = &it.value();
+                currentFirstRow = first;
+                currentLastRow = first + it.value().entries.size() - 1;
+            }
+            return;
+        }
+        first += it.value().entries.size();
+    }
+}
+
+void AnalyticsApi::setCurrentDate(QDate date)
+{
+    beginResetModel();
+    currentDate = date;
+    updateCurrentRange();
+    endResetModel();
+}
+
+QDate AnalyticsApi::actualFromDate() const
+{
+    return m_days.isEmpty() ? QDate() : m_days.first().date;
+}
+
+QDate AnalyticsApi::actualTillDate() const
+{
+    return m_days.isEmpty() ? QDate() : m_days.last().date;
+}
+
+int AnalyticsApi::entryCount() const
+{
+    int n = 0;
+    for (Day const &day : m_days)
+        n += day.entries.size();
+    return n;
+}
+
+void AnalyticsApi::calculateStatistics(QStringList keys, QDate first, QDate last)
+{
+    m_seriesDays.clear();
+    m_seriesSeconds.clear();
+    m_seriesCount.clear();
+    for (QVector<double> &series : m_series)
+        series.clear();
+    if (!first.isValid())
+        return;
+
+    QDate date = first;
+    do {
+        double const seconds = analyticsDaySeconds(date);
+        auto const found = m_days.constFind(seconds);
+        if (found != m_days.cend() && !found.value().entries.isEmpty()) {
+            Day const &day = found.value();
+            double count = 0;
+            double minimum[3] = {0, 0, 0};
+            double maximum[3] = {0, 0, 0};
+            double averages[3] = {0, 0, 0};
+            double totals[3] = {0, 0, 0};
+            int matched = 0;
+            for (QString const &key : qAsConst(keys)) {
+                int const i = day.firstWithKey(key);
+                if (i < 0)
+                    continue;
+                Entry const &entry = day.entries.at(i);
+                count += entry.count;
+                for (int k = 0; k < 3; ++k) {
+                    double const *v = entry.values + 4 * k;
+                    if (matched == 0 || v[0] < minimum[k])
+                        minimum[k] = v[0];
+                    if (v[1] > maximum[k])
+                        maximum[k] = v[1];
+                    averages[k] += v[2];
+                    totals[k] += v[3];
+                }
+                ++matched;
+            }
+            m_seriesDays.append(day.date);
+            m_seriesSeconds.append(seconds);
+            m_seriesCount.append(count);
+            for (int k = 0; k < 3; ++k) {
+                m_series[4 * k].append(minimum[k]);
+                m_series[4 * k + 1].append(maximum[k]);
+                // The mean of the entries' averages, cut to a whole number.
+                m_series[4 * k + 2].append(matched ? std::trunc(averages[k] / matched) : 0.0);
+                m_series[4 * k + 3].append(totals[k]);
+            }
+        }
+        date = date.addDays(1);
+    } while (last.isValid() && date <= last);
+}
+
+QVector<QDate> AnalyticsApi::dates(QDate first, QDate last) const
+{
+    QVector<QDate> result;
+    double const from = analyticsDaySeconds(first);
+    double const till = analyticsDaySeconds(last);
+    for (Day const &day : m_days) {
+        if (day.entries.isEmpty())
+            continue;
+        double const seconds = day.entries.first().daySeconds;
+        if (seconds > till)
+            break;
+        if (seconds >= from)
+            result.insert(result.size(), day.entries.size(), day.date);
+    }
+    return result;
+}
+
+QVector<double> AnalyticsApi::datesInSeconds(QDate first, QDate last) const
+{
+    QVector<double> result;
+    double const from = analyticsDaySeconds(first);
+    double const till = analyticsDaySeconds(last);
+    for (Day const &day : m_days) {
+        if (day.entries.isEmpty())
+            continue;
+        double const seconds = day.entries.first().daySeconds;
+        if (seconds > till)
+            break;
+        if (seconds >= from)
+            result.insert(result.size(), day.entries.size(), seconds);
+    }
+    return result;
+}
+
+AnalyticsApi::Entry const *AnalyticsApi::currentEntry(int row) const
+{
+    return m_current && row >= 0 && row < m_current->entries.size() ? &m_current->entries.at(row)
+                                                                     : nullptr;
+}
+
+Qt::ItemFlags AnalyticsApi::flags(QModelIndex const &index) const
+{
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+int AnalyticsApi::rowCount(QModelIndex const &parent) const
+{
+    if (parent.isValid() || currentFirstRow < 0 || currentLastRow < 0)
+        return 0;
+    return currentLastRow - currentFirstRow + 1;
+}
+
+int AnalyticsApi::columnCount(QModelIndex const &parent) const
+{
+    return parent.isValid() ? 0 : 18;
+}
+
+QVariant AnalyticsApi::data(QModelIndex const &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    Entry const *entry = currentEntry(index.row());
+    if (!entry || index.column() < 0 || index.column() >= 18)
+        return QVariant();
+    if (role == Qt::FontRole)
+        return smallTableFont();
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    switch (index.column()) {
+    case 0: return entry->key;
+    case 1: return nameOrId(appNames, entry->appId);
+    case 2: return nameOrId(userNames, entry->userId);
+    case 3: return nameOrId(methodNames, entry->methodId);
+    case 4: return nameOrId(requestTypeNames, entry->requestTypeId);
+    case 5: return entry->count;
+    default: return entry->values[index.column() - 6];
+    }
+}
+
+bool AnalyticsApi::setData(QModelIndex const &, QVariant const &, int)
+{
+    return true;
+}
+
+QModelIndex AnalyticsApi::index(int row, int column, QModelIndex const &parent) const
+{
+    return hasIndex(row, column, parent) ? createIndex(row, column) : QModelIndex();
+}
+
+QModelIndex AnalyticsApi::parent(QModelIndex const &) const
+{
+    return QModelIndex();
+}
+
+bool AnalyticsApi::setHeaderData(int, Qt::Orientation, QVariant const &, int)
+{
+    return true;
+}
+
+QVariant AnalyticsApi::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::FontRole)
+        return smallTableFont();
+    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < 18)
+        return QString::fromLatin1(titles[section]);
+    return QVariant();
+}
+
+bool AnalyticsApiSortFilterProxyModel::NameFilter::passes(QMap<int, QString> const &map,
+                                                          QString const &filter, int id)
+{
+    if (filter == QLatin1String("All"))
+        return true;
+    if (names.update(map) || filter != text) {
+        text = filter;
+        ids.clear();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            if (it.value() == filter)
+                ids.insert(it.key());
+        if (ids.isEmpty())
+            ids.insert(0);
+    }
+    return ids.contains(id);
+}
+
+AnalyticsApiSortFilterProxyModel::AnalyticsApiSortFilterProxyModel(AnalyticsApi *api, QObject *parent)
+    : QSortFilterProxyModel(parent)
+    , m_api(api)
+{
+}
+
+AnalyticsApiSortFilterProxyModel::~AnalyticsApiSortFilterProxyModel() = default;
+
+bool AnalyticsApiSortFilterProxyModel::filterAcceptsRow(int sourceRow, QModelIndex const &) const
+{
+    AnalyticsApi::Entry const *entry = m_api ? m_api->currentEntry(sourceRow) : nullptr;
+    if (!entry)
+        return false;
+    return m_filters[0].passes(m_api->appNames, m_api->appFilter, entry->appId)
+        && m_filters[1].passes(m_api->userNames, m_api->userFilter, entry->userId)
+        && m_filters[2].passes(m_api->methodNames, m_api->methodFilter, entry->methodId)
+        && m_filters[3].passes(m_api->requestTypeNames, m_api->requestTypeFilter, entry->requestTypeId);
+}
+
+bool AnalyticsApiSortFilterProxyModel::lessThan(QModelIndex const &left, QModelIndex const &right) const
+{
+    QVariant const a = left.data();
+    QVariant const b = right.data();
+    int const column = left.column();
+    if (column >= 1 && column <= 4)
+        return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
+    if (column >= 5)
+        return a.toDouble() < b.toDouble();
+    return a.toString() < b.toString();
+}

@@ -1,0 +1,353 @@
+#include "analyticsclicks.h"
+
+#include "tablefont.h"
+#include "user.h"
+#include "xmlvalue.h"
+
+#include <limits>
+
+namespace {
+
+const char *const titles[4] = {"User", "First name", "Last name", "Clicks"};
+
+} // namespace
+
+AnalyticsClicks::AnalyticsClicks()
+{
+    clear();
+}
+
+AnalyticsClicks::~AnalyticsClicks() = default;
+
+void AnalyticsClicks::clear()
+{
+    beginResetModel();
+    entryDates.clear();
+    entrySeconds.clear();
+    entryUserIds.clear();
+    entryClickCounts.clear();
+    userNames.clear();
+    periodStartDate = QDate();
+    periodStopDate = QDate();
+    m_dayRange.clear();
+    m_sumsValid = false;
+    endResetModel();
+}
+
+void AnalyticsClicks::setPeriodStartDate(QDate date)
+{
+    periodStartDate = date;
+}
+
+void AnalyticsClicks::setPeriodStopDate(QDate date)
+{
+    periodStopDate = date;
+}
+
+QDate AnalyticsClicks::actualFromDate() const
+{
+    return entryDates.isEmpty() ? QDate() : entryDates.first();
+}
+
+QDate AnalyticsClicks::actualTillDate() const
+{
+    return entryDates.isEmpty() ? QDate() : entryDates.last();
+}
+
+QVector<QDate> AnalyticsClicks::dates(int userId) const
+{
+    QVector<QDate> result;
+    for (int i = 0; i < entryDates.size(); ++i)
+        if (entryUserIds.at(i) == userId)
+            result.append(entryDates.at(i));
+    return result;
+}
+
+QVector<double> AnalyticsClicks::datesInSeconds(int userId) const
+{
+    QVector<double> result;
+    if (!periodStopDate.isValid())
+        return result;
+    QDate const end = periodStopDate.addDays(1);
+    for (int i = 0; i < entryDates.size(); ++i) {
+        QDate const day = entryDates.at(i);
+        if (periodStartDate.isValid() && day < periodStartDate)
+            continue;
+        if (day > end)
+            break;
+        if (entryUserIds.at(i) == userId)
+            result.append(entrySeconds.at(i));
+    }
+    return result;
+}
+
+QVector<double> AnalyticsClicks::clickCounts(int userId) const
+{
+    QVector<double> result;
+    if (!periodStopDate.isValid())
+        return result;
+    QDate const end = periodStopDate.addDays(1);
+    for (int i = 0; i < entryDates.size(); ++i) {
+        QDate const day = entryDates.at(i);
+        if (periodStartDate.isValid() && day < periodStartDate)
+            continue;
+        if (day > end)
+            break;
+        if (entryUserIds.at(i) == userId)
+            result.append(entryClickCounts.at(i));
+    }
+    return result;
+}
+
+int AnalyticsClicks::periodSum(int userId) const
+{
+    if (!periodStartDate.isValid() || !periodStopDate.isValid()
+        || periodStopDate < periodStartDate)
+        return 0;
+    if (!m_sumsValid || m_sumsStart != periodStartDate || m_sumsStop != periodStopDate) {
+        m_sums.clear();
+        for (qint64 day = periodStartDate.toJulianDay(); day <= periodStopDate.toJulianDay(); ++day) {
+            auto const range = m_dayRange.constFind(day);
+            if (range == m_dayRange.cend())
+                continue;
+            for (int i = range.value().first; i <= range.value().second; ++i)
+                m_sums[entryUserIds.at(i)] += entryClickCounts.at(i);
+        }
+        m_sumsStart = periodStartDate;
+        m_sumsStop = periodStopDate;
+        m_sumsValid = true;
+    }
+    return int(m_sums.value(userId));
+}
+
+QVector<int> const &AnalyticsClicks::rowIds() const
+{
+    if (m_names.update(userNames))
+        m_rowIds = userNames.keys().toVector();
+    return m_rowIds;
+}
+
+int AnalyticsClicks::rowUserId(int row) const
+{
+    QVector<int> const &ids = rowIds();
+    return row >= 0 && row < ids.size() ? ids.at(row) : 0;
+}
+
+QString AnalyticsClicks::stream()
+{
+    return QStringLiteral("<StatisticsClicks>\n</StatisticsClicks>\n");
+}
+
+bool AnalyticsClicks::parseElement(QString name, QXmlStreamAttributes attributes)
+{
+    if (name == QLatin1String("StatisticsClicks")) {
+        m_reply.clear();
+        lastEntryDate = QDate();
+        insertIndex = 0;
+        m_reading = true;
+        return true;
+    }
+    if (name != QLatin1String("StatisticsClicksEntry"))
+        return true;
+    QDate const date = QDate::fromString(attributes.value(QLatin1String("Date")).toString(),
+                                         QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return true;
+    int const user = XmlValue::toInt(attributes.value(QLatin1String("UserId")));
+    int const clicks = XmlValue::toInt(attributes.value(QLatin1String("ClickCount")));
+    // The first entry of a day in this reply starts the day afresh: a day
+    // listed twice keeps its later run.
+    if (!lastEntryDate.isValid() || lastEntryDate != date) {
+        Run &run = m_reply[date.toJulianDay()];
+        run = Run();
+        run.date = date;
+        lastEntryDate = date;
+    }
+    m_reply[date.toJulianDay()].clicks.append(qMakePair(user, clicks));
+    ++insertIndex;
+    m_reading = true;
+    return true;
+}
+
+bool AnalyticsClicks::parseEndElement(QString name, QXmlStreamAttributes)
+{
+    if (name != QLatin1String("StatisticsClicks") || !m_reading)
+        return true;
+    m_reading = false;
+    beginResetModel();
+    // Held days that the reply does not list stay; the others give way.
+    QMap<qint64, Run> days;
+    for (int i = 0; i < entryDates.size(); ++i) {
+        qint64 const day = entryDates.at(i).toJulianDay();
+        if (m_reply.contains(day))
+            continue;
+        Run &run = days[day];
+        run.date = entryDates.at(i);
+        run.clicks.append(qMakePair(entryUserIds.at(i), entryClickCounts.at(i)));
+    }
+    for (auto it = m_reply.begin(); it != m_reply.end(); ++it)
+        days.insert(it.key(), std::move(it.value()));
+    m_reply.clear();
+    rebuild(std::move(days));
+    endResetModel();
+    return true;
+}
+
+void AnalyticsClicks::rebuild(QMap<qint64, Run> days)
+{
+    entryDates.clear();
+    entrySeconds.clear();
+    entryUserIds.clear();
+    entryClickCounts.clear();
+    m_dayRange.clear();
+    m_sumsValid = false;
+    if (days.isEmpty())
+        return;
+
+    // Users in the order they first appear, and the first count of each user
+    // on each day.
+    QVector<int> users;
+    QHash<int, int> seen;
+    QHash<QPair<qint64, int>, int> first;
+    for (auto it = days.cbegin(); it != days.cend(); ++it)
+        for (auto const &click : it.value().clicks) {
+            if (!seen.contains(click.first)) {
+                seen.insert(click.first, users.size());
+                users.append(click.first);
+            }
+            auto const key = qMakePair(it.key(), click.first);
+            if (!first.contains(key))
+                first.insert(key, click.second);
+        }
+
+    qint64 const from = days.firstKey();
+    qint64 const till = days.lastKey();
+    int const size = int((till - from + 1) * users.size());
+    entryDates.reserve(size);
+    entrySeconds.reserve(size);
+    entryUserIds.reserve(size);
+    entryClickCounts.reserve(size);
+    for (qint64 day = from; day <= till; ++day) {
+        QDate const date = QDate::fromJulianDay(day);
+        double const seconds = analyticsDaySeconds(date);
+        int const start = entryDates.size();
+        for (int user : qAsConst(users)) {
+            entryDates.append(date);
+            entrySeconds.append(seconds);
+            entryUserIds.append(user);
+            entryClickCounts.append(first.value(qMakePair(day, user), 0));
+        }
+        if (!users.isEmpty())
+            m_dayRange.insert(day, qMakePair(start, entryDates.size() - 1));
+    }
+}
+
+Qt::ItemFlags AnalyticsClicks::flags(QModelIndex const &index) const
+{
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+int AnalyticsClicks::rowCount(QModelIndex const &parent) const
+{
+    return parent.isValid() ? 0 : userNames.size();
+}
+
+int AnalyticsClicks::columnCount(QModelIndex const &parent) const
+{
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant AnalyticsClicks::data(QModelIndex const &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= userNames.size() || index.column() < 0
+        || index.column() > 3)
+        return QVariant();
+    if (role == Qt::FontRole)
+        return smallTableFont();
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    int const id = rowUserId(index.row());
+    switch (index.column()) {
+    case 0: {
+        QString const name = userNames.value(id);
+        return name.isEmpty() ? QVariant(id) : QVariant(name);
+    }
+    case 1:
+    case 2: {
+        User const *user = users ? users->userWithId(id) : nullptr;
+        if (!user)
+            return QString();
+        return index.column() == 1 ? user->FirstName : user->LastName;
+    }
+    default:
+        return periodSum(id);
+    }
+}
+
+bool AnalyticsClicks::setData(QModelIndex const &, QVariant const &, int)
+{
+    return true;
+}
+
+QModelIndex AnalyticsClicks::index(int row, int column, QModelIndex const &parent) const
+{
+    return hasIndex(row, column, parent) ? createIndex(row, column) : QModelIndex();
+}
+
+QModelIndex AnalyticsClicks::parent(QModelIndex const &) const
+{
+    return QModelIndex();
+}
+
+bool AnalyticsClicks::setHeaderData(int, Qt::Orientation, QVariant const &, int)
+{
+    return true;
+}
+
+QVariant AnalyticsClicks::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::FontRole)
+        return smallTableFont();
+    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < 4)
+        return QString::fromLatin1(titles[section]);
+    return QVariant();
+}
+
+AnalyticsClicksSortFilterProxyModel::AnalyticsClicksSortFilterProxyModel(AnalyticsClicks *clicks,
+                                                                         QObject *parent)
+    : QSortFilterProxyModel(parent)
+    , searchText(QStringLiteral(""))
+    , m_clicks(clicks)
+{
+}
+
+AnalyticsClicksSortFilterProxyModel::~AnalyticsClicksSortFilterProxyModel() = default;
+
+bool AnalyticsClicksSortFilterProxyModel::filterAcceptsRow(int sourceRow, QModelIndex const &) const
+{
+    if (!m_clicks)
+        return true;
+    QString const shown = m_clicks->index(sourceRow, 0).data().toString();
+    if (!m_clicks->users)
+        return true;
+    User const *user = m_clicks->users->userWithUsername(shown);
+    if (!user)
+        return true;
+    if (!user->Analytics)
+        return false;
+    QString const search = searchText.toLower();
+    if (search.isEmpty())
+        return true;
+    return user->FirstName.toLower().contains(search) || user->LastName.toLower().contains(search)
+        || shown.toLower().contains(search);
+}
+
+bool AnalyticsClicksSortFilterProxyModel::lessThan(QModelIndex const &left, QModelIndex const &right) const
+{
+    int const column = left.column();
+    if (column >= 0 && column <= 2)
+        return QString::localeAwareCompare(left.data().toString(), right.data().toString()) < 0;
+    if (column == 3)
+        return left.data().toInt() < right.data().toInt();
+    return false;
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "analyticsday.h"
+#include "xml.h"
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QHash>
+#include <QMap>
+#include <QSortFilterProxyModel>
+#include <QVector>
+
+class Users;
+
+// Clicks per user and day as the service reports them: one table row per
+// named user with the sum over a period of days, and one user's clicks per
+// day for the plot. After every reply the entries form a dense grid: every
+// day from the first held through the last, each with every user seen, in
+// ascending day order; a reply replaces each day it lists.
+class AnalyticsClicks : public QAbstractTableModel, public Xml
+{
+    Q_OBJECT
+
+public:
+    AnalyticsClicks();
+    ~AnalyticsClicks() override;
+
+    // Empties entries and names and unsets the period; views are reset.
+    void clear();
+    void setPeriodStartDate(QDate date);
+    void setPeriodStopDate(QDate date);
+
+    QDate actualFromDate() const;
+    QDate actualTillDate() const;
+    QVector<QDate> dates(int userId) const;
+    // The user's days from the period start through the day after its stop.
+    QVector<double> datesInSeconds(int userId) const;
+    QVector<double> clickCounts(int userId) const;
+    // The "Clicks" column: the user's clicks from period start through stop.
+    int periodSum(int userId) const;
+    // The user id of a table row, or 0 outside the table.
+    int rowUserId(int row) const;
+
+    QString stream() override;
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+    bool parseEndElement(QString name, QXmlStreamAttributes attributes) override;
+
+    Qt::ItemFlags flags(QModelIndex const &index) const override;
+    int rowCount(QModelIndex const &parent = QModelIndex()) const override;
+    int columnCount(QModelIndex const &parent = QModelIndex()) const override;
+    QVariant data(QModelIndex const &index, int role = Qt::DisplayRole) const override;
+    bool setData(QModelIndex const &index, QVariant const &value, int role = Qt::EditRole) override;
+    QModelIndex index(int row, int column, QModelIndex const &parent = QModelIndex()) const override;
+    QModelIndex parent(QModelIndex const &child) const override;
+    using QObject::parent;
+    bool setHeaderData(int section, Qt::Orientation orientation, QVariant const &value,
+                       int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The page refreshes the table after a period change with a bare reset.
+    using QAbstractItemModel::beginResetModel;
+    using QAbstractItemModel::endResetModel;
+
+    Users *users = nullptr; // not owned
+    QVector<QDate> entryDates;
+    QVector<double> entrySeconds;
+    QVector<int> entryUserIds;
+    QVector<int> entryClickCounts;
+    QMap<int, QString> userNames;
+    QDate periodStartDate;
+    QDate periodStopDate;
+    QDate lastEntryDate;
+    int insertIndex = 0;
+
+private:
+    struct Run
+    {
+        QDate date;
+        QVector<QPair<int, int>> clicks; // user id, count
+    };
+
+    void rebuild(QMap<qint64, Run> days);
+    QVector<int> const &rowIds() const;
+
+    QMap<qint64, Run> m_reply; // by Julian day
+    bool m_reading = false;
+
+    // Julian day to its entries [first, last], rebuilt with the entries.
+    QHash<qint64, QPair<int, int>> m_dayRange;
+    // Period sums by user, for the period and entries they were made for.
+    mutable QHash<int, qint64> m_sums;
+    mutable QDate m_sumsStart, m_sumsStop;
+    mutable bool m_sumsValid = false;
+    mutable SharedCopy<QMap<int, QString>> m_names;
+    mutable QVector<int> m_rowIds;
+};
+
+// Hides users excluded from analytics, filters by a search text in the
+// user's names, and orders by text or by clicks.
+class AnalyticsClicksSortFilterProxyModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    AnalyticsClicksSortFilterProxyModel(AnalyticsClicks *clicks, QObject *parent = nullptr);
+    ~AnalyticsClicksSortFilterProxyModel() override;
+
+    QString searchText;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, QModelIndex const &sourceParent) const override;
+    bool lessThan(QModelIndex const &left, QModelIndex const &right) const override;
+
+private:
+    AnalyticsClicks *m_clicks;
+};

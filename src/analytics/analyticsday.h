@@ -1,0 +1,58 @@
+#pragma once
+
+#include "localtimeoffsets.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <cmath>
+#include <limits>
+
+// A day of the statistics: its local midnight as whole seconds since
+// 1970-01-01T00:00:00 UTC, as an unsigned 32-bit count held in a double
+// (a day outside that range gives 4294967295). Days match by equality.
+inline double analyticsDaySeconds(QDate const &date)
+{
+    if (!date.isValid())
+        return 4294967295.0;
+    qint64 msecs = 0;
+    if (!LocalTimeOffsets::toEpochMSecs(LocalTimeOffsets::wallMSecs(date.toJulianDay(), 0), &msecs))
+        msecs = date.startOfDay(Qt::LocalTime).toMSecsSinceEpoch(); // midnight skipped
+    qint64 const seconds = msecs / 1000;
+    return seconds < 0 || seconds > 4294967295LL ? 4294967295.0 : double(seconds);
+}
+
+// A decimal number cut toward zero to a whole number within the 32-bit
+// signed range, as the statistics hold every quantity.
+inline double wholeNumber(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    double const cut = std::trunc(value);
+    double const low = std::numeric_limits<int>::min();
+    double const high = std::numeric_limits<int>::max();
+    return cut < low ? low : cut > high ? high : cut;
+}
+
+// Keeps a copy of an implicitly shared container and tells whether the
+// original has changed since: while neither side was written the two share
+// their data and the test costs nothing.
+template<class Container>
+class SharedCopy
+{
+public:
+    // True (and takes the new copy) when `current` differs from the copy.
+    bool update(Container const &current)
+    {
+        if (m_valid && m_copy == current)
+            return false;
+        m_copy = current;
+        m_valid = true;
+        return true;
+    }
+    void reset() { m_valid = false; }
+
+private:
+    Container m_copy;
+    bool m_valid = false;
+};

@@ -1,0 +1,207 @@
+#include "analyticsclicks.h"
+#include "analyticsfixtures.h"
+#include "localzone.h"
+#include "user.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+// Click statistics: the dense grid, day replacement and order, period sums
+// against the plot series, the table, the search filter and sorting.
+class TestAnalyticsClicks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void grid();
+    void daysReplacedAndInserted();
+    void periods();
+    void table();
+    void proxy();
+    void daylightSaving();
+};
+
+// Entries "day user count" of May 2024 ("1 7 10").
+static QString reply(QStringList const &entries)
+{
+    QString text = "<StatisticsClicks>";
+    for (QString const &e : entries) {
+        QStringList const p = e.split(' ');
+        text += QString("<StatisticsClicksEntry Date=\"2024-05-%1\" UserId=\"%2\" ClickCount=\"%3\"/>")
+                    .arg(p.at(0).rightJustified(2, '0'), p.at(1), p.at(2));
+    }
+    return text + "</StatisticsClicks>";
+}
+
+// The held entries as "day user count".
+static QStringList held(AnalyticsClicks const &clicks)
+{
+    QStringList entries;
+    for (int i = 0; i < clicks.entryDates.size(); ++i)
+        entries << QString("%1 %2 %3").arg(clicks.entryDates.at(i).day()).arg(clicks.entryUserIds.at(i))
+                       .arg(clicks.entryClickCounts.at(i));
+    return entries;
+}
+
+void TestAnalyticsClicks::grid()
+{
+    AnalyticsClicks clicks;
+    QSignalSpy resets(&clicks, &QAbstractItemModel::modelReset);
+    QVERIFY(parseReply(&clicks, reply({"1 7 10", "2 7 11", "4 7 12", "4 9 5", "4 9 6", "x 7 1"})));
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(held(clicks), (QStringList{"1 7 10", "1 9 0", "2 7 11", "2 9 0", "3 7 0", "3 9 0", "4 7 12", "4 9 5"}));
+    QCOMPARE(clicks.entrySeconds.at(2), 1714608000.0); // 2024-05-02 00:00 UTC
+    QCOMPARE(clicks.actualFromDate(), QDate(2024, 5, 1));
+    QCOMPARE(clicks.actualTillDate(), QDate(2024, 5, 4));
+
+    // An empty reply into an empty model still resets.
+    AnalyticsClicks empty;
+    QSignalSpy emptyResets(&empty, &QAbstractItemModel::modelReset);
+    QVERIFY(parseReply(&empty, "<StatisticsClicks></StatisticsClicks>"));
+    QCOMPARE(emptyResets.count(), 1);
+    QVERIFY(empty.entryDates.isEmpty());
+}
+
+void TestAnalyticsClicks::daysReplacedAndInserted()
+{
+    AnalyticsClicks clicks;
+    QVERIFY(parseReply(&clicks, reply({"10 7 1", "11 7 2", "12 7 3"})));
+    // The last held day again with new counts, then a new day.
+    QVERIFY(parseReply(&clicks, reply({"12 7 30", "13 7 4"})));
+    QCOMPARE(held(clicks), (QStringList{"10 7 1", "11 7 2", "12 7 30", "13 7 4"}));
+    // Days before the held ones go in front, in order.
+    QVERIFY(parseReply(&clicks, reply({"8 7 8", "9 7 9"})));
+    QCOMPARE(held(clicks).mid(0, 3), (QStringList{"8 7 8", "9 7 9", "10 7 1"}));
+    // A reply that starts after the last held day keeps the grid.
+    QVERIFY(parseReply(&clicks, reply({"15 7 15", "15 9 1"})));
+    QCOMPARE(held(clicks).mid(6), (QStringList{"11 7 2", "11 9 0", "12 7 30", "12 9 0", "13 7 4", "13 9 0",
+                                               "14 7 0", "14 9 0", "15 7 15", "15 9 1"}));
+    QCOMPARE(clicks.actualTillDate(), QDate(2024, 5, 15));
+    // A day listed twice keeps its later run; a repeated user its first count.
+    QVERIFY(parseReply(&clicks, reply({"9 7 90", "10 7 100", "9 9 3", "9 9 4"})));
+    QCOMPARE(held(clicks).mid(2, 4), (QStringList{"9 7 0", "9 9 3", "10 7 100", "10 9 0"}));
+
+    clicks.userNames = {{7, "a"}};
+    QSignalSpy resets(&clicks, &QAbstractItemModel::modelReset);
+    clicks.clear();
+    QCOMPARE(resets.count(), 1);
+    QVERIFY(clicks.entryDates.isEmpty());
+    QCOMPARE(clicks.rowCount(), 0);
+}
+
+void TestAnalyticsClicks::periods()
+{
+    AnalyticsClicks clicks;
+    clicks.userNames = {{7, "seven"}};
+    QVERIFY(parseReply(&clicks, reply({"2 7 1", "3 7 2", "4 7 4", "5 7 8", "6 7 16", "7 7 32"})));
+    clicks.setPeriodStartDate(QDate(2024, 5, 3));
+    clicks.setPeriodStopDate(QDate(2024, 5, 5));
+    QCOMPARE(clicks.periodSum(7), 14);
+    QCOMPARE(clicks.index(0, 3).data().toInt(), 14);
+    // The series runs one day past the stop.
+    QCOMPARE(clicks.clickCounts(7), (QVector<double>{2, 4, 8, 16}));
+    QCOMPARE(clicks.datesInSeconds(7), (QVector<double>{1714694400, 1714780800, 1714867200, 1714953600}));
+    QCOMPARE(clicks.dates(7).size(), 6);
+    QCOMPARE(clicks.periodSum(9), 0);
+
+    clicks.setPeriodStopDate(QDate(2024, 5, 2));
+    QCOMPARE(clicks.periodSum(7), 0); // stop before start
+    clicks.setPeriodStartDate(QDate(2024, 5, 3));
+    clicks.setPeriodStopDate(QDate(2024, 5, 3));
+    QCOMPARE(clicks.periodSum(7), 2);
+    clicks.setPeriodStopDate(QDate());
+    QCOMPARE(clicks.periodSum(7), 0);
+    QVERIFY(clicks.clickCounts(7).isEmpty());
+    clicks.setPeriodStartDate(QDate());
+    clicks.setPeriodStopDate(QDate(2024, 5, 3));
+    QCOMPARE(clicks.clickCounts(7), (QVector<double>{1, 2, 4}));
+}
+
+void TestAnalyticsClicks::table()
+{
+    Users users;
+    users.add(7, "ann")->FirstName = "Ann";
+    users.userWithId(7)->LastName = "Vos";
+    AnalyticsClicks clicks;
+    QAbstractItemModelTester tester(&clicks, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(parseReply(&clicks, reply({"1 7 3", "1 8 4", "1 5 9"})));
+    clicks.beginResetModel();
+    clicks.userNames = {{8, ""}, {7, "ann"}, {11, "nobody"}};
+    clicks.users = &users;
+    clicks.setPeriodStartDate(QDate(2024, 5, 1));
+    clicks.setPeriodStopDate(QDate(2024, 5, 1));
+    clicks.endResetModel();
+    QCOMPARE(clicks.rowCount(), 3);
+    QCOMPARE(columnTexts(clicks, 0), (QStringList{"ann", "8", "nobody"}));
+    QCOMPARE(columnTexts(clicks, 1), (QStringList{"Ann", "", ""}));
+    QCOMPARE(columnTexts(clicks, 2), (QStringList{"Vos", "", ""}));
+    QCOMPARE(columnTexts(clicks, 3), (QStringList{"3", "4", "0"}));
+    QCOMPARE(clicks.index(1, 0).data().type(), QVariant::Int);
+    QCOMPARE(clicks.index(2, 2).data(Qt::FontRole).value<QFont>(), smallerFont());
+    QVERIFY(!clicks.index(3, 0).isValid());
+    QVERIFY(!clicks.index(0, 4).isValid());
+    QStringList titles;
+    for (int c = 0; c < 4; ++c)
+        titles << clicks.headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(titles, (QStringList{"User", "First name", "Last name", "Clicks"}));
+    QVERIFY(!clicks.headerData(4, Qt::Horizontal).isValid());
+    QCOMPARE(clicks.headerData(1, Qt::Vertical, Qt::FontRole).value<QFont>(), smallerFont());
+    clicks.beginResetModel();
+    clicks.users = nullptr;
+    clicks.endResetModel();
+    QCOMPARE(columnTexts(clicks, 1), (QStringList{"", "", ""}));
+}
+
+void TestAnalyticsClicks::proxy()
+{
+    Users users;
+    users.add(1, "ann")->LastName = "van Dijk";
+    users.add(2, "bob")->Analytics = false;
+    users.add(3, "cas")->FirstName = "Caspar";
+    AnalyticsClicks clicks;
+    AnalyticsClicksSortFilterProxyModel proxy(&clicks);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    proxy.setSourceModel(&clicks);
+    QVERIFY(parseReply(&clicks, reply({"1 1 9", "1 2 5", "1 3 10", "1 4 100"})));
+    clicks.beginResetModel();
+    clicks.userNames = {{1, "ann"}, {2, "bob"}, {3, "cas"}, {4, "stranger"}};
+    clicks.setPeriodStartDate(QDate(2024, 5, 1));
+    clicks.setPeriodStopDate(QDate(2024, 5, 1));
+    clicks.endResetModel();
+    // No user list: every row.
+    QCOMPARE(proxy.rowCount(), 4);
+    clicks.beginResetModel();
+    clicks.users = &users;
+    clicks.endResetModel();
+    proxy.sort(3, Qt::DescendingOrder);
+    QCOMPARE(columnTexts(proxy, 0), (QStringList{"stranger", "cas", "ann"}));
+    proxy.sort(3, Qt::AscendingOrder);
+    QCOMPARE(columnTexts(proxy, 3), (QStringList{"9", "10", "100"}));
+    proxy.sort(0, Qt::AscendingOrder);
+    QCOMPARE(columnTexts(proxy, 0), (QStringList{"ann", "cas", "stranger"}));
+
+    proxy.searchText = "DIJK";
+    proxy.invalidate();
+    QCOMPARE(columnTexts(proxy, 0), (QStringList{"ann", "stranger"}));
+    proxy.searchText = "asp";
+    proxy.invalidate();
+    QCOMPARE(columnTexts(proxy, 0), (QStringList{"cas", "stranger"}));
+    proxy.searchText = "BO";
+    proxy.invalidate();
+    QCOMPARE(columnTexts(proxy, 0), QStringList{"stranger"});
+}
+
+void TestAnalyticsClicks::daylightSaving()
+{
+    LocalZone zone("Europe/Amsterdam");
+    AnalyticsClicks clicks;
+    QVERIFY(parseReply(&clicks, "<StatisticsClicks>"
+                                "<StatisticsClicksEntry Date=\"2024-03-30\" UserId=\"1\" ClickCount=\"1\"/>"
+                                "<StatisticsClicksEntry Date=\"2024-04-01\" UserId=\"1\" ClickCount=\"3\"/>"
+                                "</StatisticsClicks>"));
+    QCOMPARE(clicks.entrySeconds, (QVector<double>{1711753200, 1711839600, 1711922400}));
+    QCOMPARE(clicks.entryClickCounts, (QVector<int>{1, 0, 3}));
+}
+
+QUORVANE_ANALYTICS_TEST_MAIN(TestAnalyticsClicks)
+#include "test_analyticsclicks.moc"
