@@ -210,10 +210,10 @@ FakeService::FakeService(QObject *parent)
 
 FakeService::~FakeService() = default;
 
-bool FakeService::listen()
+bool FakeService::listen(quint16 port)
 {
     m_tls = false;
-    return m_server->listen(QHostAddress::LocalHost, 0);
+    return m_server->listen(QHostAddress::LocalHost, port);
 }
 
 bool FakeService::listenTls(QSslCertificate const &certificate, QSslKey const &key)
@@ -540,7 +540,8 @@ FakeResponse FakeService::answer(FakeRequest const &request)
     FakeResponse refusal;
     if (!authorised(request, &refusal))
         return refusal;
-    if (request.endpoint == FakeRequest::Organisation && request.shortName != shortName)
+    if (request.endpoint == FakeRequest::Organisation && request.shortName != shortName
+        && !otherShortNames.contains(request.shortName))
         return error(404, QStringLiteral("No such organisation."), request.path);
     for (int i = m_routes.size() - 1; i >= 0; --i) {
         Route const &route = m_routes.at(i);

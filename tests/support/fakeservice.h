@@ -125,7 +125,7 @@ public:
     explicit FakeService(QObject *parent = nullptr);
     ~FakeService() override;
 
-    bool listen();
+    bool listen(quint16 port = 0);
     // TLS with the given server certificate and key.
     bool listenTls(QSslCertificate const &certificate, QSslKey const &key);
     quint16 port() const;
@@ -135,6 +135,7 @@ public:
     QString organisationBaseUrl() const { return baseUrl(); }
 
     QString shortName = QStringLiteral("demo");
+    QStringList otherShortNames;  // further accounts served by the same organisation
     QString applicationKey = QStringLiteral("test-application-key");
     QList<FakeUser> users;
     FakeOrganisation organisation;
