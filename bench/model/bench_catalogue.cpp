@@ -2,6 +2,7 @@
 // lists, fresh and again over the filled lists, at two sizes.
 #include "authentication.h"
 #include "channel.h"
+#include "clientconfig.h"
 #include "device.h"
 #include "permission.h"
 #include "user.h"
@@ -57,7 +58,7 @@ QByteArray catalogue(int scale)
 class CatalogueReader : public Xml
 {
 public:
-    Authentication authentication;
+    Authentication authentication{ClientConfig()};
     PermissionTypes permissionTypes;
     Devices devices;
     Channels channels;

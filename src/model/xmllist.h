@@ -13,7 +13,11 @@
 #include <QXmlStreamAttributes>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 // The shape shared by every plural list of records: a container element
 // around one element per record, records held by value in `items`, lookups
@@ -57,16 +61,181 @@
 //   flatRecords). A record already listed is thus updated in place: its
 //   address, and whatever the owner keeps in it, survive a reload. The list
 //   never empties itself.
-// - Copy, assignment and copy() copy record by record: two lists never share
-//   their storage, so a write to one never moves the records of the other.
-//   Owners that copy `items` out must not keep pointers into the original
-//   while they hold that copy.
+// - `items` (XmlRecords below) gives every record a node of its own that no
+//   copy shares: a pointer handed out stays valid while its record stays in
+//   the list, whatever other code copies, changes or reorders. Copy,
+//   assignment and copy() copy record by record.
 // - While this list parses, add() finds matches through a hash built on the
 //   first add of the parse; it answers the same first match in list order as
 //   the scan and is dropped when the parse ends. Outside a parse every lookup
 //   is a linear first-match scan, so owners may change `items` freely.
 // - sorted() of a list: xmlListSorted(items, less), with the orders of
 //   XmlListOrder below (stable: equal keys keep their list order).
+
+// The records of a list, each in a storage node of its own that only this
+// container owns: inserting, removing or reordering records never moves a
+// record that stays, and a copy of the container is a copy of every record
+// (never shared storage that a later write could split). A pointer to a
+// record thus stays valid while that record stays here, whatever copies
+// other code takes or changes. Reordering (std::sort, swap) exchanges the
+// values of records; swapItemsAt() and move() carry records to new positions.
+template<class Record>
+class XmlRecords
+{
+    using Nodes = std::vector<std::unique_ptr<Record>>;
+
+    template<bool Const>
+    class Iterator
+    {
+        using Base = std::conditional_t<Const, typename Nodes::const_iterator, typename Nodes::iterator>;
+        Base m_it;
+
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = Record;
+        using difference_type = std::ptrdiff_t;
+        using reference = std::conditional_t<Const, Record const &, Record &>;
+        using pointer = std::conditional_t<Const, Record const *, Record *>;
+
+        Iterator() = default;
+        explicit Iterator(Base it) : m_it(it) {}
+        template<bool C = Const, class = std::enable_if_t<C>>
+        Iterator(Iterator<false> const &other) : m_it(other.base()) {}
+        Base base() const { return m_it; }
+
+        reference operator*() const { return **m_it; }
+        pointer operator->() const { return m_it->get(); }
+        reference operator[](difference_type n) const { return *m_it[n]; }
+        Iterator &operator++() { ++m_it; return *this; }
+        Iterator operator++(int) { Iterator old = *this; ++m_it; return old; }
+        Iterator &operator--() { --m_it; return *this; }
+        Iterator operator--(int) { Iterator old = *this; --m_it; return old; }
+        Iterator &operator+=(difference_type n) { m_it += n; return *this; }
+        Iterator &operator-=(difference_type n) { m_it -= n; return *this; }
+        friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
+        friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
+        friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(Iterator const &a, Iterator const &b) { return a.m_it - b.m_it; }
+        friend bool operator==(Iterator const &a, Iterator const &b) { return a.m_it == b.m_it; }
+        friend bool operator!=(Iterator const &a, Iterator const &b) { return a.m_it != b.m_it; }
+        friend bool operator<(Iterator const &a, Iterator const &b) { return a.m_it < b.m_it; }
+        friend bool operator>(Iterator const &a, Iterator const &b) { return a.m_it > b.m_it; }
+        friend bool operator<=(Iterator const &a, Iterator const &b) { return a.m_it <= b.m_it; }
+        friend bool operator>=(Iterator const &a, Iterator const &b) { return a.m_it >= b.m_it; }
+    };
+
+public:
+    using value_type = Record;
+    using iterator = Iterator<false>;
+    using const_iterator = Iterator<true>;
+
+    XmlRecords() = default;
+    XmlRecords(std::initializer_list<Record> records)
+    {
+        reserve(int(records.size()));
+        for (Record const &record : records)
+            append(record);
+    }
+    XmlRecords(XmlRecords const &other) { *this = other; }
+    XmlRecords(XmlRecords &&other) noexcept = default;
+    XmlRecords &operator=(XmlRecords const &other)
+    {
+        if (this != &other) {
+            Nodes nodes;
+            nodes.reserve(other.m_nodes.size());
+            for (auto const &node : other.m_nodes)
+                nodes.push_back(std::make_unique<Record>(*node));
+            m_nodes.swap(nodes);
+        }
+        return *this;
+    }
+    XmlRecords &operator=(XmlRecords &&other) noexcept = default;
+
+    int size() const { return int(m_nodes.size()); }
+    int count() const { return size(); }
+    bool isEmpty() const { return m_nodes.empty(); }
+    bool empty() const { return m_nodes.empty(); }
+
+    Record const &at(int i) const
+    {
+        Q_ASSERT(i >= 0 && i < size());
+        return *m_nodes[std::size_t(i)];
+    }
+    Record &operator[](int i)
+    {
+        Q_ASSERT(i >= 0 && i < size());
+        return *m_nodes[std::size_t(i)];
+    }
+    Record const &operator[](int i) const { return at(i); }
+    Record &first() { return (*this)[0]; }
+    Record const &first() const { return at(0); }
+    Record &last() { return (*this)[size() - 1]; }
+    Record const &last() const { return at(size() - 1); }
+
+    iterator begin() { return iterator(m_nodes.begin()); }
+    iterator end() { return iterator(m_nodes.end()); }
+    const_iterator begin() const { return const_iterator(m_nodes.cbegin()); }
+    const_iterator end() const { return const_iterator(m_nodes.cend()); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+
+    void reserve(int n) { m_nodes.reserve(std::size_t(qMax(0, n))); }
+    void append(Record const &record) { m_nodes.push_back(std::make_unique<Record>(record)); }
+    void append(Record &&record) { m_nodes.push_back(std::make_unique<Record>(std::move(record))); }
+    void prepend(Record const &record) { insert(0, record); }
+    void insert(int i, Record const &record)
+    {
+        Q_ASSERT(i >= 0 && i <= size());
+        m_nodes.insert(m_nodes.begin() + i, std::make_unique<Record>(record));
+    }
+    void removeAt(int i)
+    {
+        Q_ASSERT(i >= 0 && i < size());
+        m_nodes.erase(m_nodes.begin() + i);
+    }
+    void removeFirst() { removeAt(0); }
+    void removeLast() { removeAt(size() - 1); }
+    Record takeAt(int i)
+    {
+        Record record = std::move((*this)[i]);
+        removeAt(i);
+        return record;
+    }
+    Record takeFirst() { return takeAt(0); }
+    Record takeLast() { return takeAt(size() - 1); }
+    void clear() { m_nodes.clear(); }
+
+    // The records at the two positions change places, each keeping its address.
+    void swapItemsAt(int i, int j) { std::swap(m_nodes.at(std::size_t(i)), m_nodes.at(std::size_t(j))); }
+    // The record at `from` goes to `to`, keeping its address.
+    void move(int from, int to)
+    {
+        if (from == to)
+            return;
+        auto node = std::move(m_nodes.at(std::size_t(from)));
+        m_nodes.erase(m_nodes.begin() + from);
+        m_nodes.insert(m_nodes.begin() + to, std::move(node));
+    }
+
+    // Value copies of the records, for code that wants a QList.
+    QList<Record> toList() const
+    {
+        QList<Record> result;
+        result.reserve(size());
+        for (auto const &node : m_nodes)
+            result.append(*node);
+        return result;
+    }
+
+    bool operator==(XmlRecords const &other) const
+    {
+        return size() == other.size() && std::equal(begin(), end(), other.begin());
+    }
+    bool operator!=(XmlRecords const &other) const { return !(*this == other); }
+
+private:
+    Nodes m_nodes;
+};
 
 struct XmlNoKey
 {
@@ -80,7 +249,7 @@ template<class Derived, class Record, class Key = QString>
 class XmlList : public Xml
 {
 public:
-    QList<Record> items;
+    XmlRecords<Record> items;
 
     XmlList() = default;
     XmlList(XmlList const &other) : Xml(other) { copyItems(other); }
@@ -318,10 +487,7 @@ protected:
 
     Derived &derived() { return static_cast<Derived &>(*this); }
 
-    // Reached through the const side of `items`, so that a lookup never
-    // detaches (and so moves) records whose storage an owner's copy of
-    // `items` still shares.
-    Record *pointerAt(int position) { return const_cast<Record *>(&items.at(position)); }
+    Record *pointerAt(int position) { return &items[position]; }
 
     // A list whose records never use their own reader or elementPath (their
     // parseElement only reads attributes) sets this: the record element then
@@ -526,12 +692,12 @@ private:
 // under `less` keep their list order. The result is that of repeated passes
 // of neighbour exchanges, each exchange made when less(second, first).
 template<class Record, class Less>
-QList<Record *> xmlListSorted(QList<Record> &items, Less less)
+QList<Record *> xmlListSorted(XmlRecords<Record> &items, Less less)
 {
     QList<Record *> result;
     result.reserve(items.size());
-    for (Record const &record : qAsConst(items))
-        result.append(const_cast<Record *>(&record));
+    for (Record &record : items)
+        result.append(&record);
     std::stable_sort(result.begin(), result.end(),
                      [&less](Record const *a, Record const *b) { return less(*a, *b); });
     return result;

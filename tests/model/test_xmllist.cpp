@@ -54,6 +54,9 @@ private Q_SLOTS:
     void directReadingMatchesExtractedCopies();
     void listedRecordsStillParse();
     void lookupsDoNotMoveSharedRecords();
+    void pointersSurviveOutsideCopies_data();
+    void pointersSurviveOutsideCopies();
+    void recordsKeepAddressesWhenReordered();
 };
 
 void TestXmlList::recordLine()
@@ -452,14 +455,163 @@ void TestXmlList::lookupsDoNotMoveSharedRecords()
     DeviceCategory *first = list.add(1, QStringLiteral("a"));
     list.add(2, QStringLiteral("b"));
     // An owner holds a copy of the container for a while.
-    const QList<DeviceCategory> snapshot = list.items;
+    const auto snapshot = list.items;
     QCOMPARE(list.deviceCategoryWithId(1), first);
     QCOMPARE(list.deviceCategoryWithName(QStringLiteral("a")), first);
     QCOMPARE(list.deviceCategory(0), first);
     QCOMPARE(list.add(1, QStringLiteral("a")), first);
     QCOMPARE(list.sameByKey(list), true);
     QVERIFY(!list.stream().isEmpty());
-    QCOMPARE(&snapshot.at(0), first);
+    // The copy holds records of its own.
+    QVERIFY(&snapshot.at(0) != first);
+    QCOMPARE(snapshot.at(0).Name, QStringLiteral("a"));
+}
+
+namespace {
+
+// What other code may do to the list, or to copies of it, while it holds a
+// pointer that the list handed out.
+enum class Outside {
+    ListGrowsWhileCopyHeld,
+    RecordWrittenWhileCopyHeld,
+    CopyChangedThenListGrows,
+    CopiedListChanged,
+    AssignedListChanged,
+    NeighbourRemovedWhileCopyHeld,
+    InsertedInFrontWhileCopyHeld,
+    ReparsedWhileCopyHeld,
+    QListCopyChanged,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Outside)
+
+void TestXmlList::pointersSurviveOutsideCopies_data()
+{
+    QTest::addColumn<Outside>("outside");
+    QTest::newRow("list grows while a copy is held") << Outside::ListGrowsWhileCopyHeld;
+    QTest::newRow("record written while a copy is held") << Outside::RecordWrittenWhileCopyHeld;
+    QTest::newRow("copy changed, then the list grows") << Outside::CopyChangedThenListGrows;
+    QTest::newRow("copied list changed") << Outside::CopiedListChanged;
+    QTest::newRow("assigned list changed") << Outside::AssignedListChanged;
+    QTest::newRow("neighbour removed while a copy is held") << Outside::NeighbourRemovedWhileCopyHeld;
+    QTest::newRow("record inserted in front while a copy is held") << Outside::InsertedInFrontWhileCopyHeld;
+    QTest::newRow("list read again while a copy is held") << Outside::ReparsedWhileCopyHeld;
+    QTest::newRow("list copy changed") << Outside::QListCopyChanged;
+}
+
+void TestXmlList::pointersSurviveOutsideCopies()
+{
+    QFETCH(Outside, outside);
+    DeviceCategories list;
+    list.add(1, QStringLiteral("a"));
+    list.add(2, QStringLiteral("b"));
+    list.add(3, QStringLiteral("c"));
+    DeviceCategory *kept = list.deviceCategoryWithId(2);
+    QVERIFY(kept);
+
+    auto copy = list.items;
+    DeviceCategories otherList;
+    QList<DeviceCategory> plainCopy;
+    switch (outside) {
+    case Outside::ListGrowsWhileCopyHeld:
+        for (int id = 4; id < 40; ++id)
+            list.add(id, QString::number(id));
+        break;
+    case Outside::RecordWrittenWhileCopyHeld:
+        list.items[1].Description = QStringLiteral("written");
+        QCOMPARE(kept->Description, QStringLiteral("written"));
+        QCOMPARE(copy.at(1).Description, QString());
+        break;
+    case Outside::CopyChangedThenListGrows:
+        copy[1].Name = QStringLiteral("renamed");
+        copy.append(DeviceCategory(9, QStringLiteral("z")));
+        copy.removeAt(0);
+        list.add(4, QStringLiteral("d"));
+        QCOMPARE(kept->Name, QStringLiteral("b"));
+        break;
+    case Outside::CopiedListChanged: {
+        DeviceCategories copied(list);
+        copied.deviceCategoryWithId(2)->Name = QStringLiteral("renamed");
+        copied.add(4, QStringLiteral("d"));
+        copied.remove(1);
+        list.add(5, QStringLiteral("e"));
+        break;
+    }
+    case Outside::AssignedListChanged:
+        otherList = list;
+        otherList.items[1].Name = QStringLiteral("renamed");
+        otherList.add(4, QStringLiteral("d"));
+        list.add(5, QStringLiteral("e"));
+        break;
+    case Outside::NeighbourRemovedWhileCopyHeld:
+        list.remove(1);
+        list.remove(QStringLiteral("c"));
+        QCOMPARE(list.size(), 1);
+        break;
+    case Outside::InsertedInFrontWhileCopyHeld:
+        list.items.prepend(DeviceCategory(7, QStringLiteral("front")));
+        list.items.insert(1, DeviceCategory(8, QStringLiteral("second")));
+        QCOMPARE(list.deviceCategory(3), kept);
+        break;
+    case Outside::ReparsedWhileCopyHeld:
+        QVERIFY(parseText(list, QStringLiteral("<DeviceCategories>"
+                                               "<DeviceCategory Id=\"2\" Name=\"b\" Description=\"again\"/>"
+                                               "<DeviceCategory Id=\"6\" Name=\"f\"/>"
+                                               "</DeviceCategories>")));
+        QCOMPARE(kept->Description, QStringLiteral("again"));
+        QCOMPARE(list.size(), 4);
+        break;
+    case Outside::QListCopyChanged:
+        plainCopy = list.items.toList();
+        plainCopy[1].Name = QStringLiteral("renamed");
+        plainCopy.append(DeviceCategory(9, QStringLiteral("z")));
+        list.add(4, QStringLiteral("d"));
+        QCOMPARE(plainCopy.at(1).Name, QStringLiteral("renamed"));
+        break;
+    }
+
+    // The pointer is still the list's record: finders return it, and a
+    // write through it is seen by the list and by no copy.
+    QCOMPARE(list.deviceCategoryWithId(2), kept);
+    QCOMPARE(list.deviceCategoryWithName(QStringLiteral("b")), kept);
+    QCOMPARE(kept->Id, 2);
+    QCOMPARE(kept->Name, QStringLiteral("b"));
+    kept->IsNode = true;
+    QVERIFY(list.deviceCategoryWithId(2)->IsNode);
+    QVERIFY(list.stream().contains(QStringLiteral("Name=\"b\" Description=\"")));
+    QCOMPARE(copy.at(1).Name, outside == Outside::CopyChangedThenListGrows ? QStringLiteral("c")
+                                                                           : QStringLiteral("b"));
+    for (DeviceCategory const &record : copy)
+        QVERIFY(!record.IsNode);
+    if (outside == Outside::AssignedListChanged) {
+        QCOMPARE(otherList.items.at(1).Name, QStringLiteral("renamed"));
+        QVERIFY(!otherList.items.at(1).IsNode);
+    }
+}
+
+void TestXmlList::recordsKeepAddressesWhenReordered()
+{
+    DeviceCategories list;
+    DeviceCategory *a = list.add(1, QStringLiteral("a"));
+    DeviceCategory *b = list.add(2, QStringLiteral("b"));
+    DeviceCategory *c = list.add(3, QStringLiteral("c"));
+    // Moving and exchanging places carry the records themselves.
+    list.items.move(0, 2);
+    QCOMPARE(list.names(), QStringList({"b", "c", "a"}));
+    list.items.swapItemsAt(0, 1);
+    QCOMPARE(list.names(), QStringList({"c", "b", "a"}));
+    QCOMPARE(list.deviceCategoryWithId(1), a);
+    QCOMPARE(list.deviceCategoryWithId(2), b);
+    QCOMPARE(list.deviceCategoryWithId(3), c);
+    QCOMPARE(list.deviceCategory(0), c);
+    // Taking a record out leaves the others where they are.
+    const DeviceCategory taken = list.items.takeAt(1);
+    QCOMPARE(taken.Name, QStringLiteral("b"));
+    QCOMPARE(list.deviceCategoryWithId(1), a);
+    QCOMPARE(list.deviceCategoryWithId(3), c);
+    QCOMPARE(list.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestXmlList)

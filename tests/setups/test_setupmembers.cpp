@@ -273,22 +273,21 @@ void TestSetupMembers::finders()
     QCOMPARE(plants.setupPlant(2), nullptr);
 }
 
-// An owner may hold a copy of `items` (sharing its storage); a lookup must
-// not detach the list, or the record it returns is no longer the one that
-// earlier lookups handed out.
+// An owner may hold a copy of `items`; a lookup must still return the record
+// that earlier lookups handed out.
 void TestSetupMembers::findersKeepSharedRecordsInPlace()
 {
     SetupDevices devices;
     devices.add(1, 10, 100, "a");
     SetupDevice *device = devices.setupDeviceWithId(1);
-    const QList<SetupDevice> deviceSnapshot = devices.items;
+    const auto deviceSnapshot = devices.items;
     QCOMPARE(devices.setupDeviceWithSetupIdAndName(10, "a"), device);
     QCOMPARE(devices.setupDeviceWithId(1), device);
 
     SetupPlants plants;
     plants.add(1, 10, 100, "a");
     SetupPlant *plant = plants.setupPlantWithId(1);
-    const QList<SetupPlant> plantSnapshot = plants.items;
+    const auto plantSnapshot = plants.items;
     QCOMPARE(plants.setupPlantWithSetupIdAndName(10, "a"), plant);
     QCOMPARE(plants.setupPlantWithId(1), plant);
     QCOMPARE(deviceSnapshot.size() + plantSnapshot.size(), 2);
