@@ -18,6 +18,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     QMessageBox::information(nullptr, QStringLiteral("Quorvane"),
-                             QStringLiteral("The main window is not built yet."));
+                             QStringLiteral("The main window is not built yet.\n\n"
+                                            "Quorvane would connect to the central service at %1.")
+                                 .arg(config.centralServiceUrl));
     return 0;
 }
