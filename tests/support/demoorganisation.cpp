@@ -751,12 +751,6 @@ void install(FakeService &service, LogIn const &logIn, QDateTime const &now)
         return FakeService::ok(FakeService::reply(kind + QStringLiteral("CommandsPut"),
                                                   echoCommands(r.body, kind + QStringLiteral("Commands"), now)));
     });
-    service.on("PUT", QStringLiteral("StatisticsClicks"), [](FakeRequest const &r, QRegularExpressionMatch const &) {
-        static QRegularExpression const count(QStringLiteral("Count=\"(\\d+)\""));
-        QString const c = count.match(QString::fromUtf8(r.body)).captured(1);
-        return FakeService::ok(FakeService::prologue() + "<StatisticsClicksPut Count=\"" + (c.isEmpty() ? QByteArray("0") : c.toUtf8())
-                               + "\"></StatisticsClicksPut></QuorvaneReply>");
-    });
 }
 
 }

@@ -1,6 +1,9 @@
 #include "fakeservice.h"
 
+#include "testca.h"
+
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
@@ -104,6 +107,11 @@ void FakeOrganisation::add(QString const &resource, QString const &xml, QList<in
     r.element = elementOf(xml);
     r.xml = xml.trimmed();
     r.setups = std::move(setups);
+    // A record that names its setup belongs to it.
+    static QRegularExpression const setupAttribute(QStringLiteral("^<[A-Za-z0-9_]+\\b[^>]*?\\sSetupId=\"(\\d+)\""));
+    QRegularExpressionMatch const m = setupAttribute.match(r.xml);
+    if (r.setups.isEmpty() && m.hasMatch())
+        r.setups << m.captured(1).toInt();
     m_records[resource].append(r);
 }
 
@@ -222,6 +230,29 @@ bool FakeService::listenTls(QSslCertificate const &certificate, QSslKey const &k
     m_certificate = certificate;
     m_key = key;
     return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+bool FakeService::listenTls(TestCa const &ca, bool trusted)
+{
+    return trusted ? listenTls(ca.serverCertificate(), ca.serverKey()) : listenTls(ca.untrustedCertificate(), ca.untrustedKey());
+}
+
+bool FakeService::writeClientConfig(QString const &path, QString const &caFile) const
+{
+    QSettings file(path, QSettings::IniFormat);
+    file.setValue(QStringLiteral("Service/ApplicationKey"), applicationKey);
+    file.setValue(QStringLiteral("Service/CentralUrl"), centralUrl());
+    file.setValue(QStringLiteral("Service/DownloadUrl"), centralUrl() + QStringLiteral("/download#download"));
+    file.setValue(QStringLiteral("Maker/SiteUrl"), centralUrl());
+    file.setValue(QStringLiteral("Maker/Notice"), QStringLiteral("Test service on loopback."));
+    // Test key material only: 32 bytes of Base64, 8 bytes of salt, a 64-bit key.
+    file.setValue(QStringLiteral("Cipher/Passphrase"), QStringLiteral("QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo0NTY3ODk="));
+    file.setValue(QStringLiteral("Cipher/Salt"), QStringLiteral("0011223344556677"));
+    file.setValue(QStringLiteral("Scrambler/Key"), QStringLiteral("0123456789abcdef"));
+    if (!caFile.isEmpty())
+        file.setValue(QStringLiteral("Test/CaCertificate"), caFile);
+    file.sync();
+    return file.status() == QSettings::NoError;
 }
 
 quint16 FakeService::port() const
@@ -599,9 +630,21 @@ FakeResponse FakeService::storeAnswer(FakeRequest const &request)
     }
     if (request.method == "POST") {
         QByteArray content;
-        for (QString const &xml : FakeOrganisation::bodyRecords(request.body)) {
-            QString const stored = FakeOrganisation::withId(xml, organisation.nextId(resource));
-            organisation.add(resource, stored);
+        QStringList records = FakeOrganisation::bodyRecords(request.body);
+        // Some create requests carry the declaration alone and their values in the query.
+        if (records.isEmpty())
+            records << createdFromQuery(resource, request);
+        for (QString const &xml : records) {
+            int const newId = organisation.nextId(resource);
+            QString const stored = FakeOrganisation::withId(xml, newId);
+            QList<int> setups;
+            if (resource == QLatin1String("DashboardItems")) {
+                bool ok = false;
+                int const dashboardId = request.queryValue(QStringLiteral("dashboardId")).toInt(&ok);
+                if (FakeOrganisation::Record const *d = ok ? organisation.record(QStringLiteral("Dashboards"), dashboardId) : nullptr)
+                    setups = d->setups;
+            }
+            organisation.add(resource, stored, setups);
             content += stored.toUtf8();
         }
         return ok(reply(wrapper, content));
@@ -622,8 +665,63 @@ FakeResponse FakeService::storeAnswer(FakeRequest const &request)
     return error(400, QStringLiteral("Unsupported method."), request.path);
 }
 
+QString FakeService::recordElement(QString const &resource)
+{
+    if (resource == QLatin1String("DashboardItems"))
+        return QStringLiteral("DashboardItemGraph");
+    if (resource.endsWith(QLatin1String("ies")))
+        return resource.left(resource.size() - 3) + QLatin1Char('y');
+    if (resource.endsWith(QLatin1Char('s')))
+        return resource.left(resource.size() - 1);
+    return resource;
+}
+
+QString FakeService::createdFromQuery(QString const &resource, FakeRequest const &request)
+{
+    QString const element = recordElement(resource);
+    QString xml = QLatin1Char('<') + element + QStringLiteral(" Id=\"-1\"");
+    for (auto const &item : request.query) {
+        if (item.first == QLatin1String("app_key") || item.first.isEmpty())
+            continue;
+        // "dashboardId" travels as the record's "DashboardId".
+        QString name = item.first;
+        name[0] = name[0].toUpper();
+        xml += QLatin1Char(' ') + name + QStringLiteral("=\"") + escape(item.second) + QLatin1Char('"');
+    }
+    if (resource == QLatin1String("DashboardItems"))
+        xml += QStringLiteral(" Title=\"New graph\"");
+    return xml + QStringLiteral("></") + element + QLatin1Char('>');
+}
+
 void FakeService::installDefaults()
 {
+    // Element tables are acknowledged by the wrapper itself, which names the id.
+    on("PUT", QStringLiteral("(DataMappingElements|IntegrationElements)/(\\d+)"),
+       [this](FakeRequest const &r, QRegularExpressionMatch const &m) {
+           int const id = m.captured(2).toInt();
+           QString const body = QString::fromUtf8(r.body);
+           int const start = body.indexOf(QLatin1Char('<'), body.startsWith(QLatin1String("<?xml")) ? body.indexOf(QLatin1String("?>")) : 0);
+           QString const table = start < 0 ? QString() : body.mid(start).trimmed();
+           organisation.remove(m.captured(1), id);
+           if (!table.isEmpty())
+               organisation.add(m.captured(1), FakeOrganisation::withId(table, id));
+           QByteArray const wrapper = m.captured(1).toUtf8() + "PutWithId";
+           return ok(prologue() + '<' + wrapper + " Id=\"" + QByteArray::number(id) + "\"></" + wrapper + "></QuorvaneReply>");
+       });
+    // No part of the client names this wrapper; it reads the table under any.
+    on("GET", QStringLiteral("IntegrationElements/(\\d+)"), [this](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        FakeOrganisation::Record const *t = organisation.record(QStringLiteral("IntegrationElements"), m.captured(1).toInt());
+        if (!t)
+            return error(404, QStringLiteral("No element table with that id."), r.path);
+        return ok(reply(QStringLiteral("IntegrationElementsGetWithId"), t->xml.toUtf8()));
+    });
+    // The click count upload is acknowledged with the count taken over.
+    on("PUT", QStringLiteral("StatisticsClicks"), [](FakeRequest const &r, QRegularExpressionMatch const &) {
+        static QRegularExpression const count(QStringLiteral("Count=\"(\\d+)\""));
+        QString const c = count.match(QString::fromUtf8(r.body)).captured(1);
+        return ok(prologue() + "<StatisticsClicksPut Count=\"" + (c.isEmpty() ? QByteArray("0") : c.toUtf8())
+                  + "\"></StatisticsClicksPut></QuorvaneReply>");
+    });
     onCentral("GET", QStringLiteral("LogIn"), [this](FakeRequest const &request, QRegularExpressionMatch const &) {
         QString name;
         QString password;

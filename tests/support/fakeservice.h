@@ -15,6 +15,7 @@
 #include <functional>
 
 class QTcpSocket;
+class TestCa;
 
 // One request as the fake service received it.
 struct FakeRequest
@@ -128,6 +129,9 @@ public:
     bool listen(quint16 port = 0);
     // TLS with the given server certificate and key.
     bool listenTls(QSslCertificate const &certificate, QSslKey const &key);
+    // TLS with the authority's server certificate, or, when trusted is false,
+    // with a certificate of another issuer that does not verify.
+    bool listenTls(TestCa const &ca, bool trusted = true);
     quint16 port() const;
     bool isTls() const { return m_tls; }
     QString baseUrl() const;           // "http://127.0.0.1:port"
@@ -147,6 +151,10 @@ public:
     void setFault(QString const &pathPattern, FakeFault fault);
     void clearFaults() { m_faults.clear(); }
 
+    // A client configuration pointing at this service, with test key material
+    // and, when caFile is given, the [Test] authority the test programs trust.
+    bool writeClientConfig(QString const &path, QString const &caFile = {}) const;
+
     QList<FakeRequest> const &requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(QString const &resourcePattern) const;
     void clearRequests() { m_requests.clear(); }
@@ -159,6 +167,8 @@ public:
     static QString escape(QString text);
     // "Devices" + GET + id present -> "DevicesGetWithId".
     static QString wrapperName(QString const &resource, QByteArray const &method, bool withId);
+    // The record element of a resource: "Setups" -> "Setup".
+    static QString recordElement(QString const &resource);
     static QString dateTimeText(QDateTime const &dt);  // "yyyy-MM-dd hh:mm:ss"
     static QDateTime queryDateTime(QString const &text); // "yyyy-MM-dd+hh:mm:ss"
 
@@ -189,6 +199,7 @@ private:
     void serve(QTcpSocket *socket, FakeRequest request);
     FakeResponse answer(FakeRequest const &request);
     FakeResponse storeAnswer(FakeRequest const &request);
+    static QString createdFromQuery(QString const &resource, FakeRequest const &request);
     bool authorised(FakeRequest const &request, FakeResponse *refusal) const;
     void installDefaults();
     void send(QTcpSocket *socket, FakeRequest const &request, FakeResponse response, FakeFault fault);

@@ -1,3 +1,4 @@
+#include "clientconfig.h"
 #include "fakeservice.h"
 #include "networkaccess.h"
 #include "testca.h"
@@ -364,6 +365,52 @@ private slots:
         QVERIFY(outline(r.body).elements.contains(QStringLiteral("2:Error")));
     }
 
+    void createFromTheQuery()
+    {
+        service->organisation.add(QStringLiteral("Dashboards"),
+                                  QStringLiteral("<Dashboard Id=\"20\" SetupId=\"4\" Type=\"0\" UserId=\"1\" Name=\"Orchard\">\n</Dashboard>"));
+        Result r = fetch(*manager, "POST",
+                         service->baseUrl()
+                             + QStringLiteral("/v1/demo/DashboardItems?dashboardId=20&dashboardItemType=0&app_key=test-application-key"),
+                         "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+        QCOMPARE(r.status.toInt(), 200);
+        Outline const o = outline(r.body);
+        QCOMPARE(o.elements, (QStringList{QStringLiteral("1:QuorvaneReply"), QStringLiteral("2:DashboardItemsPost"),
+                                          QStringLiteral("3:DashboardItemGraph")}));
+        QVERIFY(r.body.contains("<DashboardItemGraph Id=\"1\" DashboardId=\"20\""));
+        // The new tile belongs to the dashboard's setup.
+        r = fetch(*manager, "GET", org(QStringLiteral("DashboardItems"), QStringLiteral("&setup_id=4")));
+        QVERIFY(r.body.contains("DashboardId=\"20\""));
+        r = fetch(*manager, "GET", org(QStringLiteral("DashboardItems"), QStringLiteral("&setup_id=3")));
+        QVERIFY(!r.body.contains("DashboardId=\"20\""));
+    }
+
+    void elementTablesAreAcknowledgedByTheirWrapper()
+    {
+        QByteArray const table = "<?xml version=\"1.0\" encoding=\"utf-8\"?> <Integration30MHzPushElements>\n"
+                                 "  <Integration30MHzPushElement SetupId=\"3\" DeviceId=\"12\"></Integration30MHzPushElement>\n"
+                                 "</Integration30MHzPushElements>\n";
+        Result r = fetch(*manager, "PUT", org(QStringLiteral("IntegrationElements/5")), table);
+        QCOMPARE(r.status.toInt(), 200);
+        QXmlStreamReader reader(r.body);
+        QString id;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement() && reader.name() == QLatin1String("IntegrationElementsPutWithId"))
+                id = reader.attributes().value(QLatin1String("Id")).toString();
+        }
+        QCOMPARE(id, QStringLiteral("5"));
+        r = fetch(*manager, "GET", org(QStringLiteral("IntegrationElements/5")));
+        QVERIFY(r.body.contains("<Integration30MHzPushElement SetupId=\"3\" DeviceId=\"12\">"));
+    }
+
+    void clickCountIsAcknowledged()
+    {
+        Result const r = fetch(*manager, "PUT", org(QStringLiteral("StatisticsClicks")),
+                               "<?xml version=\"1.0\" encoding=\"utf-8\"?><StatisticsClicks Count=\"7\"></StatisticsClicks>");
+        QVERIFY(r.body.contains("<StatisticsClicksPut Count=\"7\">"));
+    }
+
     void handlersOverrideTheStore()
     {
         service->on("GET", QStringLiteral("Setups"), [](FakeRequest const &, QRegularExpressionMatch const &) {
@@ -482,18 +529,17 @@ private slots:
         FakeService secure;
         secure.users = service->users;
         secure.organisation = service->organisation;
-        QVERIFY(untrustedCertificate ? secure.listenTls(ca.untrustedCertificate(), ca.untrustedKey())
-                                     : secure.listenTls(ca.serverCertificate(), ca.serverKey()));
+        QVERIFY(secure.listenTls(ca, !untrustedCertificate));
         QVERIFY(secure.baseUrl().startsWith(QLatin1String("https://127.0.0.1:")));
 
         // The client trusts the authority only through the test configuration value.
         QTemporaryDir dir;
         QString const conf = dir.filePath(QStringLiteral("quorvane.conf"));
-        {
-            QSettings s(conf, QSettings::IniFormat);
-            if (trustCa)
-                s.setValue(QStringLiteral("Test/CaCertificate"), ca.caFile());
-        }
+        QVERIFY(secure.writeClientConfig(conf, trustCa ? ca.caFile() : QString()));
+        ClientConfig config;
+        QVERIFY(config.readFile(conf));
+        QCOMPARE(config.problems(), QStringList());
+        QCOMPARE(config.centralServiceUrl, secure.baseUrl());
         QCOMPARE(NetworkAccess::trustTestCa(conf), trustCa);
         QObject owner;
         QNetworkAccessManager *client = NetworkAccess::create(&owner);
