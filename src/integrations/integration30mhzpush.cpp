@@ -1,0 +1,41 @@
+#include "integration30mhzpush.h"
+
+XmlFields<Integration30MHzPushElement> const &Integration30MHzPushElement::rowFields()
+{
+    static const XmlFields<Integration30MHzPushElement> table = idFields({
+        {"SourceSetupId", &Integration30MHzPushElement::SourceSetupId},
+        {"SourceDeviceId", &Integration30MHzPushElement::SourceDeviceId},
+        {"SourceChannelType", &Integration30MHzPushElement::SourceChannelType},
+        {"SourceDeviceChannelId", &Integration30MHzPushElement::SourceDeviceChannelId},
+        {"SourceDeviceTransformationId", &Integration30MHzPushElement::SourceDeviceTransformationId},
+        {"SourceDeviceTransformationChannelId", &Integration30MHzPushElement::SourceDeviceTransformationChannelId},
+        {"TargetCheckId", &Integration30MHzPushElement::TargetCheckId},
+    });
+    return table;
+}
+
+std::vector<IntegrationElementColumn<Integration30MHzPushElement>> const &Integration30MHzPushElements::columns()
+{
+    static const std::vector<IntegrationElementColumn<Integration30MHzPushElement>> table{
+        {"Quorvane Setup", &Integration30MHzPushElement::SourceSetupId},
+        {"Quorvane Device", &Integration30MHzPushElement::SourceDeviceId},
+        {"Quorvane Channel Type", &Integration30MHzPushElement::SourceChannelType},
+        {"Quorvane Device Channel", &Integration30MHzPushElement::SourceDeviceChannelId},
+        {"Quorvane Transformation", &Integration30MHzPushElement::SourceDeviceTransformationId},
+        {"Quorvane Transformation Channel", &Integration30MHzPushElement::SourceDeviceTransformationChannelId},
+        {"30MHz Check", &Integration30MHzPushElement::TargetCheckId},
+    };
+    return table;
+}
+
+XmlFields<Integration30MHzPush> const &Integration30MHzPush::kindFields()
+{
+    static const XmlFields<Integration30MHzPush> table{
+        {"SourceUser", &Integration30MHzPush::SourceUser},
+        {"SourcePassword", &Integration30MHzPush::SourcePassword},
+        {"TargetOrganisation", &Integration30MHzPush::TargetOrganisation},
+        {"TargetAPIKey", &Integration30MHzPush::TargetAPIKey},
+        {"TimeShift", &Integration30MHzPush::TimeShift},
+    };
+    return table;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "integration.h"
+#include "integrationelements.h"
+
+class Integration30MHzPushElement : public IntegrationElementRow<Integration30MHzPushElement>
+{
+public:
+    static constexpr const char *element = "Integration30MHzPushElement";
+    static XmlFields<Integration30MHzPushElement> const &rowFields();
+
+    int SourceSetupId = -1;
+    int SourceDeviceId = -1;
+    int SourceChannelType = 0;
+    int SourceDeviceChannelId = -1;
+    int SourceDeviceTransformationId = -1;
+    int SourceDeviceTransformationChannelId = -1;
+    QString TargetCheckId;
+};
+
+class Integration30MHzPushElements : public IntegrationElementTable<Integration30MHzPushElements, Integration30MHzPushElement>
+{
+public:
+    static constexpr const char *listElement = "Integration30MHzPushElements";
+    static std::vector<IntegrationElementColumn<Integration30MHzPushElement>> const &columns();
+};
+
+// A push of channels of this service to 30MHz checks.
+class Integration30MHzPush : public IntegrationKind<Integration30MHzPush, Integration30MHzPushElements, 5>
+{
+public:
+    static constexpr const char *element = "Integration30MHzPush";
+    static XmlFields<Integration30MHzPush> const &kindFields();
+
+    Integration30MHzPush() = default;
+    Integration30MHzPush(int id, QString name) : IntegrationKind(id, std::move(name)) {}
+
+    QString SourceUser;
+    QString SourcePassword;
+    QString TargetOrganisation;
+    QString TargetAPIKey;
+    double TimeShift = 0;
+};

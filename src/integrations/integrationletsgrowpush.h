@@ -1,0 +1,43 @@
+#pragma once
+
+#include "integration.h"
+#include "integrationelements.h"
+
+class IntegrationLetsGrowPushElement : public IntegrationElementRow<IntegrationLetsGrowPushElement>
+{
+public:
+    static constexpr const char *element = "IntegrationLetsGrowPushElement";
+    static XmlFields<IntegrationLetsGrowPushElement> const &rowFields();
+
+    int SourceSetupId = -1;
+    int SourceDeviceId = -1;
+    int SourceChannelType = 0;
+    int SourceDeviceChannelId = -1;
+    int SourceDeviceTransformationId = -1;
+    int SourceDeviceTransformationChannelId = -1;
+    int TargetModuleId = -1;
+    int TargetColumnId = -1;
+};
+
+class IntegrationLetsGrowPushElements : public IntegrationElementTable<IntegrationLetsGrowPushElements, IntegrationLetsGrowPushElement>
+{
+public:
+    static constexpr const char *listElement = "IntegrationLetsGrowPushElements";
+    static std::vector<IntegrationElementColumn<IntegrationLetsGrowPushElement>> const &columns();
+};
+
+// A push of channels of this service to LetsGrow module columns.
+class IntegrationLetsGrowPush : public IntegrationKind<IntegrationLetsGrowPush, IntegrationLetsGrowPushElements, 2>
+{
+public:
+    static constexpr const char *element = "IntegrationLetsGrowPush";
+    static XmlFields<IntegrationLetsGrowPush> const &kindFields();
+
+    IntegrationLetsGrowPush() = default;
+    IntegrationLetsGrowPush(int id, QString name) : IntegrationKind(id, std::move(name)) {}
+
+    QString SourceUser;
+    QString SourcePassword;
+    QString TargetUser;
+    QString TargetPassword;
+};

@@ -1,0 +1,40 @@
+#include "integrationquorvane2push.h"
+
+XmlFields<IntegrationQuorvane2PushElement> const &IntegrationQuorvane2PushElement::rowFields()
+{
+    static const XmlFields<IntegrationQuorvane2PushElement> table = idFields({
+        {"SourceSetupId", &IntegrationQuorvane2PushElement::SourceSetupId},
+        {"SourceDeviceId", &IntegrationQuorvane2PushElement::SourceDeviceId},
+        {"SourceChannelType", &IntegrationQuorvane2PushElement::SourceChannelType},
+        {"SourceDeviceChannelId", &IntegrationQuorvane2PushElement::SourceDeviceChannelId},
+        {"SourceDeviceTransformationId", &IntegrationQuorvane2PushElement::SourceDeviceTransformationId},
+        {"SourceDeviceTransformationChannelId", &IntegrationQuorvane2PushElement::SourceDeviceTransformationChannelId},
+    });
+    return table;
+}
+
+std::vector<IntegrationElementColumn<IntegrationQuorvane2PushElement>> const &IntegrationQuorvane2PushElements::columns()
+{
+    static const std::vector<IntegrationElementColumn<IntegrationQuorvane2PushElement>> table{
+        {"Source Setup", &IntegrationQuorvane2PushElement::SourceSetupId},
+        {"Source Device", &IntegrationQuorvane2PushElement::SourceDeviceId},
+        {"Source Channel Type", &IntegrationQuorvane2PushElement::SourceChannelType},
+        {"Source Device Channel", &IntegrationQuorvane2PushElement::SourceDeviceChannelId},
+        {"Source Transformation", &IntegrationQuorvane2PushElement::SourceDeviceTransformationId},
+        {"Source Transformation Channel", &IntegrationQuorvane2PushElement::SourceDeviceTransformationChannelId},
+    };
+    return table;
+}
+
+XmlFields<IntegrationQuorvane2Push> const &IntegrationQuorvane2Push::kindFields()
+{
+    static const XmlFields<IntegrationQuorvane2Push> table{
+        {"SourceUser", &IntegrationQuorvane2Push::SourceUser},
+        {"SourcePassword", &IntegrationQuorvane2Push::SourcePassword},
+        {"TargetOrganisationID", &IntegrationQuorvane2Push::TargetOrganisationID},
+        {"TargetDataIOID", &IntegrationQuorvane2Push::TargetDataIOID},
+        {"TargetAccessToken", &IntegrationQuorvane2Push::TargetAccessToken},
+        {"TimeShift", &IntegrationQuorvane2Push::TimeShift},
+    };
+    return table;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "integration.h"
+#include "integrationelements.h"
+
+class IntegrationQuorvane2PushElement : public IntegrationElementRow<IntegrationQuorvane2PushElement>
+{
+public:
+    static constexpr const char *element = "IntegrationQuorvane2PushElement";
+    static XmlFields<IntegrationQuorvane2PushElement> const &rowFields();
+
+    int SourceSetupId = -1;
+    int SourceDeviceId = -1;
+    int SourceChannelType = 0;
+    int SourceDeviceChannelId = -1;
+    int SourceDeviceTransformationId = -1;
+    int SourceDeviceTransformationChannelId = -1;
+};
+
+class IntegrationQuorvane2PushElements : public IntegrationElementTable<IntegrationQuorvane2PushElements, IntegrationQuorvane2PushElement>
+{
+public:
+    static constexpr const char *listElement = "IntegrationQuorvane2PushElements";
+    static std::vector<IntegrationElementColumn<IntegrationQuorvane2PushElement>> const &columns();
+};
+
+// A push of the own channels to one data input/output of the second interface.
+class IntegrationQuorvane2Push : public IntegrationKind<IntegrationQuorvane2Push, IntegrationQuorvane2PushElements, 7>
+{
+public:
+    static constexpr const char *element = "IntegrationQuorvane2Push";
+    static XmlFields<IntegrationQuorvane2Push> const &kindFields();
+
+    IntegrationQuorvane2Push() = default;
+    IntegrationQuorvane2Push(int id, QString name) : IntegrationKind(id, std::move(name)) {}
+
+    QString SourceUser;
+    QString SourcePassword;
+    QString TargetOrganisationID;
+    QString TargetDataIOID;
+    QString TargetAccessToken;
+    double TimeShift = 0;
+};

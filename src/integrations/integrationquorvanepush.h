@@ -1,0 +1,45 @@
+#pragma once
+
+#include "integration.h"
+#include "integrationelements.h"
+
+class IntegrationQuorvanePushElement : public IntegrationElementRow<IntegrationQuorvanePushElement>
+{
+public:
+    static constexpr const char *element = "IntegrationQuorvanePushElement";
+    static XmlFields<IntegrationQuorvanePushElement> const &rowFields();
+
+    int SourceSetupId = -1;
+    int SourceDeviceId = -1;
+    int SourceChannelType = 0;
+    int SourceDeviceChannelId = -1;
+    int SourceDeviceTransformationId = -1;
+    int SourceDeviceTransformationChannelId = -1;
+    int TargetSetupId = -1;
+    int TargetDeviceId = -1;
+    int TargetDeviceChannelId = -1;
+};
+
+class IntegrationQuorvanePushElements : public IntegrationElementTable<IntegrationQuorvanePushElements, IntegrationQuorvanePushElement>
+{
+public:
+    static constexpr const char *listElement = "IntegrationQuorvanePushElements";
+    static std::vector<IntegrationElementColumn<IntegrationQuorvanePushElement>> const &columns();
+};
+
+// A push of the own channels to another account of this service.
+class IntegrationQuorvanePush : public IntegrationKind<IntegrationQuorvanePush, IntegrationQuorvanePushElements, 0>
+{
+public:
+    static constexpr const char *element = "IntegrationQuorvanePush";
+    static XmlFields<IntegrationQuorvanePush> const &kindFields();
+
+    IntegrationQuorvanePush() = default;
+    IntegrationQuorvanePush(int id, QString name) : IntegrationKind(id, std::move(name)) {}
+
+    QString SourceUser;
+    QString SourcePassword;
+    QString TargetOrganisation;
+    QString TargetUser;
+    QString TargetPassword;
+};

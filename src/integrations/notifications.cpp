@@ -1,0 +1,396 @@
+#include "notifications.h"
+
+#include "channel.h"
+#include "devicetransformation.h"
+#include "devicetransformations.h"
+#include "devicetransformationtypes.h"
+#include "devicetype.h"
+#include "setup.h"
+#include "setupdevice.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPixmap>
+
+namespace {
+
+QPixmap icon(const char *path)
+{
+    return QPixmap(QString::fromLatin1(path)).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QFont smallFont()
+{
+    QFont font = QGuiApplication::font();
+    font.setPointSize(font.pointSize() - 2);
+    return font;
+}
+
+enum Column { IdColumn, StatusColumn, AdminColumn, SourceColumn, TriggerColumn, MailColumn, DailyMailColumn };
+constexpr int columnTotal = 7;
+
+} // namespace
+
+Notifications::Notifications(StoreCollections settingsDialog) : settingsDialog(settingsDialog)
+{
+    beginResetModel();
+    endResetModel();
+}
+
+Notifications::~Notifications()
+{
+    qDeleteAll(m_entries);
+}
+
+void Notifications::clear()
+{
+    beginResetModel();
+    qDeleteAll(m_entries);
+    m_entries.clear();
+    endResetModel();
+}
+
+void Notifications::readInto(Notification &entry, Notification &from)
+{
+    QByteArray text = from.stream().toUtf8();
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::ReadOnly);
+    entry.parse(&buffer);
+}
+
+Notification *Notifications::add(Notification *notification)
+{
+    beginResetModel();
+    Notification *entry = notificationWithId(notification->Id);
+    if (!entry) {
+        entry = new Notification;
+        readInto(*entry, *notification);
+        m_entries.append(entry);
+    }
+    endResetModel();
+    return entry;
+}
+
+Notification *Notifications::replace(Notification *notification)
+{
+    Notification *entry = notificationWithId(notification->Id);
+    if (!entry)
+        return nullptr;
+    beginResetModel();
+    readInto(*entry, *notification);
+    endResetModel();
+    return entry;
+}
+
+void Notifications::remove(int id)
+{
+    beginResetModel();
+    const int row = index(id);
+    if (row >= 0)
+        delete m_entries.takeAt(row);
+    endResetModel();
+}
+
+bool Notifications::exists(int id) const
+{
+    return index(id) >= 0;
+}
+
+Notification *Notifications::notificationWithId(int id)
+{
+    const int row = index(id);
+    return row >= 0 ? m_entries.at(row) : nullptr;
+}
+
+int Notifications::index(int id) const
+{
+    for (int row = 0; row < m_entries.size(); ++row)
+        if (m_entries.at(row)->Id == id)
+            return row;
+    return -1;
+}
+
+Notification *Notifications::notification(int row)
+{
+    return row >= 0 && row < m_entries.size() ? m_entries.at(row) : nullptr;
+}
+
+QString Notifications::stream()
+{
+    QString text = QStringLiteral("<Notifications>\n");
+    for (Notification *entry : qAsConst(m_entries))
+        text += entry->streamIndented(QStringLiteral("  "));
+    return text + QStringLiteral("</Notifications>\n");
+}
+
+bool Notifications::parseElement(QString name, QXmlStreamAttributes attributes)
+{
+    Q_UNUSED(attributes)
+    if (name != QLatin1String("Notification"))
+        return true;
+    Notification read;
+    QIODevice *device = extract(name);
+    // A rule whose element breaks off is not taken.
+    if (!device || reader->hasError() || !read.parse(device))
+        return true;
+    add(&read);
+    return true;
+}
+
+bool Notifications::parseEndElement(QString, QXmlStreamAttributes)
+{
+    return true;
+}
+
+QString Notifications::sourceDescription(Notification const &notification) const
+{
+    NotificationSource *source = notification.source;
+    QString text = source->sourceString();
+    StoreCollections const &store = settingsDialog;
+
+    // ": Any" or ": " and the setup's name; false when the setup is unknown.
+    auto setupPart = [&](int setupId) {
+        if (setupId == 0) {
+            text += QStringLiteral(": Any");
+            return true;
+        }
+        Setup *setup = store.setups ? store.setups->setupWithId(setupId) : nullptr;
+        if (!setup)
+            return false;
+        text += QStringLiteral(": ") + setup->Name;
+        return true;
+    };
+    auto devicePart = [&](int setupId, int deviceId) {
+        if (deviceId == 0) {
+            text += QStringLiteral(" > Any");
+            return true;
+        }
+        SetupDevice *device = store.setupDevices
+            ? store.setupDevices->setupDeviceWithSetupIdAndDeviceId(setupId, deviceId)
+            : nullptr;
+        if (!device)
+            return false;
+        text += QStringLiteral(" > ") + device->Name;
+        return true;
+    };
+
+    switch (source->type) {
+    case NotificationSource::SetupGatewayLog: {
+        auto *gateway = static_cast<NotificationSourceSetupGatewayLog *>(source);
+        if (setupPart(gateway->SetupId))
+            devicePart(gateway->SetupId, gateway->GatewayDeviceId);
+        break;
+    }
+    case NotificationSource::SetupDeviceChannel: {
+        auto *channel = static_cast<NotificationSourceSetupDeviceChannel *>(source);
+        if (!setupPart(channel->SetupId) || !devicePart(channel->SetupId, channel->DeviceId))
+            break;
+        if (channel->ChannelType == 0) {
+            text += QStringLiteral(" > Any");
+        } else if (channel->ChannelType == 1) {
+            if (Channel *found = store.channels ? store.channels->channelWithId(channel->DeviceChannelId) : nullptr)
+                text += QStringLiteral(" > ") + found->Name;
+        } else if (channel->ChannelType == 2) {
+            DeviceTransformation *transformation = store.deviceTransformations
+                ? store.deviceTransformations->deviceTransformationWithId(channel->DeviceTransformationId)
+                : nullptr;
+            DeviceTransformationChannel *output =
+                transformation ? transformation->channelWithId(channel->DeviceTransformationChannelId) : nullptr;
+            if (!output)
+                break;
+            if (transformation->channelCount() == 1)
+                text += QStringLiteral(" > ") + output->Name;
+            else
+                text += QStringLiteral(" > ") + transformation->Name + QStringLiteral(" - ") + output->Name;
+        }
+        break;
+    }
+    case NotificationSource::DeviceType: {
+        auto *kind = static_cast<NotificationSourceDeviceType *>(source);
+        ::DeviceType *type = store.deviceTypes ? store.deviceTypes->deviceTypeWithId(kind->DeviceTypeId) : nullptr;
+        if (!type)
+            break;
+        text += QStringLiteral(": ") + type->Name;
+        if (!kind->DeviceName.isEmpty())
+            text += QStringLiteral(" (") + kind->DeviceName + QLatin1Char(')');
+        if (!kind->SetupName.isEmpty())
+            text += QStringLiteral("(in setup named ") + kind->SetupName + QLatin1Char(')');
+        if (kind->ChannelType == 0) {
+            text += QStringLiteral(" > Raw");
+            if (Channel *raw = store.channels ? store.channels->channelWithId(kind->RawChannelId) : nullptr)
+                text += QStringLiteral(" > ") + raw->Name;
+        }
+        if (kind->ChannelType == 1) {
+            text += QStringLiteral(" > Transformation");
+            DeviceTransformationType *transformationType = store.deviceTransformationTypes
+                ? store.deviceTransformationTypes->deviceTransformationTypeWithId(kind->TransformationTypeId)
+                : nullptr;
+            if (!transformationType)
+                break;
+            text += QStringLiteral(" > ") + transformationType->Name;
+            if (!kind->TransformationName.isEmpty())
+                text += QStringLiteral(" (") + kind->TransformationName + QLatin1Char(')');
+            const int position = kind->TransformationChannelId;
+            if (position >= 0 && position < transformationType->channelNames.size()) {
+                QString label = transformationType->channelNames.at(position);
+                const QString unit = transformationType->channelUnits.value(position);
+                if (!unit.isEmpty())
+                    label += QStringLiteral(" (") + unit + QLatin1Char(')');
+                text += QStringLiteral(" > ") + label;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return text;
+}
+
+bool Notifications::inside(QModelIndex const &index) const
+{
+    return index.isValid() && index.model() == this && index.row() < m_entries.size();
+}
+
+Qt::ItemFlags Notifications::flags(QModelIndex const &index) const
+{
+    Q_UNUSED(index)
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+int Notifications::rowCount(QModelIndex const &parent) const
+{
+    return parent.isValid() ? 0 : m_entries.size();
+}
+
+int Notifications::columnCount(QModelIndex const &parent) const
+{
+    return parent.isValid() ? 0 : columnTotal;
+}
+
+QModelIndex Notifications::index(int row, int column, QModelIndex const &parent) const
+{
+    return hasIndex(row, column, parent) ? createIndex(row, column) : QModelIndex();
+}
+
+QVariant Notifications::data(QModelIndex const &index, int role) const
+{
+    if (!inside(index))
+        return QVariant();
+    if (role == Qt::FontRole)
+        return smallFont();
+    Notification const &entry = *m_entries.at(index.row());
+    const bool shown = role == Qt::DisplayRole || role == Qt::ToolTipRole;
+    switch (index.column()) {
+    case IdColumn:
+        return shown ? QVariant(entry.Id) : QVariant();
+    case StatusColumn: {
+        static const char *const words[] = {"Enabled", "Disabled", "Suspended"};
+        static const char *const lamps[] = {":/Quorvane/icons/32x32/LedGreen.png", ":/Quorvane/icons/32x32/LedRed.png",
+                                            ":/Quorvane/icons/32x32/LedOrange.png"};
+        if (entry.Status < 0 || entry.Status > 2)
+            return QVariant();
+        if (role == Qt::ToolTipRole)
+            return QString::fromLatin1(words[entry.Status]);
+        if (role == Qt::DecorationRole)
+            return icon(lamps[entry.Status]);
+        return QVariant();
+    }
+    case AdminColumn:
+        if (entry.UserId != 0)
+            return QVariant();
+        if (role == Qt::ToolTipRole)
+            return QStringLiteral("Admin notification");
+        if (role == Qt::DecorationRole)
+            return icon(":/Quorvane/icons/32x32/Admin.png");
+        return QVariant();
+    case SourceColumn:
+        return shown ? QVariant(sourceDescription(entry)) : QVariant();
+    case TriggerColumn:
+        return shown ? QVariant(entry.trigger->triggerString()) : QVariant();
+    case MailColumn:
+        if (!entry.ByMail)
+            return QVariant();
+        if (role == Qt::ToolTipRole)
+            return QStringLiteral("Direct email");
+        if (role == Qt::DecorationRole)
+            return icon(":/Quorvane/icons/32x32/Email.png");
+        return QVariant();
+    case DailyMailColumn:
+        if (!entry.ByDailyMail)
+            return QVariant();
+        if (role == Qt::ToolTipRole)
+            return QStringLiteral("Daily email");
+        if (role == Qt::DecorationRole)
+            return icon(":/Quorvane/icons/32x32/Newspaper.png");
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+bool Notifications::setData(QModelIndex const &index, QVariant const &value, int role)
+{
+    Q_UNUSED(role)
+    if (!inside(index))
+        return false;
+    Notification &entry = *m_entries.at(index.row());
+    if (index.column() == StatusColumn)
+        entry.Status = value.toInt();
+    else if (index.column() == AdminColumn)
+        entry.UserId = value.toInt();
+    emit dataChanged(index, index);
+    return true;
+}
+
+bool Notifications::setHeaderData(int, Qt::Orientation, QVariant const &, int)
+{
+    return true;
+}
+
+QVariant Notifications::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::FontRole)
+        return smallFont();
+    if (orientation != Qt::Horizontal)
+        return QVariant();
+    struct Header
+    {
+        const char *text;
+        const char *tooltip;
+        const char *icon;
+    };
+    static const Header headers[columnTotal] = {
+        {"Id", nullptr, nullptr},
+        {nullptr, "Status", ":/Quorvane/icons/64x64/Notifications.png"},
+        {nullptr, "Admin notification", ":/Quorvane/icons/32x32/Admin.png"},
+        {"Source", nullptr, nullptr},
+        {"Trigger condition", nullptr, nullptr},
+        {nullptr, "Direct email", ":/Quorvane/icons/32x32/Email.png"},
+        {nullptr, "Daily email", ":/Quorvane/icons/32x32/Newspaper.png"},
+    };
+    if (section < 0 || section >= columnTotal)
+        return QVariant();
+    Header const &header = headers[section];
+    if (role == Qt::DisplayRole && header.text)
+        return QString::fromLatin1(header.text);
+    if (role == Qt::ToolTipRole && header.tooltip)
+        return QString::fromLatin1(header.tooltip);
+    if (role == Qt::DecorationRole && header.icon)
+        return icon(header.icon);
+    return QVariant();
+}
+
+NotificationsSortFilterProxyModel::NotificationsSortFilterProxyModel(Notifications *notifications, QObject *parent)
+    : QSortFilterProxyModel(parent), notifications(notifications)
+{
+}
+
+bool NotificationsSortFilterProxyModel::lessThan(QModelIndex const &left, QModelIndex const &right) const
+{
+    if (left.column() == 0)
+        return left.data(Qt::DisplayRole).toInt() < right.data(Qt::DisplayRole).toInt();
+    return QString::localeAwareCompare(left.data(Qt::ToolTipRole).toString(), right.data(Qt::ToolTipRole).toString())
+        < 0;
+}
