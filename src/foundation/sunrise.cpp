@@ -42,7 +42,11 @@ Sunrise::Sunrise(double latitude, double longitude, QString timeZoneId, double e
 
 int Sunrise::julian(QDate const &date) const
 {
-    return int(QDateTime(date, QTime(12, 1), Qt::LocalTime).toUTC().date().toJulianDay());
+    // The date's own day number. Taking it through the machine's clock (its
+    // midday in UTC) gives the day before on machines at UTC+12 or more, so
+    // a place's sun times would follow the machine's zone, an hour off where
+    // the place changed clocks between the two days.
+    return int(date.toJulianDay());
 }
 
 Sunrise::Day Sunrise::compute(int julianDay) const
