@@ -11,6 +11,7 @@
 
 #include <QPen>
 #include <QResizeEvent>
+#include <QTimeZone>
 
 #include <qwt_legend.h>
 #include <qwt_legend_label.h>
@@ -35,10 +36,10 @@ bool polarDay(double latitude, QDate const &date)
     return latitude * declination > 0.0;
 }
 
-// The start of the date, also where the clocks skip midnight.
-QDateTime localMidnight(QDate const &date)
+// The start of the date in the zone, also where the clocks skip midnight.
+QDateTime midnight(QDate const &date, QTimeZone const &zone)
 {
-    return date.startOfDay(Qt::LocalTime);
+    return date.startOfDay(zone);
 }
 
 } // namespace
@@ -234,9 +235,11 @@ void Plot::setDayNight(bool on, double latitude, double longitude, QString timeZ
     m_dayNightFrom = QDateTime();
     m_dayNightTill = QDateTime();
 
-    // NaN compares unequal to 0, so it counts as a set coordinate.
+    // NaN compares unequal to 0, so it counts as a set coordinate. A zone the
+    // platform does not know has no clock to put the sun times on: without
+    // it every date would count as a night without sunset.
     bool const located = latitude != 0.0 || longitude != 0.0;
-    if (on && located && !timeZone.isEmpty()) {
+    if (on && located && !timeZone.isEmpty() && QTimeZone(timeZone.toUtf8()).isValid()) {
         m_sunrise = new Sunrise(latitude, longitude, timeZone, 0.0);
         dayNightUpdate();
     } else {
@@ -244,26 +247,33 @@ void Plot::setDayNight(bool on, double latitude, double longitude, QString timeZ
     }
 }
 
+QTimeZone Plot::dayNightZone() const
+{
+    return m_sunrise ? QTimeZone(m_sunrise->timeZoneId.toUtf8()) : QTimeZone();
+}
+
 bool Plot::nightBand(QDate const &date, qint64 &start, qint64 &end) const
 {
     if (!m_sunrise)
         return false;
 
+    // The sun times are clock times of the place, whatever the machine's
+    // own zone: they become instants on the place's clock.
+    QTimeZone const zone = dayNightZone();
     QTime const sunset = m_sunrise->sunset(date);
     QDateTime from;
     if (sunset.isValid())
-        from = QDateTime(date, sunset, Qt::LocalTime);
+        from = QDateTime(date, sunset, zone);
     else if (polarDay(m_sunrise->latitude, date))
         return false;
     else
-        from = localMidnight(date);
+        from = midnight(date, zone);
 
     // The night ends at the next sunrise; on a next date without one it ends
     // at midnight, where that date's own band (if any) takes over.
     QDate const next = date.addDays(1);
     QTime const sunrise = m_sunrise->sunrise(next);
-    QDateTime const till = sunrise.isValid() ? QDateTime(next, sunrise, Qt::LocalTime)
-                                             : localMidnight(next);
+    QDateTime const till = sunrise.isValid() ? QDateTime(next, sunrise, zone) : midnight(next, zone);
 
     if (!from.isValid() || !till.isValid())
         return false;
@@ -277,12 +287,14 @@ void Plot::dayNightUpdate()
     if (!m_sunrise)
         return;
 
+    // The dates of the range are the place's dates, as are those of the sun.
     QwtScaleDiv const &div = axisScaleDiv(QwtPlot::xBottom);
-    auto toLocal = [](double seconds) {
-        return QDateTime::fromSecsSinceEpoch(qint64(qBound(-9.0e12, seconds, 9.0e12)), Qt::LocalTime);
+    QTimeZone const zone = dayNightZone();
+    auto toPlace = [&zone](double seconds) {
+        return QDateTime::fromSecsSinceEpoch(qint64(qBound(-9.0e12, seconds, 9.0e12)), zone);
     };
-    QDateTime const from = toLocal(div.lowerBound());
-    QDateTime const till = toLocal(div.upperBound());
+    QDateTime const from = toPlace(div.lowerBound());
+    QDateTime const till = toPlace(div.upperBound());
     if (from == m_dayNightFrom && till == m_dayNightTill)
         return;
     m_dayNightFrom = from;

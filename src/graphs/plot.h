@@ -16,6 +16,7 @@ class PlotZoomer;
 class QwtPlotGrid;
 class QwtPlotItem;
 class QwtPlotZoneItem;
+class QTimeZone;
 class Sunrise;
 
 // The plotting surface of every graph: a Qwt plot with a coordinate read-out,
@@ -33,8 +34,9 @@ public:
     void setDayNight(bool on, double latitude, double longitude, QString timeZone);
     void clear();
 
-    // The night band that begins on a date, as seconds since 1970 UTC of the
-    // machine's local date-times; false when the date has no night.
+    // The night band that begins on a date of the place, from its sunset to
+    // the next sunrise, as seconds since 1970 UTC; false when the date has no
+    // night.
     bool nightBand(QDate const &date, qint64 &start, qint64 &end) const;
 
     PlotTracker *m_tracker = nullptr;
@@ -72,4 +74,7 @@ private slots:
 private:
     QString titleCutBack(QString title) const;
     bool markerAttached() const;
+    // The zone of the shaded place; the range bounds and the night bands
+    // are taken on its clock.
+    QTimeZone dayNightZone() const;
 };

@@ -19,6 +19,7 @@
 #include <qwt_plot_zoneitem.h>
 #include <qwt_scale_map.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <time.h>
@@ -29,6 +30,33 @@ qint64 seconds(QDate date, QTime time = QTime(0, 0))
 {
     return QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
 }
+
+// The process runs in another zone while this lives, as a machine set to it.
+class MachineZone
+{
+public:
+    explicit MachineZone(QByteArray const &zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_zone(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~MachineZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    MachineZone(MachineZone const &) = delete;
+    MachineZone &operator=(MachineZone const &) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_zone;
+};
 
 } // namespace
 
@@ -58,6 +86,8 @@ private slots:
     void nightBandsNeedAPlace();
     void polarDayAndNight();
     void nightBandsAcrossDaylightSaving();
+    void nightBandsAtThePlacesSunTimes_data();
+    void nightBandsAtThePlacesSunTimes();
 
 private:
     void showPlot(QSize size = QSize(600, 400));
@@ -466,6 +496,7 @@ void TestPlot::nightBandsNeedAPlace_data()
 
     QTest::newRow("latitude and longitude 0") << 0.0 << 0.0 << "UTC";
     QTest::newRow("no time zone") << 52.0 << 5.0 << "";
+    QTest::newRow("time zone the platform does not know") << 52.0 << 5.0 << "Europe/Atlantis";
 }
 
 void TestPlot::nightBandsNeedAPlace()
@@ -549,6 +580,91 @@ void TestPlot::nightBandsAcrossDaylightSaving()
     QVERIFY(earliest > from - 86400);
     for (double hours : lengths)
         QVERIFY2(hours > 10.0 && hours < 13.5, qPrintable(QString::number(hours)));
+}
+
+// Amsterdam's nights lie where the sun sets and rises there, whatever zone
+// the machine runs in (Auckland's clock is a day ahead of Amsterdam's).
+// Expected instants in UTC from an almanac for Amsterdam, to the minute.
+void TestPlot::nightBandsAtThePlacesSunTimes_data()
+{
+    QTest::addColumn<QByteArray>("machineZone");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("sunset");
+    QTest::addColumn<QTime>("nextSunrise");
+
+    struct Night
+    {
+        char const *name;
+        QDate date;
+        QTime sunset;
+        QTime nextSunrise;
+    };
+    Night const nights[] = {
+        // 22:06 and 05:18 summer time
+        {"midsummer", QDate(2020, 6, 21), QTime(20, 6), QTime(3, 18)},
+        // 16:29 and 08:49 winter time
+        {"midwinter", QDate(2020, 12, 21), QTime(15, 29), QTime(7, 49)},
+        // 19:04 winter time, then 07:27 summer time
+        {"into summer time", QDate(2021, 3, 27), QTime(18, 4), QTime(5, 27)},
+        // 18:17 summer time, then 07:32 winter time
+        {"out of summer time", QDate(2021, 10, 30), QTime(16, 17), QTime(6, 32)},
+    };
+    char const *const machines[] = {"UTC", "Europe/Amsterdam", "America/New_York",
+                                    "Asia/Tokyo", "Pacific/Auckland"};
+    for (char const *machine : machines) {
+        for (Night const &night : nights) {
+            QTest::addRow("%s, machine in %s", night.name, machine)
+                << QByteArray(machine) << night.date << night.sunset << night.nextSunrise;
+        }
+    }
+}
+
+void TestPlot::nightBandsAtThePlacesSunTimes()
+{
+    QFETCH(QByteArray, machineZone);
+    QFETCH(QDate, date);
+    QFETCH(QTime, sunset);
+    QFETCH(QTime, nextSunrise);
+
+    MachineZone const machine(machineZone);
+    m_plot->setAxisScale(QwtPlot::xBottom, seconds(date), seconds(date.addDays(1)));
+    showPlot();
+    m_plot->setDayNight(true, 52.37, 4.90, "Europe/Amsterdam");
+
+    qint64 const expectedStart = seconds(date, sunset);
+    qint64 const expectedEnd = seconds(date.addDays(1), nextSunrise);
+    QwtPlotZoneItem const *night = nullptr;
+    for (QwtPlotZoneItem const *band : m_plot->m_dayNightZones) {
+        if (!night
+            || qAbs(band->interval().minValue() - expectedStart)
+                < qAbs(night->interval().minValue() - expectedStart))
+            night = band;
+    }
+    QVERIFY(night);
+    // The sunrise equation and the almanac agree within a few minutes; a
+    // band placed on the wrong clock is an hour or more off.
+    double const tolerance = 240.0;
+    QVERIFY2(qAbs(night->interval().minValue() - expectedStart) <= tolerance,
+             qPrintable(QDateTime::fromSecsSinceEpoch(qint64(night->interval().minValue()), Qt::UTC)
+                            .toString(Qt::ISODate)));
+    QVERIFY2(qAbs(night->interval().maxValue() - expectedEnd) <= tolerance,
+             qPrintable(QDateTime::fromSecsSinceEpoch(qint64(night->interval().maxValue()), Qt::UTC)
+                            .toString(Qt::ISODate)));
+
+    // The neighbouring nights are Amsterdam's too: no band overlaps another
+    // and each lasts from about 7 to 17 hours.
+    QList<QwtInterval> bands;
+    for (QwtPlotZoneItem const *band : m_plot->m_dayNightZones)
+        bands << band->interval();
+    std::sort(bands.begin(), bands.end(),
+              [](QwtInterval const &a, QwtInterval const &b) { return a.minValue() < b.minValue(); });
+    QCOMPARE(bands.size(), 3);
+    for (int i = 0; i < bands.size(); ++i) {
+        double const hours = bands.at(i).width() / 3600.0;
+        QVERIFY2(hours > 7.0 && hours < 17.5, qPrintable(QString::number(hours)));
+        if (i > 0)
+            QVERIFY(bands.at(i).minValue() > bands.at(i - 1).maxValue());
+    }
 }
 
 QTEST_MAIN(TestPlot)
