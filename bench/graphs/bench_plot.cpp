@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -119,6 +120,30 @@ void BM_FilterOnePercentZoom(benchmark::State &state)
     state.counters["points"] = data.xData().size();
 }
 BENCHMARK(BM_FilterOnePercentZoom)->Unit(benchmark::kMicrosecond);
+
+// The thinning part of a replot after a change of view: ten curves, each
+// thinned anew, so that their samples do not stay in the cache between them.
+void BM_FilterTenCurvesNewRange(benchmark::State &state)
+{
+    std::vector<std::unique_ptr<PlotData>> stores;
+    for (int c = 0; c < Curves; ++c) {
+        Series const s = makeSeries(1000000, c + 1);
+        stores.emplace_back(new PlotData(s.x, s.y, 0.5));
+    }
+    double const first = 1.6e9;
+    double const last = 1.6e9 + 999999 * 60.0;
+    bool shifted = false;
+    for (auto _ : state) {
+        shifted = !shifted;
+        double const offset = shifted ? 60.0 : 0.0;
+        for (auto &data : stores) {
+            data->filter(first + offset, last + offset, PlotWidth);
+            benchmark::DoNotOptimize(data->xData().constData());
+        }
+    }
+    state.counters["points"] = double(stores.front()->xData().size()) * Curves;
+}
+BENCHMARK(BM_FilterTenCurvesNewRange)->Unit(benchmark::kMillisecond);
 
 // A replot without a change of view: the thinning of the last change is drawn.
 void BM_ReplotThinned(benchmark::State &state)

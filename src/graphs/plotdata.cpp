@@ -127,25 +127,37 @@ void PlotData::takeSamples(Extremes &e, int from, int to) const
         e.highest = i;
         e.low = y[i];
         e.high = y[i];
+        e.xLow = e.xHigh = m_xDataUnfiltered.at(i);
         ++i;
     }
     // Strictly lower or higher: among equal values the first one stays; NaN
     // compares false and is passed over.
     double low = e.low;
     double high = e.high;
+    int lowest = -1;
+    int highest = -1;
     for (; i < to; ++i) {
         double const v = y[i];
         if (v < low) {
             low = v;
-            e.lowest = i;
+            lowest = i;
         }
         if (v > high) {
             high = v;
-            e.highest = i;
+            highest = i;
         }
     }
-    e.low = low;
-    e.high = high;
+    double const *x = m_xDataUnfiltered.constData();
+    if (lowest >= 0) {
+        e.lowest = lowest;
+        e.low = low;
+        e.xLow = x[lowest];
+    }
+    if (highest >= 0) {
+        e.highest = highest;
+        e.high = high;
+        e.xHigh = x[highest];
+    }
 }
 
 void PlotData::takeExtremes(Extremes &e, Extremes const &other) const
@@ -159,10 +171,12 @@ void PlotData::takeExtremes(Extremes &e, Extremes const &other) const
     if (other.low < e.low) {
         e.low = other.low;
         e.lowest = other.lowest;
+        e.xLow = other.xLow;
     }
     if (other.high > e.high) {
         e.high = other.high;
         e.highest = other.highest;
+        e.xHigh = other.xHigh;
     }
 }
 
@@ -187,21 +201,19 @@ int PlotData::writeBucket(int from, int to, double *outX, double *outY) const
     } else {
         int i = (from + BlockSize - 1) / BlockSize * BlockSize;
         takeSamples(e, from, i);
+        Extremes const *block = m_blocks.constData() + i / BlockSize;
         for (; i + BlockSize <= to; i += BlockSize)
-            takeExtremes(e, m_blocks.at(i / BlockSize));
+            takeExtremes(e, *block++);
         takeSamples(e, i, to);
     }
     if (e.lowest < 0)
         return 0;
 
-    double const *x = m_xDataUnfiltered.constData();
-    double const *y = m_yDataUnfiltered.constData();
-    int const first = x[e.highest] > x[e.lowest] ? e.lowest : e.highest;
-    int const second = first == e.lowest ? e.highest : e.lowest;
-    outX[0] = x[first];
-    outY[0] = y[first];
-    outX[1] = x[second];
-    outY[1] = y[second];
+    bool const lowFirst = e.xHigh > e.xLow;
+    outX[0] = lowFirst ? e.xLow : e.xHigh;
+    outY[0] = lowFirst ? e.low : e.high;
+    outX[1] = lowFirst ? e.xHigh : e.xLow;
+    outY[1] = lowFirst ? e.high : e.low;
     return 2;
 }
 

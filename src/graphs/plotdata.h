@@ -42,13 +42,16 @@ public:
 
 private:
     // Extremes of a run of samples, first occurrences; -1 where all are NaN.
-    // The values travel along, so merging blocks reads no samples.
+    // Values and x positions travel along, so that merging blocks and writing
+    // a bucket read no samples: on long series those reads miss the cache.
     struct Extremes
     {
         int lowest = -1;
         int highest = -1;
         double low = 0.0;
         double high = 0.0;
+        double xLow = 0.0;
+        double xHigh = 0.0;
     };
     static int const BlockSize = 32;
 

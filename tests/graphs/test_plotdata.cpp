@@ -35,6 +35,7 @@ private slots:
     void buckets();
     void leftoverBucketReachesTheEnd();
     void longBucketsMatchAPlainScan();
+    void longBucketsWithRepeatedTimes();
     void zeroBucketWidthLeavesDataAlone();
     void yValueAt_data();
     void yValueAt();
@@ -241,6 +242,67 @@ void TestPlotData::longBucketsMatchAPlainScan()
         for (int i = 0; i < expectedX.size(); ++i)
             QCOMPARE(data.yData().at(i), y[int(expectedX[i])]);
     }
+}
+
+// Samples that share a time: a bucket whose extremes lie at one x draws the
+// highest first, also where the extremes come from block summaries.
+void TestPlotData::longBucketsWithRepeatedTimes()
+{
+    QRandomGenerator random(11);
+    int const n = 30000;
+    Doubles x(n), y(n);
+    for (int i = 0; i < n; ++i) {
+        x[i] = std::floor(i / 5.0);
+        y[i] = double(random.bounded(1000)) - 500.0;
+    }
+    // A bucket whose lowest and highest samples share the time 400.
+    for (int i = 2000; i < 2005; ++i)
+        y[i] = i == 2001 ? -5000.0 : i == 2003 ? 5000.0 : 0.0;
+
+    PlotData data(x, y, 1.0);
+    for (int round = 0; round < 40; ++round) {
+        double const lower = round == 0 ? 0.0 : double(random.bounded(n / 10));
+        double const upper = round == 0 ? x.last() : lower + 500 + random.bounded(n / 10);
+
+        // The cut by the rule, then buckets of at least two blocks' length.
+        int from = 0;
+        while (from < n && x[from] < lower)
+            ++from;
+        from = qMax(0, from - 1);
+        int to = from + 1;
+        while (to < n && x[to] <= upper)
+            ++to;
+        to = qMin(n, to + 1);
+        int const m = to - from;
+        int const width = 1 + random.bounded(m / 100);
+        int const per = m / width;
+        QVERIFY(per >= 64);
+        data.filter(lower, upper, width);
+
+        Doubles expectedX, expectedY;
+        for (int start = from; start < to; start += per) {
+            int const end = qMin(start + per, to);
+            int lowest = start, highest = start;
+            for (int i = start; i < end; ++i) {
+                if (y[i] < y[lowest])
+                    lowest = i;
+                if (y[i] > y[highest])
+                    highest = i;
+            }
+            int const first = x[highest] > x[lowest] ? lowest : highest;
+            int const second = first == lowest ? highest : lowest;
+            expectedX << x[first] << x[second];
+            expectedY << y[first] << y[second];
+        }
+        QCOMPARE(data.xData(), expectedX);
+        QCOMPARE(data.yData(), expectedY);
+    }
+
+    data.filter(0.0, x.last(), 100.0);
+    int const at = data.xData().indexOf(400.0);
+    QVERIFY(at >= 0);
+    QCOMPARE(data.yData().at(at), 5000.0);
+    QCOMPARE(data.yData().at(at + 1), -5000.0);
 }
 
 void TestPlotData::zeroBucketWidthLeavesDataAlone()
