@@ -1,5 +1,7 @@
 #include "datacontainer.h"
 
+#include "benchzones.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QRandomGenerator>
@@ -95,4 +97,4 @@ BENCHMARK(BM_DataDayWindowOutOfOrder)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QUORVANE_BENCHMARK_MAIN_BOTH_ZONES()

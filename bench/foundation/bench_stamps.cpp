@@ -1,5 +1,7 @@
 #include "xmlvalue.h"
 
+#include "benchzones.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
@@ -60,4 +62,4 @@ BENCHMARK(BM_FromStringReference)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QUORVANE_BENCHMARK_MAIN_BOTH_ZONES()

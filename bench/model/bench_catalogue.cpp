@@ -7,6 +7,8 @@
 #include "permission.h"
 #include "user.h"
 
+#include "../foundation/benchzones.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -137,4 +139,4 @@ BENCHMARK(BM_RecordsOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_CatalogueFresh)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_CatalogueReload)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-BENCHMARK_MAIN();
+QUORVANE_BENCHMARK_MAIN_BOTH_ZONES()

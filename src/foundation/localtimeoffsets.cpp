@@ -1,8 +1,8 @@
 #include "localtimeoffsets.h"
 
 #include <cstdlib>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace LocalTimeOffsets {
@@ -10,6 +10,7 @@ namespace LocalTimeOffsets {
 namespace {
 
 constexpr qint64 hourMSecs = 3600000;
+constexpr qint64 dayMSecs = 86400000;
 constexpr int slots = 1024;
 
 qint64 floorDiv(qint64 a, qint64 b)
@@ -20,64 +21,148 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
-struct HourEntry
+// The bits of a QDateTime. Qt 5 keeps a local time that fits in the object
+// itself: the wall-clock milliseconds above one status byte (spec, validity,
+// daylight saving). Two local times of one span without an offset change
+// differ only in the milliseconds, so a stamp can be made from the span's
+// start without asking the C library again (with TZ unset glibc reads the
+// zone file on each call). The layout is checked against Qt's own result
+// before it is used; where it does not hold, stamps are made by Qt.
+using Bits = quint64;
+static_assert(sizeof(QDateTime) == sizeof(Bits), "a QDateTime is one word");
+
+Bits bitsOf(QDateTime const &dateTime)
 {
-    qint64 hour = std::numeric_limits<qint64>::min();
-    qint64 epoch = 0; // epoch msecs of the hour's start
+    Bits bits = 0;
+    std::memcpy(&bits, static_cast<void const *>(&dateTime), sizeof bits);
+    return bits;
+}
+
+constexpr Bits statusMask = 0xff;
+constexpr Bits shortFlag = 0x01;
+
+// The short form of a local time: status byte and wall milliseconds.
+bool isShortWall(Bits bits, qint64 wall)
+{
+    return (bits & shortFlag) && qint64(bits) >> 8 == wall;
+}
+
+Bits withWall(Bits start, qint64 wall)
+{
+    return (Bits(wall) << 8) | (start & statusMask);
+}
+
+QDateTime fromBits(Bits bits)
+{
+    QDateTime result;
+    std::memcpy(static_cast<void *>(&result), &bits, sizeof bits);
+    return result;
+}
+
+QDateTime localAt(qint64 wall)
+{
+    qint64 const day = floorDiv(wall, dayMSecs);
+    return QDateTime(QDate::fromJulianDay(day + 2440588),
+                     QTime::fromMSecsSinceStartOfDay(int(wall - day * dayMSecs)), Qt::LocalTime);
+}
+
+// The start of one span of wall-clock time (a day or an hour).
+struct Start
+{
+    qint64 index = std::numeric_limits<qint64>::min();
     bool valid = false;
+    qint64 epoch = 0; // epoch msecs of the span's start
+    Bits bits = 0;    // the start as a QDateTime
 };
 
-struct OffsetEntry
+// One span, answered when no offset change falls inside it.
+struct Span
 {
-    qint64 hour = std::numeric_limits<qint64>::min();
-    qint64 offset = 0; // wall minus epoch, msecs
+    qint64 index = std::numeric_limits<qint64>::min();
     bool regular = false;
+    qint64 offset = 0; // wall minus epoch, msecs
+    Bits bits = 0;
+    bool hasBits = false;
+};
+
+// Spans of one length. A span is regular when its start and the next one's
+// are valid, exactly one span apart, and in the same daylight-saving state:
+// no gap, no repeated time, no shift inside it (zones never change twice
+// within a day).
+class Level
+{
+public:
+    explicit Level(qint64 length) : m_length(length) {}
+
+    Span const &span(qint64 wall, int *layoutState)
+    {
+        qint64 const index = floorDiv(wall, m_length);
+        Span &entry = m_spans[slot(index)];
+        if (entry.index == index)
+            return entry;
+        entry = Span();
+        entry.index = index;
+        Start const at = start(index);
+        Start const next = start(index + 1);
+        entry.regular = at.valid && next.valid && next.epoch - at.epoch == m_length
+            && (at.bits & statusMask) == (next.bits & statusMask);
+        entry.offset = index * m_length - at.epoch;
+        if (entry.regular && isShortWall(at.bits, index * m_length)) {
+            if (*layoutState == 0) {
+                // Once: the stamp made from the bits must be Qt's own.
+                qint64 const probe = index * m_length + m_length / 2 + 1234;
+                *layoutState = bitsOf(localAt(probe)) == withWall(at.bits, probe) ? 1 : -1;
+            }
+            entry.bits = at.bits;
+            entry.hasBits = *layoutState > 0;
+        }
+        return entry;
+    }
+
+    void clear()
+    {
+        for (Start &s : m_starts)
+            s = Start();
+        for (Span &s : m_spans)
+            s = Span();
+    }
+
+private:
+    static int slot(qint64 index) { return int(quint64(index) % slots); }
+
+    Start const &start(qint64 index)
+    {
+        Start &entry = m_starts[slot(index)];
+        if (entry.index != index) {
+            entry.index = index;
+            QDateTime const at = localAt(index * m_length);
+            entry.valid = at.isValid();
+            entry.epoch = entry.valid ? at.toMSecsSinceEpoch() : 0;
+            entry.bits = bitsOf(at);
+        }
+        return entry;
+    }
+
+    qint64 m_length;
+    Start m_starts[slots];
+    Span m_spans[slots];
 };
 
 class Cache
 {
 public:
-    bool lookup(qint64 wall, qint64 *epoch)
+    // The regular span (day, else hour) of a wall-clock time, or null.
+    Span const *lookup(qint64 wall)
     {
         checkZone();
-        qint64 const hour = floorDiv(wall, hourMSecs);
-        OffsetEntry &entry = m_offsets[slot(hour)];
-        if (entry.hour != hour) {
-            entry.hour = hour;
-            HourEntry const before = hourStart(hour - 1);
-            HourEntry const at = hourStart(hour);
-            HourEntry const after = hourStart(hour + 1);
-            // An hour is regular when both neighbours start one hour away:
-            // no gap, no repeated hour, no shift inside it.
-            entry.regular = before.valid && at.valid && after.valid
-                && at.epoch - before.epoch == hourMSecs && after.epoch - at.epoch == hourMSecs;
-            entry.offset = hour * hourMSecs - at.epoch;
-        }
-        if (!entry.regular)
-            return false;
-        *epoch = wall - entry.offset;
-        return true;
+        Span const &day = m_days.span(wall, &m_layoutState);
+        if (day.regular)
+            return &day;
+        Span const &hour = m_hours.span(wall, &m_layoutState);
+        return hour.regular ? &hour : nullptr;
     }
 
 private:
-    static int slot(qint64 hour) { return int(quint64(hour) % slots); }
-
-    HourEntry hourStart(qint64 hour)
-    {
-        HourEntry &entry = m_hours[slot(hour)];
-        if (entry.hour != hour) {
-            entry.hour = hour;
-            qint64 const wall = hour * hourMSecs;
-            qint64 const day = floorDiv(wall, 86400000);
-            int const msecsOfDay = int(wall - day * 86400000);
-            QDateTime const start(QDate::fromJulianDay(day + 2440588),
-                                  QTime::fromMSecsSinceStartOfDay(msecsOfDay), Qt::LocalTime);
-            entry.valid = start.isValid();
-            entry.epoch = entry.valid ? start.toMSecsSinceEpoch() : 0;
-        }
-        return entry;
-    }
-
     void checkZone()
     {
         char const *tz = std::getenv("TZ");
@@ -86,16 +171,15 @@ private:
             return;
         m_hasZone = has;
         m_zone = has ? tz : "";
-        for (HourEntry &e : m_hours)
-            e = HourEntry();
-        for (OffsetEntry &e : m_offsets)
-            e = OffsetEntry();
+        m_days.clear();
+        m_hours.clear();
     }
 
     bool m_hasZone = false;
     std::string m_zone;
-    HourEntry m_hours[slots];
-    OffsetEntry m_offsets[slots];
+    int m_layoutState = 0; // 0 unchecked, 1 usable, -1 not
+    Level m_days{dayMSecs};
+    Level m_hours{hourMSecs};
 };
 
 Cache &cache()
@@ -108,7 +192,23 @@ Cache &cache()
 
 bool cachedEpochMSecs(qint64 wallMSecs, qint64 *epochMSecs)
 {
-    return cache().lookup(wallMSecs, epochMSecs);
+    Span const *span = cache().lookup(wallMSecs);
+    if (!span)
+        return false;
+    *epochMSecs = wallMSecs - span->offset;
+    return true;
+}
+
+bool cachedLocalDateTime(qint64 wallMSecs, QDateTime *dateTime)
+{
+    Span const *span = cache().lookup(wallMSecs);
+    if (!span)
+        return false;
+    if (span->hasBits)
+        *dateTime = fromBits(withWall(span->bits, wallMSecs));
+    else
+        *dateTime = localAt(wallMSecs);
+    return true;
 }
 
 bool resolveEpochMSecs(qint64 wallMSecs, qint64 *epochMSecs)
@@ -119,7 +219,7 @@ bool resolveEpochMSecs(qint64 wallMSecs, qint64 *epochMSecs)
         return qint64(QDateTime::fromMSecsSinceEpoch(epoch, Qt::LocalTime).offsetFromUtc()) * 1000;
     };
     bool found = false;
-    for (qint64 const offset : {offsetAt(wallMSecs - 86400000), offsetAt(wallMSecs + 86400000)}) {
+    for (qint64 const offset : {offsetAt(wallMSecs - dayMSecs), offsetAt(wallMSecs + dayMSecs)}) {
         qint64 const candidate = wallMSecs - offset;
         if (offsetAt(candidate) != offset)
             continue;

@@ -113,10 +113,10 @@ QDateTime toDateTime(QStringView text)
     Stamp s;
     if (!readStamp(text, &s))
         return QDateTime();
+    QDateTime local;
+    if (LocalTimeOffsets::cachedLocalDateTime(wallMSecs(s), &local))
+        return local;
     qint64 epoch = 0;
-    if (LocalTimeOffsets::cachedEpochMSecs(wallMSecs(s), &epoch))
-        return QDateTime(QDate(s.year, s.month, s.day), QTime(s.hour, s.minute, s.second),
-                         Qt::LocalTime);
     // Next to a daylight-saving change: invalid in the skipped hour, the
     // earlier instant in a repeated one.
     if (LocalTimeOffsets::resolveEpochMSecs(wallMSecs(s), &epoch))

@@ -5,9 +5,34 @@
 
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QString const format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+// No TZ at all, as on most desktops: the machine's own zone file.
+class NoZone
+{
+public:
+    NoZone() : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qunsetenv("TZ");
+        tzset();
+    }
+    ~NoZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        tzset();
+    }
+    NoZone(NoZone const &) = delete;
+    NoZone &operator=(NoZone const &) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
 
 } // namespace
 
@@ -60,6 +85,7 @@ void TestStamps::wholeYearMatchesQt_data()
 {
     QTest::addColumn<QByteArray>("zone");
     QTest::newRow("UTC") << QByteArray("UTC");
+    QTest::newRow("TZ unset") << QByteArray();
     QTest::newRow("Amsterdam") << QByteArray("Europe/Amsterdam");
     QTest::newRow("New York") << QByteArray("America/New_York");
     // Half-hour daylight saving.
@@ -70,7 +96,12 @@ void TestStamps::wholeYearMatchesQt_data()
 void TestStamps::wholeYearMatchesQt()
 {
     QFETCH(QByteArray, zone);
-    LocalZone local(zone);
+    std::unique_ptr<LocalZone> local;
+    std::unique_ptr<NoZone> none;
+    if (zone.isNull())
+        none = std::make_unique<NoZone>();
+    else
+        local = std::make_unique<LocalZone>(zone);
     // Every 16 min 37 s through 2021, so all minutes of the hour get visited.
     QDateTime const start(QDate(2021, 1, 1), QTime(0, 0), Qt::UTC);
     for (qint64 s = 0; s < 366 * 86400; s += 997) {
@@ -100,6 +131,14 @@ void TestStamps::wholeYearMatchesQt()
             QFAIL(qPrintable(text));
         if (valid && DataMerge::secondsOf(actual) != double(expected))
             QFAIL(qPrintable(QStringLiteral("seconds of ") + text));
+        // The same local time as Qt makes for that instant, daylight-saving
+        // state and offset included.
+        QDateTime const qt = QDateTime::fromSecsSinceEpoch(expected, Qt::LocalTime);
+        if (valid
+            && (actual != qt || actual.isDaylightTime() != qt.isDaylightTime()
+                || actual.offsetFromUtc() != qt.offsetFromUtc() || actual.date() != qt.date()
+                || actual.time() != qt.time() || actual.addSecs(86400) != qt.addSecs(86400)))
+            QFAIL(qPrintable(QStringLiteral("local time of ") + text));
     }
 }
 
