@@ -1,0 +1,454 @@
+#include "settingsdialog.h"
+
+#include "prompt.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+// Join order, which is also the order in which the markers are tested.
+QList<SettingsDialog::Slot> const &SettingsDialog::catalogueSlots()
+{
+    static const QList<Slot> table = {
+        {&SettingsDialog::usersReply, "<UsersGet>"},
+        {&SettingsDialog::permissionTypesReply, "<PermissionTypesGet>"},
+        {&SettingsDialog::permissionsReply, "<PermissionsGet>"},
+        {&SettingsDialog::notificationsReply, "<NotificationsGet>"},
+        {&SettingsDialog::channelDataTypesReply, "<ChannelDataTypesGet>"},
+        {&SettingsDialog::deviceTransformationTypesReply, "<DeviceTransformationTypesGet>"},
+        {&SettingsDialog::deviceCategoriesReply, "<DeviceCategoriesGet>"},
+        {&SettingsDialog::deviceTypesReply, "<DeviceTypesGet>"},
+        {&SettingsDialog::channelsReply, "<ChannelsGet>"},
+        {&SettingsDialog::combinedDeviceChannelsReply, "<CombinedDeviceChannelsGet>"},
+        {&SettingsDialog::plantTypesReply, "<PlantTypesGet>"},
+        {&SettingsDialog::setupsReply, "<SetupsGet>"},
+        {&SettingsDialog::particleDevicesReply, "<ParticleDevicesGet>"},
+        {&SettingsDialog::dataMappingsReply, "<DataMappingsGet>"},
+        {&SettingsDialog::integrationsReply, "<IntegrationsGet>"},
+        {&SettingsDialog::modelsReply, "<ModelsGet>"},
+    };
+    return table;
+}
+
+QList<SettingsDialog::Slot> const &SettingsDialog::setupSlots()
+{
+    static const QList<Slot> table = {
+        {&SettingsDialog::devicesReply, "<DevicesGet>"},
+        {&SettingsDialog::deviceTransformationsReply, "<DeviceTransformationsGet>"},
+        {&SettingsDialog::plantsReply, "<PlantsGet>"},
+        {&SettingsDialog::setupDevicesReply, "<SetupDevicesGet>"},
+        {&SettingsDialog::setupPlantsReply, "<SetupPlantsGet>"},
+        {&SettingsDialog::setupPlantDevicesReply, "<SetupPlantDevicesGet>"},
+        {&SettingsDialog::setupGatewaysReply, "<SetupGatewaysGet>"},
+        {&SettingsDialog::setupNodesReply, "<SetupNodesGet>"},
+        {&SettingsDialog::setupSensorsReply, "<SetupSensorsGet>"},
+        {&SettingsDialog::setupGatewaySensorsReply, "<SetupGatewaySensorsGet>"},
+        {&SettingsDialog::setupModelsReply, "<SetupModelsGet>"},
+        {&SettingsDialog::dashboardItemsReply, "<DashboardItemsGet>"},
+        {&SettingsDialog::dashboardsReply, "<DashboardsGet>"},
+    };
+    return table;
+}
+
+// ---------------------------------------------------------------- sending
+
+QNetworkReply *SettingsDialog::send(QString const &verb, QString const &url, QByteArray const &body)
+{
+    QNetworkRequest request;
+    QString error;
+    if (!serviceRequest.request(url, &request, &error)) {
+        // Once per reason: the write-back would repeat it every second.
+        if (error != m_lastRefusal)
+            qDebug().noquote() << "SettingsDialog::send - request refused:" << error;
+        m_lastRefusal = error;
+        if (m_sendingCatalogue || m_sendingSetup)
+            m_loadRefusal = error;
+        return nullptr;
+    }
+    if (verb == QLatin1String("GET"))
+        return networkAccessManager->get(request);
+    if (verb == QLatin1String("PUT"))
+        return networkAccessManager->put(request, body);
+    if (verb == QLatin1String("POST"))
+        return networkAccessManager->post(request, body);
+    return networkAccessManager->deleteResource(request);
+}
+
+void SettingsDialog::getCatalogue(QString const &path, QString const &parameters)
+{
+    QNetworkReply *reply = send(QStringLiteral("GET"), serviceRequest.organisationUrl(path, parameters));
+    if (reply && m_sendingCatalogue)
+        m_loadRequests.insert(reply, LoadRequest{true, -1, m_catalogueRound});
+}
+
+void SettingsDialog::getCentral(QString const &path, QString const &parameters)
+{
+    QNetworkReply *reply = send(QStringLiteral("GET"), serviceRequest.centralUrl(path, parameters));
+    if (reply && m_sendingCatalogue)
+        m_loadRequests.insert(reply, LoadRequest{true, -1, m_catalogueRound});
+}
+
+void SettingsDialog::getSetup(QString const &path, int setupId, bool skipWithoutSetup)
+{
+    QString parameters;
+    if (!(skipWithoutSetup && setupId == -1))
+        parameters = QLatin1String("&setup_id=") + QString::number(setupId);
+    QNetworkReply *reply = send(QStringLiteral("GET"), serviceRequest.organisationUrl(path, parameters));
+    if (!reply)
+        return;
+    if (m_sendingSetup)
+        m_loadRequests.insert(reply, LoadRequest{false, setupId, m_setupRound});
+    else if (setupId == -1 && path == QLatin1String("/Devices"))
+        m_loadAllRequests.insert(reply, DevicesLoadAll);
+    else if (setupId == -1 && path == QLatin1String("/SetupDevices"))
+        m_loadAllRequests.insert(reply, SetupDevicesLoadAll);
+}
+
+void SettingsDialog::usersInit() { getCentral(QStringLiteral("/Users"), QStringLiteral("&condensed=1")); }
+void SettingsDialog::permissionTypesInit() { getCatalogue(QStringLiteral("/PermissionTypes")); }
+void SettingsDialog::permissionsInit() { getCatalogue(QStringLiteral("/Permissions"), QStringLiteral("&condensed=1")); }
+void SettingsDialog::notificationsInit() { getCatalogue(QStringLiteral("/Notifications")); }
+void SettingsDialog::channelDataTypesInit() { getCatalogue(QStringLiteral("/ChannelDataTypes")); }
+void SettingsDialog::deviceTransformationTypesInit() { getCatalogue(QStringLiteral("/DeviceTransformationTypes")); }
+void SettingsDialog::deviceCategoriesInit() { getCatalogue(QStringLiteral("/DeviceCategories")); }
+void SettingsDialog::deviceTypesInit() { getCatalogue(QStringLiteral("/DeviceTypes")); }
+void SettingsDialog::channelsInit() { getCatalogue(QStringLiteral("/Channels")); }
+void SettingsDialog::combinedDeviceChannelsInit() { getCatalogue(QStringLiteral("/CombinedDeviceChannels")); }
+void SettingsDialog::plantTypesInit() { getCatalogue(QStringLiteral("/PlantTypes")); }
+void SettingsDialog::particleDevicesInit() { getCatalogue(QStringLiteral("/ParticleDevices"), QStringLiteral("&condensed=1")); }
+void SettingsDialog::dataMappingInit() { getCatalogue(QStringLiteral("/DataMappings"), QStringLiteral("&condensed=1")); }
+void SettingsDialog::integrationsInit() { getCatalogue(QStringLiteral("/Integrations")); }
+void SettingsDialog::setupsInit() { getCatalogue(QStringLiteral("/Setups"), QStringLiteral("&condensed=1")); }
+void SettingsDialog::modelsInit() { getCatalogue(QStringLiteral("/Models")); }
+
+void SettingsDialog::devicesInit(int setupId) { getSetup(QStringLiteral("/Devices"), setupId, true); }
+void SettingsDialog::deviceTransformationsInit(int setupId) { getSetup(QStringLiteral("/DeviceTransformations"), setupId, false); }
+void SettingsDialog::plantsInit(int setupId) { getSetup(QStringLiteral("/Plants"), setupId, false); }
+void SettingsDialog::setupDevicesInit(int setupId) { getSetup(QStringLiteral("/SetupDevices"), setupId, true); }
+void SettingsDialog::setupPlantsInit(int setupId) { getSetup(QStringLiteral("/SetupPlants"), setupId, false); }
+void SettingsDialog::setupPlantDevicesInit(int setupId) { getSetup(QStringLiteral("/SetupPlantDevices"), setupId, false); }
+void SettingsDialog::setupGatewaysInit(int setupId) { getSetup(QStringLiteral("/SetupGateways"), setupId, false); }
+void SettingsDialog::setupNodesInit(int setupId) { getSetup(QStringLiteral("/SetupNodes"), setupId, false); }
+void SettingsDialog::setupSensorsInit(int setupId) { getSetup(QStringLiteral("/SetupSensors"), setupId, false); }
+void SettingsDialog::setupGatewaySensorsInit(int setupId) { getSetup(QStringLiteral("/SetupGatewaySensors"), setupId, false); }
+void SettingsDialog::setupModelsInit(int setupId) { getSetup(QStringLiteral("/SetupModels"), setupId, false); }
+void SettingsDialog::dashboardItemsInit(int setupId) { getSetup(QStringLiteral("/DashboardItems"), setupId, false); }
+void SettingsDialog::dashboardsInit(int setupId) { getSetup(QStringLiteral("/Dashboards"), setupId, false); }
+
+// ---------------------------------------------------------------- the loads
+
+void SettingsDialog::startCatalogueLoad()
+{
+    initialLoading = true;
+    ++m_catalogueRound;
+    for (Slot const &slot : catalogueSlots())
+        (this->*slot.reply).clear();
+    m_loadRefusal.clear();
+    m_sendingCatalogue = true;
+    usersInit();
+    permissionTypesInit();
+    permissionsInit();
+    notificationsInit();
+    channelDataTypesInit();
+    deviceTransformationTypesInit();
+    deviceCategoriesInit();
+    deviceTypesInit();
+    channelsInit();
+    combinedDeviceChannelsInit();
+    plantTypesInit();
+    particleDevicesInit();
+    dataMappingInit();
+    integrationsInit();
+    setupsInit();
+    modelsInit();
+    m_sendingCatalogue = false;
+    restartLoadTimer();
+    if (!m_loadRefusal.isEmpty())
+        loadFailed(true, m_loadRefusal);
+}
+
+void SettingsDialog::loadSetupSettings(int setupId)
+{
+    setupLoading = true;
+    loadingSetupId = setupId;
+    ++m_setupRound;
+    for (Slot const &slot : setupSlots())
+        (this->*slot.reply).clear();
+    m_loadRefusal.clear();
+    m_sendingSetup = true;
+    devicesInit(setupId);
+    deviceTransformationsInit(setupId);
+    plantsInit(setupId);
+    setupDevicesInit(setupId);
+    setupPlantsInit(setupId);
+    setupPlantDevicesInit(setupId);
+    setupGatewaysInit(setupId);
+    setupNodesInit(setupId);
+    setupSensorsInit(setupId);
+    setupGatewaySensorsInit(setupId);
+    setupModelsInit(setupId);
+    dashboardItemsInit(setupId);
+    dashboardsInit(setupId);
+    m_sendingSetup = false;
+    restartLoadTimer();
+    if (!m_loadRefusal.isEmpty())
+        loadFailed(false, m_loadRefusal);
+}
+
+void SettingsDialog::devicesLoadAll()
+{
+    if (devicesLoadedAll)
+        return;
+    devicesLoadingAll = true;
+    devicesInit(-1);
+}
+
+void SettingsDialog::setupDevicesLoadAll()
+{
+    if (setupDevicesLoadedAll)
+        return;
+    setupDevicesLoadingAll = true;
+    setupDevicesInit(-1);
+}
+
+void SettingsDialog::restartLoadTimer()
+{
+    loadTimer.start(loadTimeoutMs);
+}
+
+void SettingsDialog::loadTimedOut()
+{
+    // A parse (with a box open) is running: the load ends after it.
+    if (m_busy) {
+        loadTimer.start(1000);
+        return;
+    }
+    const QString reason = QStringLiteral("the service did not answer every request within %1 s")
+                               .arg(loadTimeoutMs / 1000.0);
+    ++m_busy;
+    if (initialLoading)
+        loadFailed(true, reason);
+    else if (setupLoading)
+        loadFailed(false, reason);
+    --m_busy;
+    drainWaiting();
+}
+
+void SettingsDialog::loadFailed(bool catalogue, QString const &reason)
+{
+    if (catalogue ? !initialLoading : !setupLoading)
+        return;
+    // Replies still on their way belong to a round that is over.
+    if (catalogue) {
+        initialLoading = false;
+        ++m_catalogueRound;
+    } else {
+        setupLoading = false;
+        loadingSetupId = -1;
+        ++m_setupRound;
+    }
+    if (!initialLoading && !setupLoading)
+        loadTimer.stop();
+    m_waiting = m_held + m_waiting;
+    m_held.clear();
+    qDebug().noquote() << "SettingsDialog::loadFailed -" << (catalogue ? "catalogue" : "setup") << "load:" << reason;
+
+    if (catalogue) {
+        const auto answer = Prompt::question(
+            this, tr("Quorvane"),
+            tr("The configuration of the organisation could not be loaded completely: %1.\n\nLoad it again?").arg(reason),
+            QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry);
+        if (answer == QMessageBox::Retry)
+            startCatalogueLoad();
+    } else {
+        Prompt::warning(this, tr("Quorvane"),
+                        tr("The setup could not be loaded completely: %1.\n\nChoose the setup again to load it once more.")
+                            .arg(reason));
+    }
+}
+
+// ---------------------------------------------------------------- intake
+
+void SettingsDialog::networkReply(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    Arrival arrival;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    arrival.hasStatus = status.isValid();
+    arrival.status = status.toInt();
+    arrival.error = reply->errorString();
+    if (m_loadRequests.contains(reply)) {
+        arrival.isLoadRequest = true;
+        arrival.load = m_loadRequests.take(reply);
+    }
+    arrival.loadAll = m_loadAllRequests.take(reply);
+    if (m_putRequests.contains(reply)) {
+        arrival.isPut = true;
+        arrival.put = m_putRequests.take(reply);
+    }
+    if (arrival.hasStatus)
+        arrival.body = reply->readAll();
+    intake(arrival);
+}
+
+void SettingsDialog::sslErrors(QNetworkReply *reply, QList<QSslError> const &errors)
+{
+    Q_UNUSED(reply)
+    Q_UNUSED(errors)
+    qDebug().noquote() << "SettingsDialog::sslErrors - SSL errors encountered.";
+}
+
+void SettingsDialog::intake(Arrival arrival)
+{
+    if (m_busy) {
+        m_waiting.append(arrival);
+        return;
+    }
+    m_waiting.append(arrival);
+    drainWaiting();
+}
+
+void SettingsDialog::drainWaiting()
+{
+    while (!m_busy && !m_waiting.isEmpty()) {
+        const Arrival arrival = m_waiting.takeFirst();
+        ++m_busy;
+        if (reader)
+            reader->clear();
+
+        const bool current = arrival.isLoadRequest
+            && (arrival.load.catalogue ? initialLoading && arrival.load.round == m_catalogueRound
+                                       : setupLoading && arrival.load.round == m_setupRound
+                                             && arrival.load.setupId == loadingSetupId);
+        if (!arrival.hasStatus) {
+            qDebug().noquote() << "SettingsDialog::networkReply - could not get HTTP status code";
+            if (current)
+                loadFailed(arrival.load.catalogue, tr("no answer from the service (%1)").arg(arrival.error));
+        } else if (arrival.isLoadRequest) {
+            if (!current)
+                ; // a reply of an earlier round or of another setup: not this load's
+            else if (!arrival.load.catalogue && initialLoading)
+                m_held.append(arrival);
+            else
+                gather(arrival, arrival.load.catalogue);
+        } else if (initialLoading || setupLoading) {
+            m_held.append(arrival);
+        } else {
+            PutInfo put = arrival.put;
+            m_currentPut = arrival.isPut ? &put : nullptr;
+            m_parsingLoadAll = arrival.loadAll;
+            parseDocument(arrival.body);
+            m_parsingLoadAll = NoLoadAll;
+            m_currentPut = nullptr;
+            if (arrival.isPut)
+                putFinished(put);
+        }
+        --m_busy;
+    }
+}
+
+void SettingsDialog::gather(Arrival const &arrival, bool catalogue)
+{
+    QList<Slot> const &table = catalogue ? catalogueSlots() : setupSlots();
+    bool stored = false;
+    for (Slot const &slot : table) {
+        if (arrival.body.contains(slot.marker)) {
+            this->*slot.reply = arrival.body;
+            stored = true;
+            break;
+        }
+    }
+    if (!stored) {
+        loadFailed(catalogue, tr("a reply (HTTP status %1) holds none of the collections asked for").arg(arrival.status));
+        return;
+    }
+    for (Slot const &slot : table)
+        if ((this->*slot.reply).isEmpty())
+            return;
+    joinAndParse(catalogue);
+}
+
+QByteArray SettingsDialog::joinReplies(QList<QByteArray> const &bodies)
+{
+    static const QByteArray declaration = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    static const QByteArray root = QByteArrayLiteral("<QuorvaneReply>");
+    static const QByteArray rootEnd = QByteArrayLiteral("</QuorvaneReply>");
+    QByteArray document = declaration + root;
+    for (QByteArray body : bodies) {
+        // Whatever stands before the root (a BOM, a declaration in any
+        // spelling, blanks) goes; so does the root around the wrappers.
+        const int start = body.indexOf(root);
+        if (start >= 0)
+            body.remove(0, start + root.size());
+        else if (body.startsWith("\xEF\xBB\xBF"))
+            body.remove(0, 3);
+        if (start < 0 && body.trimmed().startsWith("<?xml")) {
+            const int end = body.indexOf("?>");
+            if (end >= 0)
+                body.remove(0, end + 2);
+        }
+        const int end = body.lastIndexOf(rootEnd);
+        if (end >= 0)
+            body.truncate(end);
+        document += body;
+    }
+    document += rootEnd;
+    return document;
+}
+
+bool SettingsDialog::joinAndParse(bool catalogue)
+{
+    QList<QByteArray> bodies;
+    for (Slot const &slot : catalogue ? catalogueSlots() : setupSlots())
+        bodies.append(this->*slot.reply);
+    const QByteArray document = joinReplies(bodies);
+
+    m_parsingCatalogue = catalogue;
+    const bool ok = parseDocument(document);
+    m_parsingCatalogue = false;
+
+    if (catalogue) {
+        if (!ok) {
+            loadFailed(true, tr("its reply could not be read (%1)").arg(errorString()));
+            return false;
+        }
+        initialLoading = false;
+        if (!setupLoading)
+            loadTimer.stop();
+        m_waiting = m_held + m_waiting;
+        m_held.clear();
+        m_usersToolButton->click();
+        return true;
+    }
+    if (!ok) {
+        loadFailed(false, tr("its reply could not be read (%1)").arg(errorString()));
+        return false;
+    }
+    if (!loadedSetupIds.contains(loadingSetupId))
+        loadedSetupIds.append(loadingSetupId);
+    setupLoading = false;
+    loadingSetupId = -1;
+    loadTimer.stop();
+    m_waiting = m_held + m_waiting;
+    m_held.clear();
+    emit setupSettingsLoaded();
+    return true;
+}
+
+bool SettingsDialog::parseDocument(QByteArray const &document)
+{
+    QByteArray copy(document);
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return parse(&buffer);
+}
+
+bool SettingsDialog::parseCombinedReplies(QList<QByteArray> const &bodies)
+{
+    ++m_busy;
+    const bool ok = parseDocument(joinReplies(bodies));
+    --m_busy;
+    drainWaiting();
+    return ok;
+}
