@@ -17,7 +17,8 @@ namespace {
 
 QPixmap icon(const char *path)
 {
-    return QPixmap(QString::fromLatin1(path)).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QPixmap pixmap(QString::fromLatin1(path));
+    return pixmap.isNull() ? pixmap : pixmap.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QFont smallFont()
@@ -255,8 +256,8 @@ bool Notifications::inside(QModelIndex const &index) const
 
 Qt::ItemFlags Notifications::flags(QModelIndex const &index) const
 {
-    Q_UNUSED(index)
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    // The root stays without flags, as views and proxies expect.
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
 int Notifications::rowCount(QModelIndex const &parent) const
