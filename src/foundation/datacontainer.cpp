@@ -24,7 +24,7 @@ void DataContainer::addData(QVector<QDateTime> newDateTimes, QVector<double> new
         if (newDateTimes.isEmpty())
             return;
     }
-    DataMerge::reportBadData("DataContainer::addData", newDateTimes, newSeconds);
+    DataMerge::reportBadData(newDateTimes, newSeconds);
 
     bool const wasAscending = m_order.ascending(seconds);
     DataMerge::MergePlan const plan = DataMerge::plan(seconds, newSeconds, wasAscending);
@@ -36,14 +36,8 @@ void DataContainer::addData(QVector<QDateTime> newDateTimes, QVector<double> new
 
     QVector<int> const pairs
         = DataMerge::decreasingPairs(seconds, plan, newSeconds.size(), wasAscending);
-    for (int const i : pairs) {
-        qDebug() << "DataContainer::addData - Discontinuity @" << seconds.at(i)
-                 << seconds.at(i + 1);
-        qDebug() << "DataContainer::addData - Discontinuity @" << dateTimes.at(i)
-                 << dateTimes.at(i + 1);
-        qDebug() << "DataContainer::addData -" << dateTimes.size() << seconds.size()
-                 << values.size();
-    }
+    for (int const i : pairs)
+        DataMerge::reportDiscontinuity(dateTimes, seconds, values.size(), i);
     // The pairs cover every place where the order can have broken.
     m_order.set(pairs.isEmpty(), seconds.size());
     DataMerge::widenSpan(fromDateTime, tillDateTime, dateTimes);

@@ -33,18 +33,41 @@ QVector<int> invalidPositions(QVector<QDateTime> const &dateTimes)
     return positions;
 }
 
-bool reportBadData(char const *context, QVector<QDateTime> const &dateTimes,
+namespace {
+
+bool reportBadData(QString const &prefix, QVector<QDateTime> const &dateTimes,
                    QVector<double> const &seconds)
 {
     bool ascending = true;
     for (int i = 0; i + 1 < seconds.size(); ++i) {
         if (seconds.at(i) > seconds.at(i + 1)) {
             ascending = false;
-            qDebug().noquote() << context << "- Bad data @" << seconds.at(i) << seconds.at(i + 1);
-            qDebug().noquote() << context << "- Bad data @" << dateTimes.at(i) << dateTimes.at(i + 1);
+            qDebug().noquote() << prefix + QLatin1String("Bad data @") << seconds.at(i) << seconds.at(i + 1);
+            qDebug().noquote() << prefix + QLatin1String("Bad data @") << dateTimes.at(i) << dateTimes.at(i + 1);
         }
     }
     return ascending;
+}
+
+} // namespace
+
+bool reportBadData(QVector<QDateTime> const &dateTimes, QVector<double> const &seconds)
+{
+    return reportBadData(QString(), dateTimes, seconds);
+}
+
+bool reportBadData(char const *context, QVector<QDateTime> const &dateTimes,
+                   QVector<double> const &seconds)
+{
+    return reportBadData(QLatin1String(context) + QLatin1String(" - "), dateTimes, seconds);
+}
+
+void reportDiscontinuity(QVector<QDateTime> const &dateTimes, QVector<double> const &seconds,
+                         int valueCount, int i)
+{
+    qDebug() << "Discontinuity @" << seconds.at(i) << seconds.at(i + 1);
+    qDebug() << "Discontinuity @" << dateTimes.at(i) << dateTimes.at(i + 1);
+    qDebug() << dateTimes.size() << seconds.size() << valueCount;
 }
 
 bool isAscending(QVector<double> const &seconds)

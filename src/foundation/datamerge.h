@@ -49,9 +49,17 @@ void removePositions(QVector<T> &vector, QVector<int> const &positions)
 }
 
 // Writes the two "Bad data @" lines for every pair of neighbouring chunk
-// samples whose seconds decrease. Returns true when the chunk ascends.
+// samples whose seconds decrease. Returns true when the chunk ascends. The
+// lines of a value cache carry no prefix; a cache with a context of its own
+// puts it and " - " in front.
+bool reportBadData(QVector<QDateTime> const &dateTimes, QVector<double> const &seconds);
 bool reportBadData(char const *context, QVector<QDateTime> const &dateTimes,
                    QVector<double> const &seconds);
+
+// The three lines for a decreasing pair at position i of a cache: the two
+// "Discontinuity @" lines and the counts of the three vectors.
+void reportDiscontinuity(QVector<QDateTime> const &dateTimes, QVector<double> const &seconds,
+                         int valueCount, int i);
 
 bool isAscending(QVector<double> const &seconds);
 

@@ -16,7 +16,7 @@ void captureMessages(QtMsgType type, QMessageLogContext const &, QString const &
 
 QStringList tags(QStringList const &messages)
 {
-    static QRegularExpression const counts(QStringLiteral("^DataContainer::addData - [0-9 ]+$"));
+    static QRegularExpression const counts(QStringLiteral("^[0-9]+ [0-9]+ [0-9]+$"));
     QStringList result;
     for (QString const &m : messages) {
         if (m.contains(QLatin1String("Bad data @")))
@@ -107,6 +107,8 @@ private slots:
     void dataOutOfOrderScansLinearly();
     void dataCount();
     void copyKeepsEverything();
+    void debugLinesInFull_data();
+    void debugLinesInFull();
 };
 
 void TestDataContainer::addData_data()
@@ -255,7 +257,7 @@ void TestDataContainer::addDataReportsDisorderAgain()
     // An ordered chunk far away: the old discontinuity is reported again.
     c.addData(stamps({500, 600}), chunkValues({500, 600}));
     QCOMPARE(tags(g_messages), (QStringList{"discontinuity", "discontinuity", "counts"}));
-    QCOMPARE(g_messages.last(), QStringLiteral("DataContainer::addData - 7 7 7"));
+    QCOMPARE(g_messages.last(), QStringLiteral("7 7 7"));
 
     // Removing the offending samples makes the cache ordered again.
     c.clearData(QDateTime(), stamp(5));
@@ -470,6 +472,52 @@ void TestDataContainer::copyKeepsEverything()
     QCOMPARE(copy.lastGetDateTime, stamp(5));
     QCOMPARE(copy.tillDateTime, stamp(10));
     QCOMPARE(c.seconds.size(), 3);
+}
+
+void TestDataContainer::debugLinesInFull_data()
+{
+    QTest::addColumn<QVector<int>>("cache");
+    QTest::addColumn<QVector<int>>("chunk");
+    QTest::addColumn<QStringList>("lines");
+    // Seconds and stamps in the debug stream's own notation; no prefix.
+    QTest::newRow("backwards chunk into empty")
+        << QVector<int>{} << QVector<int>{30, 20}
+        << QStringList{"Bad data @ 30 20",
+                       "Bad data @ QDateTime(1970-01-01 00:00:30.000 UTC Qt::UTC) "
+                       "QDateTime(1970-01-01 00:00:20.000 UTC Qt::UTC)",
+                       "Discontinuity @ 30 20",
+                       "Discontinuity @ QDateTime(1970-01-01 00:00:30.000 UTC Qt::UTC) "
+                       "QDateTime(1970-01-01 00:00:20.000 UTC Qt::UTC)",
+                       "2 2 2"};
+    QTest::newRow("backwards chunk after the cache")
+        << QVector<int>{0, 10} << QVector<int>{50, 40}
+        << QStringList{"Bad data @ 50 40",
+                       "Bad data @ QDateTime(1970-01-01 00:00:50.000 UTC Qt::UTC) "
+                       "QDateTime(1970-01-01 00:00:40.000 UTC Qt::UTC)",
+                       "Discontinuity @ 50 40",
+                       "Discontinuity @ QDateTime(1970-01-01 00:00:50.000 UTC Qt::UTC) "
+                       "QDateTime(1970-01-01 00:00:40.000 UTC Qt::UTC)",
+                       "4 4 4"};
+    QTest::newRow("ordered chunk writes nothing") << QVector<int>{0, 10} << QVector<int>{20, 30}
+                                                  << QStringList{};
+}
+
+void TestDataContainer::debugLinesInFull()
+{
+    QFETCH(QVector<int>, cache);
+    QFETCH(QVector<int>, chunk);
+    auto utc = [](QVector<int> const &seconds) {
+        QVector<QDateTime> result;
+        for (int s : seconds)
+            result << QDateTime::fromSecsSinceEpoch(s, Qt::UTC);
+        return result;
+    };
+    DataContainer c;
+    if (!cache.isEmpty())
+        c.addData(utc(cache), QVector<double>(cache.size(), 1.0));
+    g_messages.clear();
+    c.addData(utc(chunk), QVector<double>(chunk.size(), 2.0));
+    QTEST(g_messages, "lines");
 }
 
 QTEST_GUILESS_MAIN(TestDataContainer)

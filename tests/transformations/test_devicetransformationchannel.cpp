@@ -156,24 +156,39 @@ void TestDeviceTransformationChannel::descendingChunkStaysInRange_data()
 {
     QTest::addColumn<QVector<double>>("cache");
     QTest::addColumn<QVector<double>>("chunk");
+    QTest::addColumn<QString>("stamps");
+    QTest::addColumn<QString>("counts");
     // Its first second lies past the cache while its last lies inside, so
     // the inside case finds no cached sample at or after the first second.
-    QTest::newRow("starts past the end") << QVector<double>{10, 20, 30} << QVector<double>{40, 5};
-    QTest::newRow("starts inside") << QVector<double>{10, 20, 30} << QVector<double>{25, 15};
-    QTest::newRow("into empty") << QVector<double>{} << QVector<double>{30, 20};
+    QTest::newRow("starts past the end")
+        << QVector<double>{10, 20, 30} << QVector<double>{40, 5}
+        << "QDateTime(2020-09-13 12:27:20.000 UTC Qt::UTC) QDateTime(2020-09-13 12:26:45.000 UTC Qt::UTC)"
+        << "5 5 5";
+    QTest::newRow("starts inside")
+        << QVector<double>{10, 20, 30} << QVector<double>{25, 15}
+        << "QDateTime(2020-09-13 12:27:05.000 UTC Qt::UTC) QDateTime(2020-09-13 12:26:55.000 UTC Qt::UTC)"
+        << "5 5 5";
+    QTest::newRow("into empty")
+        << QVector<double>{} << QVector<double>{30, 20}
+        << "QDateTime(2020-09-13 12:27:10.000 UTC Qt::UTC) QDateTime(2020-09-13 12:27:00.000 UTC Qt::UTC)"
+        << "2 2 2";
 }
 
 void TestDeviceTransformationChannel::descendingChunkStaysInRange()
 {
     QFETCH(QVector<double>, cache);
     QFETCH(QVector<double>, chunk);
+    QFETCH(QString, stamps);
+    QFETCH(QString, counts);
     DeviceTransformationChannel channel;
     fill(channel, cache, QVector<double>(cache.size(), 1.0));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Bad data @"));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Bad data @"));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Discontinuity @"));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Discontinuity @"));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(" - \\d+ \\d+ \\d+$"));
+    // The whole lines, without a class prefix; seconds in the debug
+    // stream's notation.
+    QTest::ignoreMessage(QtDebugMsg, "Bad data @ 1.6e+09 1.6e+09");
+    QTest::ignoreMessage(QtDebugMsg, qPrintable("Bad data @ " + stamps));
+    QTest::ignoreMessage(QtDebugMsg, "Discontinuity @ 1.6e+09 1.6e+09");
+    QTest::ignoreMessage(QtDebugMsg, qPrintable("Discontinuity @ " + stamps));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(counts));
     fill(channel, chunk, QVector<double>(chunk.size(), 2.0));
 
     // Every sample of both is kept, in step, and the chunk's order survives.
