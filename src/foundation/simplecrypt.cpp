@@ -148,8 +148,22 @@ QByteArray SimpleCrypt::decryptToByteArray(QByteArray cypher)
         }
     }
 
-    if (flags & FlagCompression)
+    if (flags & FlagCompression) {
+        // qUncompress allocates the size the first four bytes claim, and the
+        // flags byte is not covered by the integrity data: a damaged frame
+        // could ask for 2 GB. Deflate expands at most 1032 times.
+        if (body.size() < 4) {
+            errorCode = ErrorIntegrityFailed;
+            return QByteArray();
+        }
+        quint64 const claimed = (quint64(quint8(body.at(0))) << 24) | (quint8(body.at(1)) << 16)
+            | (quint8(body.at(2)) << 8) | quint8(body.at(3));
+        if (claimed > quint64(body.size() - 4) * 1032) {
+            errorCode = ErrorIntegrityFailed;
+            return QByteArray();
+        }
         body = qUncompress(body);
+    }
     errorCode = ErrorNoError;
     return body;
 }

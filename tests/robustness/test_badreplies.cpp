@@ -39,6 +39,8 @@
 #include "dashboardrow.h"
 #include "dashboardstore.h"
 
+#include "simplecrypt.h"
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -537,6 +539,8 @@ private slots:
     void recordReadAgain();
     void transformationKindReadAgain_data();
     void transformationKindReadAgain();
+    void scrambledFrameDamaged_data();
+    void scrambledFrameDamaged();
 
 private:
     static void classes();
@@ -798,6 +802,55 @@ void TestBadReplies::transformationKindReadAgain()
     QVERIFY(!parseBytes(*read, text.left(text.size() / 2).toUtf8()));
     QVERIFY(parseBytes(*read, text.toUtf8()));
     QCOMPARE(read->stream(), text);
+}
+
+namespace {
+
+quint64 const scramblerKey = Q_UINT64_C(0x0c2ad4a4acb9f023);
+
+// A frame as the scrambler writes it: version 3, the flags, then the body
+// (one free byte, integrity data, payload) chained byte by byte under the key.
+QByteArray scrambledFrame(char flags, QByteArray const &payload)
+{
+    QByteArray body = QByteArray(1, 'x') + payload;
+    char previous = 0;
+    for (int i = 0; i < body.size(); ++i) {
+        body[i] = char(body.at(i) ^ char((scramblerKey >> (8 * (i % 8))) & 0xff) ^ previous);
+        previous = body.at(i);
+    }
+    return QByteArray(1, 0x03) + QByteArray(1, flags) + body;
+}
+
+} // namespace
+
+void TestBadReplies::scrambledFrameDamaged_data()
+{
+    // The flags byte is not covered by the checksum: one damaged byte makes a
+    // frame that claims compression without any integrity data.
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("claims 2 GB") << scrambledFrame(0x01, QByteArray::fromHex("7ff00000789c") + "damaged");
+    QTest::newRow("claims more than deflate gives")
+        << scrambledFrame(0x01, QByteArray::fromHex("00100000") + qCompress(QByteArray(8, 'a')).mid(4));
+    QTest::newRow("no room for the size") << scrambledFrame(0x01, QByteArray::fromHex("0000"));
+}
+
+void TestBadReplies::scrambledFrameDamaged()
+{
+    QFETCH(QByteArray, frame);
+    SimpleCrypt crypt(scramblerKey);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(crypt.decryptToByteArray(frame), QByteArray());
+    QCOMPARE(crypt.errorCode, int(SimpleCrypt::ErrorIntegrityFailed));
+    QVERIFY(timer.elapsed() < 1000);
+
+    // Frames that do compress, up to deflate's best ratio, still read.
+    for (QByteArray const &plain : {QByteArray(), QByteArray("pw"), QByteArray(1 << 20, 'a')}) {
+        crypt.compression = SimpleCrypt::CompressionAlways;
+        QCOMPARE(crypt.decryptToByteArray(crypt.encryptToByteArray(plain)), plain);
+        QCOMPARE(crypt.errorCode, int(SimpleCrypt::ErrorNoError));
+        QCOMPARE(crypt.decryptToByteArray(scrambledFrame(0x01, qCompress(plain, 9))), plain);
+    }
 }
 
 QTEST_MAIN(TestBadReplies)
