@@ -20,6 +20,12 @@ public:
     using QwtPlotItem::attach;
     virtual void attach(Plot *plot);
 
+protected:
+    // Qwt's line drawing, reading the thinned samples straight from their
+    // store; any other kind of data, scale or style goes to Qwt.
+    void drawLines(QPainter *painter, QwtScaleMap const &xMap, QwtScaleMap const &yMap,
+                   QRectF const &canvasRect, int from, int to) const override;
+
 private:
     void init();
 };

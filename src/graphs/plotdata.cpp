@@ -114,40 +114,28 @@ void PlotData::filter(double lower, double upper, double width)
     m_yData = ys;
 }
 
+// Seeded with infinities and compared strictly, so that among equal values
+// the first one stays and NaN (which compares false) is passed over. A side
+// that no sample beat holds only infinities of its own sign, or nothing:
+// finish() sets it to the other side's first sample, which is the same as
+// seeding both with the first number.
 void PlotData::takeSamples(Extremes &e, int from, int to) const
 {
+    double const *x = m_xDataUnfiltered.constData();
     double const *y = m_yDataUnfiltered.constData();
-    int i = from;
-    if (e.lowest < 0) {
-        while (i < to && std::isnan(y[i]))
-            ++i;
-        if (i == to)
-            return;
-        e.lowest = i;
-        e.highest = i;
-        e.low = y[i];
-        e.high = y[i];
-        e.xLow = e.xHigh = m_xDataUnfiltered.at(i);
-        ++i;
-    }
-    // Strictly lower or higher: among equal values the first one stays; NaN
-    // compares false and is passed over.
     double low = e.low;
     double high = e.high;
     int lowest = -1;
     int highest = -1;
-    for (; i < to; ++i) {
+    for (int i = from; i < to; ++i) {
         double const v = y[i];
-        if (v < low) {
-            low = v;
-            lowest = i;
-        }
-        if (v > high) {
-            high = v;
-            highest = i;
-        }
+        bool const lower = v < low;
+        bool const higher = v > high;
+        low = lower ? v : low;
+        lowest = lower ? i : lowest;
+        high = higher ? v : high;
+        highest = higher ? i : highest;
     }
-    double const *x = m_xDataUnfiltered.constData();
     if (lowest >= 0) {
         e.lowest = lowest;
         e.low = low;
@@ -160,24 +148,46 @@ void PlotData::takeSamples(Extremes &e, int from, int to) const
     }
 }
 
-void PlotData::takeExtremes(Extremes &e, Extremes const &other) const
+void PlotData::takeExtremes(Extremes &e, Extremes const *block, int count)
 {
-    if (other.lowest < 0)
-        return;
+    double low = e.low;
+    double high = e.high;
+    double xLow = e.xLow;
+    double xHigh = e.xHigh;
+    int lowest = e.lowest;
+    int highest = e.highest;
+    for (Extremes const *end = block + count; block != end; ++block) {
+        bool const lower = block->low < low;
+        bool const higher = block->high > high;
+        low = lower ? block->low : low;
+        xLow = lower ? block->xLow : xLow;
+        lowest = lower ? block->lowest : lowest;
+        high = higher ? block->high : high;
+        xHigh = higher ? block->xHigh : xHigh;
+        highest = higher ? block->highest : highest;
+    }
+    e.low = low;
+    e.high = high;
+    e.xLow = xLow;
+    e.xHigh = xHigh;
+    e.lowest = lowest;
+    e.highest = highest;
+}
+
+bool PlotData::finish(Extremes &e)
+{
+    if (e.lowest < 0 && e.highest < 0)
+        return false;
     if (e.lowest < 0) {
-        e = other;
-        return;
+        e.lowest = e.highest;
+        e.low = e.high;
+        e.xLow = e.xHigh;
+    } else if (e.highest < 0) {
+        e.highest = e.lowest;
+        e.high = e.low;
+        e.xHigh = e.xLow;
     }
-    if (other.low < e.low) {
-        e.low = other.low;
-        e.lowest = other.lowest;
-        e.xLow = other.xLow;
-    }
-    if (other.high > e.high) {
-        e.high = other.high;
-        e.highest = other.highest;
-        e.xHigh = other.xHigh;
-    }
+    return true;
 }
 
 void PlotData::buildBlocks()
@@ -193,20 +203,17 @@ void PlotData::buildBlocks()
 
 int PlotData::writeBucket(int from, int to, double *outX, double *outY) const
 {
-    // Seeded with the first sample that is a number: a bucket of NaN values
-    // adds nothing, and values beyond any fixed seed still count.
     Extremes e;
     if (to - from < 2 * BlockSize) {
         takeSamples(e, from, to);
     } else {
-        int i = (from + BlockSize - 1) / BlockSize * BlockSize;
-        takeSamples(e, from, i);
-        Extremes const *block = m_blocks.constData() + i / BlockSize;
-        for (; i + BlockSize <= to; i += BlockSize)
-            takeExtremes(e, *block++);
-        takeSamples(e, i, to);
+        int const first = (from + BlockSize - 1) / BlockSize;
+        int const last = to / BlockSize;
+        takeSamples(e, from, first * BlockSize);
+        takeExtremes(e, m_blocks.constData() + first, last - first);
+        takeSamples(e, last * BlockSize, to);
     }
-    if (e.lowest < 0)
+    if (!finish(e))
         return 0;
 
     bool const lowFirst = e.xHigh > e.xLow;

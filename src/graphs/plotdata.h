@@ -5,6 +5,8 @@
 
 #include <qwt_series_data.h>
 
+#include <limits>
+
 // Sample store of a curve: the full series as given, and a drawn copy that is
 // cut to the visible x range and thinned to the plot's width. Each bucket of
 // consecutive samples is drawn as its lowest and its highest sample, so no
@@ -41,24 +43,27 @@ public:
     int m_index = -1;
 
 private:
-    // Extremes of a run of samples, first occurrences; -1 where all are NaN.
-    // Values and x positions travel along, so that merging blocks and writing
-    // a bucket read no samples: on long series those reads miss the cache.
+    // Extremes of a run of samples, first occurrences; an index of -1 where
+    // no sample beat the seed. Values and x positions travel along, so that
+    // merging blocks and writing a bucket read no samples: on long series
+    // those reads miss the cache.
     struct Extremes
     {
-        int lowest = -1;
-        int highest = -1;
-        double low = 0.0;
-        double high = 0.0;
+        double low = std::numeric_limits<double>::infinity();
+        double high = -std::numeric_limits<double>::infinity();
         double xLow = 0.0;
         double xHigh = 0.0;
+        int lowest = -1;
+        int highest = -1;
     };
     static int const BlockSize = 32;
 
     // Writes the bucket's points at out (two at most); returns their number.
     int writeBucket(int from, int to, double *outX, double *outY) const;
     void takeSamples(Extremes &e, int from, int to) const;
-    void takeExtremes(Extremes &e, Extremes const &other) const;
+    static void takeExtremes(Extremes &e, Extremes const *block, int count);
+    // False for a run without numbers; otherwise fills a side no sample beat.
+    static bool finish(Extremes &e);
     void buildBlocks();
 
     // Extremes of each block of BlockSize samples, built by the first filter

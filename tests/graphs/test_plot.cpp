@@ -16,6 +16,8 @@
 
 #include <qwt_legend.h>
 #include <qwt_legend_label.h>
+#include <qwt_plot_curve.h>
+#include <qwt_scale_engine.h>
 #include <qwt_plot_zoneitem.h>
 #include <qwt_scale_map.h>
 
@@ -69,6 +71,8 @@ private slots:
     void cleanup();
 
     void thinsOnZoomAndResize();
+    void curveDrawsAsQwtDoes_data();
+    void curveDrawsAsQwtDoes();
     void fewSamplesAreNotThinned();
     void valueInspectorWritesLegendTitles();
     void valueInspectorCarriageReturn();
@@ -140,6 +144,89 @@ void TestPlot::thinsOnZoomAndResize()
     m_plot->resize(300, 400);
     QVERIFY(data->xData().size() < before);
     QVERIFY(data->xData().size() < 8 * m_plot->width());
+}
+
+// A client curve draws its thinned samples exactly as a plain antialiased
+// Qwt curve with the same points, pixel for pixel.
+void TestPlot::curveDrawsAsQwtDoes_data()
+{
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::addColumn<double>("yLow");
+    QTest::addColumn<double>("yHigh");
+    QTest::addColumn<double>("penWidth");
+    QTest::addColumn<bool>("gaps");
+    QTest::addColumn<bool>("logarithmic");
+
+    QTest::newRow("whole series") << 0.0 << 100000.0 << -2.0 << 2.0 << 1.0 << false << false;
+    QTest::newRow("zoomed in, lines leave the canvas")
+        << 20000.0 << 20700.0 << 0.7 << 1.1 << 1.0 << false << false;
+    QTest::newRow("gaps") << 0.0 << 100000.0 << -2.0 << 2.0 << 1.0 << true << false;
+    QTest::newRow("wide pen") << 30000.0 << 60000.0 << -1.0 << 1.0 << 3.0 << false << false;
+    QTest::newRow("logarithmic scale") << 0.0 << 100000.0 << 0.1 << 10.0 << 1.0 << false << true;
+}
+
+void TestPlot::curveDrawsAsQwtDoes()
+{
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    QFETCH(double, yLow);
+    QFETCH(double, yHigh);
+    QFETCH(double, penWidth);
+    QFETCH(bool, gaps);
+    QFETCH(bool, logarithmic);
+
+    PlotData *data = makeData(100000, 0.0, 1.0, 0.5, [&](int i) {
+        if (gaps && (i / 700) % 5 == 0)
+            return qQNaN();
+        double const wave = std::sin(i * 0.001) + 0.3 * std::sin(i * 0.37);
+        return logarithmic ? std::exp(wave) : wave;
+    });
+    PlotCurve *curve = addCurve(m_plot.get(), "Thinned", data);
+    QPen const pen(QColor(20, 90, 200), penWidth);
+    curve->setPen(pen);
+    if (logarithmic)
+        m_plot->setAxisScaleEngine(QwtPlot::yLeft, new QwtLogScaleEngine);
+    m_plot->setAxisScale(QwtPlot::xBottom, lower, upper);
+    m_plot->setAxisScale(QwtPlot::yLeft, yLow, yHigh);
+    showPlot();
+    QVERIFY(data->xData().size() < 4000);
+
+    auto twin = new QwtPlotCurve("Plain");
+    twin->setSamples(data->xData(), data->yData());
+    twin->setPen(pen);
+    twin->setRenderHint(QwtPlotItem::RenderAntialiased, true);
+    twin->setPaintAttribute(QwtPlotCurve::ClipPolygons, true);
+    twin->setPaintAttribute(QwtPlotCurve::FilterPoints, true);
+    twin->attach(m_plot.get());
+
+    auto render = [&](QwtPlotItem *shown, QwtPlotItem *hidden) {
+        shown->setVisible(true);
+        hidden->setVisible(false);
+        QImage image(m_plot->canvas()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        m_plot->drawCanvas(&painter);
+        return image;
+    };
+    QImage const ours = render(curve, twin);
+    QImage const plain = render(twin, curve);
+    QString const directory = qEnvironmentVariable("QUORVANE_TEST_OUTPUT");
+    if (!directory.isEmpty()) {
+        QString const name = QString(QTest::currentDataTag()).replace(' ', '_').remove(',');
+        ours.save(directory + "/plot_curve_" + name + ".png");
+    }
+    QCOMPARE(ours.size(), plain.size());
+    QVERIFY(ours == plain);
+    // Something was drawn: not only the white canvas and the grey grid.
+    int coloured = 0;
+    for (int y = 0; y < ours.height(); ++y) {
+        for (int x = 0; x < ours.width(); ++x) {
+            QColor const c = ours.pixelColor(x, y);
+            coloured += c.blue() > c.red() + 40 ? 1 : 0;
+        }
+    }
+    QVERIFY2(coloured > 500, qPrintable(QString::number(coloured)));
 }
 
 void TestPlot::fewSamplesAreNotThinned()
