@@ -1,6 +1,7 @@
 #pragma once
 
 #include "authentication.h"
+#include "clientconfig.h"
 #include "channel.h"
 #include "device.h"
 #include "devicecategory.h"
