@@ -44,8 +44,12 @@ fi
 url=$(cat "$run_dir/url")
 
 # The program reads its deployment values from quorvane.conf beside itself.
-# Write one for the demo service; a configuration of one's own is kept aside.
-conf="$build/bin/quorvane.conf"
+# It runs from its own folder, so the configuration written for the demo
+# service never sits beside the test programs in bin/. A configuration of
+# one's own found there is kept aside.
+mkdir -p "$build/run"
+cp "$build/bin/quorvane" "$build/run/quorvane"
+conf="$build/run/quorvane.conf"
 marker="; Written by scripts/run.sh for the demo service."
 value() { sed -n "s/^$1=//p" "$conf" | head -n 1; }
 passphrase= salt= scrambler=
@@ -90,7 +94,7 @@ echo
 cat "$run_dir/log"
 echo
 set +e
-"$build/bin/quorvane"
+"$build/run/quorvane"
 status=$?
 set -e
 exit "$status"
