@@ -224,6 +224,22 @@ void BM_ZoomAndResizeCycles(benchmark::State &state)
 }
 BENCHMARK(BM_ZoomAndResizeCycles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// With QUORVANE_BENCH_PICTURE set to a folder, the canvas of the replot
+// after a change of view is saved there, whole and zoomed, to compare the
+// look of builds.
+void savePictures(QString const &folder)
+{
+    Fixture fixture(1000000, true);
+    fixture.plot->setAxisScale(QwtPlot::xBottom, fixture.first + 60.0, fixture.last + 60.0);
+    fixture.replot();
+    fixture.image.save(folder + "/bench_plot_whole.png");
+    double const span = fixture.last - fixture.first;
+    double const lower = fixture.first + span * 0.4;
+    fixture.plot->setAxisScale(QwtPlot::xBottom, lower, lower + span * 0.002);
+    fixture.replot();
+    fixture.image.save(folder + "/bench_plot_zoomed.png");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -231,6 +247,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    QString const pictures = qEnvironmentVariable("QUORVANE_BENCH_PICTURE");
+    if (!pictures.isEmpty()) {
+        savePictures(pictures);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
