@@ -614,7 +614,8 @@ double valueAt(int deviceId, int channelId, QDateTime const &dateTime)
 {
     qint64 const secs = dateTime.toSecsSinceEpoch();
     qint64 const slot = secs / stepSeconds;
-    double const dayPhase = 2 * M_PI * double(secs % 86400) / 86400.0;
+    // Sun time near 5 degrees east, so the shape does not follow the machine's zone.
+    double const dayPhase = 2 * M_PI * double((secs + 1200) % 86400) / 86400.0;
     double const yearPhase = 2 * M_PI * double(dateTime.date().dayOfYear()) / 365.25;
     double const sun = qMax(0.0, -qCos(dayPhase)) * (0.6 + 0.4 * qSin(yearPhase - M_PI / 2 + M_PI));
     double const warm = qSin(dayPhase - 2 * M_PI * 9 / 24);  // coolest before dawn, warmest mid-afternoon

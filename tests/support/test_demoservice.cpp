@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QXmlStreamReader>
 
 namespace {
@@ -203,8 +204,10 @@ private slots:
         QVERIFY(stamps.size() > 200 && stamps.size() <= 288);
         QCOMPARE(stamps.first(), QStringLiteral("2026-06-14 00:00:00"));
         QCOMPARE(countOf(xml, QStringLiteral("DeviceChannelValue")), stamps.size() * 3);
-        double const night = DemoOrganisation::valueAt(101, 1, QDateTime(QDate(2026, 6, 14), QTime(4, 0)));
-        double const day = DemoOrganisation::valueAt(101, 1, QDateTime(QDate(2026, 6, 14), QTime(15, 0)));
+        // The shape follows the sun at the setups, whatever the machine's zone.
+        QTimeZone const amsterdam("Europe/Amsterdam");
+        double const night = DemoOrganisation::valueAt(101, 1, QDateTime(QDate(2026, 6, 14), QTime(4, 0), amsterdam));
+        double const day = DemoOrganisation::valueAt(101, 1, QDateTime(QDate(2026, 6, 14), QTime(15, 0), amsterdam));
         QVERIFY(day > night + 4);
         // The same request gives the same values.
         QCOMPARE(inflate(org(QStringLiteral("Device/101"), QStringLiteral("&setup_id=1&from=2026-06-14+00:00:00&till=2026-06-14+23:59:59&compression=1")).body),
