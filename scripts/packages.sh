@@ -2,7 +2,8 @@
 QUORVANE_PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools
   libqt5svg5 libqwt-qt5-dev libssl-dev libbenchmark-dev tzdata
   fontconfig fonts-dejavu-core  # offscreen widget tests render text
-  openssl)  # the TLS tests make a throw-away certificate authority
+  openssl  # the TLS tests make a throw-away certificate authority
+  clang-14 libclang-rt-14-dev llvm)  # fuzz targets: libFuzzer, ASan, UBSan, symbolizer
 
 quorvane_install_packages() {
   local missing=() p
