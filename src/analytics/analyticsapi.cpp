@@ -17,7 +17,7 @@ const char *const titles[18] = {"Index", "App", "User", "Method", "Req Type", "#
 
 int intAttribute(QXmlStreamAttributes const &attributes, const char *name)
 {
-    return XmlValue::toInt(attributes.value(QLatin1String(name)));
+    return attributes.value(QLatin1String(name)).toInt(); // not a number reads 0
 }
 
 QVariant nameOrId(QMap<int, QString> const &names, int id)
@@ -32,8 +32,8 @@ int AnalyticsApi::Day::firstWithKey(QString const &key) const
 {
     if (!indexed) {
         firstByKey.clear();
-        firstByKey.reserve(entries.size());
-        for (int i = entries.size() - 1; i >= 0; --i)
+        firstByKey.reserve(int(entries.size()));
+        for (int i = int(entries.size()) - 1; i >= 0; --i)
             firstByKey.insert(entries.at(i).key, i);
         indexed = true;
     }
@@ -80,8 +80,7 @@ bool AnalyticsApi::parseElement(QString name, QXmlStreamAttributes attributes)
         return true;
 
     Entry entry;
-    entry.date = QDate::fromString(attributes.value(QLatin1String("Date")).toString(),
-                                   QStringLiteral("yyyy-MM-dd"));
+    entry.date = m_dayText.read(attributes.value(QLatin1String("Date")));
     if (!entry.date.isValid())
         return true;
     entry.daySeconds = analyticsDaySeconds(entry.date);
@@ -89,12 +88,12 @@ bool AnalyticsApi::parseElement(QString name, QXmlStreamAttributes attributes)
     entry.userId = intAttribute(attributes, "UserId");
     entry.methodId = intAttribute(attributes, "MethodId");
     entry.requestTypeId = intAttribute(attributes, "RequestTypeId");
-    entry.key = QStringLiteral("%1_%2_%3_%4")
-                    .arg(entry.appId).arg(entry.userId).arg(entry.methodId).arg(entry.requestTypeId);
+    QChar const separator = QLatin1Char('_');
+    entry.key = QString::number(entry.appId) + separator + QString::number(entry.userId) + separator
+              + QString::number(entry.methodId) + separator + QString::number(entry.requestTypeId);
     entry.count = intAttribute(attributes, "Count");
     for (int q = 0; q < QuantityCount; ++q)
-        entry.values[q] = wholeNumber(
-            XmlValue::toDouble(attributes.value(QLatin1String(quantityAttributes[q]))));
+        entry.values[q] = wholeNumber(attributes.value(QLatin1String(quantityAttributes[q])).toDouble());
 
     // The first entry of a day in this reply starts the day afresh: a day
     // listed twice keeps its later run.
@@ -105,7 +104,7 @@ bool AnalyticsApi::parseElement(QString name, QXmlStreamAttributes attributes)
         m_runSeconds = entry.daySeconds;
         m_lastEntryDate = entry.date;
     }
-    m_reply[m_runSeconds].entries.append(std::move(entry));
+    m_reply[m_runSeconds].entries.push_back(std::move(entry));
     m_reading = true;
     return true;
 }
@@ -136,14 +135,14 @@ void AnalyticsApi::updateCurrentRange()
     int first = 0;
     for (auto it = m_days.cbegin(); it != m_days.cend(); ++it) {
         if (it.key() == seconds) {
-            if (!it.value().entries.isEmpty()) {
+            if (!it.value().entries.empty()) {
                 m_current = &it.value();
                 currentFirstRow = first;
-                currentLastRow = first + it.value().entries.size() - 1;
+                currentLastRow = first + int(it.value().entries.size()) - 1;
             }
             return;
         }
-        first += it.value().entries.size();
+        first += int(it.value().entries.size());
     }
 }
 
@@ -169,7 +168,7 @@ int AnalyticsApi::entryCount() const
 {
     int n = 0;
     for (Day const &day : m_days)
-        n += day.entries.size();
+        n += int(day.entries.size());
     return n;
 }
 
@@ -187,7 +186,7 @@ void AnalyticsApi::calculateStatistics(QStringList keys, QDate first, QDate last
     do {
         double const seconds = analyticsDaySeconds(date);
         auto const found = m_days.constFind(seconds);
-        if (found != m_days.cend() && !found.value().entries.isEmpty()) {
+        if (found != m_days.cend() && !found.value().entries.empty()) {
             Day const &day = found.value();
             double count = 0;
             double minimum[3] = {0, 0, 0};
@@ -233,13 +232,13 @@ QVector<QDate> AnalyticsApi::dates(QDate first, QDate last) const
     double const from = analyticsDaySeconds(first);
     double const till = analyticsDaySeconds(last);
     for (Day const &day : m_days) {
-        if (day.entries.isEmpty())
+        if (day.entries.empty())
             continue;
-        double const seconds = day.entries.first().daySeconds;
+        double const seconds = day.entries.front().daySeconds;
         if (seconds > till)
             break;
         if (seconds >= from)
-            result.insert(result.size(), day.entries.size(), day.date);
+            result.insert(result.size(), int(day.entries.size()), day.date);
     }
     return result;
 }
@@ -250,20 +249,20 @@ QVector<double> AnalyticsApi::datesInSeconds(QDate first, QDate last) const
     double const from = analyticsDaySeconds(first);
     double const till = analyticsDaySeconds(last);
     for (Day const &day : m_days) {
-        if (day.entries.isEmpty())
+        if (day.entries.empty())
             continue;
-        double const seconds = day.entries.first().daySeconds;
+        double const seconds = day.entries.front().daySeconds;
         if (seconds > till)
             break;
         if (seconds >= from)
-            result.insert(result.size(), day.entries.size(), seconds);
+            result.insert(result.size(), int(day.entries.size()), seconds);
     }
     return result;
 }
 
 AnalyticsApi::Entry const *AnalyticsApi::currentEntry(int row) const
 {
-    return m_current && row >= 0 && row < m_current->entries.size() ? &m_current->entries.at(row)
+    return m_current && row >= 0 && row < int(m_current->entries.size()) ? &m_current->entries.at(row)
                                                                      : nullptr;
 }
 

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <vector>
+
 // Statistics of the calls to the service's interface, per day and per
 // application, user, method and request type; one chosen day as an 18-column
 // read-only table, and day aggregates over chosen entries for the plot.
@@ -114,7 +116,7 @@ private:
     struct Day
     {
         QDate date;
-        QVector<Entry> entries;
+        std::vector<Entry> entries; // moved, not copied, as it grows
         // First entry of each key, built when first asked.
         mutable QHash<QString, int> firstByKey;
         mutable bool indexed = false;
@@ -130,6 +132,7 @@ private:
     // earlier one.
     QMap<double, Day> m_reply;
     QDate m_lastEntryDate;
+    DayTextReader m_dayText;
     double m_runSeconds = 0;
     bool m_reading = false;
 

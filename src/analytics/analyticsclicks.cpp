@@ -149,12 +149,11 @@ bool AnalyticsClicks::parseElement(QString name, QXmlStreamAttributes attributes
     }
     if (name != QLatin1String("StatisticsClicksEntry"))
         return true;
-    QDate const date = QDate::fromString(attributes.value(QLatin1String("Date")).toString(),
-                                         QStringLiteral("yyyy-MM-dd"));
+    QDate const date = m_dayText.read(attributes.value(QLatin1String("Date")));
     if (!date.isValid())
         return true;
-    int const user = XmlValue::toInt(attributes.value(QLatin1String("UserId")));
-    int const clicks = XmlValue::toInt(attributes.value(QLatin1String("ClickCount")));
+    int const user = attributes.value(QLatin1String("UserId")).toInt(); // not a number reads 0
+    int const clicks = attributes.value(QLatin1String("ClickCount")).toInt();
     // The first entry of a day in this reply starts the day afresh: a day
     // listed twice keeps its later run.
     if (!lastEntryDate.isValid() || lastEntryDate != date) {
@@ -204,40 +203,46 @@ void AnalyticsClicks::rebuild(QMap<qint64, Run> days)
     if (days.isEmpty())
         return;
 
-    // Users in the order they first appear, and the first count of each user
-    // on each day.
+    // Users in the order they first appear; then the first count of each
+    // user on each day, looked up in a dense day-by-user grid.
     QVector<int> users;
-    QHash<int, int> seen;
-    QHash<QPair<qint64, int>, int> first;
-    for (auto it = days.cbegin(); it != days.cend(); ++it)
-        for (auto const &click : it.value().clicks) {
-            if (!seen.contains(click.first)) {
-                seen.insert(click.first, users.size());
+    QHash<int, int> column;
+    for (auto const &run : qAsConst(days))
+        for (auto const &click : run.clicks)
+            if (!column.contains(click.first)) {
+                column.insert(click.first, users.size());
                 users.append(click.first);
             }
-            auto const key = qMakePair(it.key(), click.first);
-            if (!first.contains(key))
-                first.insert(key, click.second);
-        }
 
     qint64 const from = days.firstKey();
     qint64 const till = days.lastKey();
-    int const size = int((till - from + 1) * users.size());
+    int const width = users.size();
+    int const size = int((till - from + 1) * width);
+    QVector<int> counts(size, 0);
+    QVector<bool> set(size, false);
+    for (auto it = days.cbegin(); it != days.cend(); ++it) {
+        int const row = int(it.key() - from) * width;
+        for (auto const &click : it.value().clicks) {
+            int const cell = row + column.value(click.first);
+            if (!set.at(cell)) {
+                set[cell] = true;
+                counts[cell] = click.second;
+            }
+        }
+    }
+
     entryDates.reserve(size);
     entrySeconds.reserve(size);
     entryUserIds.reserve(size);
-    entryClickCounts.reserve(size);
+    entryClickCounts = counts;
     for (qint64 day = from; day <= till; ++day) {
         QDate const date = QDate::fromJulianDay(day);
         double const seconds = analyticsDaySeconds(date);
         int const start = entryDates.size();
-        for (int user : qAsConst(users)) {
-            entryDates.append(date);
-            entrySeconds.append(seconds);
-            entryUserIds.append(user);
-            entryClickCounts.append(first.value(qMakePair(day, user), 0));
-        }
-        if (!users.isEmpty())
+        entryDates.insert(entryDates.size(), width, date);
+        entrySeconds.insert(entrySeconds.size(), width, seconds);
+        entryUserIds += users;
+        if (width)
             m_dayRange.insert(day, qMakePair(start, entryDates.size() - 1));
     }
 }

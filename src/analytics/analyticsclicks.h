@@ -84,6 +84,7 @@ private:
 
     QMap<qint64, Run> m_reply; // by Julian day
     bool m_reading = false;
+    DayTextReader m_dayText;
 
     // Julian day to its entries [first, last], rebuilt with the entries.
     QHash<qint64, QPair<int, int>> m_dayRange;

@@ -126,20 +126,19 @@ bool AnalyticsDatabase::parseElement(QString name, QXmlStreamAttributes attribut
     if (name != QLatin1String("StatisticsDatabaseEntry"))
         return true;
 
-    QDate const date = QDate::fromString(attributes.value(QLatin1String("Date")).toString(),
-                                         QStringLiteral("yyyy-MM-dd"));
-    QString const table = attributes.value(QLatin1String("TableName")).toString();
+    QDate const date = m_dayText.read(attributes.value(QLatin1String("Date")));
+    QStringRef const table = attributes.value(QLatin1String("TableName"));
     if (!date.isValid() || table.isEmpty())
         return true;
     // Sizes of 2 GiB and more are real: read as 64-bit.
-    qint64 const bytes = XmlValue::toInt64(attributes.value(QLatin1String("Size")));
+    qint64 const bytes = attributes.value(QLatin1String("Size")).toLongLong();
     double const mb = double(bytes) / 1024 / 1024;
 
-    auto kind = m_kinds.constFind(table);
+    auto kind = m_kinds.constFind(table.toString());
     if (kind == m_kinds.cend()) {
         int device = -1;
-        TableKind const k = tableKind(table, &device);
-        kind = m_kinds.insert(table, qMakePair(k, device));
+        TableKind const k = tableKind(table.toString(), &device);
+        kind = m_kinds.insert(table.toString(), qMakePair(k, device));
     }
     TableKind const tableKind = kind.value().first;
     int const device = kind.value().second;

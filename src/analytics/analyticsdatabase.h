@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analyticsday.h"
 #include "xml.h"
 
 #include <QAbstractTableModel>
@@ -111,6 +112,7 @@ private:
     QHash<qint64, int> m_replyDay;
     QVector<QHash<int, int>> m_replyDevice;
     bool m_reading = false;
+    DayTextReader m_dayText;
     // Table names repeat every day: classified once.
     mutable QHash<QString, QPair<TableKind, int>> m_kinds;
 };

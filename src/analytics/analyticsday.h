@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QString>
+#include <QStringRef>
 
 #include <cmath>
 #include <limits>
@@ -21,6 +23,25 @@ inline double analyticsDaySeconds(QDate const &date)
     qint64 const seconds = msecs / 1000;
     return seconds < 0 || seconds > 4294967295LL ? 4294967295.0 : double(seconds);
 }
+
+// Reads "yyyy-MM-dd" day texts of a reply, where the entries of one day
+// follow each other: the last text read is kept with its day.
+class DayTextReader
+{
+public:
+    QDate read(QStringRef text)
+    {
+        if (text != m_text) {
+            m_text = text.toString();
+            m_date = QDate::fromString(m_text, QStringLiteral("yyyy-MM-dd"));
+        }
+        return m_date;
+    }
+
+private:
+    QString m_text;
+    QDate m_date;
+};
 
 // A decimal number cut toward zero to a whole number within the 32-bit
 // signed range, as the statistics hold every quantity.

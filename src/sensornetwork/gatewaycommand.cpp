@@ -17,12 +17,18 @@ Kind const &as(GatewayCommand const &command)
 
 } // namespace
 
-GatewayCommand::GatewayCommand() = default;
+GatewayCommand::GatewayCommand()
+{
+    // Collections hold many commands and few are ever parsed: parse() makes
+    // the reader again when it is needed.
+    Xml::clear();
+}
 
 GatewayCommand::GatewayCommand(QDateTime dateTime, int deviceId)
     : DateTime(std::move(dateTime))
     , DeviceId(deviceId)
 {
+    Xml::clear();
 }
 
 GatewayCommand::~GatewayCommand() = default;

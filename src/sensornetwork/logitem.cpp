@@ -1,5 +1,6 @@
 #include "logitem.h"
 
+#include "localtimeoffsets.h"
 #include "xmlvalue.h"
 
 namespace {
@@ -22,7 +23,12 @@ int leadingDigits(QStringView text, int maxDigits, int *used)
 
 } // namespace
 
-LogItem::LogItem() = default;
+LogItem::LogItem()
+{
+    // A log holds many lines and few are ever parsed: parse() makes the
+    // reader again when it is needed.
+    Xml::clear();
+}
 
 LogItem::LogItem(int deviceId, QDateTime dateTime, LogItemType type, QString message)
     : DeviceId(deviceId)
@@ -30,6 +36,7 @@ LogItem::LogItem(int deviceId, QDateTime dateTime, LogItemType type, QString mes
     , Type(type)
     , Message(std::move(message))
 {
+    Xml::clear();
 }
 
 LogItem::~LogItem() = default;
@@ -91,6 +98,15 @@ QDateTime LogItem::replyDateTime(QStringView text, Fraction fraction)
     } else if (used > 3) {
         return QDateTime(); // more than three digits do not fit the stamp form
     }
+    // Away from an offset change the wall-clock time gives the instant;
+    // addMSecs() would ask the zone twice per line.
+    QTime const time = stamp.time();
+    qint64 epoch = 0;
+    if (LocalTimeOffsets::cachedEpochMSecs(
+            LocalTimeOffsets::wallMSecs(stamp.date().toJulianDay(), time.msecsSinceStartOfDay() + value),
+            &epoch)
+        && stamp.timeSpec() == Qt::LocalTime)
+        return QDateTime(stamp.date(), time.addMSecs(value), Qt::LocalTime);
     return stamp.addMSecs(value);
 }
 

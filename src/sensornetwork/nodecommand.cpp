@@ -22,12 +22,18 @@ QString fileNameDetail(QString const &fileName)
 
 } // namespace
 
-NodeCommand::NodeCommand() = default;
+NodeCommand::NodeCommand()
+{
+    // Collections hold many commands and few are ever parsed: parse() makes
+    // the reader again when it is needed.
+    Xml::clear();
+}
 
 NodeCommand::NodeCommand(QDateTime dateTime, int deviceId)
     : DateTime(std::move(dateTime))
     , DeviceId(deviceId)
 {
+    Xml::clear();
 }
 
 NodeCommand::~NodeCommand() = default;

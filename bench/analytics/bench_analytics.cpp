@@ -1,0 +1,150 @@
+// Statistics replies merged into models that already hold as much: clicks of
+// 365 days, interface entries of 30 days (then the day aggregates of 100
+// keys), database sizes of 365 days; each at two sizes.
+#include "analyticsapi.h"
+#include "analyticsclicks.h"
+#include "analyticsdatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QGuiApplication>
+
+namespace {
+
+const QDate firstDay(2023, 1, 1);
+
+bool parseBytes(Xml *model, QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return model->parse(&buffer);
+}
+
+QString day(int offset)
+{
+    return firstDay.addDays(offset).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QByteArray clicksReply(int firstOffset, int days, int users)
+{
+    QString text = QStringLiteral("<StatisticsClicks>\n");
+    text.reserve(days * users * 80);
+    for (int d = 0; d < days; ++d) {
+        QString const date = day(firstOffset + d);
+        for (int u = 0; u < users; ++u)
+            if ((u + d) % 3) // not every user clicks every day
+                text += QStringLiteral("<StatisticsClicksEntry Date=\"%1\" UserId=\"%2\" ClickCount=\"%3\"/>\n")
+                            .arg(date).arg(u + 1).arg((u * 7 + d) % 500);
+    }
+    text += QStringLiteral("</StatisticsClicks>\n");
+    return text.toUtf8();
+}
+
+void BM_Clicks(benchmark::State &state)
+{
+    int const users = int(state.range(0));
+    QByteArray const held = clicksReply(0, 365, users);
+    QByteArray const reply = clicksReply(365, 365, users);
+    for (auto _ : state) {
+        state.PauseTiming();
+        AnalyticsClicks clicks;
+        parseBytes(&clicks, held);
+        state.ResumeTiming();
+        parseBytes(&clicks, reply);
+        benchmark::DoNotOptimize(clicks.entryDates.size());
+    }
+    state.counters["entries"] = 365.0 * users;
+}
+
+QByteArray apiReply(int firstOffset, int days, int perDay)
+{
+    QString text = QStringLiteral("<StatisticsApi>\n");
+    text.reserve(days * perDay * 330);
+    for (int d = 0; d < days; ++d) {
+        QString const date = day(firstOffset + d);
+        for (int e = 0; e < perDay; ++e)
+            text += QStringLiteral("<StatisticsApiEntry Date=\"%1\" AppId=\"%2\" UserId=\"%3\" MethodId=\"%4\" "
+                                   "RequestTypeId=\"%5\" Count=\"%6\" RequestSizeMin=\"10\" RequestSizeMax=\"900.5\" "
+                                   "RequestSizeAvg=\"301.7\" RequestSizeTotal=\"30000\" ResponseSizeMin=\"20\" "
+                                   "ResponseSizeMax=\"1900\" ResponseSizeAvg=\"600\" ResponseSizeTotal=\"60000\" "
+                                   "TimingMin=\"1\" TimingMax=\"80\" TimingAvg=\"12.5\" TimingTotal=\"1200\"/>\n")
+                        .arg(date).arg(e % 7).arg(e / 7 % 100).arg(e / 700 % 40).arg(e % 3).arg(e % 97 + 1);
+    }
+    text += QStringLiteral("</StatisticsApi>\n");
+    return text.toUtf8();
+}
+
+void BM_Api(benchmark::State &state)
+{
+    int const perDay = int(state.range(0));
+    QByteArray const held = apiReply(0, 30, perDay);
+    QByteArray const reply = apiReply(30, 30, perDay);
+    QStringList keys;
+    for (int e = 0; e < 100; ++e)
+        keys << QStringLiteral("%1_%2_%3_%4").arg(e % 7).arg(e / 7 % 100).arg(e / 700 % 40).arg(e % 3);
+    for (auto _ : state) {
+        state.PauseTiming();
+        AnalyticsApi api;
+        parseBytes(&api, held);
+        state.ResumeTiming();
+        parseBytes(&api, reply);
+        api.setCurrentDate(firstDay.addDays(45));
+        api.calculateStatistics(keys, firstDay, firstDay.addDays(60));
+        benchmark::DoNotOptimize(api.countSeries().size());
+    }
+    state.counters["entries"] = 30.0 * perDay;
+}
+
+QByteArray databaseReply(int firstOffset, int days, int tables)
+{
+    QString text = QStringLiteral("<StatisticsDatabase>\n");
+    text.reserve(days * tables * 110);
+    for (int d = 0; d < days; ++d) {
+        QString const date = day(firstOffset + d);
+        for (int t = 0; t < tables; ++t) {
+            // Two tables of each device, and every tenth a core table.
+            QString const name = t % 10 == 0 ? QStringLiteral("core_%1").arg(t)
+                               : t % 2 ? QStringLiteral("device_%1").arg(t / 2)
+                                       : QStringLiteral("device_%1_transformation").arg(t / 2);
+            text += QStringLiteral("<StatisticsDatabaseEntry Date=\"%1\" TableName=\"%2\" Size=\"%3\"/>\n")
+                        .arg(date, name).arg(qint64(t) * 104857 + d);
+        }
+    }
+    text += QStringLiteral("</StatisticsDatabase>\n");
+    return text.toUtf8();
+}
+
+void BM_Database(benchmark::State &state)
+{
+    int const tables = int(state.range(0));
+    QByteArray const held = databaseReply(0, 365, tables);
+    QByteArray const reply = databaseReply(365, 365, tables);
+    for (auto _ : state) {
+        state.PauseTiming();
+        AnalyticsDatabase database;
+        parseBytes(&database, held);
+        state.ResumeTiming();
+        parseBytes(&database, reply);
+        database.setCurrentDate(firstDay.addDays(400));
+        benchmark::DoNotOptimize(database.rowCount());
+    }
+    state.counters["entries"] = 365.0 * tables;
+}
+
+} // namespace
+
+BENCHMARK(BM_Clicks)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Api)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Database)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,199 @@
+// Log and command replies merged into the main window's collections (empty,
+// or already holding 100,000), then the list refreshed through the model and
+// the filter; and the cells the log list asks for over 10,000 rows.
+#include "gatewaycommandsmodel.h"
+#include "logmodel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QGuiApplication>
+
+namespace {
+
+const QDateTime start(QDate(2024, 3, 1), QTime(0, 0), Qt::LocalTime);
+
+// A log reply of `lines` lines of devices 1 to 10, one second apart from `first`.
+QByteArray logReply(int lines, int first)
+{
+    QString text = QStringLiteral("<QuorvaneReply><GatewayLogGetWithId><LogItems>\n");
+    text.reserve(lines * 120);
+    for (int i = 0; i < lines; ++i) {
+        QDateTime const t = start.addSecs(first + i);
+        text += QStringLiteral("<LogItem DeviceId=\"%1\" DateTime=\"%2.%3\" Type=\"%4\" Message=\"Line %5 of the log\"/>\n")
+                    .arg(1 + i % 10)
+                    .arg(t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                    .arg(i % 1000)
+                    .arg(i % 4)
+                    .arg(i);
+    }
+    text += QStringLiteral("</LogItems></GatewayLogGetWithId></QuorvaneReply>\n");
+    return text.toUtf8();
+}
+
+// Reads the LogItem elements of a reply into a log, as the main window does.
+class LogReader : public Xml
+{
+public:
+    explicit LogReader(Log *log) : m_log(log) {}
+    QString stream() override { return QString(); }
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override
+    {
+        LogItem line;
+        if (name == QLatin1String("LogItem") && LogItem::fromReply(attributes, &line))
+            m_log->add(line.DeviceId, line.DateTime, line.Type, line.Message);
+        return true;
+    }
+
+private:
+    Log *m_log;
+};
+
+bool parseBytes(Xml *reader, QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return reader->parse(&buffer);
+}
+
+void BM_LogMerge(benchmark::State &state)
+{
+    int const lines = int(state.range(0));
+    int const held = int(state.range(1));
+    QByteArray const reply = logReply(lines, held);
+    QByteArray const holding = held ? logReply(held, 0) : QByteArray();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Log log;
+        if (held) {
+            LogReader fill(&log);
+            parseBytes(&fill, holding);
+        }
+        LogModel model(&log);
+        LogModelSortFilterProxy proxy(&log);
+        proxy.setSourceModel(&model);
+        proxy.sort(0, Qt::DescendingOrder);
+        proxy.setDeviceId(3);
+        proxy.setShowDebug(true);
+        state.ResumeTiming();
+
+        LogReader reader(&log);
+        parseBytes(&reader, reply);
+        model.setLog(&log);
+        benchmark::DoNotOptimize(proxy.rowCount());
+    }
+    state.counters["lines"] = lines;
+}
+
+// A command reply of `count` commands of devices 1 to 10, all seven kinds.
+QByteArray commandReply(int count, int first)
+{
+    static const char *const kinds[7] = {
+        "GatewayCommandPing", "GatewayCommandSoftwareUpdate", "GatewayCommandReboot",
+        "GatewayCommandSendString", "GatewayCommandReloadSensorNetworkConfiguration",
+        "GatewayCommandEnableDebugMode", "GatewayCommandShowStatus"};
+    static const char *const extras[7] = {"", " Url=\"https://example.org/fw.bin\" Md5Checksum=\"0123456789abcdef\"",
+                                          "", " String=\"status;nl;now\"", "", " DurationInMinutes=\"5\"", ""};
+    QString text = QStringLiteral("<QuorvaneReply><GatewayCommandsGetWithId><GatewayCommands>\n");
+    text.reserve(count * 140);
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("<%1 DateTime=\"%2\" DeviceId=\"%3\" Status=\"%4\"%5></%1>\n")
+                    .arg(QLatin1String(kinds[i % 7]))
+                    .arg(start.addSecs(first + i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                    .arg(1 + i % 10)
+                    .arg(i % 3)
+                    .arg(QLatin1String(extras[i % 7]));
+    text += QStringLiteral("</GatewayCommands></GatewayCommandsGetWithId></QuorvaneReply>\n");
+    return text.toUtf8();
+}
+
+// Merges kind elements as the main window does: add() by key, then status and
+// extras from the element when the held command is of the element's kind.
+class CommandReader : public Xml
+{
+public:
+    explicit CommandReader(GatewayCommands *commands) : m_commands(commands)
+    {
+        for (auto const &kind : GatewayCommand::kinds())
+            m_kinds.insert(QLatin1String(kind.element), &kind);
+    }
+    QString stream() override { return QString(); }
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override
+    {
+        auto const *kind = m_kinds.value(name);
+        if (!kind || !kind->replyComplete(attributes))
+            return true;
+        QDateTime const t = XmlValue::toDateTime(attributes.value(QLatin1String("DateTime")));
+        int const device = XmlValue::toInt(attributes.value(QLatin1String("DeviceId")));
+        GatewayCommand *command = m_commands->add(t, device, GatewayCommand::Kind(kind->type));
+        if (command && command->Type == kind->type)
+            kind->readReply(*command, attributes);
+        return true;
+    }
+
+private:
+    GatewayCommands *m_commands;
+    QHash<QString, CommandKindInfo<GatewayCommand> const *> m_kinds;
+};
+
+void BM_CommandMerge(benchmark::State &state)
+{
+    int const count = int(state.range(0));
+    int const held = int(state.range(1));
+    QByteArray const reply = commandReply(count, held);
+    QByteArray const holding = held ? commandReply(held, 0) : QByteArray();
+    for (auto _ : state) {
+        state.PauseTiming();
+        GatewayCommands commands;
+        if (held) {
+            CommandReader fill(&commands);
+            parseBytes(&fill, holding);
+        }
+        GatewayCommandsModel model(&commands);
+        GatewayCommandsModelSortFilterProxy proxy(&commands);
+        proxy.setSourceModel(&model);
+        proxy.sort(0, Qt::DescendingOrder);
+        proxy.setDeviceId(3);
+        state.ResumeTiming();
+
+        CommandReader reader(&commands);
+        parseBytes(&reader, reply);
+        model.setGatewayCommands(&commands);
+        benchmark::DoNotOptimize(proxy.rowCount());
+    }
+    state.counters["commands"] = count;
+}
+
+void BM_LogCells(benchmark::State &state)
+{
+    int const role = int(state.range(0));
+    Log log;
+    LogReader reader(&log);
+    parseBytes(&reader, logReply(10000, 0));
+    LogModel model(&log);
+    for (auto _ : state) {
+        for (int row = 0; row < 10000; ++row)
+            benchmark::DoNotOptimize(model.index(row, 0).data(role));
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+} // namespace
+
+BENCHMARK(BM_LogMerge)->Args({10000, 0})->Args({100000, 0})->Args({10000, 100000})->Args({100000, 100000})
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_CommandMerge)->Args({10000, 0})->Args({100000, 0})->Args({10000, 100000})->Args({100000, 100000})
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_LogCells)->Arg(Qt::DisplayRole)->Arg(Qt::DecorationRole)->Arg(Qt::ForegroundRole)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
