@@ -213,6 +213,8 @@ FakeService::FakeService(QObject *parent)
     : QObject(parent)
     , m_server(new Server(this))
 {
+    // So a QSignalSpy on requestReceived() keeps the request.
+    qRegisterMetaType<FakeRequest>();
     installDefaults();
 }
 

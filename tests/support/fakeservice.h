@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QObject>
 #include <QPointer>
 #include <QRegularExpression>
@@ -39,6 +40,8 @@ struct FakeRequest
     // The user name and password of the Basic header; false when there is none.
     bool basicCredentials(QString *user, QString *password) const;
 };
+
+Q_DECLARE_METATYPE(FakeRequest)
 
 struct FakeResponse
 {

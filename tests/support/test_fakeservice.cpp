@@ -239,6 +239,16 @@ private slots:
         QCOMPARE(length, quint32(values.size()));
     }
 
+    void requestsAreSignalled()
+    {
+        QSignalSpy seen(service, &FakeService::requestReceived);
+        fetch(*manager, "GET", org(QStringLiteral("Plants"), QStringLiteral("&setup_id=3")));
+        QCOMPARE(seen.size(), 1);
+        FakeRequest const r = seen.first().first().value<FakeRequest>();
+        QCOMPARE(r.resource, QStringLiteral("Plants"));
+        QCOMPARE(r.rawQuery, QStringLiteral("app_key=test-application-key&setup_id=3"));
+    }
+
     void requestsAreRecorded()
     {
         fetch(*manager, "PUT", org(QStringLiteral("Setups")), "<?xml version=\"1.0\" encoding=\"utf-8\"?> <Setups></Setups>");
