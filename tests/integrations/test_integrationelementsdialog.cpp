@@ -1,5 +1,7 @@
 #include "integration30mhzpull.h"
 #include "integrationelementsdialog.h"
+#include "notifications.h"
+#include "xmltext.h"
 #include "prompt.h"
 
 #include <QDir>
@@ -32,6 +34,7 @@ private slots:
     void moveButtons();
     void cancelAndEscape();
     void render();
+    void renderNotificationsTable();
 
 private:
     struct Fixture
@@ -230,6 +233,32 @@ void TestIntegrationElementsDialog::render()
     const QString path = outputPath("integrationelementsdialog.png");
     QVERIFY(f.dialog->grab().save(path));
     QVERIFY(QFileInfo(path).size() > 0);
+}
+
+// The notifications table as the notifications page shows it.
+void TestIntegrationElementsDialog::renderNotificationsTable()
+{
+    Notifications table(nullptr);
+    QVERIFY(parseText(table, "<Notifications>"
+                             "<Notification Id=\"3\" UserId=\"0\" Status=\"enabled\" SourceType=\"0\" TriggerType=\"0\" "
+                             "ByMail=\"1\" ByDailyMail=\"1\"/>"
+                             "<Notification Id=\"12\" UserId=\"4\" Status=\"suspended\" SourceType=\"4\" "
+                             "TriggerType=\"0\" ByMail=\"0\" ByDailyMail=\"1\"/>"
+                             "<Notification Id=\"7\" UserId=\"4\" Status=\"disabled\" ByMail=\"1\"/>"
+                             "</Notifications>"));
+    NotificationsSortFilterProxyModel proxy(&table);
+    proxy.setSourceModel(&table);
+    QTableView view;
+    view.setModel(&proxy);
+    view.setSortingEnabled(true);
+    view.sortByColumn(0, Qt::AscendingOrder);
+    view.resizeColumnsToContents();
+    view.resize(640, 160);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(proxy.data(proxy.index(0, 0)).toInt(), 3);
+    QCOMPARE(proxy.data(proxy.index(1, 0)).toInt(), 7);
+    QVERIFY(view.grab().save(outputPath("notificationstable.png")));
 }
 
 QTEST_MAIN(TestIntegrationElementsDialog)

@@ -644,7 +644,18 @@ void TestNotifications::cells()
     QCOMPARE(table.data(table.index(0, 2), Qt::ToolTipRole).toString(), QString("Admin notification"));
     QCOMPARE(table.data(table.index(0, 5), Qt::ToolTipRole).toString(), QString("Direct email"));
     QCOMPARE(table.data(table.index(0, 6), Qt::ToolTipRole).toString(), QString("Daily email"));
-    QVERIFY(table.data(table.index(0, 1), Qt::DecorationRole).canConvert<QPixmap>());
+    for (int column : {1, 2, 5, 6}) {
+        const QPixmap icon = table.data(table.index(0, column), Qt::DecorationRole).value<QPixmap>();
+        QCOMPARE(icon.size(), QSize(16, 16));
+    }
+    const QPixmap header = table.headerData(1, Qt::Horizontal, Qt::DecorationRole).value<QPixmap>();
+    QCOMPARE(header.size(), QSize(16, 16));
+    // The three lamps differ.
+    table.notification(1)->Status = 1;
+    const QImage green = table.data(table.index(0, 1), Qt::DecorationRole).value<QPixmap>().toImage();
+    const QImage red = table.data(table.index(1, 1), Qt::DecorationRole).value<QPixmap>().toImage();
+    QVERIFY(green != red);
+    table.notification(1)->Status = 7;
     QCOMPARE(table.data(table.index(0, 4)).toString(), QString("No data for at least 1 days"));
     for (int column : {1, 2, 5, 6})
         for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::DecorationRole)})
