@@ -16,6 +16,8 @@ private slots:
     void debugModeDuration();
     void dateTimeWithMilliseconds();
     void cancelBodyWithStatusText();
+    void serviceElements_data();
+    void serviceElements();
 
 private:
     QDateTime when() const { return QDateTime(QDate(2020, 5, 4), QTime(13, 7), Qt::LocalTime); }
@@ -172,6 +174,72 @@ void TestCommands::cancelBodyWithStatusText()
     file.FileName = "ab%c";
     QCOMPARE(file.stream(), QString("<NodeCommandDeleteFile DateTime=\"2021-03-01 09:30:00\" DeviceId=\"7\" "
                                     "Status=\"2\" FileName=\"ab;perc;c\"></NodeCommandDeleteFile>\n"));
+}
+
+void TestCommands::serviceElements_data()
+{
+    // A command element as the service lists it: complete or not, and the
+    // extra read as the XML reader delivers it (entities resolved, the
+    // client's own escapes kept).
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("string") << "<GatewayCommandSendString DateTime=\"2020-05-04 13:07:00\" DeviceId=\"4\" Status=\"1\" String=\"a&amp;b;perc;\"/>"
+                            << true << "String" << "a&b;perc;";
+    QTest::newRow("string missing") << "<GatewayCommandSendString DateTime=\"2020-05-04 13:07:00\" DeviceId=\"4\" Status=\"1\"/>"
+                                    << false << "" << "";
+    QTest::newRow("status missing") << "<GatewayCommandReboot DateTime=\"2020-05-04 13:07:00\" DeviceId=\"4\"/>"
+                                    << false << "" << "";
+    QTest::newRow("empty status") << "<GatewayCommandReboot DateTime=\"2020-05-04 13:07:00\" DeviceId=\"4\" Status=\"\"/>"
+                                  << true << "" << "";
+    QTest::newRow("update") << "<GatewayCommandSoftwareUpdate DateTime=\"\" DeviceId=\"\" Status=\"2\" Url=\"u\" Md5Checksum=\"m;nl;\"/>"
+                            << true << "Md5Checksum" << "m;nl;";
+    QTest::newRow("update without checksum") << "<GatewayCommandSoftwareUpdate DateTime=\"\" DeviceId=\"\" Status=\"2\" Url=\"u\"/>"
+                                             << false << "" << "";
+    QTest::newRow("duration") << "<GatewayCommandEnableDebugMode DateTime=\"\" DeviceId=\"\" Status=\"0\" DurationInMinutes=\"15\"/>"
+                              << true << "" << "";
+    QTest::newRow("firmware") << "<NodeCommandUpdateFirmware DateTime=\"\" DeviceId=\"\" Status=\"2\" FileName=\"fw &lt;1&gt;\"/>"
+                              << true << "FileName" << "fw <1>";
+    QTest::newRow("delete without name") << "<NodeCommandDeleteFile DateTime=\"\" DeviceId=\"\" Status=\"2\"/>"
+                                         << false << "" << "";
+    QTest::newRow("send file") << "<NodeCommandSendFileToNode DateTime=\"\" DeviceId=\"\" Status=\"3\" Url=\"x;tab;\" Md5Checksum=\"\"/>"
+                               << true << "Url" << "x;tab;";
+}
+
+void TestCommands::serviceElements()
+{
+    QFETCH(QString, element);
+    QFETCH(bool, complete);
+    QFETCH(QString, extra);
+    QFETCH(QString, value);
+    QXmlStreamReader reader(element);
+    reader.readNextStartElement();
+    QString const name = reader.name().toString();
+    QXmlStreamAttributes const attributes = reader.attributes();
+    auto record = makeCommand(name, QDateTime(), 0);
+    QVERIFY(record);
+    if (auto *g = dynamic_cast<GatewayCommand *>(record.get())) {
+        auto const *kind = g->kind();
+        QCOMPARE(QString(kind->element), name);
+        QCOMPARE(kind->replyComplete(attributes), complete);
+        if (complete)
+            kind->readReply(*g, attributes);
+    } else {
+        auto *n = dynamic_cast<NodeCommand *>(record.get());
+        auto const *kind = n->kind();
+        QCOMPARE(QString(kind->element), name);
+        QCOMPARE(kind->replyComplete(attributes), complete);
+        if (complete)
+            kind->readReply(*n, attributes);
+    }
+    if (!complete)
+        return;
+    QCOMPARE(*statusField(record.get()), attributes.value("Status").toInt());
+    if (!extra.isEmpty())
+        QCOMPARE(*textField(record.get(), extra), value);
+    if (auto *debug = dynamic_cast<GatewayCommandEnableDebugMode *>(record.get()))
+        QCOMPARE(debug->DurationInMinutes, 15);
 }
 
 QTEST_GUILESS_MAIN(TestCommands)
