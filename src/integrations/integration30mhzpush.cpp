@@ -2,13 +2,7 @@
 
 XmlFields<Integration30MHzPushElement> const &Integration30MHzPushElement::rowFields()
 {
-    static const XmlFields<Integration30MHzPushElement> table = idFields({
-        {"SourceSetupId", &Integration30MHzPushElement::SourceSetupId},
-        {"SourceDeviceId", &Integration30MHzPushElement::SourceDeviceId},
-        {"SourceChannelType", &Integration30MHzPushElement::SourceChannelType},
-        {"SourceDeviceChannelId", &Integration30MHzPushElement::SourceDeviceChannelId},
-        {"SourceDeviceTransformationId", &Integration30MHzPushElement::SourceDeviceTransformationId},
-        {"SourceDeviceTransformationChannelId", &Integration30MHzPushElement::SourceDeviceTransformationChannelId},
+    static const XmlFields<Integration30MHzPushElement> table = sourceFields({
         {"TargetCheckId", &Integration30MHzPushElement::TargetCheckId},
     });
     return table;

@@ -3,18 +3,12 @@
 #include "integration.h"
 #include "integrationelements.h"
 
-class Integration30MHzPushElement : public IntegrationElementRow<Integration30MHzPushElement>
+class Integration30MHzPushElement : public IntegrationSourceChannelRow<Integration30MHzPushElement>
 {
 public:
     static constexpr const char *element = "Integration30MHzPushElement";
     static XmlFields<Integration30MHzPushElement> const &rowFields();
 
-    int SourceSetupId = -1;
-    int SourceDeviceId = -1;
-    int SourceChannelType = 0;
-    int SourceDeviceChannelId = -1;
-    int SourceDeviceTransformationId = -1;
-    int SourceDeviceTransformationChannelId = -1;
     QString TargetCheckId;
 };
 

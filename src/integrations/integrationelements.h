@@ -76,6 +76,40 @@ private:
     Row const &self() const { return static_cast<Row const &>(*this); }
 };
 
+// A row whose source is a channel of this service: a device channel, or an
+// output channel of a derived channel, as SourceChannelType says (the
+// service's code; held and shown as a number).
+template<class Row>
+class IntegrationSourceChannelRow : public IntegrationElementRow<Row>
+{
+public:
+    int SourceSetupId = -1;
+    int SourceDeviceId = -1;
+    int SourceChannelType = 0;
+    int SourceDeviceChannelId = -1;
+    int SourceDeviceTransformationId = -1;
+    int SourceDeviceTransformationChannelId = -1;
+
+protected:
+    // Id, IntegrationId, the six source fields, then `own`.
+    static XmlFields<Row> sourceFields(std::initializer_list<typename XmlFields<Row>::Field> own)
+    {
+        using Self = IntegrationSourceChannelRow;
+        XmlFields<Row> fields = IntegrationElementRow<Row>::idFields({
+            {"SourceSetupId", static_cast<int Row::*>(&Self::SourceSetupId)},
+            {"SourceDeviceId", static_cast<int Row::*>(&Self::SourceDeviceId)},
+            {"SourceChannelType", static_cast<int Row::*>(&Self::SourceChannelType)},
+            {"SourceDeviceChannelId", static_cast<int Row::*>(&Self::SourceDeviceChannelId)},
+            {"SourceDeviceTransformationId", static_cast<int Row::*>(&Self::SourceDeviceTransformationId)},
+            {"SourceDeviceTransformationChannelId",
+             static_cast<int Row::*>(&Self::SourceDeviceTransformationChannelId)},
+        });
+        for (auto const &field : own)
+            fields.append(field);
+        return fields;
+    }
+};
+
 // A column of an element table: its header and the row field it shows.
 template<class Row>
 struct IntegrationElementColumn

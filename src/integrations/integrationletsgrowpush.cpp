@@ -2,13 +2,7 @@
 
 XmlFields<IntegrationLetsGrowPushElement> const &IntegrationLetsGrowPushElement::rowFields()
 {
-    static const XmlFields<IntegrationLetsGrowPushElement> table = idFields({
-        {"SourceSetupId", &IntegrationLetsGrowPushElement::SourceSetupId},
-        {"SourceDeviceId", &IntegrationLetsGrowPushElement::SourceDeviceId},
-        {"SourceChannelType", &IntegrationLetsGrowPushElement::SourceChannelType},
-        {"SourceDeviceChannelId", &IntegrationLetsGrowPushElement::SourceDeviceChannelId},
-        {"SourceDeviceTransformationId", &IntegrationLetsGrowPushElement::SourceDeviceTransformationId},
-        {"SourceDeviceTransformationChannelId", &IntegrationLetsGrowPushElement::SourceDeviceTransformationChannelId},
+    static const XmlFields<IntegrationLetsGrowPushElement> table = sourceFields({
         {"TargetModuleId", &IntegrationLetsGrowPushElement::TargetModuleId},
         {"TargetColumnId", &IntegrationLetsGrowPushElement::TargetColumnId},
     });

@@ -3,18 +3,12 @@
 #include "integration.h"
 #include "integrationelements.h"
 
-class IntegrationLetsGrowPushElement : public IntegrationElementRow<IntegrationLetsGrowPushElement>
+class IntegrationLetsGrowPushElement : public IntegrationSourceChannelRow<IntegrationLetsGrowPushElement>
 {
 public:
     static constexpr const char *element = "IntegrationLetsGrowPushElement";
     static XmlFields<IntegrationLetsGrowPushElement> const &rowFields();
 
-    int SourceSetupId = -1;
-    int SourceDeviceId = -1;
-    int SourceChannelType = 0;
-    int SourceDeviceChannelId = -1;
-    int SourceDeviceTransformationId = -1;
-    int SourceDeviceTransformationChannelId = -1;
     int TargetModuleId = -1;
     int TargetColumnId = -1;
 };

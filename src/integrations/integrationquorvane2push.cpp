@@ -2,14 +2,7 @@
 
 XmlFields<IntegrationQuorvane2PushElement> const &IntegrationQuorvane2PushElement::rowFields()
 {
-    static const XmlFields<IntegrationQuorvane2PushElement> table = idFields({
-        {"SourceSetupId", &IntegrationQuorvane2PushElement::SourceSetupId},
-        {"SourceDeviceId", &IntegrationQuorvane2PushElement::SourceDeviceId},
-        {"SourceChannelType", &IntegrationQuorvane2PushElement::SourceChannelType},
-        {"SourceDeviceChannelId", &IntegrationQuorvane2PushElement::SourceDeviceChannelId},
-        {"SourceDeviceTransformationId", &IntegrationQuorvane2PushElement::SourceDeviceTransformationId},
-        {"SourceDeviceTransformationChannelId", &IntegrationQuorvane2PushElement::SourceDeviceTransformationChannelId},
-    });
+    static const XmlFields<IntegrationQuorvane2PushElement> table = sourceFields({});
     return table;
 }
 

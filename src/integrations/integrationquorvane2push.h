@@ -3,18 +3,11 @@
 #include "integration.h"
 #include "integrationelements.h"
 
-class IntegrationQuorvane2PushElement : public IntegrationElementRow<IntegrationQuorvane2PushElement>
+class IntegrationQuorvane2PushElement : public IntegrationSourceChannelRow<IntegrationQuorvane2PushElement>
 {
 public:
     static constexpr const char *element = "IntegrationQuorvane2PushElement";
     static XmlFields<IntegrationQuorvane2PushElement> const &rowFields();
-
-    int SourceSetupId = -1;
-    int SourceDeviceId = -1;
-    int SourceChannelType = 0;
-    int SourceDeviceChannelId = -1;
-    int SourceDeviceTransformationId = -1;
-    int SourceDeviceTransformationChannelId = -1;
 };
 
 class IntegrationQuorvane2PushElements : public IntegrationElementTable<IntegrationQuorvane2PushElements, IntegrationQuorvane2PushElement>

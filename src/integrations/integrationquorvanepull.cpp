@@ -2,13 +2,7 @@
 
 XmlFields<IntegrationQuorvanePullElement> const &IntegrationQuorvanePullElement::rowFields()
 {
-    static const XmlFields<IntegrationQuorvanePullElement> table = idFields({
-        {"SourceSetupId", &IntegrationQuorvanePullElement::SourceSetupId},
-        {"SourceDeviceId", &IntegrationQuorvanePullElement::SourceDeviceId},
-        {"SourceChannelType", &IntegrationQuorvanePullElement::SourceChannelType},
-        {"SourceDeviceChannelId", &IntegrationQuorvanePullElement::SourceDeviceChannelId},
-        {"SourceDeviceTransformationId", &IntegrationQuorvanePullElement::SourceDeviceTransformationId},
-        {"SourceDeviceTransformationChannelId", &IntegrationQuorvanePullElement::SourceDeviceTransformationChannelId},
+    static const XmlFields<IntegrationQuorvanePullElement> table = sourceFields({
         {"TargetSetupId", &IntegrationQuorvanePullElement::TargetSetupId},
         {"TargetDeviceId", &IntegrationQuorvanePullElement::TargetDeviceId},
         {"TargetDeviceChannelId", &IntegrationQuorvanePullElement::TargetDeviceChannelId},

@@ -3,18 +3,12 @@
 #include "integration.h"
 #include "integrationelements.h"
 
-class IntegrationQuorvanePullElement : public IntegrationElementRow<IntegrationQuorvanePullElement>
+class IntegrationQuorvanePullElement : public IntegrationSourceChannelRow<IntegrationQuorvanePullElement>
 {
 public:
     static constexpr const char *element = "IntegrationQuorvanePullElement";
     static XmlFields<IntegrationQuorvanePullElement> const &rowFields();
 
-    int SourceSetupId = -1;
-    int SourceDeviceId = -1;
-    int SourceChannelType = 0;
-    int SourceDeviceChannelId = -1;
-    int SourceDeviceTransformationId = -1;
-    int SourceDeviceTransformationChannelId = -1;
     int TargetSetupId = -1;
     int TargetDeviceId = -1;
     int TargetDeviceChannelId = -1;

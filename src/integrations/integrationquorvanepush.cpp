@@ -2,13 +2,7 @@
 
 XmlFields<IntegrationQuorvanePushElement> const &IntegrationQuorvanePushElement::rowFields()
 {
-    static const XmlFields<IntegrationQuorvanePushElement> table = idFields({
-        {"SourceSetupId", &IntegrationQuorvanePushElement::SourceSetupId},
-        {"SourceDeviceId", &IntegrationQuorvanePushElement::SourceDeviceId},
-        {"SourceChannelType", &IntegrationQuorvanePushElement::SourceChannelType},
-        {"SourceDeviceChannelId", &IntegrationQuorvanePushElement::SourceDeviceChannelId},
-        {"SourceDeviceTransformationId", &IntegrationQuorvanePushElement::SourceDeviceTransformationId},
-        {"SourceDeviceTransformationChannelId", &IntegrationQuorvanePushElement::SourceDeviceTransformationChannelId},
+    static const XmlFields<IntegrationQuorvanePushElement> table = sourceFields({
         {"TargetSetupId", &IntegrationQuorvanePushElement::TargetSetupId},
         {"TargetDeviceId", &IntegrationQuorvanePushElement::TargetDeviceId},
         {"TargetDeviceChannelId", &IntegrationQuorvanePushElement::TargetDeviceChannelId},

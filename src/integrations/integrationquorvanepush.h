@@ -3,18 +3,12 @@
 #include "integration.h"
 #include "integrationelements.h"
 
-class IntegrationQuorvanePushElement : public IntegrationElementRow<IntegrationQuorvanePushElement>
+class IntegrationQuorvanePushElement : public IntegrationSourceChannelRow<IntegrationQuorvanePushElement>
 {
 public:
     static constexpr const char *element = "IntegrationQuorvanePushElement";
     static XmlFields<IntegrationQuorvanePushElement> const &rowFields();
 
-    int SourceSetupId = -1;
-    int SourceDeviceId = -1;
-    int SourceChannelType = 0;
-    int SourceDeviceChannelId = -1;
-    int SourceDeviceTransformationId = -1;
-    int SourceDeviceTransformationChannelId = -1;
     int TargetSetupId = -1;
     int TargetDeviceId = -1;
     int TargetDeviceChannelId = -1;
