@@ -3,6 +3,7 @@
 #include <QBuffer>
 
 #include <optional>
+#include <utility>
 
 namespace {
 std::optional<QLocale> &pinnedToolTipLocale()
@@ -50,7 +51,9 @@ DeviceTransformationChannel *DeviceTransformation::channel(int position)
 {
     if (position < 0 || position >= channels.size())
         return nullptr;
-    return &channels[position];
+    // Read access: a lookup must not detach the list from a copy someone
+    // else holds, or pointers handed out before would stop being ours.
+    return const_cast<DeviceTransformationChannel *>(&std::as_const(channels).at(position));
 }
 
 DeviceTransformationChannel *DeviceTransformation::channelWithId(int id)

@@ -32,6 +32,10 @@ public:
     // Sets each member's Name to its role.
     static void nameRoles(Roles const &roles);
 
+    // A kind is held in one place: a copy would share owned selections and
+    // split the output channels that value caches are read through.
+    DeviceTransformation(DeviceTransformation const &) = delete;
+    DeviceTransformation &operator=(DeviceTransformation const &) = delete;
     ~DeviceTransformation() override;
 
     QString stream() override = 0;

@@ -8,11 +8,18 @@
 #include "devicetransformationkind.h"
 #include "devicetransformationpulse.h"
 #include "devicetransformationtendrix.h"
+#include "devicetransformationcombine.h"
+#include "devicetransformationdiametercorrection.h"
+#include "devicetransformationdiameterstatistics.h"
+#include "devicetransformationequation.h"
+#include "devicetransformationremove.h"
+#include "devicetransformationtimewindow.h"
 #include "transformationtexts.h"
 
 #include <QtTest>
 
 #include <memory>
+#include <type_traits>
 
 using namespace TransformationTexts;
 
@@ -20,7 +27,7 @@ namespace {
 
 QString elementOf(int kindId)
 {
-    return QLatin1String(deviceTransformationKindInfo(DeviceTransformationKind(kindId)).elementName);
+    return kindElement(kindId);
 }
 
 std::unique_ptr<DeviceTransformation> make(int kindId)
@@ -325,6 +332,8 @@ private Q_SLOTS:
     void toolTip_data();
     void toolTip();
     void toolTipFollowsLocale();
+    void kindsCannotBeCopied();
+    void channelLookupKeepsAddresses();
 };
 
 void TestDeviceTransformationKinds::init()
@@ -340,12 +349,21 @@ void TestDeviceTransformationKinds::cleanup()
 void TestDeviceTransformationKinds::kindTable()
 {
     QCOMPARE(deviceTransformationKindCount(), 21);
+    QCOMPARE(kindTexts().size(), 21);
     for (int id = 0; id < 21; ++id) {
+        QCOMPARE(kindTexts().at(id).id, id);
         auto record = make(id);
         QVERIFY(record);
         QCOMPARE(int(record->kind()), id);
         QCOMPARE(record->DeviceTransformationTypeId, 0); // the element sets it
         QCOMPARE(record->elementName(), elementOf(id));
+        QCOMPARE(QLatin1String(deviceTransformationKindInfo(DeviceTransformationKind(id)).elementName),
+                 elementOf(id));
+        QCOMPARE(QLatin1String(deviceTransformationKindInfo(DeviceTransformationKind(id)).title),
+                 kindTitle(id));
+        // The written element and the tool tip's first line carry them too.
+        QVERIFY(record->stream().startsWith(QLatin1Char('<') + elementOf(id) + QLatin1Char(' ')));
+        QCOMPARE(record->toolTip().section(QLatin1Char('\n'), 0, 0), kindTitle(id));
         DeviceTransformationKindInfo const *info = deviceTransformationKindWithElementName(elementOf(id));
         QVERIFY(info);
         QCOMPARE(int(info->kind), id);
@@ -680,7 +698,7 @@ void TestDeviceTransformationKinds::toolTip()
     auto record = make(kindId);
     QString const name = elementOf(kindId);
     QVERIFY(parseText(*record, QStringLiteral("<%1 Id=\"9\"%2>%3</%1>").arg(name, attributes, children)));
-    QString const title = QLatin1String(deviceTransformationKindInfo(DeviceTransformationKind(kindId)).title);
+    QString const title = kindTitle(kindId);
     QCOMPARE(record->toolTip(),
              title + "\nTransformation id: 9\nTransformation settings:\n  - Start: -inf\n  - Stop: +inf"
                  + tail);
@@ -703,6 +721,50 @@ void TestDeviceTransformationKinds::toolTipFollowsLocale()
                               " StartDateTime=\"2021-03-01 08:00:00\"/>"));
     QCOMPARE(shift->toolTip(), QStringLiteral("Transformation: TimeShift\nTransformation id: 4\n"
                                               "Transformation settings:\nSeconds to shift: -60"));
+}
+
+namespace {
+template<class... Kinds>
+constexpr bool noneCopyable()
+{
+    return ((!std::is_copy_constructible<Kinds>::value && !std::is_copy_assignable<Kinds>::value) && ...);
+}
+} // namespace
+
+void TestDeviceTransformationKinds::kindsCannotBeCopied()
+{
+    // A copy would share a Combine record's owned selections (freed twice)
+    // and split the output channels that value caches are read through.
+    QVERIFY((noneCopyable<DeviceTransformation, DeviceTransformationSingleChannel,
+                          DeviceTransformationAverage, DeviceTransformationMovingAverage,
+                          DeviceTransformationDevudure, DeviceTransformationEquation,
+                          DeviceTransformationSum, DeviceTransformationCumulate,
+                          DeviceTransformationMinimum, DeviceTransformationMaximum,
+                          DeviceTransformationIntegrate, DeviceTransformationRemove,
+                          DeviceTransformationCombine, DeviceTransformationHrm,
+                          DeviceTransformationDiameterCorrection, DeviceTransformationDiameterStatistics,
+                          DeviceTransformationFilter, DeviceTransformationTendrix,
+                          DeviceTransformationTimeShift, DeviceTransformationDiameterStatisticsPlus,
+                          DeviceTransformationPulseCompression, DeviceTransformationPulseDecompression,
+                          DeviceTransformationTendrixDigital>()));
+}
+
+void TestDeviceTransformationKinds::channelLookupKeepsAddresses()
+{
+    auto record = make(int(DeviceTransformationKind::Combine));
+    QVERIFY(parseText(*record, richText(int(DeviceTransformationKind::Combine))));
+    QCOMPARE(record->channelCount(), 2);
+    DeviceTransformationChannel *first = record->channel(0);
+    DeviceTransformationChannel *second = record->channelWithId(1);
+    first->addData({QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC)}, {4.5});
+
+    // Someone else holds a copy of the channels; looking up must not move ours.
+    QList<DeviceTransformationChannel> const elsewhere = record->channels;
+    QCOMPARE(record->channel(0), first);
+    QCOMPARE(record->channelWithId(1), second);
+    QCOMPARE(record->channelId(second), 1);
+    QCOMPARE(record->channel(0)->values, QVector<double>{4.5});
+    QCOMPARE(elsewhere.at(0).values, QVector<double>{4.5});
 }
 
 QTEST_GUILESS_MAIN(TestDeviceTransformationKinds)

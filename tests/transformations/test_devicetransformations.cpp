@@ -49,7 +49,7 @@ void TestDeviceTransformations::factoryBuildsEveryKind()
 {
     QString records;
     for (int id = 0; id < 21; ++id) {
-        QString const element = QLatin1String(deviceTransformationKindInfo(DeviceTransformationKind(id)).elementName);
+        QString const element = kindElement(id);
         records += record(element, 100 + id, id, element, channel(100 + id, 0, "out", "").trimmed());
     }
     DeviceTransformations transformations;

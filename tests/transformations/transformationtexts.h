@@ -6,8 +6,57 @@
 
 #include <QBuffer>
 #include <QString>
+#include <QVector>
 
 namespace TransformationTexts {
+
+// The 21 kinds as the service names them: kind id, element name and the
+// title line of the tool tip. Typed here, never taken from the code's table,
+// so that a renamed element or title shows.
+struct KindText
+{
+    int id;
+    const char *element;
+    const char *title;
+};
+
+inline QVector<KindText> const &kindTexts()
+{
+    static QVector<KindText> const texts{
+        {0, "DeviceTransformationAverage", "Transformation: Average"},
+        {1, "DeviceTransformationMovingAverage", "Transformation: Moving Average"},
+        {2, "DeviceTransformationDevudure", "Transformation: Devudure"},
+        {3, "DeviceTransformationEquation", "Transformation: Equation"},
+        {4, "DeviceTransformationSum", "Transformation: Sum"},
+        {5, "DeviceTransformationCumulate", "Transformation: Cumulate"},
+        {6, "DeviceTransformationMinimum", "Transformation: Minimum"},
+        {7, "DeviceTransformationMaximum", "Transformation: Maximum"},
+        {8, "DeviceTransformationIntegrate", "Transformation: Integrate"},
+        {9, "DeviceTransformationRemove", "Transformation: Remove"},
+        {10, "DeviceTransformationCombine", "Transformation: Combine"},
+        {11, "DeviceTransformationHrm", "Transformation: Hrm"},
+        {12, "DeviceTransformationDiameterCorrection", "Transformation: Diameter Variation Correction"},
+        {13, "DeviceTransformationDiameterStatistics", "Transformation: Diameter Variation Statistics"},
+        {14, "DeviceTransformationFilter", "Transformation: Filter"},
+        {15, "DeviceTransformationTendrix", "Transformation: Tendrix"},
+        {16, "DeviceTransformationTimeShift", "Transformation: TimeShift"},
+        {17, "DeviceTransformationDiameterStatisticsPlus", "Transformation: Diameter Variation Statistics +"},
+        {18, "DeviceTransformationPulseCompression", "Transformation: Pulse Compression"},
+        {19, "DeviceTransformationPulseDecompression", "Transformation: Pulse Decompression"},
+        {20, "DeviceTransformationTendrixDigital", "Transformation: TendrixDigital"},
+    };
+    return texts;
+}
+
+inline QString kindElement(int kindId)
+{
+    return QLatin1String(kindTexts().value(kindId).element);
+}
+
+inline QString kindTitle(int kindId)
+{
+    return QLatin1String(kindTexts().value(kindId).title);
+}
 
 inline bool parseText(Xml &xml, QString const &text)
 {
