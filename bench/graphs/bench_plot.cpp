@@ -180,6 +180,45 @@ void BM_ReplotPlainQwt(benchmark::State &state)
 }
 BENCHMARK(BM_ReplotPlainQwt)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The thinned replot after a change of view beside the plain Qwt replot of
+// the same samples, taken in turns, so that both see the same load; the
+// ratio of the plain replot to the median thinned one is reported.
+void BM_RatioToPlainQwt(benchmark::State &state)
+{
+    Fixture thinned(1000000, true);
+    Fixture plain(1000000, false);
+    QElapsedTimer timer;
+    std::vector<double> ratios;
+    std::vector<double> thinnedTimes;
+    std::vector<double> plainTimes;
+    for (auto _ : state) {
+        std::vector<double> times;
+        for (int i = 0; i < 21; ++i) {
+            double const offset = i % 2 ? 60.0 : 0.0;
+            timer.start();
+            thinned.plot->setAxisScale(QwtPlot::xBottom, thinned.first + offset, thinned.last + offset);
+            thinned.replot();
+            times.push_back(timer.nsecsElapsed() / 1.0e6);
+        }
+        std::sort(times.begin(), times.end());
+        timer.start();
+        plain.replot();
+        double const plainMs = timer.nsecsElapsed() / 1.0e6;
+        double const median = times[times.size() / 2];
+        thinnedTimes.push_back(median);
+        plainTimes.push_back(plainMs);
+        ratios.push_back(plainMs / median);
+    }
+    auto middle = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["thinned_ms"] = middle(thinnedTimes);
+    state.counters["plain_ms"] = middle(plainTimes);
+    state.counters["ratio"] = middle(ratios);
+}
+BENCHMARK(BM_RatioToPlainQwt)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // 100 cycles of a zoom in, a resize (800..1600 x 400..800) and a zoom out
 // full; each step with its replot is timed on its own and the slowest is
 // reported.
