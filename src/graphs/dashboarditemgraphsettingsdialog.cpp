@@ -417,8 +417,9 @@ void DashboardItemGraphSettingsDialog::curveItemClicked(QListWidgetItem *item)
     }
 
     setBlockedText(m_curveTitleLineEdit, curve->Title);
-    // Not blocked: the unit check runs for the shown curve.
-    m_unitLineEdit->setText(curve->DisplayUnit);
+    // Showing a curve is no edit: the unit check runs, nothing is changed.
+    setBlockedText(m_unitLineEdit, curve->DisplayUnit);
+    checkUnit(curve, curve->DisplayUnit);
     setBlockedText(m_dataSourceLineEdit, dataSourceText(curve));
 
     const QSignalBlocker b1(m_yAxisComboBox), b2(m_lineWidthSpinBox), b3(m_lineColorSelector),
@@ -501,27 +502,32 @@ void DashboardItemGraphSettingsDialog::showUnitState(bool ok, QString const &too
     m_unitFeedbackLabel->setToolTip(toolTip);
 }
 
-void DashboardItemGraphSettingsDialog::curveUnitTextChanged(QString text)
+bool DashboardItemGraphSettingsDialog::checkUnit(DashboardItemGraphCurve *curve, QString const &text)
 {
-    DashboardItemGraphCurve *curve = nullptr;
-    PlotCurve *plotCurve = nullptr;
-    if (!current(&curve, &plotCurve))
-        return;
     Unit sourceUnit;
     if (!sourceUnit.setText(curve->Unit)) {
         showUnitState(false, QStringLiteral("Data source unit is invalid"));
-        return;
+        return false;
     }
     Unit displayUnit;
     if (!displayUnit.setText(text)) {
         showUnitState(false, QStringLiteral("Invalid unit"));
-        return;
+        return false;
     }
     if (!sourceUnit.canConvertTo(displayUnit)) {
         showUnitState(false, QStringLiteral("The unit is not compatible with the data source unit"));
-        return;
+        return false;
     }
     showUnitState(true, QStringLiteral("Valid unit"));
+    return true;
+}
+
+void DashboardItemGraphSettingsDialog::curveUnitTextChanged(QString text)
+{
+    DashboardItemGraphCurve *curve = nullptr;
+    PlotCurve *plotCurve = nullptr;
+    if (!current(&curve, &plotCurve) || !checkUnit(curve, text))
+        return;
     curve->DisplayUnit = text;
     plotCurve->setTitle(DashboardItemGraph::legendTitle(curve));
     modified();

@@ -79,6 +79,8 @@ private:
     bool current(DashboardItemGraphCurve **curve, PlotCurve **plotCurve);
     void setRangeWidgetsEnabled(bool left, bool enabled);
     void showUnitState(bool ok, QString const &toolTip);
+    // Shows whether the text reads as a unit the curve's data converts to.
+    bool checkUnit(DashboardItemGraphCurve *curve, QString const &text);
     void modified();
     void rebuildSymbol(PlotCurve *plotCurve);
     void moveCurrentCurve(int offset);

@@ -36,8 +36,9 @@ QString DeviceTransformationType::stream()
         text += QLatin1String("  ")
             + XmlLine(ChannelElement)
                   .add("ChannelId", channelIds.at(i))
-                  .add("Name", channelNames.at(i))
-                  .add("Unit", channelUnits.at(i))
+                  // Public lists an owner may have left out of step.
+                  .add("Name", channelNames.value(i))
+                  .add("Unit", channelUnits.value(i))
                   .close();
     }
     return text + line.end() + QLatin1Char('\n');
@@ -86,6 +87,19 @@ DeviceTransformationType *DeviceTransformationTypes::addParsed(QXmlStreamAttribu
     type->m_mergeChannels = m_met.types.contains(type);
     m_met.types.insert(type);
     return type;
+}
+
+bool DeviceTransformationTypes::parseElement(QString name, QXmlStreamAttributes attributes)
+{
+    if (name != QLatin1String(recordElement))
+        return XmlList::parseElement(name, attributes);
+    int const before = size();
+    DeviceTransformationType *type = addParsed(attributes);
+    // The element's Id and Name are those addParsed() took, so the record's
+    // keys do not move while it reads.
+    if (!type->parse(extract(name)) && size() > before)
+        removeWhere([type](DeviceTransformationType const &t) { return &t == type; });
+    return true;
 }
 
 DeviceTransformationType *DeviceTransformationTypes::add(int id, QString const &name)

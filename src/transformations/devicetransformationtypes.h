@@ -50,6 +50,9 @@ public:
     static QString keyOf(DeviceTransformationType const &type) { return type.Name; }
 
     DeviceTransformationType *addParsed(QXmlStreamAttributes const &attributes);
+    // A kind new to the catalogue whose element breaks off is dropped, so
+    // that no kind without its name or channels is offered.
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
 
     using XmlList::add;
     DeviceTransformationType *add(int id, QString const &name);

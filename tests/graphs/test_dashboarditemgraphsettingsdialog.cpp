@@ -110,6 +110,7 @@ private slots:
     void dataSource();
     void unitCheck_data();
     void unitCheck();
+    void attachingIsNoEdit();
     void titleAndAxis();
     void lineSymbolFill();
     void colourSelectors();
@@ -336,6 +337,33 @@ void TestDashboardItemGraphSettingsDialog::unitCheck()
     QCOMPARE(replot.count(), ok ? 1 : 0);
     if (ok)
         QCOMPARE(replot.at(0).at(0).value<DashboardItemGraph *>(), f.graph.get());
+}
+
+void TestDashboardItemGraphSettingsDialog::attachingIsNoEdit()
+{
+    Fixture f({QStringLiteral("a"), QStringLiteral("b")});
+    f.graph->curve(1)->DisplayUnit = QStringLiteral("s");
+    QSignalSpy modified(f.graph.get(), &DashboardItemGraph::graphModified);
+    QSignalSpy replot(f.graph.get(), &DashboardItemGraph::graphReplot);
+    auto *feedback = f.find<QLabel>("m_unitFeedbackLabel");
+
+    // Filling the fields, showing another curve or the same tile again.
+    f.dialog->setGraph(f.graph.get());
+    QCOMPARE(f.find<QLineEdit>("m_unitLineEdit")->text(), QStringLiteral("mm"));
+    QCOMPARE(feedback->toolTip(), QStringLiteral("Valid unit"));
+    f.clickRow(1);
+    QCOMPARE(feedback->toolTip(), QStringLiteral("The unit is not compatible with the data source unit"));
+    f.dialog->setCurve(f.graph->plotCurve(0));
+    f.dialog->setGraph(f.graph.get());
+    QCOMPARE(modified.count(), 0);
+    QCOMPARE(replot.count(), 0);
+    QCOMPARE(f.graph->curve(1)->DisplayUnit, QStringLiteral("s"));
+
+    // Only what the user changes is an edit.
+    f.type("m_unitLineEdit", QStringLiteral("um"));
+    QCOMPARE(f.graph->curve(0)->DisplayUnit, QStringLiteral("um"));
+    QVERIFY(modified.count() >= 1);
+    QVERIFY(replot.count() >= 1);
 }
 
 void TestDashboardItemGraphSettingsDialog::titleAndAxis()

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void equality();
     void lookupsAndRemoval();
     void copies();
+    void halfReadKindDropped();
+    void channelListsOutOfStep();
 };
 
 void TestDeviceTransformationTypes::readsCompleteChannelsOnly()
@@ -162,6 +164,42 @@ void TestDeviceTransformationTypes::copies()
     types.clear();
     QCOMPARE(types.size(), 0);
     QCOMPARE(copy.size(), 1);
+}
+
+void TestDeviceTransformationTypes::halfReadKindDropped()
+{
+    QString const cut = QStringLiteral("<DeviceTransformationType Id=\"5\" Name=\"Sum\" NumChannels=\"1\">")
+        + typeChannel(" ChannelId=\"0\" Name=\"a\" Unit=\"mm\"");
+    DeviceTransformationTypes types;
+    QVERIFY(!parseText(types, "<DeviceTransformationTypes>"
+                                  + type(0, "Average", 1, "", typeChannel(" ChannelId=\"0\" Name=\"Mean\" Unit=\"mm\""))
+                                  + cut));
+    QCOMPARE(types.size(), 1);
+    QCOMPARE(types.names(), QStringList{"Average"});
+    QVERIFY(!types.deviceTransformationTypeWithId(5));
+    QVERIFY(!types.deviceTransformationTypeWithName("Sum"));
+
+    // A kind already held stays, at its address, when its element breaks off.
+    DeviceTransformationType *average = types.deviceTransformationType(0);
+    QVERIFY(!parseText(types, "<DeviceTransformationTypes><DeviceTransformationType Id=\"0\" Name=\"Average\">"));
+    QCOMPARE(types.size(), 1);
+    QCOMPARE(types.deviceTransformationTypeWithName("Average"), average);
+
+    // The next whole reply reads as ever.
+    QVERIFY(parseText(types, "<DeviceTransformationTypes>" + type(5, "Sum", 0, "") + "</DeviceTransformationTypes>"));
+    QCOMPARE(types.names(), (QStringList{"Average", "Sum"}));
+}
+
+void TestDeviceTransformationTypes::channelListsOutOfStep()
+{
+    DeviceTransformationType kind(4, "Sum");
+    kind.channelIds = {0, 1};
+    kind.channelNames = QStringList{"a"};
+    QCOMPARE(kind.stream(),
+             QStringLiteral("<DeviceTransformationType Id=\"4\" Name=\"Sum\" NumChannels=\"0\" Description=\"\">\n"
+                            "  <DeviceTransformationTypeChannel ChannelId=\"0\" Name=\"a\" Unit=\"\"></DeviceTransformationTypeChannel>\n"
+                            "  <DeviceTransformationTypeChannel ChannelId=\"1\" Name=\"\" Unit=\"\"></DeviceTransformationTypeChannel>\n"
+                            "</DeviceTransformationType>\n"));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceTransformationTypes)
