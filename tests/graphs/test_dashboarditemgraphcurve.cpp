@@ -12,9 +12,23 @@ namespace {
 
 using Curve = DashboardItemGraphCurve;
 
+// The five kinds by CurveType, as the service names their elements; typed
+// here so that a renamed element shows in every test that builds a curve.
+QString kindElement(int type)
+{
+    static const char *const elements[] = {
+        "DashboardItemGraphCurveDeviceChannel",
+        "DashboardItemGraphCurveDeviceTransformationChannel",
+        "DashboardItemGraphCurveModelSimulation",
+        "DashboardItemGraphCurveModelCalibrationOptimizerVariable",
+        "DashboardItemGraphCurveModelCalibrationObjectiveValue",
+    };
+    return type >= 0 && type < 5 ? QLatin1String(elements[type]) : QString();
+}
+
 std::unique_ptr<Curve> make(int type, int graphId = -1, int id = -1)
 {
-    return std::unique_ptr<Curve>(Curve::create(Curve::elementName(type), graphId, id));
+    return std::unique_ptr<Curve>(Curve::create(kindElement(type), graphId, id));
 }
 
 // Gives every own field of a kind a value that differs from its default.
@@ -116,6 +130,7 @@ void TestDashboardItemGraphCurve::kinds()
     QVERIFY(curve);
     QCOMPARE(int(curve->CurveType), type);
     QCOMPARE(Curve::elementName(type), element);
+    QCOMPARE(kindElement(type), element);
     const QString text = curve->stream();
     QVERIFY(text.startsWith(QLatin1Char('<') + element + QStringLiteral(" GraphId=\"7\" Id=\"2\" ")));
     QVERIFY2(text.endsWith(QStringLiteral(" AntiAlias=\"1\"") + ownAttributes + QStringLiteral("\n</")
@@ -127,7 +142,7 @@ void TestDashboardItemGraphCurve::roundTrip_data()
 {
     QTest::addColumn<int>("type");
     for (int type = 0; type < 5; ++type)
-        QTest::newRow(qPrintable(Curve::elementName(type))) << type;
+        QTest::newRow(qPrintable(kindElement(type))) << type;
 }
 
 void TestDashboardItemGraphCurve::roundTrip()
