@@ -1,0 +1,168 @@
+#include "supportdialog.h"
+
+#include "authentication.h"
+#include "networkaccess.h"
+#include "prompt.h"
+#include "settingsdialog.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QNetworkReply>
+
+SupportDialog::SupportDialog(QWidget *parent, int setupId, SettingsDialog *settingsDialog)
+    : QDialog(parent)
+    , m_settingsDialog(settingsDialog)
+    , m_setupId(setupId)
+    , m_networkAccessManager(NetworkAccess::create(this))
+{
+    setupUi(this);
+
+    connect(m_offlineRadioButton, &QRadioButton::clicked, this, &SupportDialog::offlineClicked);
+    connect(m_strangeRadioButton, &QRadioButton::clicked, this, &SupportDialog::strangeClicked);
+    connect(m_questionRadioButton, &QRadioButton::clicked, this, &SupportDialog::questionClicked);
+    connect(m_sendPushButton, &QPushButton::clicked, this, &SupportDialog::sendClicked);
+    connect(m_cancelPushButton, &QPushButton::clicked, this, &SupportDialog::reject);
+    connect(m_questionPlainTextEdit, &QPlainTextEdit::textChanged, this, &SupportDialog::questionTextChanged);
+    connect(m_networkAccessManager, &QNetworkAccessManager::finished, this, &SupportDialog::networkReply);
+    connect(m_networkAccessManager, &QNetworkAccessManager::sslErrors, this, &SupportDialog::sslErrors);
+
+    if (!m_settingsDialog || !m_settingsDialog->authentication)
+        return;
+    if (User const *user = m_settingsDialog->users.userWithUsername(m_settingsDialog->authentication->username)) {
+        m_nameLineEdit->setText(user->FirstName + QLatin1Char(' ') + user->LastName);
+        m_emailLineEdit->setText(user->Email);
+    }
+    if (Setup const *setup = m_settingsDialog->setups.setupWithId(m_setupId))
+        m_setupLineEdit->setText(setup->Name);
+}
+
+// Replies still under way go with the manager, unread.
+SupportDialog::~SupportDialog() = default;
+
+QString SupportDialog::stream()
+{
+    return QString();
+}
+
+void SupportDialog::offlineClicked()
+{
+    m_questionPlainTextEdit->setEnabled(false);
+    m_sendPushButton->setEnabled(true);
+}
+
+void SupportDialog::strangeClicked()
+{
+    m_questionPlainTextEdit->setEnabled(false);
+    m_sendPushButton->setEnabled(true);
+}
+
+void SupportDialog::questionClicked()
+{
+    m_questionPlainTextEdit->setEnabled(true);
+    m_sendPushButton->setEnabled(false);
+}
+
+void SupportDialog::questionTextChanged()
+{
+    m_sendPushButton->setEnabled(!m_questionPlainTextEdit->toPlainText().isEmpty());
+}
+
+void SupportDialog::sendClicked()
+{
+    if (!m_settingsDialog || !m_settingsDialog->authentication)
+        return;
+
+    QString question;
+    if (m_offlineRadioButton->isChecked())
+        question = m_offlineRadioButton->text();
+    else if (m_strangeRadioButton->isChecked())
+        question = m_strangeRadioButton->text();
+    else
+        question = m_questionPlainTextEdit->toPlainText();
+
+    ServiceRequest const &service = m_settingsDialog->serviceRequest;
+    QNetworkRequest request;
+    QString error;
+    if (!service.request(service.organisationUrl(QStringLiteral("/SupportRequest")), &request, &error)) {
+        qDebug().noquote() << "SupportDialog::sendClicked - request not sent:" << error;
+        return;
+    }
+
+    QString const body = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                        "<SupportRequest Question=\"%1\" SetupId=\"%2\"></SupportRequest>")
+                             .arg(Xml::stringToXmlString(question))
+                             .arg(m_setupId);
+    m_networkAccessManager->post(request, body.toUtf8());
+}
+
+void SupportDialog::networkReply(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        qDebug().noquote() << "SupportDialog::networkReply - could not get HTTP status code";
+        return;
+    }
+    reader->clear();
+    QByteArray const data = reply->readAll();
+    QBuffer body;
+    body.setData(data);
+    body.open(QIODevice::ReadOnly);
+    if (!parse(&body)) {
+        qDebug().noquote() << "SupportDialog::networkReply - problem parsing the reply";
+        qDebug().noquote() << "SupportDialog::networkReply - reply data:" << QString::fromUtf8(data);
+    }
+}
+
+void SupportDialog::sslErrors(QNetworkReply *reply, QList<QSslError> const &errors)
+{
+    Q_UNUSED(reply)
+    // None is ignored: the request ends without an HTTP status.
+    if (!errors.isEmpty())
+        qDebug().noquote() << "SupportDialog::sslErrors - SSL errors encountered.";
+}
+
+bool SupportDialog::parseElement(QString name, QXmlStreamAttributes attributes)
+{
+    if (name == QLatin1String("Error")) {
+        Prompt::critical(this, QStringLiteral("Quorvane Webservice Error"),
+                         attributes.value(QLatin1String("Message")).toString() + QStringLiteral("\n(@ ")
+                             + attributes.value(QLatin1String("Path")).toString() + QLatin1Char(')'));
+    }
+    if (name == QLatin1String("Debug")) {
+        qDebug().noquote() << "SupportDialog::parseElement - Debug - Message:"
+                                  + attributes.value(QLatin1String("Message")).toString() + QLatin1Char('@')
+                                  + attributes.value(QLatin1String("Path")).toString();
+    }
+    if (name == QLatin1String("SupportRequest")) {
+        // Only an explicit Error="0" is a success: a reply that says nothing
+        // about the outcome must not tell the user the request went through.
+        bool read = false;
+        int const failure = attributes.hasAttribute(QLatin1String("Error"))
+            ? attributes.value(QLatin1String("Error")).toInt(&read)
+            : 1;
+        QString const supportEmail = m_settingsDialog && m_settingsDialog->authentication
+            ? m_settingsDialog->authentication->supportEmail
+            : QString();
+        if (!read || failure != 0) {
+            Prompt::critical(this, QStringLiteral("Problem sending support request"),
+                             QStringLiteral("There was a problem sending your support request.\n\n"
+                                            "Please try again or send your question directly to: ")
+                                 + supportEmail + QStringLiteral("\n\nSorry for the inconvenience."));
+        } else {
+            Prompt::information(this, QStringLiteral("Support request succesfully submitted"),
+                                QStringLiteral("Your support request was succesfully submitted to: ") + supportEmail
+                                    + QStringLiteral("\nA copy was also sent to your email address.\n\n"
+                                                     "The support team will respond to your request as soon as "
+                                                     "possible."));
+            accept();
+        }
+    }
+    return true;
+}
+
+bool SupportDialog::parseEndElement(QString name, QXmlStreamAttributes attributes)
+{
+    Q_UNUSED(name)
+    Q_UNUSED(attributes)
+    return true;
+}
