@@ -1,3 +1,4 @@
+#include "markingtranslator.h"
 #include "ui_devicetransformationdialog.h"
 
 #include <QDialog>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void widgets();
     void texts_data();
     void texts();
+    void translationContext();
     void initialState();
     void ranges();
     void trees();
@@ -602,6 +604,20 @@ void TestDeviceTransformationForm::texts()
     // Setting the texts again leaves them the same.
     form.ui.retranslateUi(&form.dialog);
     QCOMPARE(textOf(widget, property), text);
+}
+
+void TestDeviceTransformationForm::translationContext()
+{
+    Form form;
+    MarkingTranslator translator("DeviceTransformationDialog");
+    QCoreApplication::installTranslator(&translator);
+    form.ui.retranslateUi(&form.dialog);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(form.dialog.windowTitle(), QStringLiteral("<Device transformation>"));
+    QCOMPARE(form.ui.m_okPushButton->text(), QStringLiteral("<Ok>"));
+    QCOMPARE(form.ui.m_filterAndComboBox->itemText(1), QStringLiteral("<OR>"));
+    QCOMPARE(form.ui.m_timeShiftSecondsToShiftSpinBox->suffix(), QStringLiteral("< s>"));
+    QCOMPARE(form.ui.m_diameterCorrectionForceTreeWidget->headerItem()->text(2), QStringLiteral("<Correction>"));
 }
 
 void TestDeviceTransformationForm::initialState()

@@ -1,5 +1,6 @@
 #include "devicetransformationtypedialog.h"
 #include "devicetransformationtypes.h"
+#include "markingtranslator.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -31,6 +32,7 @@ class TestDeviceTransformationTypeDialog : public QObject
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void form();
+    void translationContext();
     void order_data();
     void order();
     void descriptionOfChosenKind();
@@ -56,6 +58,20 @@ void TestDeviceTransformationTypeDialog::form()
     QCOMPARE(dialog.findChild<QPushButton *>("m_cancelPushButton")->text(), QStringLiteral("Cancel"));
     QVERIFY(description(dialog)->wordWrap());
     QVERIFY(description(dialog)->text().isEmpty());
+}
+
+void TestDeviceTransformationTypeDialog::translationContext()
+{
+    QDialog dialog;
+    Ui::DeviceTransformationTypeDialog ui;
+    ui.setupUi(&dialog);
+    MarkingTranslator translator("DeviceTransformationTypeDialog");
+    QCoreApplication::installTranslator(&translator);
+    ui.retranslateUi(&dialog);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("<Add a device transformation>"));
+    QCOMPARE(ui.label->text(), QStringLiteral("<Transformation:>"));
+    QCOMPARE(ui.m_addPushButton->text(), QStringLiteral("<Add>"));
 }
 
 void TestDeviceTransformationTypeDialog::order_data()
