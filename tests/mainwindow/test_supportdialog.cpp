@@ -5,6 +5,7 @@
 #include "render.h"
 #include "settingsdialog.h"
 #include "supportdialog.h"
+#include "testca.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +109,8 @@ private slots:
     void replies_data();
     void replies();
     void noAnswer();
+    void untrustedCertificate();
+    void cancelAndEscapeReject();
     void render();
 };
 
@@ -379,6 +382,62 @@ void TestSupportDialog::noAnswer()
     QVERIFY(f.prompts.shown().isEmpty());
     QVERIFY(dialog.isVisible());
     QVERIFY(child<QPushButton>(&dialog, "m_sendPushButton")->isEnabled());
+}
+
+namespace {
+QStringList debugLines;
+void keepDebugLine(QtMsgType type, QMessageLogContext const &, QString const &message)
+{
+    if (type == QtDebugMsg)
+        debugLines << message;
+}
+}
+
+void TestSupportDialog::untrustedCertificate()
+{
+    // A server whose certificate does not verify is never talked to.
+    static TestCa ca;
+    QVERIFY2(ca.isValid(), qPrintable(ca.errorString()));
+    Fixture f;
+    FakeService secure;
+    secure.users = f.service.users;
+    QVERIFY(secure.listenTls(ca, false));
+    f.authentication.organisationBaseUrl = secure.organisationBaseUrl();
+    SupportDialog dialog(nullptr, 7, f.store.get());
+    dialog.show();
+
+    debugLines.clear();
+    QtMessageHandler const previous = qInstallMessageHandler(keepDebugLine);
+    QTest::mouseClick(child<QPushButton>(&dialog, "m_sendPushButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        debugLines.contains(QStringLiteral("SupportDialog::networkReply - could not get HTTP status code")), 10000);
+    qInstallMessageHandler(previous);
+    QVERIFY(debugLines.contains(QStringLiteral("SupportDialog::sslErrors - SSL errors encountered.")));
+    QVERIFY(secure.requestsTo(QStringLiteral(".*")).isEmpty());
+    QVERIFY(f.prompts.shown().isEmpty());
+    QVERIFY(dialog.isVisible());
+}
+
+void TestSupportDialog::cancelAndEscapeReject()
+{
+    Fixture f;
+    {
+        SupportDialog dialog(nullptr, 7, f.store.get());
+        QSignalSpy rejected(&dialog, &QDialog::rejected);
+        dialog.show();
+        QTest::mouseClick(child<QPushButton>(&dialog, "m_cancelPushButton"), Qt::LeftButton);
+        QCOMPARE(rejected.count(), 1);
+        QVERIFY(!dialog.isVisible());
+    }
+    {
+        SupportDialog dialog(nullptr, 7, f.store.get());
+        QSignalSpy rejected(&dialog, &QDialog::rejected);
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(rejected.count(), 1);
+    }
+    // Nothing was sent.
+    QVERIFY(f.service.requests().isEmpty());
 }
 
 void TestSupportDialog::render()
