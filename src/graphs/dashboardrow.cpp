@@ -174,8 +174,7 @@ void DashboardRow::dragEnterEvent(QDragEnterEvent *event)
     // Every drag starts without a target, so a drop before any zone was
     // entered moves nothing.
     m_highlightedItem = nullptr;
-    m_insertRow = -1;
-    m_insertColumn = -1;
+    clearMark();
     event->acceptProposedAction();
 }
 
@@ -190,6 +189,7 @@ void DashboardRow::dragMoveEvent(QDragMoveEvent *event)
         if (m_highlightedItem)
             restoreStyleSheets();
         m_highlightedItem = nullptr;
+        clearMark();
         event->ignore();
         return;
     }
@@ -230,6 +230,9 @@ void DashboardRow::dragMoveEvent(QDragMoveEvent *event)
         m_insertColumn = -1;
         markAll(QStringLiteral(" margin-bottom: 20px;"));
     } else {
+        // Inside the tile, away from its edges: no place is shown, so none
+        // is kept for the drop.
+        clearMark();
         restoreStyleSheets();
     }
     event->acceptProposedAction();
@@ -240,6 +243,13 @@ void DashboardRow::dragLeaveEvent(QDragLeaveEvent *)
     if (m_highlightedItem)
         restoreStyleSheets();
     m_highlightedItem = nullptr;
+    clearMark();
+}
+
+void DashboardRow::clearMark()
+{
+    m_insertRow = -1;
+    m_insertColumn = -1;
 }
 
 void DashboardRow::dropEvent(QDropEvent *event)

@@ -70,6 +70,8 @@ private:
     void restoreStyleSheets();
     void restoreStyleSheet(DashboardItem *item);
     void markAll(QString const &declaration);
+    // Forgets the place of the current drag: a drop then moves nothing.
+    void clearMark();
 
     DashboardItems *m_pool;
     QList<DashboardItem *> m_items;

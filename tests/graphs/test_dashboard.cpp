@@ -109,6 +109,8 @@ private slots:
     void gapAfterEdgeZoneUnmarksEveryTile_data();
     void gapAfterEdgeZoneUnmarksEveryTile();
     void dropBeforeAnyZoneMovesNothing();
+    void dropAwayFromTheMarkMovesNothing_data();
+    void dropAwayFromTheMarkMovesNothing();
     void foreignDragIsIgnored();
 
     void moveTable_data();
@@ -421,6 +423,49 @@ void TestDashboard::dropBeforeAnyZoneMovesNothing()
     QCOMPARE(layoutOf(dashboard), QStringLiteral("1 2|3"));
     QCOMPARE(moved.count(), 0);
     QCOMPARE(dragged->parentWidget(), dashboard.row(0));
+}
+
+void TestDashboard::dropAwayFromTheMarkMovesNothing_data()
+{
+    QTest::addColumn<QPoint>("released");
+    QTest::addColumn<bool>("leaves");
+    QTest::addColumn<QString>("layout");
+    // The left zone of tile 2 was marked first, then the mouse moved on.
+    QTest::newRow("middle of the tile") << QPoint(150, 100) << false << "1|2";
+    QTest::newRow("off every tile") << QPoint(310, 100) << false << "1|2";
+    QTest::newRow("left the row and came back") << QPoint(150, 100) << true << "1|2";
+    QTest::newRow("still on the mark") << QPoint(5, 100) << false << "1 2";
+}
+
+void TestDashboard::dropAwayFromTheMarkMovesNothing()
+{
+    QFETCH(QPoint, released);
+    QFETCH(bool, leaves);
+    QFETCH(QString, layout);
+    DashboardItems pool;
+    Dashboard dashboard(&pool, 1, nullptr);
+    build(dashboard, pool, QStringLiteral("1|2"));
+    DashboardRow *target = dashboard.row(1);
+    target->resize(400, 200);
+    target->items().at(0)->setGeometry(0, 0, 300, 200);
+    DashboardItem *dragged = dashboard.row(0)->items().at(0);
+    dragged->select();
+    QSignalSpy moved(&dashboard, qOverload<>(&Dashboard::itemMoved));
+
+    FakeDrag drag;
+    FakeDrag::sourceIs(target, dragged);
+    QVERIFY(drag.enter(target, QPoint(5, 100)));
+    QVERIFY(drag.move(target, QPoint(5, 100)));
+    QCOMPARE(target->insertColumn(), 0);
+    if (leaves) {
+        drag.leave(target);
+        QVERIFY(drag.enter(target, released));
+    }
+    drag.move(target, released);
+    drag.drop(target, released);
+    QTest::qWait(120);
+    QTEST(layoutOf(dashboard), "layout");
+    QCOMPARE(moved.count(), layout == QLatin1String("1|2") ? 0 : 1);
 }
 
 void TestDashboard::foreignDragIsIgnored()
