@@ -106,6 +106,7 @@ private slots:
     void topics();
     void request_data();
     void request();
+    void twoSends();
     void replies_data();
     void replies();
     void noAnswer();
@@ -276,6 +277,26 @@ void TestSupportDialog::request()
                          + QByteArray("\" SetupId=\"7\"></SupportRequest>"));
     // Send stays on for another try.
     QVERIFY(child<QPushButton>(&dialog, "m_sendPushButton")->isEnabled());
+}
+
+void TestSupportDialog::twoSends()
+{
+    // Credentials go out as UTF-8, and every press of Send posts once more.
+    Fixture f;
+    QString const password = QStringLiteral("gr\u00fcn & w\u00e4rm");
+    QVERIFY(f.authentication.setPassword(password));
+    f.service.users.first().password = password;
+    f.answer(supportReply("<SupportRequest Error=\"1\"/>"));
+    SupportDialog dialog(nullptr, 7, f.store.get());
+    dialog.show();
+    QTest::mouseClick(child<QPushButton>(&dialog, "m_sendPushButton"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dialog, "m_sendPushButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(f.prompts.shown().size(), 2, 5000);
+    QCOMPARE(f.service.requests().size(), 2);
+    for (FakeRequest const &r : f.service.requests())
+        QCOMPARE(r.header("Authorization"),
+                 QByteArray("Basic ") + QByteArray("tester:gr\xc3\xbcn & w\xc3\xa4rm").toBase64());
+    QVERIFY(dialog.isVisible());
 }
 
 void TestSupportDialog::replies_data()
