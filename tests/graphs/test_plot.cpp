@@ -7,6 +7,7 @@
 #include "plottracker.h"
 #include "plotzoomer.h"
 #include "plottestsupport.h"
+#include "localzone.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -32,33 +33,6 @@ qint64 seconds(QDate date, QTime time = QTime(0, 0))
 {
     return QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
 }
-
-// The process runs in another zone while this lives, as a machine set to it.
-class MachineZone
-{
-public:
-    explicit MachineZone(QByteArray const &zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_zone(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~MachineZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_zone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    MachineZone(MachineZone const &) = delete;
-    MachineZone &operator=(MachineZone const &) = delete;
-
-private:
-    bool m_had;
-    QByteArray m_zone;
-};
 
 } // namespace
 
@@ -713,7 +687,7 @@ void TestPlot::nightBandsAtThePlacesSunTimes()
     QFETCH(QTime, sunset);
     QFETCH(QTime, nextSunrise);
 
-    MachineZone const machine(machineZone);
+    LocalZone const machine(machineZone);
     m_plot->setAxisScale(QwtPlot::xBottom, seconds(date), seconds(date.addDays(1)));
     showPlot();
     m_plot->setDayNight(true, 52.37, 4.90, "Europe/Amsterdam");
