@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -56,7 +57,8 @@ QByteArray catalogue(int scale)
     return text.toUtf8();
 }
 
-// Hands each list element to its list, as the configuration store does.
+// Hands each list element to its list, as the configuration store does:
+// straight from its own reader, or through an extracted copy.
 class CatalogueReader : public Xml
 {
 public:
@@ -66,18 +68,26 @@ public:
     Channels channels;
     Users users;
     Permissions permissions{&authentication, &users, &permissionTypes};
+    bool copies = false;
 
     QString stream() override { return QString(); }
     bool parseElement(QString name, QXmlStreamAttributes) override
     {
+        Xml *list = nullptr;
         if (name == QLatin1String("Devices"))
-            devices.parse(extract(name));
+            list = &devices;
         else if (name == QLatin1String("Channels"))
-            channels.parse(extract(name));
+            list = &channels;
         else if (name == QLatin1String("Users"))
-            users.parse(extract(name));
+            list = &users;
         else if (name == QLatin1String("Permissions"))
-            permissions.parse(extract(name));
+            list = &permissions;
+        if (list) {
+            if (copies)
+                list->parse(extract(name));
+            else
+                list->parseFrom(*this, name);
+        }
         return true;
     }
     int records() const
@@ -99,6 +109,7 @@ void BM_CatalogueFresh(benchmark::State &state)
     int records = 0;
     for (auto _ : state) {
         CatalogueReader reader;
+        reader.copies = state.range(1) != 0;
         if (!read(reader, bytes))
             state.SkipWithError("parse failed");
         records = reader.records();
@@ -112,6 +123,7 @@ void BM_CatalogueReload(benchmark::State &state)
 {
     QByteArray bytes = catalogue(int(state.range(0)));
     CatalogueReader reader;
+    reader.copies = state.range(1) != 0;
     read(reader, bytes);
     const int records = reader.records();
     for (auto _ : state) {
@@ -119,6 +131,36 @@ void BM_CatalogueReload(benchmark::State &state)
             state.SkipWithError("reload changed the lists");
     }
     state.counters["records"] = records;
+}
+
+// The floor under any parse of the same bytes: a bare reader that reads every
+// attribute of every element.
+void BM_CatalogueScan(benchmark::State &state)
+{
+    QByteArray bytes = catalogue(int(state.range(0)));
+    qint64 attributes = 0;
+    for (auto _ : state) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QXmlStreamReader reader(&buffer);
+        attributes = 0;
+        qint64 characters = 0;
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            for (QXmlStreamAttribute const &attribute : reader.attributes()) {
+                characters += attribute.name().size() + attribute.value().size();
+                ++attributes;
+            }
+        }
+        if (reader.hasError())
+            state.SkipWithError("scan failed");
+        benchmark::DoNotOptimize(characters);
+    }
+    state.counters["attributes"] = double(attributes);
+    state.counters["bytes"] = bytes.size();
+    state.counters["MB/s"] = benchmark::Counter(double(bytes.size()) * state.iterations(),
+                                                benchmark::Counter::kIsRate, benchmark::Counter::kIs1000);
 }
 
 // The floor under any list: records held by value, each one an Xml object.
@@ -136,7 +178,10 @@ void BM_RecordsOnly(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_RecordsOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_CatalogueFresh)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_CatalogueReload)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_CatalogueScan)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+// Second argument: 0 reads each list from the catalogue's reader, 1 from an
+// extracted copy.
+BENCHMARK(BM_CatalogueFresh)->ArgsProduct({{1, 10}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_CatalogueReload)->ArgsProduct({{1, 10}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 QUORVANE_BENCHMARK_MAIN_BOTH_ZONES()

@@ -33,10 +33,8 @@ bool Xml::parseEndElement(QString, QXmlStreamAttributes)
 
 void Xml::init()
 {
-    // A second init() replaces the pair instead of leaking it.
+    // A new pair: made at first use, as a reader costs more than many a record.
     clear();
-    buffer = new QBuffer();
-    reader = new QXmlStreamReader();
 }
 
 void Xml::copy(Xml const &)
@@ -45,17 +43,13 @@ void Xml::copy(Xml const &)
 
 void Xml::clear()
 {
-    delete buffer;
-    buffer = nullptr;
-    delete reader;
-    reader = nullptr;
+    buffer.reset();
+    reader.reset();
 }
 
 bool Xml::parse(QIODevice *device)
 {
     elementPath.clear();
-    if (!reader)
-        init();
 
     // The counters unwind on every return, so parsing() is false afterwards
     // whichever way the parse ended.
@@ -95,14 +89,80 @@ bool Xml::parse(QIODevice *device)
     }
 }
 
+bool Xml::parseFrom(Xml &owner, QString const &name)
+{
+    elementPath.clear();
+    struct Guard {
+        Xml &self;
+        int &depth;
+        Guard(Xml &x, int &d, QXmlStreamReader *lent) : self(x), depth(d)
+        {
+            ++depth;
+            self.reader.lend(lent);
+        }
+        ~Guard()
+        {
+            self.reader.lend(nullptr);
+            --depth;
+        }
+    } guard(*this, m_parseDepth, owner.reader.get());
+    ++m_parseSerial;
+
+    QXmlStreamReader *const r = reader.get();
+    if (!r->isStartElement() || r->name() != name)
+        return false;
+    // Open elements of the subtree, counted as the reader passes them; a
+    // handler that read ahead (extract()) leaves the reader on the end tag.
+    int depth = 0;
+    // A handler that gives up leaves the rest of the element unread by it,
+    // but the owner's reader still ends on the element's end tag.
+    auto skipRest = [&]() {
+        while (depth > 0 && !r->atEnd()) {
+            r->readNext();
+            if (r->hasError())
+                return;
+            if (r->isStartElement())
+                ++depth;
+            else if (r->isEndElement())
+                --depth;
+        }
+    };
+    while (true) {
+        if (r->isStartElement()) {
+            ++depth;
+            QString const tag = r->name().toString();
+            elementPath.append(tag);
+            if (!parseElement(tag, r->attributes())) {
+                skipRest();
+                return false;
+            }
+        }
+        if (r->isEndElement()) {
+            --depth;
+            bool const ok = parseEndElement(r->name().toString(), QXmlStreamAttributes());
+            if (!elementPath.isEmpty())
+                elementPath.removeLast();
+            if (!ok) {
+                skipRest();
+                return false;
+            }
+            if (depth <= 0)
+                return true;
+        }
+        if (r->atEnd())
+            return false;
+        r->readNext();
+        if (r->hasError())
+            return false;
+    }
+}
+
 QIODevice *Xml::extract(QString name)
 {
-    if (!reader || !buffer)
-        return nullptr;
     buffer->close();
     buffer->open(QIODevice::ReadWrite | QIODevice::Truncate);
 
-    QXmlStreamWriter writer(buffer);
+    QXmlStreamWriter writer(buffer.get());
     int depth = 0;
     while (!reader->atEnd()) {
         writer.writeCurrentToken(*reader);
@@ -119,7 +179,7 @@ QIODevice *Xml::extract(QString name)
             return nullptr;
     }
     buffer->seek(0);
-    return buffer;
+    return buffer.get();
 }
 
 QString Xml::streamIndented(QString indent)
@@ -136,7 +196,7 @@ QString Xml::streamIndented(QString indent)
 
 QString Xml::errorString() const
 {
-    return reader ? reader->errorString() : QString();
+    return reader.exists() ? reader->errorString() : QString();
 }
 
 QString Xml::stringToXmlString(QString text)

@@ -6,6 +6,45 @@
 #include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
 
+// The reader or buffer of one object, made at its first use: every access
+// finds one, but records held by the thousand in lists, which never read
+// through their own, never pay for it.
+template<class T>
+class XmlOwned
+{
+public:
+    XmlOwned() = default;
+    XmlOwned(XmlOwned const &) = delete;
+    XmlOwned &operator=(XmlOwned const &) = delete;
+    ~XmlOwned() { delete m_object; }
+
+    T *get() const
+    {
+        if (m_lent)
+            return m_lent;
+        if (!m_object)
+            m_object = new T();
+        return m_object;
+    }
+    operator T *() const { return get(); }
+    T *operator->() const { return get(); }
+    T &operator*() const { return *get(); }
+    // Whether one was made since construction or the last reset().
+    bool exists() const { return m_lent || m_object; }
+    // Until lend(nullptr), every use reaches another object's instead.
+    void lend(T *other) { m_lent = other; }
+    // Deletes it; the next use makes a new one.
+    void reset()
+    {
+        delete m_object;
+        m_object = nullptr;
+    }
+
+private:
+    mutable T *m_object = nullptr;
+    T *m_lent = nullptr;
+};
+
 // Base of every type that is written as XML or read from XML. Each object has
 // its own reader and its own buffer, so a record can hand a nested element to
 // a child that parses it with a reader of its own, to any depth.
@@ -27,6 +66,13 @@ public:
 
     bool parse(QIODevice *device);
     QIODevice *extract(QString name);
+    // The same as parse(owner.extract(name)) from the owner's parseElement()
+    // for that element, without the copy: this object reads the element
+    // straight from the owner's reader, its handlers see the same tags and
+    // elementPath, and the owner's reader is left on the element's end tag.
+    // Only on a read error inside the element does it differ: the handlers
+    // have seen the tags before the error (a copy would not have been made).
+    bool parseFrom(Xml &owner, QString const &name);
     QString streamIndented(QString indent);
     QString errorString() const;
 
@@ -40,8 +86,8 @@ public:
     quint64 parseSerial() const { return m_parseSerial; }
 
     QStringList elementPath;
-    QBuffer *buffer = nullptr;
-    QXmlStreamReader *reader = nullptr;
+    XmlOwned<QBuffer> buffer;
+    XmlOwned<QXmlStreamReader> reader;
 
 private:
     int m_parseDepth = 0;

@@ -40,14 +40,43 @@ QString fromText(QString const &value)
     return Xml::stringToXmlString(value);
 }
 
+namespace {
+
+// Plain decimals ("-"? digits, at most `digits` of them) read by hand: they
+// are nearly every number of a reply, and the general reading is several
+// times slower. Anything else is left to Qt.
+bool plainDecimal(QStringView text, int digits, qint64 *value)
+{
+    int i = 0;
+    bool const negative = !text.isEmpty() && text[0] == QLatin1Char('-');
+    if (negative)
+        i = 1;
+    int const count = int(text.size()) - i;
+    if (count < 1 || count > digits)
+        return false;
+    qint64 result = 0;
+    for (; i < text.size(); ++i) {
+        char16_t const c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        result = result * 10 + (c - u'0');
+    }
+    *value = negative ? -result : result;
+    return true;
+}
+
+} // namespace
+
 int toInt(QStringView text)
 {
-    return text.toInt();
+    qint64 value = 0;
+    return plainDecimal(text, 9, &value) ? int(value) : text.toInt();
 }
 
 qint64 toInt64(QStringView text)
 {
-    return text.toLongLong();
+    qint64 value = 0;
+    return plainDecimal(text, 18, &value) ? value : text.toLongLong();
 }
 
 bool toBool(QStringView text)
@@ -138,11 +167,15 @@ namespace {
 template <typename T, typename Decode>
 bool readWith(QXmlStreamAttributes const &attributes, const char *name, T &field, Decode decode)
 {
+    // One pass over the attributes, as hasAttribute() and value() compare.
     const QLatin1String key(name);
-    if (!attributes.hasAttribute(key))
-        return false;
-    field = decode(attributes.value(key));
-    return true;
+    for (QXmlStreamAttribute const &attribute : attributes) {
+        if (attribute.qualifiedName() == key) {
+            field = decode(attribute.value());
+            return true;
+        }
+    }
+    return false;
 }
 } // namespace
 

@@ -18,7 +18,10 @@ public:
         if (name == failOn)
             return false;
         if (child && name == delegate) {
-            childResults << child->parse(extract(extractName.isEmpty() ? name : extractName));
+            if (direct)
+                childResults << child->parseFrom(*this, name);
+            else
+                childResults << child->parse(extract(extractName.isEmpty() ? name : extractName));
         }
         return true;
     }
@@ -34,6 +37,7 @@ public:
     QString delegate;
     QString extractName; // when set, extract() is asked for this name instead
     Recorder *child = nullptr;
+    bool direct = false; // hand the element over with parseFrom()
     QList<bool> childResults;
     QStringList events;
     QStringList values;
@@ -67,6 +71,9 @@ private Q_SLOTS:
     void extractReadErrorFailsTheParse();
     void streamIndented();
     void copiesTakeNothing();
+    void parseFromSeesWhatACopyShows_data();
+    void parseFromSeesWhatACopyShows();
+    void parseFromReadErrorFails();
 };
 
 void TestXml::escape_data()
@@ -265,6 +272,74 @@ void TestXml::copiesTakeNothing()
     reinit.init();
     QVERIFY(!reinit.reader->hasError() && !reinit.reader->device());
     QVERIFY(parseText(reinit, "<a/>"));
+}
+
+void TestXml::parseFromSeesWhatACopyShows_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("childFailsOn");
+    QTest::newRow("flat") << QByteArray("<R><A v=\"1\"/><L><E v=\"a&amp;b\"/><E v=\"c\"/></L><B/></R>")
+                          << QString();
+    QTest::newRow("same name nested")
+        << QByteArray("<R><L><L><E v=\"x\"/></L><G><E/></G></L><L><E v=\"second\"/></L></R>") << QString();
+    QTest::newRow("grandchild") << QByteArray("<R><L><E/><G><H v=\"deep\"/></G><E/></L><Z/></R>") << QString();
+    QTest::newRow("text and comments")
+        << QByteArray("<R><L>text<!-- c --><E v=\"1\">t</E><![CDATA[<x/>]]></L><Z/></R>") << QString();
+    QTest::newRow("child gives up")
+        << QByteArray("<R><L><E v=\"1\"/><F><E v=\"2\"/></F><E v=\"3\"/></L><Z v=\"after\"/></R>")
+        << QStringLiteral("F");
+    QTest::newRow("empty element") << QByteArray("<R><L/><Z/></R>") << QString();
+}
+
+// The parent, the child and the child's own child record the same calls
+// whether the element reaches the child as a copy or straight from the
+// parent's reader.
+void TestXml::parseFromSeesWhatACopyShows()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, childFailsOn);
+    QStringList runs[2][3];
+    QString results[2];
+    for (int direct = 0; direct < 2; ++direct) {
+        Recorder parent, child, grandchild;
+        parent.child = &child;
+        parent.delegate = QStringLiteral("L");
+        parent.direct = direct;
+        child.child = &grandchild;
+        child.delegate = QStringLiteral("G");
+        child.direct = direct;
+        child.failOn = childFailsOn;
+        const bool ok = parseText(parent, document);
+        runs[direct][0] = parent.events + parent.values;
+        runs[direct][1] = child.events + child.values;
+        runs[direct][2] = grandchild.events + grandchild.values;
+        QDebug(&results[direct]) << ok << parent.childResults << child.childResults
+                                 << parent.elementPath << child.elementPath;
+    }
+    QCOMPARE(runs[1][0], runs[0][0]);
+    QCOMPARE(runs[1][1], runs[0][1]);
+    QCOMPARE(runs[1][2], runs[0][2]);
+    QCOMPARE(results[1], results[0]);
+    QVERIFY(!runs[1][1].isEmpty());
+    // The parent goes on after the element as it does after a copy.
+    QVERIFY(runs[1][0].contains(QStringLiteral("end:R:R")));
+}
+
+void TestXml::parseFromReadErrorFails()
+{
+    Recorder parent, child;
+    parent.child = &child;
+    parent.delegate = QStringLiteral("L");
+    parent.direct = true;
+    QVERIFY(!parseText(parent, QByteArray("<R><L><E v=\"1\"/><E v=\"2\"")));
+    QCOMPARE(parent.childResults, QList<bool>({false}));
+    // What the child read before the cut it keeps; the parent sees nothing of it.
+    QCOMPARE(child.values, QStringList({"1"}));
+    QCOMPARE(parent.events, QStringList({"start:R:R", "start:L:R/L"}));
+    // Not standing on the element: nothing read.
+    Recorder lone, other;
+    QVERIFY(!other.parseFrom(lone, QStringLiteral("L")));
+    QVERIFY(other.events.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestXml)

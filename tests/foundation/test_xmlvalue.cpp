@@ -59,6 +59,14 @@ void TestXmlValue::decoding_data()
     QTest::newRow("empty") << "" << 0 << false << 0.0;
     QTest::newRow("negative") << "-1" << -1 << true << -1.0;
     QTest::newRow("fraction") << "2.5" << 0 << false << 2.5;
+    QTest::newRow("nine digits") << "999999999" << 999999999 << true << 999999999.0;
+    QTest::newRow("largest int") << "2147483647" << 2147483647 << true << 2147483647.0;
+    QTest::newRow("smallest int") << "-2147483648" << int(-2147483647 - 1) << true << -2147483648.0;
+    QTest::newRow("leading zeros") << "007" << 7 << true << 7.0;
+    QTest::newRow("plus sign") << "+5" << 5 << true << 5.0;
+    QTest::newRow("minus zero") << "-0" << 0 << false << 0.0;
+    QTest::newRow("sign only") << "-" << 0 << false << 0.0;
+    QTest::newRow("trailing letter") << "1a" << 0 << false << 0.0;
     // Not finite is no number for a record field.
     QTest::newRow("nan") << "nan" << 0 << false << 0.0;
     QTest::newRow("NaN") << "NaN" << 0 << false << 0.0;

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void pointersSurviveOutsideCopies_data();
     void pointersSurviveOutsideCopies();
     void recordsKeepAddressesWhenReordered();
+    void listReadStraightFromOwnerMatchesCopy_data();
+    void listReadStraightFromOwnerMatchesCopy();
 };
 
 void TestXmlList::recordLine()
@@ -612,6 +614,68 @@ void TestXmlList::recordsKeepAddressesWhenReordered()
     QCOMPARE(list.deviceCategoryWithId(1), a);
     QCOMPARE(list.deviceCategoryWithId(3), c);
     QCOMPARE(list.size(), 2);
+}
+
+namespace {
+
+// A reply that holds the list among other elements.
+class Owner : public Xml
+{
+public:
+    DeviceCategories categories;
+    ExtractedCategories extracted;
+    bool direct = false;
+    bool intoExtracted = false; // the list whose records read extracted copies
+    QStringList others;
+    QString stream() override { return QString(); }
+    bool parseElement(QString name, QXmlStreamAttributes) override
+    {
+        if (name == QLatin1String("DeviceCategories")) {
+            Xml &list = intoExtracted ? static_cast<Xml &>(extracted) : categories;
+            if (direct)
+                list.parseFrom(*this, name);
+            else
+                list.parse(extract(name));
+        } else {
+            others << name;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+void TestXmlList::listReadStraightFromOwnerMatchesCopy_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::newRow("between others")
+        << "<Reply><Before/><DeviceCategories><DeviceCategory Id=\"1\" Name=\"a\" Description=\"x&amp;y\"/>"
+           "<DeviceCategory Id=\"2\" Name=\"b\" IsGateway=\"1\"><Inner/></DeviceCategory>"
+           "<DeviceCategory Id=\"3\" Name=\"a\"/></DeviceCategories><After/></Reply>";
+    QTest::newRow("nested lists")
+        << "<Reply><DeviceCategories><Group><DeviceCategory Id=\"4\" Name=\"d\"/></Group>"
+           "<DeviceCategory Id=\"5\" Name=\"e\"/></DeviceCategories><After/></Reply>";
+    QTest::newRow("empty list") << "<Reply><DeviceCategories/><After/></Reply>";
+}
+
+void TestXmlList::listReadStraightFromOwnerMatchesCopy()
+{
+    QFETCH(QString, reply);
+    Owner copied, direct;
+    direct.direct = true;
+    // Twice into each kind of list: the second read goes over the filled lists.
+    for (int pass = 0; pass < 4; ++pass) {
+        copied.intoExtracted = direct.intoExtracted = pass >= 2;
+        copied.others.clear();
+        direct.others.clear();
+        QVERIFY(parseText(copied, reply));
+        QVERIFY(parseText(direct, reply));
+        QCOMPARE(direct.categories.stream(), copied.categories.stream());
+        QCOMPARE(direct.extracted.stream(), copied.extracted.stream());
+        QCOMPARE(direct.others, copied.others);
+        QVERIFY(direct.categories.sameByKey(copied.categories));
+    }
+    QVERIFY(direct.others.contains(QStringLiteral("After")));
 }
 
 QTEST_GUILESS_MAIN(TestXmlList)
