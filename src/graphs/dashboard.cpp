@@ -94,6 +94,19 @@ void Dashboard::connectRow(DashboardRow *row)
     connect(row, &DashboardRow::itemDoubleClicked, this,
             qOverload<DashboardItem *>(&Dashboard::itemDoubleClicked));
     connect(row, &DashboardRow::itemExportClicked, this, &Dashboard::itemExportClicked);
+    connect(row, &DashboardRow::emptied, this, &Dashboard::rowEmptied);
+}
+
+void Dashboard::rowEmptied(DashboardRow *row)
+{
+    if (!m_rows.contains(row) || !row->items().isEmpty())
+        return;
+    m_layout->removeWidget(row);
+    m_rows.removeOne(row);
+    // Later: the row's own insert of the tile elsewhere may still be running.
+    row->deleteLater();
+    if (m_selectedItem && !items().contains(m_selectedItem))
+        clearSelection();
 }
 
 void Dashboard::addRow(DashboardRow *row, int index)

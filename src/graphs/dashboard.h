@@ -55,6 +55,7 @@ private slots:
     void itemMoved(int insertRow, int insertColumn);
     void moveItem();
     void itemDoubleClicked(DashboardItem *item);
+    void rowEmptied(DashboardRow *row);
 
 private:
     void connectRow(DashboardRow *row);

@@ -60,8 +60,11 @@ void DashboardRow::insertItem(DashboardItem *item, int position)
     if (!item)
         return;
     // A tile stands in one row at a time; the row it leaves must forget it.
-    if (auto *previous = qobject_cast<DashboardRow *>(item->parentWidget()))
+    if (auto *previous = qobject_cast<DashboardRow *>(item->parentWidget())) {
         previous->takeItem(item);
+        if (previous != this && previous->m_items.isEmpty())
+            emit previous->emptied(previous);
+    }
     position = qBound(0, position, m_items.count());
     m_items.insert(position, item);
     m_layout->insertWidget(position, item);

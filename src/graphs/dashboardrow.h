@@ -56,6 +56,9 @@ signals:
     void itemMoved(int insertRow, int insertColumn);
     void itemDoubleClicked(DashboardItem *item);
     void itemExportClicked(DashboardItem *item);
+    // Another row took this row's last tile (a tile read into another
+    // dashboard); the dashboard drops the row.
+    void emptied(DashboardRow *row);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

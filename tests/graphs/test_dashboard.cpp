@@ -121,6 +121,7 @@ private slots:
     void streamOfDashboard();
     void readDashboards();
     void rereadReplacesRows();
+    void tileReadIntoAnotherDashboardLeavesNoRow();
     void deletedTilesLeaveThePool();
     void logOutDropsEverything();
 
@@ -721,6 +722,41 @@ void TestDashboard::rereadReplacesRows()
     QCOMPARE(layoutOf(*dashboard), QStringLiteral("1|2"));
     QCOMPARE(qobject_cast<DashboardItemGraph *>(pool.dashboardItemWithId(2))->curveCount(), 1);
     QCOMPARE(dashboard->findChildren<DashboardRow *>().count(), 2);
+    list.deleteAll();
+    QCOMPARE(pool.count(), 0);
+}
+
+void TestDashboard::tileReadIntoAnotherDashboardLeavesNoRow()
+{
+    const QString tiles = QStringLiteral("<DashboardItems><DashboardItemGraph Id=\"1\"/><DashboardItemGraph Id=\"2\"/>"
+                                         "<DashboardItemGraph Id=\"3\"/></DashboardItems>");
+    DashboardItems pool;
+    Dashboards list(&pool);
+    QVERIFY(parseText(pool, tiles));
+    QVERIFY(parseText(list, QStringLiteral("<Dashboards><Dashboard Id=\"5\" Name=\"A\">"
+                                           "<DashboardRow><DashboardRowItem DashboardItemId=\"1\"/></DashboardRow>"
+                                           "<DashboardRow><DashboardRowItem DashboardItemId=\"2\"/>"
+                                           "<DashboardRowItem DashboardItemId=\"3\"/></DashboardRow>"
+                                           "</Dashboard></Dashboards>")));
+    Dashboard *first = list.dashboard(0);
+    first->row(0)->items().at(0)->select();
+    QCOMPARE(first->selectedItem(), pool.dashboardItemWithId(1));
+
+    // A second dashboard names tiles 1 and 3: the first keeps tile 2 alone.
+    QVERIFY(parseText(list, QStringLiteral("<Dashboards><Dashboard Id=\"6\" Name=\"B\">"
+                                           "<DashboardRow><DashboardRowItem DashboardItemId=\"1\"/>"
+                                           "<DashboardRowItem DashboardItemId=\"3\"/></DashboardRow>"
+                                           "</Dashboard></Dashboards>")));
+    QCOMPARE(list.count(), 2);
+    Dashboard *second = list.dashboard(1);
+    QCOMPARE(layoutOf(*second), QStringLiteral("1 3"));
+    QCOMPARE(layoutOf(*first), QStringLiteral("2"));
+    QCOMPARE(first->rowCount(), 1);
+    QVERIFY(!first->selectedItem());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(first->findChildren<DashboardRow *>().count(), 1);
+    QVERIFY(first->stream().contains(QLatin1String("DashboardItemId=\"2\"")));
+    QVERIFY(!first->stream().contains(QLatin1String("<DashboardRow HeightPercentage=\"50\">\n</DashboardRow>")));
     list.deleteAll();
     QCOMPARE(pool.count(), 0);
 }
