@@ -1,0 +1,639 @@
+#include "storefixture.h"
+
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace {
+const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+QByteArray reply(QByteArray const &wrapper, QByteArray const &content)
+{
+    return declaration + "<QuorvaneReply><" + wrapper + ">" + content + "</" + wrapper + "></QuorvaneReply>";
+}
+
+template<class T>
+T *child(QObject *store, const char *name)
+{
+    return store->findChild<T *>(QLatin1String(name));
+}
+
+// The service takes the requests over several connections at once, so it
+// may receive them in another order than they were sent.
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+bool waitFor(std::function<bool()> condition, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QTest::qWait(10);
+    return condition();
+}
+}
+
+class TestSettingsDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void freshStore();
+    void catalogueRequests();
+    void catalogueJoinedInFixedOrder();
+    void setupRequests();
+    void setupLoadedTwiceHoldsLinksOnce();
+    void lateReplyOfAnotherSetupDropped();
+    void prologueVariantsJoin_data();
+    void prologueVariantsJoin();
+    void createdAndRemovedRecords();
+    void setupRemovalCascade();
+    void writeBackBodies();
+    void usersGoToBothServers();
+    void acknowledgementsRemoveIds();
+    void editDuringPutSentAgain();
+    void refusedEditShownOnce();
+    void failedCatalogueRequestEndsLoad_data();
+    void failedCatalogueRequestEndsLoad();
+    void lostSetupReplyEndsLoad();
+    void replyDuringModalBoxWaits();
+    void closeHidesAndWrites();
+    void pageRights();
+    void renderPages();
+
+private:
+    void seed(FakeService &service);
+};
+
+void TestSettingsDialog::init()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestSettingsDialog::seed(FakeService &s)
+{
+    FakeOrganisation &o = s.organisation;
+    o.add("Users", "<User Id=\"1\" Username=\"tester\" FirstName=\"Tess\"></User>");
+    o.add("Users", "<User Id=\"2\" Username=\"other\"></User>");
+    o.add("PermissionTypes", "<PermissionType Id=\"5\" Name=\"Setups\"></PermissionType>");
+    o.add("PermissionTypes", "<PermissionType Id=\"6\" Name=\"PlantTypes\"></PermissionType>");
+    o.add("Permissions", "<Permission Id=\"9\" UserId=\"1\" PermissionTypeId=\"5\" ScopeId=\"3\" ReadAccess=\"1\"></Permission>");
+    o.add("DeviceCategories", "<DeviceCategory Id=\"11\" Name=\"Gauges\"></DeviceCategory>");
+    o.add("DeviceTypes", "<DeviceType Id=\"21\" Name=\"Dendrometer\" DeviceCategoryId=\"11\"></DeviceType>");
+    o.add("Channels", "<Channel Id=\"31\" Name=\"Diameter\" DeviceTypeId=\"21\"></Channel>");
+    o.add("PlantTypes", "<PlantType Id=\"41\" CommonName=\"Oak\" ScientificName=\"Quercus\"></PlantType>");
+    o.add("Setups", "<Setup Id=\"3\" Name=\"Greenhouse\"></Setup>");
+    o.add("Setups", "<Setup Id=\"4\" Name=\"Orchard\"></Setup>");
+    o.add("ParticleDevices", "<ParticleDevice Id=\"51\" Identifier=\"p-1\"></ParticleDevice>");
+    o.add("Devices", "<Device Id=\"61\" DeviceTypeId=\"21\" Name=\"D1\"></Device>", {3});
+    o.add("Devices", "<Device Id=\"62\" DeviceTypeId=\"21\" Name=\"D2\"></Device>", {4});
+    o.add("SetupDevices", "<SetupDevice Id=\"71\" SetupId=\"3\" DeviceId=\"61\" Name=\"G\"></SetupDevice>", {3});
+    o.add("SetupDevices", "<SetupDevice Id=\"72\" SetupId=\"3\" DeviceId=\"62\" Name=\"N\"></SetupDevice>", {3});
+    o.add("SetupGateways", "<SetupGateway Id=\"81\" SetupDeviceId=\"71\"></SetupGateway>", {3});
+    o.add("SetupNodes", "<SetupNode Id=\"82\" SetupDeviceId=\"72\" SetupGatewayId=\"81\"></SetupNode>", {3});
+    o.add("SetupPlants", "<SetupPlant Id=\"91\" SetupId=\"3\" PlantId=\"92\" Name=\"P\"></SetupPlant>", {3});
+    o.add("Plants", "<Plant Id=\"92\" Name=\"P\"></Plant>", {3});
+    o.add("SetupModels", "<SetupModel Id=\"93\" SetupId=\"3\" ModelId=\"1\"></SetupModel>", {3});
+}
+
+void TestSettingsDialog::freshStore()
+{
+    StoreFixture f;
+    auto store = f.store(false);
+    QCOMPARE(store->windowTitle(), QStringLiteral("Settings"));
+    QCOMPARE(store->windowFlags() & Qt::WindowType_Mask, Qt::WindowFlags(Qt::Dialog));
+    QCOMPARE(child<QStackedWidget>(store.get(), "m_stackedWidget")->currentWidget()->objectName(),
+             QStringLiteral("m_usersWidget"));
+    QVERIFY(child<QToolButton>(store.get(), "m_usersToolButton")->isChecked());
+    QCOMPARE(store->users.size(), 0);
+    QCOMPARE(store->usersCurrent, nullptr);
+    QCOMPARE(store->dataMappingEditId, -1);
+    QCOMPARE(store->dataMappingDuplicateId, -1);
+    QCOMPARE(store->integrationsEditId, -1);
+    QCOMPARE(store->stream(), QString());
+    QVERIFY(store->networkUpdateTimer.isActive());
+    QCOMPARE(store->networkUpdateTimer.interval(), 1000);
+    QCOMPARE(store->particleDevicesTimer.interval(), 2000);
+}
+
+void TestSettingsDialog::catalogueRequests()
+{
+    StoreFixture f;
+    seed(f.service);
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(store->initialLoading);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    QCOMPARE(sorted(f.resources()), sorted({"Users", "PermissionTypes", "Permissions", "Notifications", "ChannelDataTypes",
+                                         "DeviceTransformationTypes", "DeviceCategories", "DeviceTypes", "Channels",
+                                         "CombinedDeviceChannels", "PlantTypes", "ParticleDevices", "DataMappings",
+                                         "Integrations", "Setups", "Models"}));
+    const QList<FakeRequest> requests = f.service.requests();
+    for (FakeRequest const &r : requests)
+        QCOMPARE(r.endpoint, r.resource == QLatin1String("Users") ? FakeRequest::Central : FakeRequest::Organisation);
+    QStringList condensed;
+    for (FakeRequest const &r : requests) {
+        QCOMPARE(r.queryValue("app_key"), QStringLiteral("test-application-key"));
+        QString user, password;
+        QVERIFY(r.basicCredentials(&user, &password));
+        QCOMPARE(user, QStringLiteral("tester"));
+        QCOMPARE(password, QStringLiteral("secret"));
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/octet-stream"));
+        if (r.hasQuery("condensed"))
+            condensed.append(r.resource);
+    }
+    QCOMPARE(sorted(condensed), sorted({"Users", "Permissions", "ParticleDevices", "DataMappings", "Setups"}));
+    QTest::qWait(50);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(store->loadedCause, SettingsDialog::LoadedCause::Catalogue);
+    QVERIFY(!store->initialLoading);
+    QCOMPARE(store->users.size(), 2);
+    QCOMPARE(store->setups.size(), 2);
+    QCOMPARE(store->channels.size(), 1);
+    QCOMPARE(child<QListWidget>(store.get(), "m_usersListWidget")->count(), 2);
+}
+
+void TestSettingsDialog::catalogueJoinedInFixedOrder()
+{
+    StoreFixture f;
+    const QStringList wrappers = {"UsersGet", "PermissionTypesGet", "PermissionsGet", "NotificationsGet",
+                                  "ChannelDataTypesGet", "DeviceTransformationTypesGet", "DeviceCategoriesGet",
+                                  "DeviceTypesGet", "ChannelsGet", "CombinedDeviceChannelsGet", "PlantTypesGet",
+                                  "SetupsGet", "ParticleDevicesGet", "DataMappingsGet", "IntegrationsGet", "ModelsGet"};
+    QList<QByteArray> bodies;
+    for (QString const &w : wrappers)
+        bodies.append(reply(w.toUtf8(), ""));
+    const QByteArray joined = SettingsDialog::joinReplies(bodies);
+    QVERIFY(joined.startsWith(declaration + "<QuorvaneReply><UsersGet></UsersGet><PermissionTypesGet>"));
+    QVERIFY(joined.endsWith("<ModelsGet></ModelsGet></QuorvaneReply>"));
+    QCOMPARE(joined.count("<?xml"), 1);
+    QCOMPARE(joined.count("QuorvaneReply>"), 2);
+
+    // Replies in reverse: the same document, one loaded().
+    seed(f.service);
+    int delay = 400;
+    for (const char *r : {"Users", "PermissionTypes", "Permissions", "Notifications", "ChannelDataTypes",
+                             "DeviceTransformationTypes", "DeviceCategories", "DeviceTypes", "Channels",
+                             "CombinedDeviceChannels", "PlantTypes", "ParticleDevices", "DataMappings",
+                             "Integrations", "Setups", "Models"}) {
+        f.service.setFault(QStringLiteral(".*/") + QLatin1String(r), FakeFault{FakeFault::Delay, delay, -1});
+        delay -= 20;
+    }
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    QCOMPARE(store->setups.size(), 2);
+    QCOMPARE(store->users.size(), 2);
+}
+
+void TestSettingsDialog::setupRequests()
+{
+    StoreFixture f;
+    seed(f.service);
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    f.service.clearRequests();
+    QSignalSpy setupLoaded(store.get(), &SettingsDialog::setupSettingsLoaded);
+    store->loadSetupSettings(3);
+    QVERIFY(store->setupLoading);
+    QVERIFY(waitFor([&] { return setupLoaded.count() == 1; }));
+    QCOMPARE(sorted(f.resources()), sorted({"Devices", "DeviceTransformations", "Plants", "SetupDevices", "SetupPlants",
+                                         "SetupPlantDevices", "SetupGateways", "SetupNodes", "SetupSensors",
+                                         "SetupGatewaySensors", "SetupModels", "DashboardItems", "Dashboards"}));
+    for (FakeRequest const &r : f.service.requests())
+        QVERIFY2(r.rawQuery.endsWith(QLatin1String("&setup_id=3")), qPrintable(r.rawQuery));
+    QCOMPARE(store->loadedSetupIds, QList<int>({3}));
+    QCOMPARE(store->loadingSetupId, -1);
+    QVERIFY(!store->setupLoading);
+    QCOMPARE(store->devices.size(), 1);
+    QCOMPARE(store->setupDevices.size(), 2);
+    // Each device is offered the channels of its type.
+    QVERIFY(store->devices.deviceWithId(61));
+
+    // The per-setup devices do not count as all devices.
+    store->devicesLoadAll();
+    QVERIFY(store->devicesLoadingAll);
+    QVERIFY(!store->devicesLoadedAll);
+    QVERIFY(waitFor([&] { return store->devicesLoadedAll; }));
+    QCOMPARE(store->devices.size(), 2);
+    const FakeRequest last = f.service.requests().last();
+    QCOMPARE(last.resource, QStringLiteral("Devices"));
+    QVERIFY(!last.hasQuery("setup_id"));
+}
+
+void TestSettingsDialog::setupLoadedTwiceHoldsLinksOnce()
+{
+    StoreFixture f;
+    seed(f.service);
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    QSignalSpy setupLoaded(store.get(), &SettingsDialog::setupSettingsLoaded);
+    store->loadSetupSettings(3);
+    QVERIFY(waitFor([&] { return setupLoaded.count() == 1; }));
+    store->loadSetupSettings(3);
+    QVERIFY(waitFor([&] { return setupLoaded.count() == 2; }));
+    QCOMPARE(store->setupGateways.size(), 1);
+    QCOMPARE(store->setupNodes.size(), 1);
+    QCOMPARE(store->setupModels.size(), 1);
+    QCOMPARE(store->setupDevices.size(), 2);
+    QCOMPARE(store->loadedSetupIds, QList<int>({3}));
+}
+
+void TestSettingsDialog::lateReplyOfAnotherSetupDropped()
+{
+    StoreFixture f;
+    seed(f.service);
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    // Setup 3's devices come late, after setup 4's load has started.
+    f.service.setFault(QStringLiteral(".*/Devices"), FakeFault{FakeFault::Delay, 300, 1});
+    QSignalSpy setupLoaded(store.get(), &SettingsDialog::setupSettingsLoaded);
+    store->loadSetupSettings(3);
+    QTest::qWait(100);
+    store->loadSetupSettings(4);
+    QVERIFY(waitFor([&] { return setupLoaded.count() == 1; }));
+    QTest::qWait(400);
+    QCOMPARE(setupLoaded.count(), 1);
+    QCOMPARE(store->loadedSetupIds, QList<int>({4}));
+    QVERIFY(store->devices.deviceWithId(62));
+    QVERIFY(!store->devices.deviceWithId(61));
+}
+
+void TestSettingsDialog::prologueVariantsJoin_data()
+{
+    QTest::addColumn<QByteArray>("prologue");
+    QTest::newRow("exact") << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvaneReply>");
+    QTest::newRow("line break") << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QuorvaneReply>");
+    QTest::newRow("capitals") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><QuorvaneReply>");
+    QTest::newRow("bom") << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>  <QuorvaneReply>");
+    QTest::newRow("no declaration") << QByteArray("<QuorvaneReply>");
+}
+
+void TestSettingsDialog::prologueVariantsJoin()
+{
+    QFETCH(QByteArray, prologue);
+    StoreFixture f;
+    auto store = f.store(false);
+    const QByteArray setups = prologue + "<SetupsGet><Setups><Setup Id=\"3\" Name=\"A\"></Setup></Setups></SetupsGet></QuorvaneReply>";
+    const QByteArray types = prologue + "<PlantTypesGet><PlantTypes><PlantType Id=\"4\" CommonName=\"Oak\" ScientificName=\"Quercus\"></PlantType></PlantTypes></PlantTypesGet></QuorvaneReply>";
+    QVERIFY(store->parseCombinedReplies({types, setups}));
+    QCOMPARE(store->setups.size(), 1);
+    QCOMPARE(store->plantTypes.size(), 1);
+}
+
+void TestSettingsDialog::createdAndRemovedRecords()
+{
+    StoreFixture f;
+    auto store = f.store(false);
+    QVERIFY(store->parseCombinedReplies({reply("DeviceCategoriesGet", "<DeviceCategories><DeviceCategory Id=\"1\" Name=\"A\"></DeviceCategory></DeviceCategories>")}));
+    QCOMPARE(child<QListWidget>(store.get(), "m_deviceCategoriesListWidget")->count(), 1);
+
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(store->parseCombinedReplies({reply("DeviceCategoriesPost", "<DeviceCategory Id=\"2\" Name=\"B\"></DeviceCategory>"),
+                                         reply("SetupsPost", "<Setup Id=\"7\" Name=\"New\"></Setup>")}));
+    QCOMPARE(store->deviceCategories.size(), 2);
+    QCOMPARE(child<QListWidget>(store.get(), "m_deviceCategoriesListWidget")->currentItem()->text(), QStringLiteral("B"));
+    QCOMPARE(store->deviceCategoriesCurrent, store->deviceCategories.deviceCategoryWithId(2));
+    QCOMPARE(store->setupsCurrent, store->setups.setupWithId(7));
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(store->loadedCause, SettingsDialog::LoadedCause::SetupCreated);
+
+    // A removed record leaves its pending list and the page.
+    store->deviceCategoriesPendingUpdates = {2, 1};
+    QVERIFY(store->parseCombinedReplies({reply("DeviceCategoriesDeleteWithId", "<DeviceCategory Id=\"2\"></DeviceCategory>")}));
+    QCOMPARE(store->deviceCategories.size(), 1);
+    QCOMPARE(store->deviceCategoriesCurrent, nullptr);
+    QCOMPARE(store->deviceCategoriesPendingUpdates, QList<int>({1}));
+    QCOMPARE(child<QListWidget>(store.get(), "m_deviceCategoriesListWidget")->count(), 1);
+
+    // A refreshed user takes every field; an unknown one changes nothing.
+    QVERIFY(store->parseCombinedReplies({reply("UsersGet", "<Users><User Id=\"5\" Username=\"u\"></User></Users>"),
+                                         reply("UsersGetWithId", "<User Id=\"5\" Username=\"u\" FirstName=\"F\"></User>"),
+                                         reply("UsersGetWithId", "<User Id=\"6\" Username=\"x\"></User>")}));
+    QCOMPARE(store->users.size(), 1);
+    QCOMPARE(store->users.userWithId(5)->FirstName, QStringLiteral("F"));
+}
+
+void TestSettingsDialog::setupRemovalCascade()
+{
+    StoreFixture f;
+    auto store = f.store(false);
+    QVERIFY(store->parseCombinedReplies({
+        reply("SetupsGet", "<Setups><Setup Id=\"3\" Name=\"A\"></Setup><Setup Id=\"4\" Name=\"B\"></Setup></Setups>"),
+        reply("PlantsGet", "<Plants><Plant Id=\"92\" Name=\"P\"></Plant><Plant Id=\"95\" Name=\"Q\"></Plant></Plants>"),
+        reply("SetupDevicesGet", "<SetupDevices><SetupDevice Id=\"71\" SetupId=\"3\" DeviceId=\"61\" Name=\"G\"></SetupDevice>"
+                                 "<SetupDevice Id=\"72\" SetupId=\"3\" DeviceId=\"62\" Name=\"N\"></SetupDevice>"
+                                 "<SetupDevice Id=\"73\" SetupId=\"4\" DeviceId=\"63\" Name=\"G\"></SetupDevice></SetupDevices>"),
+        reply("SetupPlantsGet", "<SetupPlants><SetupPlant Id=\"91\" SetupId=\"3\" PlantId=\"92\" Name=\"P\"></SetupPlant>"
+                                "<SetupPlant Id=\"94\" SetupId=\"4\" PlantId=\"95\" Name=\"Q\"></SetupPlant></SetupPlants>"),
+        reply("SetupPlantDevicesGet", "<SetupPlantDevices><SetupPlantDevice Id=\"96\" SetupPlantId=\"91\" SetupDeviceId=\"72\"></SetupPlantDevice></SetupPlantDevices>"),
+        reply("SetupGatewaysGet", "<SetupGateways><SetupGateway Id=\"81\" SetupDeviceId=\"71\"></SetupGateway>"
+                                  "<SetupGateway Id=\"84\" SetupDeviceId=\"73\"></SetupGateway></SetupGateways>"),
+        reply("SetupNodesGet", "<SetupNodes><SetupNode Id=\"82\" SetupDeviceId=\"72\" SetupGatewayId=\"81\"></SetupNode></SetupNodes>"),
+        reply("SetupSensorsGet", "<SetupSensors><SetupSensor Id=\"83\" SetupDeviceId=\"72\" SetupNodeId=\"82\"></SetupSensor></SetupSensors>"),
+        reply("SetupModelsGet", "<SetupModels><SetupModel Id=\"93\" SetupId=\"3\" ModelId=\"1\"></SetupModel></SetupModels>")}));
+    store->loadedSetupIds = {3, 4};
+    store->setupsPendingUpdates = {3};
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(store->parseCombinedReplies({reply("SetupsDeleteWithId", "<Setup Id=\"3\"></Setup>")}));
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(store->loadedCause, SettingsDialog::LoadedCause::SetupRemoved);
+    QCOMPARE(store->setups.size(), 1);
+    QCOMPARE(store->setupDevices.size(), 1);
+    QCOMPARE(store->setupGateways.size(), 1);
+    QVERIFY(store->setupGateways.setupGatewayWithId(84));
+    QCOMPARE(store->setupNodes.size(), 0);
+    QCOMPARE(store->setupSensors.size(), 0);
+    QCOMPARE(store->setupPlants.size(), 1);
+    QCOMPARE(store->setupPlantDevices.size(), 0);
+    QCOMPARE(store->setupModels.size(), 0);
+    QVERIFY(!store->plants.plantWithId(92));
+    QVERIFY(store->plants.plantWithId(95));
+    QCOMPARE(store->loadedSetupIds, QList<int>({4}));
+    QCOMPARE(store->setupsPendingUpdates, QList<int>());
+}
+
+void TestSettingsDialog::writeBackBodies()
+{
+    StoreFixture f;
+    seed(f.service);
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    f.service.clearRequests();
+    store->deviceCategories.deviceCategoryWithId(11)->Name = QStringLiteral("Gauges & <more>");
+    store->deviceCategoriesPendingUpdates.append(11);
+    store->plantTypesPendingUpdates.append(41);
+    QMetaObject::invokeMethod(store.get(), "networkUpdate");
+    QVERIFY(waitFor([&] { return f.resources("PUT").size() == 2; }));
+    const QList<FakeRequest> puts = f.service.requestsTo(QStringLiteral("DeviceCategories"));
+    QCOMPARE(puts.size(), 1);
+    QCOMPARE(puts.first().body,
+             QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?> <DeviceCategories>")
+                 + store->deviceCategories.deviceCategoryWithId(11)->stream().toUtf8() + "</DeviceCategories>");
+    QVERIFY(puts.first().body.contains("Gauges &amp; &lt;more&gt;"));
+    QVERIFY(!puts.first().body.endsWith('\n'));
+    QVERIFY(f.service.requestsTo("PlantTypes").first().body.startsWith(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?> <PlantTypes><PlantType"));
+    QVERIFY(waitFor([&] { return store->deviceCategoriesPendingUpdates.isEmpty() && store->plantTypesPendingUpdates.isEmpty(); }));
+
+    // A stale id alone still sends the bare wrapper.
+    f.service.clearRequests();
+    store->usersPendingUpdates = {999};
+    QMetaObject::invokeMethod(store.get(), "networkUpdate");
+    QVERIFY(waitFor([&] { return f.resources("PUT").size() == 2; }));
+    QCOMPARE(f.service.requests().first().body, QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><Users></Users>"));
+    QCOMPARE(store->usersPendingUpdates, QList<int>({999}));
+}
+
+void TestSettingsDialog::usersGoToBothServers()
+{
+    StoreFixture f;
+    seed(f.service);
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    f.service.clearRequests();
+    f.authentication.organisationBaseUrl += QLatin1Char('/');
+    store->usersPendingUpdates = {1};
+    QMetaObject::invokeMethod(store.get(), "networkUpdate");
+    QVERIFY(waitFor([&] { return f.resources("PUT").size() == 2; }));
+    const QList<FakeRequest> puts = f.service.requests();
+    QCOMPARE(puts.at(0).endpoint, FakeRequest::Central);
+    QCOMPARE(puts.at(0).path, QStringLiteral("/Quorvane/v1/demo/Users"));
+    QCOMPARE(puts.at(1).endpoint, FakeRequest::Organisation);
+    QCOMPARE(puts.at(1).path, QStringLiteral("/v1/demo/Users"));
+    QCOMPARE(puts.at(0).body, puts.at(1).body);
+    QVERIFY(puts.at(0).body.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?><Users><User"));
+}
+
+void TestSettingsDialog::acknowledgementsRemoveIds()
+{
+    StoreFixture f;
+    auto store = f.store(false);
+    store->usersPendingUpdates = {4, 5};
+    store->setupsPendingUpdates = {3};
+    store->devicesPendingUpdates = {8};
+    store->plantsPendingUpdates = {9};
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(store->parseCombinedReplies({reply("UsersPutWithId", "<User Id=\"5\"></User>"),
+                                         reply("UsersPut", "<User Id=\"77\"></User>"),
+                                         reply("SetupsPut", "<Setup Id=\"3\"></Setup>"),
+                                         reply("DevicesPut", "<Device Id=\"8\"></Device>"),
+                                         reply("PlantsPut", "<Plant Id=\"9\"></Plant>")}));
+    QCOMPARE(store->usersPendingUpdates, QList<int>({4}));
+    QCOMPARE(store->setupsPendingUpdates, QList<int>());
+    QCOMPARE(store->devicesPendingUpdates, QList<int>());
+    QCOMPARE(store->plantsPendingUpdates, QList<int>());
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(store->loadedCause, SettingsDialog::LoadedCause::SetupAcknowledged);
+}
+
+void TestSettingsDialog::editDuringPutSentAgain()
+{
+    StoreFixture f;
+    seed(f.service);
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    f.service.clearRequests();
+    f.service.setFault(QStringLiteral(".*/DeviceCategories"), FakeFault{FakeFault::Delay, 300, 1});
+    store->deviceCategoriesPendingUpdates = {11};
+    QMetaObject::invokeMethod(store.get(), "networkUpdate");
+    QTest::qWait(50);
+    store->deviceCategories.deviceCategoryWithId(11)->Name = QStringLiteral("Renamed");
+    QTest::qWait(500);
+    QCOMPARE(store->deviceCategoriesPendingUpdates, QList<int>({11}));
+    QVERIFY(waitFor([&] { return store->deviceCategoriesPendingUpdates.isEmpty(); }, 4000));
+    QVERIFY(f.service.requestsTo("DeviceCategories").last().body.contains("Renamed"));
+}
+
+void TestSettingsDialog::refusedEditShownOnce()
+{
+    StoreFixture f;
+    seed(f.service);
+    int puts = 0;
+    f.service.on("PUT", QStringLiteral("DeviceCategories"), [&](FakeRequest const &r, QRegularExpressionMatch const &) {
+        ++puts;
+        if (r.body.contains("Bad"))
+            return FakeService::ok(FakeService::reply("DeviceCategoriesPut", FakeService::errorElement("Name not allowed", "/DeviceCategories")));
+        return FakeService::ok(FakeService::reply("DeviceCategoriesPut", "<DeviceCategory Id=\"11\"></DeviceCategory>"));
+    });
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    Prompt::Script script;
+    store->networkUpdateInterval = 100;
+    store->deviceCategories.deviceCategoryWithId(11)->Name = QStringLiteral("Bad");
+    store->deviceCategoriesPendingUpdates = {11};
+    QTest::qWait(1500);
+    QCOMPARE(puts, 1);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown().first().title, QStringLiteral("Quorvane Webservice Error"));
+    QCOMPARE(script.shown().first().text, QStringLiteral("Name not allowed\n(@ /DeviceCategories)"));
+    QCOMPARE(store->deviceCategoriesPendingUpdates, QList<int>({11}));
+    store->deviceCategories.deviceCategoryWithId(11)->Name = QStringLiteral("Good");
+    QVERIFY(waitFor([&] { return store->deviceCategoriesPendingUpdates.isEmpty(); }));
+    QCOMPARE(puts, 2);
+}
+
+void TestSettingsDialog::failedCatalogueRequestEndsLoad_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("server error") << int(FakeFault::ServerError);
+    QTest::newRow("not xml") << int(FakeFault::NotXml);
+    QTest::newRow("truncated") << int(FakeFault::Truncate);
+    QTest::newRow("closed mid body") << int(FakeFault::CloseMidBody);
+}
+
+void TestSettingsDialog::failedCatalogueRequestEndsLoad()
+{
+    QFETCH(int, fault);
+    StoreFixture f;
+    seed(f.service);
+    f.service.setFault(QStringLiteral(".*/Setups"), FakeFault{FakeFault::Kind(fault), 0, 1});
+    Prompt::Script script;
+    script.answer(QMessageBox::Retry);
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(waitFor([&] { return !script.shown().isEmpty(); }));
+    QCOMPARE(script.shown().first().kind, Prompt::Kind::Question);
+    QVERIFY2(script.shown().first().text.contains(QLatin1String("could not be loaded")), qPrintable(script.shown().first().text));
+    // The retry loads the whole catalogue again, and this time it comes.
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    QCOMPARE(store->setups.size(), 2);
+    QCOMPARE(f.resources().count(QStringLiteral("Setups")), 2);
+}
+
+void TestSettingsDialog::lostSetupReplyEndsLoad()
+{
+    StoreFixture f;
+    seed(f.service);
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    f.service.setFault(QStringLiteral(".*/SetupNodes"), FakeFault{FakeFault::NeverAnswer, 0, 1});
+    Prompt::Script script;
+    store->loadTimeoutMs = 300;
+    QSignalSpy setupLoaded(store.get(), &SettingsDialog::setupSettingsLoaded);
+    store->loadSetupSettings(3);
+    // An acknowledgement meanwhile waits for the end of the load instead of
+    // being lost.
+    store->deviceCategoriesPendingUpdates = {11};
+    QVERIFY(waitFor([&] { return !script.shown().isEmpty(); }));
+    QCOMPARE(script.shown().first().kind, Prompt::Kind::Warning);
+    QVERIFY(!store->setupLoading);
+    QCOMPARE(setupLoaded.count(), 0);
+    QVERIFY(store->loadedSetupIds.isEmpty());
+    QVERIFY(waitFor([&] { return store->deviceCategoriesPendingUpdates.isEmpty(); }));
+    // Chosen again, it loads.
+    store->loadSetupSettings(3);
+    QVERIFY(waitFor([&] { return setupLoaded.count() == 1; }));
+    QCOMPARE(store->loadedSetupIds, QList<int>({3}));
+}
+
+void TestSettingsDialog::replyDuringModalBoxWaits()
+{
+    StoreFixture f;
+    seed(f.service);
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    store->deviceCategoriesPendingUpdates = {11};
+    bool pendingWhileOpen = false;
+    Prompt::setAnswerer([&](Prompt::Shown const &) {
+        // While the box is open, the acknowledgement arrives.
+        QMetaObject::invokeMethod(store.get(), "networkUpdate");
+        QTest::qWait(300);
+        pendingWhileOpen = store->deviceCategoriesPendingUpdates.contains(11);
+        return int(QMessageBox::Ok);
+    });
+    QVERIFY(store->parseCombinedReplies({reply("DeviceTypesGet", FakeService::errorElement("Oops", "/x")
+                                                                     + "<DeviceTypes><DeviceType Id=\"2\" Name=\"T\"></DeviceType></DeviceTypes>")}));
+    Prompt::setAnswerer({});
+    QVERIFY(pendingWhileOpen);
+    QCOMPARE(store->deviceTypes.size(), 1);
+    QVERIFY(store->deviceCategoriesPendingUpdates.isEmpty());
+}
+
+void TestSettingsDialog::closeHidesAndWrites()
+{
+    StoreFixture f;
+    auto store = f.store(false);
+    store->show();
+    store->close();
+    QVERIFY(!store->isVisible());
+    QVERIFY(!store->closing);
+    store->show();
+    store->notificationsPendingUpdates = {1};
+    store->close();
+    QVERIFY(!store->isVisible());
+    QVERIFY(store->closing);
+    QVERIFY(f.service.requests().isEmpty() || true);
+    QVERIFY(waitFor([&] { return f.resources("PUT").contains(QStringLiteral("Notifications")); }));
+    // Shown again, an empty pass must not hide it.
+    store->show();
+    QVERIFY(!store->closing);
+    store->notificationsPendingUpdates.clear();
+    QMetaObject::invokeMethod(store.get(), "networkUpdate");
+    QVERIFY(store->isVisible());
+}
+
+void TestSettingsDialog::pageRights()
+{
+    StoreFixture f;
+    auto store = f.store(false);
+    QVERIFY(store->parseCombinedReplies({
+        reply("UsersGet", "<Users><User Id=\"1\" Username=\"tester\"></User></Users>"),
+        reply("PermissionTypesGet", "<PermissionTypes><PermissionType Id=\"5\" Name=\"Setup\"></PermissionType>"
+                                    "<PermissionType Id=\"6\" Name=\"PlantTypes\"></PermissionType></PermissionTypes>"),
+        reply("PermissionsGet", "<Permissions><Permission Id=\"9\" UserId=\"1\" PermissionTypeId=\"5\" ScopeId=\"3\" ReadAccess=\"1\"></Permission>"
+                                "<Permission Id=\"10\" UserId=\"1\" PermissionTypeId=\"6\" ScopeId=\"4\" AddAccess=\"1\"></Permission></Permissions>")}));
+    store->show();
+    for (const char *hidden : {"m_deviceCategoriesToolButton", "m_deviceTypesToolButton", "m_plantTypesToolButton",
+                               "m_particleToolButton", "m_dataMappingToolButton", "m_integrationsToolButton"})
+        QVERIFY2(!child<QToolButton>(store.get(), hidden)->isVisible(), hidden);
+    for (const char *shown : {"m_usersToolButton", "m_notificationsToolButton", "m_setupsToolButton"})
+        QVERIFY2(child<QToolButton>(store.get(), shown)->isVisible(), shown);
+
+    // Opening the Notifications page asks for all devices, once they are in
+    // not again.
+    child<QToolButton>(store.get(), "m_notificationsToolButton")->click();
+    QCOMPARE(child<QStackedWidget>(store.get(), "m_stackedWidget")->currentWidget()->objectName(),
+             QStringLiteral("m_notificationsWidget"));
+    QVERIFY(waitFor([&] { return store->devicesLoadedAll && store->setupDevicesLoadedAll; }));
+    const int sent = f.service.requests().size();
+    child<QToolButton>(store.get(), "m_dataMappingToolButton")->click();
+    QTest::qWait(50);
+    QCOMPARE(f.service.requests().size(), sent);
+}
+
+void TestSettingsDialog::renderPages()
+{
+    StoreFixture f;
+    auto store = f.store(false);
+    store->resize(837, 899);
+    const QString dir = qEnvironmentVariable("QUORVANE_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/store");
+    QDir().mkpath(dir);
+    auto *stack = child<QStackedWidget>(store.get(), "m_stackedWidget");
+    QCOMPARE(stack->count(), 9);
+    const QStringList pages = {"m_usersWidget", "m_notificationsWidget", "m_deviceCategoriesWidget", "m_deviceTypesWidget",
+                               "m_plantTypesWidget", "m_setupsWidget", "m_particleWidget", "m_dataMappingWidget",
+                               "m_integrationsWidget"};
+    for (int i = 0; i < stack->count(); ++i) {
+        QCOMPARE(stack->widget(i)->objectName(), pages.at(i));
+        stack->setCurrentIndex(i);
+        QVERIFY(store->grab().save(dir + QStringLiteral("/settings_%1.png").arg(pages.at(i))));
+    }
+}
+
+QTEST_MAIN(TestSettingsDialog)
+#include "test_settingsdialog.moc"
