@@ -51,9 +51,7 @@ DeviceTransformationChannel *DeviceTransformation::channel(int position)
 {
     if (position < 0 || position >= channels.size())
         return nullptr;
-    // Read access: a lookup must not detach the list from a copy someone
-    // else holds, or pointers handed out before would stop being ours.
-    return const_cast<DeviceTransformationChannel *>(&std::as_const(channels).at(position));
+    return &channels[position];
 }
 
 DeviceTransformationChannel *DeviceTransformation::channelWithId(int id)

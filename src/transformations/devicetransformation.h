@@ -5,6 +5,7 @@
 #include "devicetransformationkind.h"
 #include "xml.h"
 #include "xmlfields.h"
+#include "xmllist.h"
 
 #include <QDateTime>
 #include <QList>
@@ -73,9 +74,10 @@ public:
     bool Hidden = false;
     int MinimumQueueInterval = 0;
 
-    // The output channels in element order; QList keeps each at a stable
-    // address while more are appended.
-    QList<DeviceTransformationChannel> channels;
+    // The output channels in element order, each in a node of its own that
+    // no copy shares: a channel keeps its address while more are appended,
+    // whatever copies other code takes.
+    XmlRecords<DeviceTransformationChannel> channels;
     // Entry k is the position at which channel k was stored, so k.
     QList<int> channelIds;
 

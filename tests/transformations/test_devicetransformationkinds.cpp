@@ -758,13 +758,19 @@ void TestDeviceTransformationKinds::channelLookupKeepsAddresses()
     DeviceTransformationChannel *second = record->channelWithId(1);
     first->addData({QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC)}, {4.5});
 
-    // Someone else holds a copy of the channels; looking up must not move ours.
-    QList<DeviceTransformationChannel> const elsewhere = record->channels;
+    // Someone else holds a copy of the channels; neither looking up nor
+    // changing ours moves them, and the copy keeps what it took.
+    auto const elsewhere = record->channels;
+    QList<DeviceTransformationChannel> const snapshot = record->channels.toList();
     QCOMPARE(record->channel(0), first);
     QCOMPARE(record->channelWithId(1), second);
     QCOMPARE(record->channelId(second), 1);
-    QCOMPARE(record->channel(0)->values, QVector<double>{4.5});
+    record->clearData();
+    first->addData({QDateTime::fromSecsSinceEpoch(1600000060, Qt::UTC)}, {7.0});
+    QCOMPARE(record->channel(0), first);
+    QCOMPARE(record->channel(0)->values, QVector<double>{7.0});
     QCOMPARE(elsewhere.at(0).values, QVector<double>{4.5});
+    QCOMPARE(snapshot.at(0).values, QVector<double>{4.5});
 }
 
 QTEST_GUILESS_MAIN(TestDeviceTransformationKinds)
