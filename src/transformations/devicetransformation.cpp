@@ -3,7 +3,6 @@
 #include <QBuffer>
 
 #include <optional>
-#include <utility>
 
 namespace {
 std::optional<QLocale> &pinnedToolTipLocale()
