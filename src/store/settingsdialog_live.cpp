@@ -16,13 +16,13 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
         const int currentId = particleDevicesCurrent ? particleDevicesCurrent->Id : -1;
         particleDevicesCurrent = nullptr;
         particleDevices.clear();
-        particleDevices.parse(extract(name));
+        particleDevices.parseFrom(*this, name);
         particleDevicesCurrent = particleDevices.particleDeviceWithId(currentId);
         particleDevicesWidgetUpdate();
     }
     if (name == QLatin1String("ParticleDevice") && pathHas("ParticleDevicesPost")) {
         ParticleDevice device;
-        device.parse(extract(name));
+        device.parseFrom(*this, name);
         particleDevices.add(device);
         particleDevicesWidgetUpdate();
         selectCreated(m_particleDevicesListWidget, device.Identifier, &SettingsDialog::particleDevicesItemClicked);

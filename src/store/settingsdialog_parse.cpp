@@ -53,7 +53,7 @@ void SettingsDialog::mergeLinks(Links &target, QString const &element)
 {
     // A setup loaded again brings its links again: update the held ones.
     Links parsed;
-    parsed.parse(extract(element));
+    parsed.parseFrom(*this, element);
     for (auto const &record : qAsConst(parsed.items)) {
         if (auto *held = target.withId(record.Id))
             *held = record;
@@ -159,18 +159,18 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     if (name == QLatin1String("Users") && pathHas("UsersGet")) {
         usersCurrent = nullptr;
         users.clear();
-        users.parse(extract(name));
+        users.parseFrom(*this, name);
     }
     if (name == QLatin1String("User") && pathHas("UsersGetWithId")) {
         User user;
-        user.parse(extract(name));
+        user.parseFrom(*this, name);
         if (User *held = users.userWithId(user.Id))
             *held = user;
         usersItemDisplay();
     }
     if (name == QLatin1String("User") && pathHas("UsersPost")) {
         User user;
-        user.parse(extract(name));
+        user.parseFrom(*this, name);
         users.add(user);
         usersListWidgetUpdate();
         selectCreated(m_usersListWidget, user.Username, &SettingsDialog::usersItemClicked);
@@ -189,15 +189,15 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     // Permission types and permissions
     if (name == QLatin1String("PermissionTypes") && pathHas("PermissionTypesGet")) {
         permissionTypes.clear();
-        permissionTypes.parse(extract(name));
+        permissionTypes.parseFrom(*this, name);
     }
     if (name == QLatin1String("Permissions") && pathHas("PermissionsGet")) {
         permissions.clear();
-        permissions.parse(extract(name));
+        permissions.parseFrom(*this, name);
     }
     if (name == QLatin1String("Permission") && pathHas("PermissionsPostWithUserId")) {
         Permission permission;
-        permission.parse(extract(name));
+        permission.parseFrom(*this, name);
         permissions.add(permission);
         permissionsTableUpdate();
     }
@@ -216,23 +216,23 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     // Catalogue collections without a page of their own here
     if (name == QLatin1String("ChannelDataTypes") && pathHas("ChannelDataTypesGet")) {
         channelDataTypes.clear();
-        channelDataTypes.parse(extract(name));
+        channelDataTypes.parseFrom(*this, name);
     }
     if (name == QLatin1String("DeviceTransformationTypes") && pathHas("DeviceTransformationTypesGet")) {
         deviceTransformationTypes.clear();
-        deviceTransformationTypes.parse(extract(name));
+        deviceTransformationTypes.parseFrom(*this, name);
     }
 
     // Device categories
     if (name == QLatin1String("DeviceCategories") && pathHas("DeviceCategoriesGet")) {
         deviceCategoriesCurrent = nullptr;
         deviceCategories.clear();
-        deviceCategories.parse(extract(name));
+        deviceCategories.parseFrom(*this, name);
         deviceCategoriesWidgetUpdate();
     }
     if (name == QLatin1String("DeviceCategory") && pathHas("DeviceCategoriesPost")) {
         DeviceCategory category;
-        category.parse(extract(name));
+        category.parseFrom(*this, name);
         deviceCategories.add(category);
         deviceCategoriesWidgetUpdate();
         selectCreated(m_deviceCategoriesListWidget, category.Name, &SettingsDialog::deviceCategoriesItemClicked);
@@ -253,11 +253,11 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     if (name == QLatin1String("DeviceTypes") && pathHas("DeviceTypesGet")) {
         deviceTypesCurrent = nullptr;
         deviceTypes.clear();
-        deviceTypes.parse(extract(name));
+        deviceTypes.parseFrom(*this, name);
     }
     if (name == QLatin1String("DeviceType") && pathHas("DeviceTypesPost")) {
         DeviceType type;
-        type.parse(extract(name));
+        type.parseFrom(*this, name);
         deviceTypes.add(type);
         deviceTypesWidgetUpdate();
         selectCreated(m_deviceTypesListWidget, type.Name, &SettingsDialog::deviceTypesItemClicked);
@@ -277,11 +277,11 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     if (name == QLatin1String("Channels") && pathHas("ChannelsGet")) {
         channelsCurrent = nullptr;
         channels.clear();
-        channels.parse(extract(name));
+        channels.parseFrom(*this, name);
     }
     if (name == QLatin1String("Channel") && pathHas("ChannelsPostWithDeviceTypeId")) {
         Channel channel;
-        channel.parse(extract(name));
+        channel.parseFrom(*this, name);
         channels.add(channel);
         channelsWidgetUpdate();
         selectCreated(m_deviceChannelsListWidget, channel.Name, &SettingsDialog::channelsItemClicked);
@@ -299,31 +299,31 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 
     // Devices and what belongs to a setup
     if (name == QLatin1String("Devices") && pathHas("DevicesGet")) {
-        devices.parse(extract(name));
+        devices.parseFrom(*this, name);
         devicesParsed();
     }
     if (name == QLatin1String("Device") && (pathHas("DevicesPut") || pathHas("DevicesPutWithId")))
         acknowledge(KindDevices, attributes);
     if (name == QLatin1String("CombinedDeviceChannels") && pathHas("CombinedDeviceChannelsGet")) {
         combinedDeviceChannels.clear();
-        combinedDeviceChannels.parse(extract(name));
+        combinedDeviceChannels.parseFrom(*this, name);
     }
     if (name == QLatin1String("DeviceTransformations") && pathHas("DeviceTransformationsGet"))
-        deviceTransformations.parse(extract(name));
+        deviceTransformations.parseFrom(*this, name);
     if (name == QLatin1String("Models") && pathHas("ModelsGet")) {
         models.clear();
-        models.parse(extract(name));
+        models.parseFrom(*this, name);
     }
 
     // Plant types and plants
     if (name == QLatin1String("PlantTypes") && pathHas("PlantTypesGet")) {
         plantTypesCurrent = nullptr;
         plantTypes.clear();
-        plantTypes.parse(extract(name));
+        plantTypes.parseFrom(*this, name);
     }
     if (name == QLatin1String("PlantType") && pathHas("PlantTypesPost")) {
         PlantType type;
-        type.parse(extract(name));
+        type.parseFrom(*this, name);
         plantTypes.add(type);
         plantTypesWidgetUpdate();
         const bool commonFirst = !plantTypesSortByCommonNameAction || plantTypesSortByCommonNameAction->isChecked();
@@ -343,7 +343,7 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     if (name == QLatin1String("PlantType") && (pathHas("PlantTypesPut") || pathHas("PlantTypesPutWithId")))
         acknowledge(KindPlantTypes, attributes);
     if (name == QLatin1String("Plants") && pathHas("PlantsGet"))
-        plants.parse(extract(name));
+        plants.parseFrom(*this, name);
     if (name == QLatin1String("Plant") && (pathHas("PlantsPut") || pathHas("PlantsPutWithId")))
         acknowledge(KindPlants, attributes);
 
@@ -351,12 +351,12 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     if (name == QLatin1String("Setups") && pathHas("SetupsGet")) {
         setupsCurrent = nullptr;
         setups.clear();
-        setups.parse(extract(name));
+        setups.parseFrom(*this, name);
         setupsWidgetUpdate();
     }
     if (name == QLatin1String("Setup") && pathHas("SetupsPost")) {
         Setup setup;
-        setup.parse(extract(name));
+        setup.parseFrom(*this, name);
         setups.add(setup);
         setupsWidgetUpdate();
         selectCreated(m_setupsListWidget, setup.Name, &SettingsDialog::setupsItemClicked);
@@ -369,11 +369,11 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
         emitLoaded(LoadedCause::SetupAcknowledged);
     }
     if (name == QLatin1String("SetupDevices") && pathHas("SetupDevicesGet")) {
-        setupDevices.parse(extract(name));
+        setupDevices.parseFrom(*this, name);
         setupDevicesParsed();
     }
     if (name == QLatin1String("SetupPlants") && pathHas("SetupPlantsGet"))
-        setupPlants.parse(extract(name));
+        setupPlants.parseFrom(*this, name);
     if (name == QLatin1String("SetupPlantDevices") && pathHas("SetupPlantDevicesGet"))
         mergeLinks(setupPlantDevices, name);
     if (name == QLatin1String("SetupGateways") && pathHas("SetupGatewaysGet"))
@@ -392,9 +392,9 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 
     // Dashboards
     if (name == QLatin1String("DashboardItems") && pathHas("DashboardItemsGet"))
-        dashboardItems.parse(extract(name));
+        dashboardItems.parseFrom(*this, name);
     if (name == QLatin1String("Dashboards") && pathHas("DashboardsGet"))
-        dashboards.parse(extract(name));
+        dashboards.parseFrom(*this, name);
     return true;
 }
 
