@@ -163,6 +163,11 @@ QByteArray SimpleCrypt::decryptToByteArray(QByteArray cypher)
             return QByteArray();
         }
         body = qUncompress(body);
+        // A damaged stream inflates to nothing: that is no plain text.
+        if (body.isEmpty() && claimed != 0) {
+            errorCode = ErrorIntegrityFailed;
+            return QByteArray();
+        }
     }
     errorCode = ErrorNoError;
     return body;

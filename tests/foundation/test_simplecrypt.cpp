@@ -270,13 +270,29 @@ void TestSimpleCrypt::handMadeFrames()
     QCOMPARE(crypt.decryptToByteArray(chain(0x06, "r" + bothBytes + hash + payload, testKey)),
              hash + payload);
 
-    // Flagged as compressed but not: empty, and no error code.
-    crypt.errorCode = 3;
+    // Flagged as compressed but not: empty, and reported as a failed read
+    // rather than as success. A size claim beyond what deflate can reach is
+    // refused before anything is allocated.
+    crypt.errorCode = 0;
     g_warnings.clear();
     QCOMPARE(crypt.decryptToByteArray(chain(0x03, "r" + crcBytes + payload, testKey)), QByteArray());
+    QCOMPARE(crypt.errorCode, 3);
+    QVERIFY(g_warnings.isEmpty());
+
+    // A plausible size claim over a stream that is not zlib: still a failure.
+    QByteArray const small = QByteArray("\x00\x00\x00\x10", 4) + payload;
+    quint16 const smallCrc = qChecksum(small.constData(), uint(small.size()));
+    QByteArray const smallCrcBytes = QByteArray().append(char(smallCrc >> 8)).append(char(smallCrc & 0xff));
+    crypt.errorCode = 0;
+    QCOMPARE(crypt.decryptToByteArray(chain(0x03, "r" + smallCrcBytes + small, testKey)), QByteArray());
+    QCOMPARE(crypt.errorCode, 3);
+
+    // A real compressed frame still reads back.
+    QByteArray const packed = qCompress(QByteArray(500, 'a'));
+    quint16 const packedCrc = qChecksum(packed.constData(), uint(packed.size()));
+    QByteArray const packedCrcBytes = QByteArray().append(char(packedCrc >> 8)).append(char(packedCrc & 0xff));
+    QCOMPARE(crypt.decryptToByteArray(chain(0x03, "r" + packedCrcBytes + packed, testKey)), QByteArray(500, 'a'));
     QCOMPARE(crypt.errorCode, 0);
-    QCOMPARE(g_warnings.size(), 1);
-    QVERIFY(g_warnings.first().startsWith(QLatin1String("qUncompress")));
 }
 
 QTEST_GUILESS_MAIN(TestSimpleCrypt)
