@@ -3,12 +3,15 @@
 #include "channel.h"
 #include "dashboarditems.h"
 #include "dashboards.h"
+#include "datamapping.h"
 #include "device.h"
 #include "devicecategory.h"
 #include "devicetransformations.h"
 #include "devicetransformationtypes.h"
 #include "devicetype.h"
+#include "integrations.h"
 #include "model.h"
+#include "notifications.h"
 #include "particledevice.h"
 #include "permission.h"
 #include "plant.h"
@@ -146,7 +149,9 @@ public:
     QList<int> permissionsPendingUpdates;
 
     // Notifications
+    Notifications notifications{this};
     QByteArray notificationsReply;
+    Notification *notificationsCurrent = nullptr;
     QModelIndex notificationsCurrentIndex;
     QList<Channel *> notificationsSourceChannels;
     QList<DeviceTransformationChannel *> notificationsSourceTransformationChannels;
@@ -256,8 +261,10 @@ public:
     QAction *particleDevicesSortOrderAscendingAction = nullptr;
     QAction *particleDevicesSortOrderDescendingAction = nullptr;
     QAction *particleDevicesSortOrderLastContactAction = nullptr;
+    DataMappings dataMappings;
     QByteArray dataMappingsReply;
     QTimer dataMappingTimer;
+    DataMapping *dataMappingCurrent = nullptr;
     QList<int> dataMappingsPendingUpdates;
     QList<int> dataMappingElementsPendingUpdates;
     int dataMappingEditId = -1;
@@ -267,8 +274,10 @@ public:
     QAction *dataMappingSortOrderAscendingAction = nullptr;
     QAction *dataMappingSortOrderDescendingAction = nullptr;
     QAction *dataMappingSortOrderLastContactAction = nullptr;
+    Integrations integrations;
     QByteArray integrationsReply;
     QTimer integrationsTimer;
+    Integration *integrationsCurrent = nullptr;
     QList<int> integrationsPendingUpdates;
     QList<int> integrationElementsPendingUpdates;
     int integrationsEditId = -1;

@@ -1,5 +1,6 @@
 #include "settingsdialog.h"
 
+#include <QHeaderView>
 #include <QListWidget>
 
 namespace {
@@ -55,12 +56,118 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
             particleDevicesLogRequest();
     }
     parseParticleLogElement(name, attributes);
+
+    // Data mappings
+    if (name == QLatin1String("DataMappings") && pathHas("DataMappingsGet") && !pathHas("DataMappingsGetWithId")) {
+        const int currentId = dataMappingCurrent ? dataMappingCurrent->Id : -1;
+        // The element tables fetched so far come with no list reply: keep them.
+        QList<QPair<int, DataMappingElements>> tables;
+        for (int i = 0; i < dataMappings.items.size(); ++i)
+            if (DataMapping *mapping = dataMappings.dataMapping(i))
+                tables.append(qMakePair(mapping->Id, mapping->elements));
+        dataMappingCurrent = nullptr;
+        dataMappings.clear();
+        dataMappings.parseFrom(*this, name);
+        dataMappingCurrent = dataMappings.dataMappingWithId(currentId);
+        for (auto const &table : qAsConst(tables))
+            if (DataMapping *mapping = dataMappings.dataMappingWithId(table.first))
+                mapping->elements = table.second;
+        dataMappingWidgetUpdate();
+    }
+    if (name == QLatin1String("DataMapping") && pathHas("DataMappingsPost")) {
+        DataMapping mapping;
+        mapping.parseFrom(*this, name);
+        dataMappings.add(mapping);
+        dataMappingWidgetUpdate();
+    }
+    if (name == QLatin1String("DataMapping") && pathHas("DataMappingsDeleteWithId")) {
+        if (dataMappingCurrent && dataMappingCurrent->Id == id)
+            dataMappingCurrent = nullptr;
+        dataMappings.remove(id);
+        dataMappingsPendingUpdates.removeAll(id);
+        dataMappingElementsPendingUpdates.removeAll(id);
+        dataMappingWidgetUpdate();
+    }
+    if (name == QLatin1String("DataMapping") && (pathHas("DataMappingsPut") || pathHas("DataMappingsPutWithId")))
+        acknowledge(KindDataMappings, attributes);
+    if (name == QLatin1String("DataMapping") && pathHas("DataMappingsGetWithId")
+        && attributes.hasAttribute(QLatin1String("Id")) && attributes.hasAttribute(QLatin1String("LastContact"))
+        && attributes.hasAttribute(QLatin1String("LastData"))) {
+        if (DataMapping *mapping = dataMappings.dataMappingWithId(id)) {
+            mapping->LastContact = QDateTime::fromString(attributes.value(QLatin1String("LastContact")).toString(), stampFormat);
+            mapping->LastData = xmlStringToString(attributes.value(QLatin1String("LastData")).toString());
+        }
+    }
+    if (name == QLatin1String("DataMappingElementsPutWithId"))
+        acknowledge(KindDataMappingElements, attributes);
+
+    // Integrations
+    if (name == QLatin1String("Integrations") && pathHas("IntegrationsGet") && !pathHas("IntegrationsGetWithId")) {
+        const int currentId = integrationsCurrent ? integrationsCurrent->Id : -1;
+        integrationsCurrent = nullptr;
+        integrations.clear();
+        integrations.parseFrom(*this, name);
+        integrationsCurrent = integrations.integrationWithId(currentId);
+        integrationsWidgetUpdate();
+    }
+    if (name == QLatin1String("Integration") && pathHas("IntegrationsPost")) {
+        // A reply repeated for an id already held adds nothing.
+        if (!integrations.exists(id))
+            integrations.parseFrom(*this, name);
+        integrationsWidgetUpdate();
+    }
+    if (name == QLatin1String("Integration") && pathHas("IntegrationsDeleteWithId")) {
+        if (integrationsCurrent && integrationsCurrent->Id == id)
+            integrationsCurrent = nullptr;
+        integrations.remove(id);
+        integrationsPendingUpdates.removeAll(id);
+        integrationElementsPendingUpdates.removeAll(id);
+        integrationsWidgetUpdate();
+    }
+    if (name == QLatin1String("Integration") && (pathHas("IntegrationsPut") || pathHas("IntegrationsPutWithId")))
+        acknowledge(KindIntegrations, attributes);
+    if (name == QLatin1String("Integration") && pathHas("IntegrationsGetWithId")
+        && attributes.hasAttribute(QLatin1String("Id")) && attributes.hasAttribute(QLatin1String("LastTriggered"))) {
+        if (Integration *integration = integrations.integrationWithId(id))
+            integration->LastTriggered =
+                QDateTime::fromString(attributes.value(QLatin1String("LastTriggered")).toString(), stampFormat);
+    }
+    if (name == QLatin1String("IntegrationElementsPutWithId"))
+        acknowledge(KindIntegrationElements, attributes);
 }
 
 void SettingsDialog::parseNotificationElement(QString const &name, QXmlStreamAttributes const &attributes)
 {
-    Q_UNUSED(name)
-    Q_UNUSED(attributes)
+    const int id = attributes.value(QLatin1String("Id")).toString().toInt();
+    if (name == QLatin1String("Notifications") && pathHas("NotificationsGet")) {
+        notificationsCurrent = nullptr;
+        notifications.clear();
+        notifications.parseFrom(*this, name);
+        m_notificationsTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    }
+    if (name == QLatin1String("Notification") && pathHas("NotificationsGetWithId")) {
+        Notification notification;
+        notification.parseFrom(*this, name);
+        notificationsCurrent = notifications.replace(&notification);
+        notificationsWidgetUpdate();
+    }
+    if (name == QLatin1String("Notification") && pathHas("NotificationsPost")) {
+        Notification notification;
+        notification.parseFrom(*this, name);
+        notificationsCurrent = notifications.add(&notification);
+        notificationsWidgetUpdate();
+    }
+    if (name == QLatin1String("Notification") && pathHas("NotificationsDeleteWithId")) {
+        if (notificationsCurrent && notificationsCurrent->Id == id)
+            notificationsCurrent = nullptr;
+        notifications.remove(id);
+        notificationsPendingUpdates.removeAll(id);
+        notificationsWidgetUpdate();
+    }
+    if (name == QLatin1String("Notification") && pathHas("NotificationsPut")) {
+        acknowledge(KindNotifications, attributes);
+        notificationsWidgetUpdate();
+    }
 }
 
 void SettingsDialog::parseParticleLogElement(QString const &name, QXmlStreamAttributes const &attributes)
@@ -75,7 +182,14 @@ void SettingsDialog::particleDevicesLogRequest() {}
 
 Xml *SettingsDialog::pendingLiveObject(int kind, int id)
 {
-    Q_UNUSED(kind)
-    Q_UNUSED(id)
-    return nullptr;
+    switch (kind) {
+    case KindNotifications: return notifications.notificationWithId(id);
+    case KindDataMappings: return dataMappings.dataMappingWithId(id);
+    case KindDataMappingElements: {
+        DataMapping *mapping = dataMappings.dataMappingWithId(id);
+        return mapping ? &mapping->elements : nullptr;
+    }
+    case KindIntegrations: return integrations.integrationWithId(id);
+    default: return nullptr;
+    }
 }

@@ -65,6 +65,11 @@ private slots:
     void closeHidesAndWrites();
     void pageRights();
     void renderPages();
+    void liveCollectionsLoaded();
+    void liveCollectionsCreatedAndRemoved();
+    void liveAcknowledgementsRemoveIds_data();
+    void liveAcknowledgementsRemoveIds();
+    void liveWriteBackBodies();
 
 private:
     void seed(FakeService &service);
@@ -633,6 +638,234 @@ void TestSettingsDialog::renderPages()
         stack->setCurrentIndex(i);
         QVERIFY(store->grab().save(dir + QStringLiteral("/settings_%1.png").arg(pages.at(i))));
     }
+}
+
+namespace {
+const QByteArray notificationsXml =
+    "<Notifications>"
+    "<Notification Id=\"5\" UserId=\"0\" Status=\"enabled\" SourceType=\"0\" TriggerType=\"0\" ByMail=\"1\""
+    " ByDailyMail=\"0\" BySms=\"0\"><NotificationSourceServerLog></NotificationSourceServerLog>"
+    "<NotificationTriggerMessage></NotificationTriggerMessage></Notification>"
+    "<Notification Id=\"6\" UserId=\"3\" Status=\"suspended\" SourceType=\"0\" TriggerType=\"0\" ByMail=\"0\""
+    " ByDailyMail=\"1\" BySms=\"1\"><NotificationSourceServerLog></NotificationSourceServerLog>"
+    "<NotificationTriggerMessage></NotificationTriggerMessage></Notification>"
+    "</Notifications>";
+const QByteArray dataMappingsXml =
+    "<DataMappings>"
+    "<DataMapping Id=\"21\" Identifier=\"greenhouse-a\" Description=\"North &amp; south\" Secure=\"1\""
+    " UserName=\"feeder\" Password=\"pw\" LastContact=\"2026-03-04 05:06:07\" LastData=\"t=21\"></DataMapping>"
+    "<DataMapping Id=\"22\" Identifier=\"greenhouse-b\" Description=\"\" Secure=\"0\" UserName=\"\" Password=\"\""
+    " LastContact=\"\" LastData=\"\"></DataMapping>"
+    "</DataMappings>";
+const QByteArray integrationsXml =
+    "<Integrations>"
+    "<Integration Id=\"31\" Name=\"To 30MHz\" Description=\"Climate &lt;hall&gt;\" Enabled=\"1\" Type=\"5\""
+    " TriggerInterval=\"600\" LastTriggered=\"2026-03-04 05:06:07\">"
+    "<Integration30MHzPush SourceUser=\"su\" SourcePassword=\"sp\" TargetOrganisation=\"org\""
+    " TargetAPIKey=\"key\" TimeShift=\"1.5\"></Integration30MHzPush></Integration>"
+    "<Integration Id=\"32\" Name=\"From LetsGrow\" Description=\"\" Enabled=\"0\" Type=\"3\""
+    " TriggerInterval=\"300\" LastTriggered=\"\">"
+    "<IntegrationLetsGrowPull SourceUser=\"\" SourcePassword=\"\" TargetUser=\"\" TargetPassword=\"\">"
+    "</IntegrationLetsGrowPull></Integration>"
+    "<Integration Id=\"33\" Name=\"Unknown kind\" Type=\"9\"></Integration>"
+    "</Integrations>";
+
+QList<QByteArray> liveCatalogue()
+{
+    return {reply("NotificationsGet", notificationsXml), reply("DataMappingsGet", dataMappingsXml),
+            reply("IntegrationsGet", integrationsXml)};
+}
+}
+
+void TestSettingsDialog::liveCollectionsLoaded()
+{
+    StoreFixture f;
+    auto store = f.store(false);
+    QVERIFY(store->parseCombinedReplies(liveCatalogue()));
+
+    QCOMPARE(store->notifications.count(), 2);
+    QVERIFY(store->notifications.notificationWithId(5));
+    QCOMPARE(store->notifications.notificationWithId(6)->UserId, 3);
+    QCOMPARE(store->notifications.index(6), 1);
+
+    QCOMPARE(store->dataMappings.items.size(), 2);
+    DataMapping *mapping = store->dataMappings.dataMappingWithId(21);
+    QVERIFY(mapping);
+    QCOMPARE(mapping->Identifier, QStringLiteral("greenhouse-a"));
+    QCOMPARE(mapping->Description, QStringLiteral("North & south"));
+    QCOMPARE(mapping->LastContact, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    QVERIFY(!store->dataMappings.dataMappingWithId(22)->Secure);
+
+    // The kind outside 0 to 7 is not taken.
+    QCOMPARE(store->integrations.names(), QStringList({"To 30MHz", "From LetsGrow"}));
+    Integration *integration = store->integrations.integrationWithId(31);
+    QVERIFY(integration);
+    QCOMPARE(integration->typeName(), QStringLiteral("Push to 30MHz"));
+    QCOMPARE(integration->Description, QStringLiteral("Climate <hall>"));
+    QCOMPARE(store->integrations.integrationWithId(32)->typeName(), QStringLiteral("Pull from LetsGrow"));
+
+    // A reload keeps the shown records by id and replaces the rest.
+    store->dataMappingCurrent = store->dataMappings.dataMappingWithId(22);
+    store->integrationsCurrent = store->integrations.integrationWithId(31);
+    QVERIFY(store->parseCombinedReplies(
+        {reply("DataMappingsGet", "<DataMappings><DataMapping Id=\"22\" Identifier=\"renamed\"></DataMapping>"
+                                  "</DataMappings>"),
+         reply("IntegrationsGet", "<Integrations><Integration Id=\"32\" Name=\"Only\" Type=\"3\"></Integration>"
+                                  "</Integrations>")}));
+    QCOMPARE(store->dataMappings.items.size(), 1);
+    QVERIFY(store->dataMappingCurrent);
+    QCOMPARE(store->dataMappingCurrent->Identifier, QStringLiteral("renamed"));
+    QCOMPARE(store->integrationsCurrent, nullptr);
+    QCOMPARE(store->integrations.names(), QStringList({"Only"}));
+}
+
+void TestSettingsDialog::liveCollectionsCreatedAndRemoved()
+{
+    StoreFixture f;
+    auto store = f.store(false);
+    QVERIFY(store->parseCombinedReplies(liveCatalogue()));
+    store->dataMappingsPendingUpdates = {21, 22};
+    store->dataMappingElementsPendingUpdates = {21};
+    store->integrationsPendingUpdates = {31};
+    store->notificationsPendingUpdates = {5, 6};
+    store->integrationsCurrent = store->integrations.integrationWithId(31);
+    store->notificationsCurrent = store->notifications.notificationWithId(5);
+
+    QVERIFY(store->parseCombinedReplies(
+        {reply("DataMappingsDeleteWithId", "<DataMapping Id=\"21\"></DataMapping>"),
+         reply("IntegrationsDeleteWithId", "<Integration Id=\"31\"></Integration>"),
+         reply("NotificationsDeleteWithId", "<Notification Id=\"5\"></Notification>"),
+         reply("DataMappingsPost", "<DataMapping Id=\"23\" Identifier=\"greenhouse-c\"></DataMapping>"),
+         reply("IntegrationsPost", "<Integration Id=\"34\" Name=\"New push\" Type=\"0\"><IntegrationQuorvanePush"
+                                   " SourceUser=\"\" SourcePassword=\"\" TargetOrganisation=\"\" TargetUser=\"\""
+                                   " TargetPassword=\"\"></IntegrationQuorvanePush></Integration>"),
+         reply("DataMappingsGetWithId", "<DataMapping Id=\"22\" LastContact=\"2026-05-06 07:08:09\""
+                                        " LastData=\"rh=&lt;80\"></DataMapping>"),
+         reply("IntegrationsGetWithId", "<Integration Id=\"32\" LastTriggered=\"2026-05-06 07:08:09\"></Integration>")}));
+
+    QCOMPARE(store->dataMappings.dataMappingWithId(21), nullptr);
+    QCOMPARE(store->dataMappingsPendingUpdates, QList<int>({22}));
+    QCOMPARE(store->dataMappingElementsPendingUpdates, QList<int>());
+    QCOMPARE(store->integrations.integrationWithId(31), nullptr);
+    QCOMPARE(store->integrationsPendingUpdates, QList<int>());
+    QCOMPARE(store->integrationsCurrent, nullptr);
+    QCOMPARE(store->notifications.notificationWithId(5), nullptr);
+    QCOMPARE(store->notificationsPendingUpdates, QList<int>({6}));
+    QCOMPARE(store->notificationsCurrent, nullptr);
+
+    QVERIFY(store->dataMappings.dataMappingWithIdentifier(QStringLiteral("greenhouse-c")));
+    QVERIFY(store->integrations.integrationWithId(34));
+    QCOMPARE(store->integrations.integrationWithId(34)->typeName(), QStringLiteral("Push to Quorvane"));
+
+    DataMapping *polled = store->dataMappings.dataMappingWithId(22);
+    QCOMPARE(polled->LastContact, QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+    QCOMPARE(polled->LastData, QStringLiteral("rh=<80"));
+    QCOMPARE(store->integrations.integrationWithId(32)->LastTriggered, QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+
+    // A repeated create reply adds no second integration.
+    QVERIFY(store->parseCombinedReplies({reply("IntegrationsPost", "<Integration Id=\"34\" Name=\"New push\""
+                                                                   " Type=\"0\"></Integration>")}));
+    QCOMPARE(store->integrations.names().count(QStringLiteral("New push")), 1);
+}
+
+void TestSettingsDialog::liveAcknowledgementsRemoveIds_data()
+{
+    QTest::addColumn<QByteArray>("replyXml");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QList<int>>("left");
+    QTest::newRow("notification") << reply("NotificationsPut", "<Notification Id=\"6\"></Notification>")
+                                  << "notifications" << QList<int>({5});
+    QTest::newRow("notification with id is no acknowledgement")
+        << reply("NotificationsPutWithId", "<Notification Id=\"6\"></Notification>") << "notifications"
+        << QList<int>({5, 6});
+    QTest::newRow("data mapping") << reply("DataMappingsPut", "<DataMapping Id=\"22\"></DataMapping>")
+                                  << "dataMappings" << QList<int>({21});
+    QTest::newRow("data mapping with id") << reply("DataMappingsPutWithId", "<DataMapping Id=\"21\"></DataMapping>")
+                                          << "dataMappings" << QList<int>({22});
+    QTest::newRow("data mapping table")
+        << (declaration + "<QuorvaneReply><DataMappingElementsPutWithId Id=\"21\"></DataMappingElementsPutWithId>"
+                          "</QuorvaneReply>")
+        << "dataMappingElements" << QList<int>({22});
+    QTest::newRow("integration") << reply("IntegrationsPut", "<Integration Id=\"31\"></Integration>")
+                                 << "integrations" << QList<int>({32});
+    QTest::newRow("integration with id") << reply("IntegrationsPutWithId", "<Integration Id=\"32\"></Integration>")
+                                         << "integrations" << QList<int>({31});
+    QTest::newRow("integration table")
+        << (declaration + "<QuorvaneReply><IntegrationElementsPutWithId Id=\"32\"></IntegrationElementsPutWithId>"
+                          "</QuorvaneReply>")
+        << "integrationElements" << QList<int>({31});
+    QTest::newRow("unknown id") << reply("IntegrationsPut", "<Integration Id=\"99\"></Integration>")
+                                << "integrations" << QList<int>({31, 32});
+}
+
+void TestSettingsDialog::liveAcknowledgementsRemoveIds()
+{
+    QFETCH(QByteArray, replyXml);
+    QFETCH(QString, kind);
+    QFETCH(QList<int>, left);
+    StoreFixture f;
+    auto store = f.store(false);
+    QVERIFY(store->parseCombinedReplies(liveCatalogue()));
+    store->notificationsPendingUpdates = {5, 6};
+    store->dataMappingsPendingUpdates = {21, 22};
+    store->dataMappingElementsPendingUpdates = {21, 22};
+    store->integrationsPendingUpdates = {31, 32};
+    store->integrationElementsPendingUpdates = {31, 32};
+    QVERIFY(store->parseCombinedReplies({replyXml}));
+    const QHash<QString, QList<int>> lists{{"notifications", store->notificationsPendingUpdates},
+                                           {"dataMappings", store->dataMappingsPendingUpdates},
+                                           {"dataMappingElements", store->dataMappingElementsPendingUpdates},
+                                           {"integrations", store->integrationsPendingUpdates},
+                                           {"integrationElements", store->integrationElementsPendingUpdates}};
+    const QHash<QString, QList<int>> untouched{{"notifications", {5, 6}},
+                                               {"dataMappings", {21, 22}},
+                                               {"dataMappingElements", {21, 22}},
+                                               {"integrations", {31, 32}},
+                                               {"integrationElements", {31, 32}}};
+    for (auto it = lists.constBegin(); it != lists.constEnd(); ++it)
+        QCOMPARE(it.value(), it.key() == kind ? left : untouched.value(it.key()));
+}
+
+void TestSettingsDialog::liveWriteBackBodies()
+{
+    StoreFixture f;
+    seed(f.service);
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    QVERIFY(store->parseCombinedReplies(liveCatalogue()));
+    f.service.clearRequests();
+    store->integrationsPendingUpdates = {31};
+    store->notificationsPendingUpdates = {6};
+    QMetaObject::invokeMethod(store.get(), "networkUpdate");
+    QVERIFY(waitFor([&] { return f.resources("PUT").size() == 2; }));
+
+    const QList<FakeRequest> integrationPuts = f.service.requestsTo(QStringLiteral("Integrations"));
+    QCOMPARE(integrationPuts.size(), 1);
+    QCOMPARE(integrationPuts.first().body,
+             QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?> <Integrations>"
+                        "<Integration Id=\"31\" Name=\"To 30MHz\" Description=\"Climate &lt;hall&gt;\" Enabled=\"1\""
+                        " Type=\"5\" TriggerInterval=\"600\" LastTriggered=\"2026-03-04 05:06:07\">\n"
+                        "<Integration30MHzPush SourceUser=\"su\" SourcePassword=\"sp\" TargetOrganisation=\"org\""
+                        " TargetAPIKey=\"key\" TimeShift=\"1.5\"></Integration30MHzPush>\n"
+                        "</Integration>\n"
+                        "</Integrations>"));
+
+    const QList<FakeRequest> notificationPuts = f.service.requestsTo(QStringLiteral("Notifications"));
+    QCOMPARE(notificationPuts.size(), 1);
+    const QByteArray body = notificationPuts.first().body;
+    // No blank between the declaration and the wrapper here.
+    QVERIFY2(body.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?><Notifications>"
+                             "<Notification Id=\"6\" UserId=\"3\" Status=\"suspended\" SourceType=\"0\""
+                             " TriggerType=\"0\" ByMail=\"0\" ByDailyMail=\"1\" BySms=\"1\">\n  <"),
+             body.constData());
+    QVERIFY2(body.endsWith("</Notification>\n</Notifications>"), body.constData());
+    QCOMPARE(body.count("<Notification "), 1);
+
+    // The service's acknowledgements take both ids off.
+    QVERIFY(waitFor([&] {
+        return store->integrationsPendingUpdates.isEmpty() && store->notificationsPendingUpdates.isEmpty();
+    }));
 }
 
 QTEST_MAIN(TestSettingsDialog)
