@@ -10,6 +10,8 @@
 #include "devicetransformationtypes.h"
 #include "devicetype.h"
 #include "integrations.h"
+#include "log.h"
+#include "logmodel.h"
 #include "model.h"
 #include "notifications.h"
 #include "particledevice.h"
@@ -256,6 +258,8 @@ public:
     QByteArray particleDevicesReply;
     QTimer particleDevicesTimer;
     bool particleDeviceLogChanged = false;
+    Log particleDeviceLog;
+    LogModel particleDeviceLogModel{&particleDeviceLog};
     QMenu particleDevicesSortAndFilterMenu;
     QAction *particleDevicesSortOrderAction = nullptr;
     QAction *particleDevicesSortOrderAscendingAction = nullptr;

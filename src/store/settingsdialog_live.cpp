@@ -172,11 +172,26 @@ void SettingsDialog::parseNotificationElement(QString const &name, QXmlStreamAtt
 
 void SettingsDialog::parseParticleLogElement(QString const &name, QXmlStreamAttributes const &attributes)
 {
-    Q_UNUSED(name)
-    Q_UNUSED(attributes)
+    if (name != QLatin1String("LogItem") || !pathHas("ParticleDeviceLogGetWithId"))
+        return;
+    // The service's stamps carry fractions of a second, not millisecond counts.
+    LogItem item;
+    if (!LogItem::fromReply(attributes, &item, LogItem::Fraction::SecondFraction))
+        return;
+    if (particleDeviceLog.logItem(item.DeviceId, item.DateTime))
+        return;
+    particleDeviceLog.add(item.DeviceId, item.DateTime, item.Type, item.Message);
+    particleDeviceLogChanged = true;
 }
 
-void SettingsDialog::particleLogItemsEnded() {}
+void SettingsDialog::particleLogItemsEnded()
+{
+    // One rebuild of the log view per reply, not per item.
+    if (!pathHas("ParticleDeviceLogGetWithId") || !particleDeviceLogChanged)
+        return;
+    particleDeviceLogModel.setLog(&particleDeviceLog);
+    particleDeviceLogChanged = false;
+}
 
 void SettingsDialog::particleDevicesLogRequest() {}
 

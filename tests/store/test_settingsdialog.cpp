@@ -70,6 +70,7 @@ private slots:
     void liveAcknowledgementsRemoveIds_data();
     void liveAcknowledgementsRemoveIds();
     void liveWriteBackBodies();
+    void particleLogFilled();
 
 private:
     void seed(FakeService &service);
@@ -866,6 +867,44 @@ void TestSettingsDialog::liveWriteBackBodies()
     QVERIFY(waitFor([&] {
         return store->integrationsPendingUpdates.isEmpty() && store->notificationsPendingUpdates.isEmpty();
     }));
+}
+
+void TestSettingsDialog::particleLogFilled()
+{
+    StoreFixture f;
+    auto store = f.store(false);
+    QSignalSpy resets(&store->particleDeviceLogModel, &QAbstractItemModel::modelReset);
+    const QByteArray items =
+        "<LogItems>"
+        "<LogItem DeviceId=\"4\" DateTime=\"2026-03-04 05:06:07.5\" Type=\"1\" Message=\"Low &amp; slow\"></LogItem>"
+        "<LogItem DeviceId=\"4\" DateTime=\"2026-03-04 05:06:08.250\" Type=\"3\" Message=\"b\"></LogItem>"
+        "<LogItem DeviceId=\"4\" DateTime=\"2026-03-04 05:06:09\" Message=\"no type\"></LogItem>"
+        "</LogItems>";
+    QVERIFY(store->parseCombinedReplies({reply("ParticleDeviceLogGetWithId", items)}));
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(store->particleDeviceLogChanged, false);
+    const QDateTime second(QDate(2026, 3, 4), QTime(5, 6, 7));
+    LogItem *half = store->particleDeviceLog.logItem(4, second.addMSecs(500));
+    QVERIFY(half);
+    QCOMPARE(half->Type, LogItem::Warning);
+    QCOMPARE(half->Message, QStringLiteral("Low & slow"));
+    QVERIFY(store->particleDeviceLog.logItem(4, second.addMSecs(1250)));
+    // Without all four attributes an item is not taken.
+    QCOMPARE(store->particleDeviceLog.logItem(4, second.addSecs(2)), nullptr);
+
+    // The same items again: nothing new, no rebuild.
+    QVERIFY(store->parseCombinedReplies({reply("ParticleDeviceLogGetWithId", items)}));
+    QCOMPARE(resets.count(), 1);
+    QVERIFY(store->parseCombinedReplies(
+        {reply("ParticleDeviceLogGetWithId", "<LogItems><LogItem DeviceId=\"4\" DateTime=\"2026-03-04 05:06:10\""
+                                             " Type=\"0\" Message=\"c\"></LogItem></LogItems>")}));
+    QCOMPARE(resets.count(), 2);
+    // Log items of another reply are not the device log.
+    QVERIFY(store->parseCombinedReplies(
+        {reply("GatewayLogGetWithId", "<LogItems><LogItem DeviceId=\"4\" DateTime=\"2026-03-04 05:06:11\""
+                                      " Type=\"0\" Message=\"d\"></LogItem></LogItems>")}));
+    QCOMPARE(store->particleDeviceLog.logItem(4, second.addSecs(4)), nullptr);
+    QCOMPARE(resets.count(), 2);
 }
 
 QTEST_MAIN(TestSettingsDialog)
