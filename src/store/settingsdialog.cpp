@@ -42,6 +42,8 @@ SettingsDialog::SettingsDialog(QWidget *parent, Authentication *authentication, 
     connect(&loadTimer, &QTimer::timeout, this, &SettingsDialog::loadTimedOut);
 
     usersCurrent = nullptr;
+    permissionsModelSortFilterProxy.setSourceModel(&permissionsModel);
+    m_usersPermissionsTableView->setModel(&permissionsModelSortFilterProxy);
     for (QToolButton *button : {m_usersToolButton, m_notificationsToolButton, m_deviceCategoriesToolButton,
                                 m_deviceTypesToolButton, m_plantTypesToolButton, m_setupsToolButton,
                                 m_particleToolButton, m_dataMappingToolButton, m_integrationsToolButton})

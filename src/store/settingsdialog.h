@@ -16,6 +16,7 @@
 #include "notifications.h"
 #include "particledevice.h"
 #include "permission.h"
+#include "permissionsmodel.h"
 #include "plant.h"
 #include "servicerequest.h"
 #include "setup.h"
@@ -149,6 +150,11 @@ public:
     Permissions permissions;
     QByteArray permissionsReply;
     QList<int> permissionsPendingUpdates;
+    // Only keeps the addresses: the collections declared further down may
+    // still be unbuilt when it is.
+    PermissionsModel permissionsModel{&permissions, &permissionTypes, &deviceCategories, &deviceTypes, &devices,
+                                      &plantTypes, &plants, &setups, &particleDevices, &dataMappings, &integrations};
+    PermissionsModelSortFilterProxy permissionsModelSortFilterProxy;
 
     // Notifications
     Notifications notifications{this};

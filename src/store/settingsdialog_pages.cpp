@@ -168,6 +168,7 @@ void SettingsDialog::dataMappingElementsInit()
 
 void SettingsDialog::permissionsTableUpdate()
 {
+    permissionsModel.setPermissions(&permissions);
     m_usersPermissionsTableView->resizeColumnsToContents();
     m_usersPermissionsTableView->resizeRowsToContents();
 }

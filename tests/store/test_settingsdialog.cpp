@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QToolButton>
 
 namespace {
@@ -71,6 +72,7 @@ private slots:
     void liveAcknowledgementsRemoveIds();
     void liveWriteBackBodies();
     void particleLogFilled();
+    void permissionsTableFollowsList();
 
 private:
     void seed(FakeService &service);
@@ -905,6 +907,37 @@ void TestSettingsDialog::particleLogFilled()
                                       " Type=\"0\" Message=\"d\"></LogItem></LogItems>")}));
     QCOMPARE(store->particleDeviceLog.logItem(4, second.addSecs(4)), nullptr);
     QCOMPARE(resets.count(), 2);
+}
+
+void TestSettingsDialog::permissionsTableFollowsList()
+{
+    StoreFixture f;
+    auto store = f.store(false);
+    auto *view = child<QTableView>(store.get(), "m_usersPermissionsTableView");
+    QVERIFY(view);
+    QCOMPARE(view->model(), static_cast<QAbstractItemModel *>(&store->permissionsModelSortFilterProxy));
+    QCOMPARE(store->permissionsModelSortFilterProxy.sourceModel(),
+             static_cast<QAbstractItemModel *>(&store->permissionsModel));
+    QCOMPARE(store->permissionsModel.rowCount(), 0);
+
+    QSignalSpy resets(&store->permissionsModel, &QAbstractItemModel::modelReset);
+    QVERIFY(store->parseCombinedReplies(
+        {reply("PermissionsGet", "<Permissions><Permission Id=\"9\" UserId=\"1\" PermissionTypeId=\"5\" ScopeId=\"3\""
+                                 " ReadAccess=\"1\"></Permission><Permission Id=\"10\" UserId=\"2\""
+                                 " PermissionTypeId=\"6\" ScopeId=\"4\" AddAccess=\"1\"></Permission></Permissions>")}));
+    QVERIFY(resets.count() >= 1);
+    QCOMPARE(store->permissionsModel.rowCount(), 2);
+    QCOMPARE(store->permissionsModel.userIdForRow(1), 2);
+
+    resets.clear();
+    QVERIFY(store->parseCombinedReplies(
+        {reply("PermissionsDeleteWithId", "<Permission Id=\"9\"></Permission>"),
+         reply("PermissionsPostWithUserId", "<Permission Id=\"11\" UserId=\"2\" PermissionTypeId=\"5\""
+                                            " ScopeId=\"0\"></Permission>")}));
+    QVERIFY(resets.count() >= 2);
+    QCOMPARE(store->permissionsModel.rowCount(), 2);
+    QCOMPARE(store->permissionsModel.userIdForRow(0), 2);
+    QCOMPARE(store->permissionsModel.userIdForRow(1), 2);
 }
 
 QTEST_MAIN(TestSettingsDialog)
