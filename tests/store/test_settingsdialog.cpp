@@ -73,6 +73,7 @@ private slots:
     void liveWriteBackBodies();
     void particleLogFilled();
     void permissionsTableFollowsList();
+    void integrationTableWrittenBack();
 
 private:
     void seed(FakeService &service);
@@ -938,6 +939,25 @@ void TestSettingsDialog::permissionsTableFollowsList()
     QCOMPARE(store->permissionsModel.rowCount(), 2);
     QCOMPARE(store->permissionsModel.userIdForRow(0), 2);
     QCOMPARE(store->permissionsModel.userIdForRow(1), 2);
+}
+
+void TestSettingsDialog::integrationTableWrittenBack()
+{
+    StoreFixture f;
+    seed(f.service);
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    QVERIFY(store->parseCombinedReplies({reply("IntegrationsGet", integrationsXml)}));
+    f.service.clearRequests();
+    store->integrationElementsPendingUpdates = {31};
+    QMetaObject::invokeMethod(store.get(), "networkUpdate");
+    QVERIFY(waitFor([&] { return f.resources("PUT").size() == 1; }));
+    const FakeRequest put = f.service.requests().first();
+    QVERIFY2(put.path.contains("/IntegrationElements/31"), qPrintable(put.path));
+    QCOMPARE(put.body, QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?> <Integration30MHzPushElements>\n"
+                                  "</Integration30MHzPushElements>\n"));
+    QVERIFY(waitFor([&] { return store->integrationElementsPendingUpdates.isEmpty(); }));
 }
 
 QTEST_MAIN(TestSettingsDialog)
