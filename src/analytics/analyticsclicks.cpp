@@ -63,40 +63,38 @@ QVector<QDate> AnalyticsClicks::dates(int userId) const
     return result;
 }
 
-QVector<double> AnalyticsClicks::datesInSeconds(int userId) const
+namespace {
+// One user's values of the entries that fall in the period (its last day
+// counted inclusively, as the plot's range is).
+template<class Values>
+QVector<double> periodValues(QVector<QDate> const &entryDates, QVector<int> const &entryUserIds,
+                             Values const &values, QDate const &start, QDate const &stop, int userId)
 {
     QVector<double> result;
-    if (!periodStopDate.isValid())
+    if (!stop.isValid())
         return result;
-    QDate const end = periodStopDate.addDays(1);
+    QDate const end = stop.addDays(1);
     for (int i = 0; i < entryDates.size(); ++i) {
         QDate const day = entryDates.at(i);
-        if (periodStartDate.isValid() && day < periodStartDate)
+        if (start.isValid() && day < start)
             continue;
         if (day > end)
             break;
         if (entryUserIds.at(i) == userId)
-            result.append(entrySeconds.at(i));
+            result.append(double(values.at(i)));
     }
     return result;
+}
+}
+
+QVector<double> AnalyticsClicks::datesInSeconds(int userId) const
+{
+    return periodValues(entryDates, entryUserIds, entrySeconds, periodStartDate, periodStopDate, userId);
 }
 
 QVector<double> AnalyticsClicks::clickCounts(int userId) const
 {
-    QVector<double> result;
-    if (!periodStopDate.isValid())
-        return result;
-    QDate const end = periodStopDate.addDays(1);
-    for (int i = 0; i < entryDates.size(); ++i) {
-        QDate const day = entryDates.at(i);
-        if (periodStartDate.isValid() && day < periodStartDate)
-            continue;
-        if (day > end)
-            break;
-        if (entryUserIds.at(i) == userId)
-            result.append(entryClickCounts.at(i));
-    }
-    return result;
+    return periodValues(entryDates, entryUserIds, entryClickCounts, periodStartDate, periodStopDate, userId);
 }
 
 int AnalyticsClicks::periodSum(int userId) const
