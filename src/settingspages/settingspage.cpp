@@ -1,0 +1,198 @@
+#include "settingspage.h"
+
+#include "authentication.h"
+#include "permission.h"
+#include "user.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+// Items carry their object's id under this role.
+constexpr int IdRole = Qt::UserRole + 1;
+}
+
+SettingsPage::SettingsPage(QListWidget *list, QLineEdit *search) : m_list(list), m_search(search) {}
+
+QStringList SettingsPage::words() const
+{
+    return m_search ? words(m_search->text()) : QStringList();
+}
+
+QStringList SettingsPage::words(QString const &text)
+{
+    return text.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool SettingsPage::matches(QStringList const &words, std::initializer_list<QString> fields)
+{
+    return matches(words, QStringList(fields));
+}
+
+bool SettingsPage::matches(QStringList const &words, QStringList const &fields)
+{
+    if (words.isEmpty())
+        return true;
+    QStringList lowered;
+    lowered.reserve(fields.size());
+    for (QString const &field : fields)
+        lowered.append(field.toLower());
+    for (QString const &word : words) {
+        bool found = false;
+        for (QString const &field : qAsConst(lowered))
+            if (field.contains(word)) {
+                found = true;
+                break;
+            }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+void SettingsPage::begin()
+{
+    const QSignalBlocker blocker(m_list);
+    m_list->setSortingEnabled(false);
+    m_list->clear();
+}
+
+QListWidgetItem *SettingsPage::append(int id, QString const &text)
+{
+    // Filled before it joins the list: no change signal per field.
+    auto *item = new QListWidgetItem(text);
+    item->setData(IdRole, id);
+    const QSignalBlocker blocker(m_list);
+    m_list->addItem(item);
+    return item;
+}
+
+QListWidgetItem *SettingsPage::end(bool ascending, int currentId)
+{
+    const QSignalBlocker blocker(m_list);
+    m_list->setSortingEnabled(true);
+    m_list->sortItems(ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    QListWidgetItem *current = currentId == -1 ? nullptr : itemWithId(currentId);
+    m_list->setCurrentItem(current);
+    return current;
+}
+
+int SettingsPage::id(QListWidgetItem const *item)
+{
+    if (!item)
+        return -1;
+    const QVariant value = item->data(IdRole);
+    return value.isValid() ? value.toInt() : -1;
+}
+
+int SettingsPage::currentId() const
+{
+    return id(m_list->currentItem());
+}
+
+QListWidgetItem *SettingsPage::itemWithId(int id) const
+{
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        if (SettingsPage::id(item) == id)
+            return item;
+    }
+    return nullptr;
+}
+
+void SettingsPage::setCurrentQuietly(QListWidgetItem *item)
+{
+    const QSignalBlocker blocker(m_list);
+    m_list->setCurrentItem(item);
+}
+
+QString SettingsPage::uniqueName(QString const &base, std::function<bool(QString const &)> const &taken,
+                                 QString const &separator)
+{
+    QString candidate = base;
+    for (int n = 2; taken(candidate); ++n)
+        candidate = base + separator + QString::number(n);
+    return candidate;
+}
+
+void SettingsPage::showKeepingCursor(QLineEdit *field, QString const &text)
+{
+    const int cursor = field->cursorPosition();
+    field->setText(text);
+    field->setCursorPosition(cursor);
+}
+
+void SettingsPage::setPlainTextQuietly(QTextEdit *edit, QString const &text)
+{
+    const QSignalBlocker blocker(edit);
+    edit->setPlainText(text);
+}
+
+void SettingsPage::pend(QList<int> &pending, int id)
+{
+    if (!pending.contains(id))
+        pending.append(id);
+}
+
+QAction *SettingsPage::caption(QMenu *menu, QObject *parent, const char *text)
+{
+    auto *action = new QAction(QCoreApplication::translate("SettingsDialog", text), parent);
+    menu->addAction(action);
+    return action;
+}
+
+QAction *SettingsPage::checkable(QMenu *menu, QObject *parent, const char *text, bool checked)
+{
+    QAction *action = caption(menu, parent, text);
+    action->setCheckable(true);
+    action->setChecked(checked);
+    return action;
+}
+
+void SettingsPage::attach(QToolButton *button, QMenu *menu)
+{
+    button->setMenu(menu);
+}
+
+void SettingsPage::checkOnly(QAction *on, QAction *off)
+{
+    on->setChecked(true);
+    off->setChecked(false);
+}
+
+PageRights::PageRights(Permissions const &permissions, QStringList const &types)
+{
+    if (!permissions.authentication || !permissions.users || !permissions.permissionTypes)
+        return;
+    User const *user = permissions.users->userWithUsername(permissions.authentication->username);
+    if (!user)
+        return;
+    QSet<int> typeIds;
+    for (QString const &type : types) {
+        const int typeId = permissions.permissionTypes->idForName(type);
+        if (typeId != -1)
+            typeIds.insert(typeId);
+    }
+    for (Permission const &p : permissions.items) {
+        if (p.UserId != user->Id || !typeIds.contains(p.PermissionTypeId))
+            continue;
+        if (p.ReadAccess) {
+            if (p.ScopeId == 0)
+                m_readAll = true;
+            else
+                m_read.insert(p.ScopeId);
+        }
+        if (p.WriteAccess) {
+            if (p.ScopeId == 0)
+                m_writeAll = true;
+            else
+                m_write.insert(p.ScopeId);
+        }
+    }
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <initializer_list>
+
+class Permissions;
+class QAction;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QObject;
+class QTextEdit;
+class QToolButton;
+
+// What every list page of the settings window does the same way: a search
+// field that filters, a sorted list whose items carry their object's id,
+// the current object kept across a rebuild, names made unique, the sort
+// menu, and the pending-update list.
+//
+// A page makes one on the fly over its own widgets:
+//
+//   SettingsPage page(m_fooListWidget, m_fooSearchLineEdit);
+//   const QStringList words = page.words();
+//   page.begin();
+//   for (Foo &foo : foos.items)
+//       if (SettingsPage::matches(words, {foo.Name, foo.Description}))
+//           page.append(foo.Id, foo.Name);
+//   if (QListWidgetItem *item = page.end(ascending, fooCurrent ? fooCurrent->Id : -1))
+//       fooItemClicked(item);
+//
+// Items are looked up by SettingsPage::id(item), never by their text, so two
+// objects of one name are each their own item. The list's signals are
+// blocked while it is rebuilt and its current item set: the page runs its
+// selection once itself for the item end() returns.
+class SettingsPage
+{
+public:
+    SettingsPage(QListWidget *list, QLineEdit *search = nullptr);
+
+    // Search words: the text lower-cased, split at each blank, empty pieces
+    // dropped.
+    QStringList words() const;
+    static QStringList words(QString const &text);
+    // True when every word occurs (case-sensitively) in at least one of the
+    // fields after they are lower-cased. No words: true; no fields and a
+    // word: false.
+    static bool matches(QStringList const &words, std::initializer_list<QString> fields);
+    static bool matches(QStringList const &words, QStringList const &fields);
+
+    // Rebuilding the list: begin() empties it with sorting off, append()
+    // adds an item carrying the id, end() sorts and makes the item of
+    // currentId current; it returns that item, or null when the id is not
+    // listed (then no item is current).
+    void begin();
+    QListWidgetItem *append(int id, QString const &text);
+    QListWidgetItem *end(bool ascending, int currentId);
+
+    // The id an item carries; -1 for none.
+    static int id(QListWidgetItem const *item);
+    // The id of the current item; -1 without one.
+    int currentId() const;
+    QListWidgetItem *itemWithId(int id) const;
+    // Makes the item current without running the list's signals.
+    void setCurrentQuietly(QListWidgetItem *item);
+
+    // A name nobody bears yet: base, else base + separator + 2, 3, ...
+    static QString uniqueName(QString const &base, std::function<bool(QString const &)> const &taken,
+                              QString const &separator = QStringLiteral(" "));
+    // Sets the field's text and puts the cursor back where it was.
+    static void showKeepingCursor(QLineEdit *field, QString const &text);
+    // Sets the text edit's plain text without its change signal.
+    static void setPlainTextQuietly(QTextEdit *edit, QString const &text);
+    // Appends the id to the pending-update list unless it is there.
+    static void pend(QList<int> &pending, int id);
+
+    // Sort menus. The texts are translated in the settings window's context.
+    static QAction *caption(QMenu *menu, QObject *parent, const char *text);
+    static QAction *checkable(QMenu *menu, QObject *parent, const char *text, bool checked);
+    static void attach(QToolButton *button, QMenu *menu);
+    // Checks one of a pair and unchecks the other.
+    static void checkOnly(QAction *on, QAction *off);
+
+    QListWidget *list() const { return m_list; }
+
+private:
+    QListWidget *m_list;
+    QLineEdit *m_search;
+};
+
+// The logged-in user's rights on one or more object-type names, gathered in
+// one pass over the permissions, so a page can ask per listed object
+// without scanning every permission again. Answers as
+// Permissions::has...ForId: a right for all objects (scope 0) counts for
+// every id. Take a fresh one after the permissions change.
+class PageRights
+{
+public:
+    PageRights(Permissions const &permissions, QStringList const &types);
+
+    bool readable(int id) const { return m_readAll || m_read.contains(id); }
+    bool writable(int id) const { return m_writeAll || m_write.contains(id); }
+
+private:
+    bool m_readAll = false;
+    bool m_writeAll = false;
+    QSet<int> m_read;
+    QSet<int> m_write;
+};

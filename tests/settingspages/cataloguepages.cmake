@@ -1,0 +1,2 @@
+quorvane_add_test(test_cataloguepages_pattern SOURCES test_cataloguepages_pattern.cpp
+  LIBS quorvane_settingspages quorvane_store)

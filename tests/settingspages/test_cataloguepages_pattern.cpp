@@ -1,0 +1,261 @@
+#include "authentication.h"
+#include "clientconfig.h"
+#include "permission.h"
+#include "settingspage.h"
+#include "user.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(Permission)
+
+class TestPagePattern : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void words_data();
+    void words();
+    void matches_data();
+    void matches();
+    void uniqueName_data();
+    void uniqueName();
+    void rebuildKeepsCurrentById();
+    void rebuildWithoutCurrent();
+    void showKeepingCursor();
+    void pendOnce();
+    void menuEntries();
+    void rights_data();
+    void rights();
+};
+
+void TestPagePattern::words_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("empty") << "" << QStringList();
+    QTest::newRow("blanks only") << "   " << QStringList();
+    QTest::newRow("two blanks between") << "GATE  way" << QStringList{"gate", "way"};
+    QTest::newRow("leading and trailing") << " Pump " << QStringList{"pump"};
+}
+
+void TestPagePattern::words()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    QCOMPARE(SettingsPage::words(text), expected);
+    QLineEdit field;
+    field.setText(text);
+    QListWidget list;
+    QCOMPARE(SettingsPage(&list, &field).words(), expected);
+}
+
+void TestPagePattern::matches_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("gateway by name") << "GATE  way" << "Gateway" << "" << true;
+    QTest::newRow("gate, way in description") << "GATE  way" << "Gate" << "hallway" << true;
+    QTest::newRow("gate without way") << "GATE  way" << "Gate" << "" << false;
+    QTest::newRow("one word per field") << "way d" << "Gateway" << "down" << true;
+    QTest::newRow("word across fields") << "yd" << "Gateway" << "down" << false;
+    QTest::newRow("no words") << "" << "Anything" << "" << true;
+    QTest::newRow("upper-case field") << "relay" << "RELAY box" << "" << true;
+}
+
+void TestPagePattern::matches()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(bool, expected);
+    QCOMPARE(SettingsPage::matches(SettingsPage::words(search), {name, description}), expected);
+}
+
+void TestPagePattern::uniqueName_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("free") << "Relay" << QStringList{"Pump"} << " " << "Relay";
+    QTest::newRow("taken once") << "Relay" << QStringList{"Relay"} << " " << "Relay 2";
+    QTest::newRow("taken twice") << "Device Category" << QStringList{"Device Category", "Device Category 2"} << " "
+                                 << "Device Category 3";
+    QTest::newRow("no blank") << "user" << QStringList{"user", "user2"} << "" << "user3";
+    QTest::newRow("case counts") << "relay" << QStringList{"Relay"} << " " << "relay";
+}
+
+void TestPagePattern::uniqueName()
+{
+    QFETCH(QString, base);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, separator);
+    QFETCH(QString, expected);
+    QCOMPARE(SettingsPage::uniqueName(base, [&](QString const &n) { return taken.contains(n); }, separator),
+             expected);
+}
+
+void TestPagePattern::rebuildKeepsCurrentById()
+{
+    QListWidget list;
+    QSignalSpy changes(&list, &QListWidget::currentItemChanged);
+    SettingsPage page(&list);
+    page.begin();
+    page.append(7, QStringLiteral("Twin"));
+    page.append(3, QStringLiteral("Alpha"));
+    page.append(9, QStringLiteral("Twin"));
+    QListWidgetItem *current = page.end(true, 9);
+    QVERIFY(current);
+    QCOMPARE(SettingsPage::id(current), 9);
+    QCOMPARE(page.currentId(), 9);
+    QCOMPARE(list.item(0)->text(), QStringLiteral("Alpha"));
+    // The second "Twin" is its own item: found by id, not by the first name.
+    QCOMPARE(SettingsPage::id(page.itemWithId(7)), 7);
+    QVERIFY(page.itemWithId(7) != page.itemWithId(9));
+    // The page runs its selection itself, once.
+    QCOMPARE(changes.count(), 0);
+
+    page.begin();
+    page.append(3, QStringLiteral("Alpha"));
+    page.append(9, QStringLiteral("Twin"));
+    page.append(4, QStringLiteral("Beta"));
+    QCOMPARE(SettingsPage::id(page.end(false, 9)), 9);
+    QCOMPARE(list.item(0)->text(), QStringLiteral("Twin"));
+    QCOMPARE(list.item(2)->text(), QStringLiteral("Alpha"));
+}
+
+void TestPagePattern::rebuildWithoutCurrent()
+{
+    QListWidget list;
+    SettingsPage page(&list);
+    page.begin();
+    page.append(1, QStringLiteral("One"));
+    page.end(true, 1);
+    page.begin();
+    page.append(2, QStringLiteral("Two"));
+    QCOMPARE(page.end(true, 1), nullptr);
+    QCOMPARE(list.currentItem(), nullptr);
+    QCOMPARE(page.currentId(), -1);
+    QCOMPARE(SettingsPage::id(nullptr), -1);
+    QCOMPARE(page.end(true, -1), nullptr);
+}
+
+void TestPagePattern::showKeepingCursor()
+{
+    QLineEdit field;
+    field.setText(QStringLiteral("Relay"));
+    field.setCursorPosition(2);
+    QSignalSpy edits(&field, &QLineEdit::textEdited);
+    SettingsPage::showKeepingCursor(&field, QStringLiteral("Relay 2"));
+    QCOMPARE(field.text(), QStringLiteral("Relay 2"));
+    QCOMPARE(field.cursorPosition(), 2);
+    QCOMPARE(edits.count(), 0);
+}
+
+void TestPagePattern::pendOnce()
+{
+    QList<int> pending{4};
+    SettingsPage::pend(pending, 5);
+    SettingsPage::pend(pending, 4);
+    SettingsPage::pend(pending, 5);
+    QCOMPARE(pending, (QList<int>{4, 5}));
+}
+
+void TestPagePattern::menuEntries()
+{
+    QObject owner;
+    QMenu menu;
+    QAction *caption = SettingsPage::caption(&menu, &owner, "Sort order");
+    QAction *up = SettingsPage::checkable(&menu, &owner, "   Ascending", true);
+    QAction *down = SettingsPage::checkable(&menu, &owner, "   Descending", false);
+    QCOMPARE(menu.actions(), (QList<QAction *>{caption, up, down}));
+    QVERIFY(!caption->isCheckable());
+    QVERIFY(caption->isEnabled());
+    QCOMPARE(up->text(), QStringLiteral("   Ascending"));
+    QVERIFY(up->isChecked());
+    QVERIFY(down->isCheckable() && !down->isChecked());
+    QCOMPARE(up->parent(), &owner);
+    SettingsPage::checkOnly(down, up);
+    QVERIFY(down->isChecked() && !up->isChecked());
+}
+
+namespace {
+Permission permission(int id, int user, int type, int scope, bool read, bool write)
+{
+    Permission p(id);
+    p.UserId = user;
+    p.PermissionTypeId = type;
+    p.ScopeId = scope;
+    p.ReadAccess = read;
+    p.WriteAccess = write;
+    return p;
+}
+}
+
+void TestPagePattern::rights_data()
+{
+    QTest::addColumn<QList<Permission>>("given");
+    QTest::addColumn<QStringList>("types");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<bool>("write");
+    // Users: 1 is the logged-in "me", 2 someone else. Types: 10 "Setups", 11 "Setup", 12 "Devices".
+    QTest::newRow("none") << QList<Permission>{} << QStringList{"Setups"} << 5 << false << false;
+    QTest::newRow("all objects") << QList<Permission>{permission(1, 1, 10, 0, true, false)} << QStringList{"Setups"}
+                                 << 5 << true << false;
+    QTest::newRow("one object") << QList<Permission>{permission(1, 1, 10, 5, false, true)} << QStringList{"Setups"}
+                                << 5 << false << true;
+    QTest::newRow("another object") << QList<Permission>{permission(1, 1, 10, 6, true, true)}
+                                    << QStringList{"Setups"} << 5 << false << false;
+    QTest::newRow("another user") << QList<Permission>{permission(1, 2, 10, 0, true, true)} << QStringList{"Setups"}
+                                  << 5 << false << false;
+    QTest::newRow("another type") << QList<Permission>{permission(1, 1, 12, 0, true, true)} << QStringList{"Setups"}
+                                  << 5 << false << false;
+    QTest::newRow("second type name") << QList<Permission>{permission(1, 1, 11, 5, true, false)}
+                                      << QStringList{"Setups", "Setup"} << 5 << true << false;
+    QTest::newRow("unknown type name") << QList<Permission>{permission(1, 1, 10, 0, true, true)}
+                                       << QStringList{"Nothing"} << 5 << false << false;
+}
+
+void TestPagePattern::rights()
+{
+    QFETCH(QList<Permission>, given);
+    QFETCH(QStringList, types);
+    QFETCH(int, id);
+    QFETCH(bool, read);
+    QFETCH(bool, write);
+
+    Authentication authentication{ClientConfig()};
+    authentication.username = QStringLiteral("me");
+    Users users;
+    users.add(1, QStringLiteral("me"));
+    users.add(2, QStringLiteral("other"));
+    PermissionTypes types_;
+    types_.add(10, QStringLiteral("Setups"));
+    types_.add(11, QStringLiteral("Setup"));
+    types_.add(12, QStringLiteral("Devices"));
+    Permissions permissions(&authentication, &users, &types_);
+    for (Permission const &p : given)
+        permissions.add(p);
+
+    const PageRights rights(permissions, types);
+    QCOMPARE(rights.readable(id), read);
+    QCOMPARE(rights.writable(id), write);
+    // Another user's rights never count, whoever is asked about.
+    Authentication nobody{ClientConfig()};
+    nobody.username = QStringLiteral("stranger");
+    Permissions theirs(&nobody, &users, &types_);
+    for (Permission const &p : given)
+        theirs.add(p);
+    QVERIFY(!PageRights(theirs, types).readable(id));
+}
+
+QTEST_MAIN(TestPagePattern)
+#include "test_cataloguepages_pattern.moc"
