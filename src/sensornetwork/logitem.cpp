@@ -70,7 +70,7 @@ bool LogItem::parseElement(QString name, QXmlStreamAttributes attributes)
     if (attributes.hasAttribute(QLatin1String("DateTime"))) {
         QStringView const text = attributes.value(QLatin1String("DateTime"));
         // Our own form always has three digits.
-        DateTime = text.size() == 23 ? replyDateTime(text) : QDateTime();
+        DateTime = text.size() == 23 ? replyDateTime(text, Fraction::SecondFraction) : QDateTime();
     }
     if (attributes.hasAttribute(QLatin1String("Type")))
         Type = LogItemType(XmlValue::toInt(attributes.value(QLatin1String("Type"))));
@@ -84,7 +84,7 @@ QDateTime LogItem::replyDateTime(QStringView text, Fraction fraction)
         return QDateTime();
     QDateTime stamp = XmlValue::toDateTime(text.left(19));
     if (!stamp.isValid() || text.size() == 19)
-        return stamp;
+        return fraction == Fraction::SecondFraction ? stamp : QDateTime();
     if (text[19] != QLatin1Char('.'))
         return QDateTime();
     QStringView const digits = text.mid(20);

@@ -30,15 +30,18 @@ public:
     QString stream() override;
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
 
-    // A stamp of a log reply: "yyyy-MM-dd hh:mm:ss", optionally followed by
-    // "." and digits, local time. Malformed text gives an invalid time. Digits
-    // beyond the millisecond are dropped.
-    static QDateTime replyDateTime(QStringView text, Fraction fraction = Fraction::SecondFraction);
+    // A stamp of a log reply, local time: "yyyy-MM-dd hh:mm:ss", "." and one
+    // to three digits that count milliseconds (".5" is 5 ms), as the service
+    // writes its gateway, node and server logs. Malformed text, a stamp
+    // without its fraction among it, gives an invalid time. Read as a
+    // fraction of a second, the digits are optional and those beyond the
+    // millisecond are dropped.
+    static QDateTime replyDateTime(QStringView text, Fraction fraction = Fraction::Milliseconds);
 
     // Reads a reply's LogItem element: all four attributes must be present
     // (false otherwise, and the item is left as it was).
     static bool fromReply(QXmlStreamAttributes const &attributes, LogItem *item,
-                          Fraction fraction = Fraction::SecondFraction);
+                          Fraction fraction = Fraction::Milliseconds);
 
     int DeviceId = 0;
     QDateTime DateTime;

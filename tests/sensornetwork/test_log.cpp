@@ -142,7 +142,12 @@ void TestLog::replyDateTime_data()
     QTest::newRow("count one digit") << "2024-03-05 14:07:09.5" << count << at(14, 7, 9, 5);
     QTest::newRow("count 050") << "2024-03-05 14:07:09.050" << count << at(14, 7, 9, 50);
     QTest::newRow("count 123") << "2024-03-05 14:07:09.123" << count << at(14, 7, 9, 123);
-    QTest::newRow("count no fraction") << "2024-03-05 14:07:09" << count << at(14, 7, 9);
+    // The service's form always carries its fraction.
+    QTest::newRow("count no fraction") << "2024-03-05 14:07:09" << count << QDateTime();
+    QTest::newRow("count four digits") << "2024-03-05 14:07:09.1234" << count << QDateTime();
+    QTest::newRow("count empty fraction") << "2024-03-05 14:07:09." << count << QDateTime();
+    QTest::newRow("count letters") << "2024-03-05 14:07:09.5x" << count << QDateTime();
+    QTest::newRow("count 30 February") << "2024-02-30 14:07:09.5" << count << QDateTime();
     QTest::newRow("empty fraction") << "2024-03-05 14:07:09." << second << QDateTime();
     QTest::newRow("letters") << "2024-03-05 14:07:09.ab" << second << QDateTime();
     QTest::newRow("T separator") << "2024-03-05T14:07:09.5" << second << QDateTime();
@@ -169,7 +174,7 @@ void TestLog::replyElement()
     auto read = [](QString const &element, LogItem *item) {
         QXmlStreamReader reader(element);
         reader.readNextStartElement();
-        return LogItem::fromReply(reader.attributes(), item);
+        return LogItem::fromReply(reader.attributes(), item, LogItem::Fraction::SecondFraction);
     };
     LogItem item;
     QVERIFY(read("<LogItem DeviceId=\"7\" DateTime=\"2024-03-05 14:07:09.5\" Type=\"2\" Message=\"a;nl;b &amp; 5;perc;\"/>", &item));
@@ -181,6 +186,22 @@ void TestLog::replyElement()
     QCOMPARE(item.DeviceId, 0);
     QVERIFY(!item.DateTime.isValid());
     QCOMPARE(int(item.Type), 9); // kept as it came
+
+    // Without a mode the digits count milliseconds: 5 and 500 are two lines.
+    auto readDefault = [](QString const &element, LogItem *line) {
+        QXmlStreamReader reader(element);
+        reader.readNextStartElement();
+        return LogItem::fromReply(reader.attributes(), line);
+    };
+    LogItem five, fiveHundred;
+    QVERIFY(readDefault("<LogItem DeviceId=\"7\" DateTime=\"2024-03-05 14:07:09.5\" Type=\"0\" Message=\"m\"/>", &five));
+    QVERIFY(readDefault("<LogItem DeviceId=\"7\" DateTime=\"2024-03-05 14:07:09.500\" Type=\"0\" Message=\"m\"/>", &fiveHundred));
+    QCOMPARE(five.DateTime, at(14, 7, 9, 5));
+    QCOMPARE(fiveHundred.DateTime, at(14, 7, 9, 500));
+    Log log;
+    log.add(five.DeviceId, five.DateTime, five.Type, five.Message);
+    log.add(fiveHundred.DeviceId, fiveHundred.DateTime, fiveHundred.Type, fiveHundred.Message);
+    QCOMPARE(log.count(), 2);
 }
 
 void TestLog::logRoundTrip()
