@@ -1,0 +1,45 @@
+#include "exportprogressdialog.h"
+
+#include <QApplication>
+
+ExportProgressDialog::ExportProgressDialog(QWidget *parent)
+    : m_parent(parent)
+{
+}
+
+ExportProgressDialog::~ExportProgressDialog()
+{
+    end();
+}
+
+void ExportProgressDialog::begin(int rows)
+{
+    if (!m_cursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_cursor = true;
+    }
+    delete m_dialog;
+    m_dialog = new QProgressDialog(QObject::tr("Exporting..."), QObject::tr("Abort"), 0, rows, m_parent);
+    m_dialog->setWindowModality(Qt::WindowModal);
+    m_dialog->setMinimumDuration(200);
+}
+
+void ExportProgressDialog::setValue(int row)
+{
+    if (m_dialog)
+        m_dialog->setValue(row);
+}
+
+bool ExportProgressDialog::aborted()
+{
+    return m_dialog && m_dialog->wasCanceled();
+}
+
+void ExportProgressDialog::end()
+{
+    if (m_cursor) {
+        QApplication::restoreOverrideCursor();
+        m_cursor = false;
+    }
+    delete m_dialog;
+}
