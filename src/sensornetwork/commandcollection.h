@@ -62,6 +62,15 @@ public:
     int count() const { return m_commands.size(); }
     QList<Command *> const &commands() const { return m_commands; }
 
+    // The body that cancels the command held under the key, looked up now
+    // (the row it was chosen from may show another one by then); empty when
+    // none is held or it no longer waits (only Added can be cancelled).
+    QString cancelBody(int deviceId, QDateTime const &dateTime) const
+    {
+        Command *held = command(deviceId, dateTime);
+        return held && held->Status == 0 ? held->cancelBody() : QString();
+    }
+
     // Leaves the spans as they are.
     void remove(int deviceId, QDateTime const &dateTime)
     {

@@ -125,6 +125,19 @@ public:
         return m_commands && source.isValid() ? m_commands->command(source.row()) : nullptr;
     }
 
+    // The row that shows the command of that device and time, or -1 when it
+    // is not shown: a table keeps its selection by command, not by row.
+    int rowOf(int deviceId, QDateTime const &dateTime) const
+    {
+        if (!m_commands || !sourceModel())
+            return -1;
+        int const position = m_commands->index(deviceId, dateTime);
+        if (position < 0)
+            return -1;
+        QModelIndex const shown = mapFromSource(sourceModel()->index(position, 0));
+        return shown.isValid() ? shown.row() : -1;
+    }
+
 protected:
     bool filterAcceptsRow(int sourceRow, QModelIndex const &) const override
     {

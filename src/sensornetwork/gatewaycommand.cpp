@@ -73,6 +73,14 @@ CommandKindInfo<GatewayCommand> const *GatewayCommand::kind(int code)
     return code >= 0 && code < table.size() ? &table.at(code) : nullptr;
 }
 
+CommandKindInfo<GatewayCommand> const *GatewayCommand::kindWithName(QString const &name)
+{
+    for (auto const &info : kinds())
+        if (name == QLatin1String(info.name))
+            return &info;
+    return nullptr;
+}
+
 QString GatewayCommand::statusText(int status)
 {
     switch (status) {

@@ -31,6 +31,9 @@ public:
     // code that names no kind).
     static QList<CommandKindInfo<GatewayCommand>> const &kinds();
     static CommandKindInfo<GatewayCommand> const *kind(int code);
+    // The entry whose shown name is exactly the text (as the add dialog
+    // lists it), or null.
+    static CommandKindInfo<GatewayCommand> const *kindWithName(QString const &name);
     CommandKindInfo<GatewayCommand> const *kind() const { return kind(Type); }
 
     // The status texts of the command table; empty for other codes.

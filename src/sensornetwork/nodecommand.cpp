@@ -79,6 +79,14 @@ CommandKindInfo<NodeCommand> const *NodeCommand::kind(int code)
     return code >= 0 && code < table.size() ? &table.at(code) : nullptr;
 }
 
+CommandKindInfo<NodeCommand> const *NodeCommand::kindWithName(QString const &name)
+{
+    for (auto const &info : kinds())
+        if (name == QLatin1String(info.name))
+            return &info;
+    return nullptr;
+}
+
 QString NodeCommand::statusText(int status)
 {
     switch (status) {

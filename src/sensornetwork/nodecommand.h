@@ -35,6 +35,9 @@ public:
     // code that names no kind).
     static QList<CommandKindInfo<NodeCommand>> const &kinds();
     static CommandKindInfo<NodeCommand> const *kind(int code);
+    // The entry whose shown name is exactly the text (as the add dialog
+    // lists it), or null.
+    static CommandKindInfo<NodeCommand> const *kindWithName(QString const &name);
     CommandKindInfo<NodeCommand> const *kind() const { return kind(Type); }
 
     // The status texts of the command table; empty for other codes.
