@@ -123,6 +123,8 @@ private:
     int readInt(QString const &text);
     void markNumber(bool ok);
     static void showDouble(QLineEdit *lineEdit, double value);
+    // The copy's device and its device type are in the store.
+    bool deviceTypeKnown();
     bool pulseModel(QStringList *temperatures, int *model = nullptr, int *numTemperatures = nullptr);
 
 private Q_SLOTS:
@@ -372,6 +374,11 @@ private:
     QList<ServiceError> replyErrors;
     quint64 replyCheckNumber = 0;
     bool replyHasVerdict = false;
+
+    // Data spans of the store's devices and transformations, read once.
+    QHash<int, QPair<QDateTime, QDateTime>> deviceSpans;
+    QHash<int, QPair<QDateTime, QDateTime>> transformationSpans;
+    bool spansRead = false;
 
     // Number fields marked red, with the tooltip they had before.
     QHash<QLineEdit *, QString> markedNumberFields;

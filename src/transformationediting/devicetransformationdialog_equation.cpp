@@ -1,0 +1,197 @@
+// The equation page and the service's check of an equation.
+#include "devicetransformationdialog.h"
+
+#include "devicetransformationequation.h"
+#include "prompt.h"
+#include "settingsdialog.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace {
+
+DeviceTransformationEquation *equation(DeviceTransformation *t)
+{
+    return t && t->kind() == DeviceTransformationKind::Equation ? static_cast<DeviceTransformationEquation *>(t)
+                                                                : nullptr;
+}
+
+const char checkProperty[] = "quorvaneEquationCheck";
+
+} // namespace
+
+void DeviceTransformationDialog::equationGuiInit()
+{
+    DeviceTransformationEquation *record = equation(deviceTransformation);
+    if (!record)
+        return;
+    openSingleInput(record, m_equationChannelComboBox);
+    connect(m_equationChannelComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &DeviceTransformationDialog::equationChannelIndexChanged);
+    connect(m_equationEquationLineEdit, &QLineEdit::textEdited, this,
+            &DeviceTransformationDialog::equationEquationTextEdited);
+    m_equationEquationLineEdit->setText(record->Equation);
+    m_equationErrorMessageLabel->setStyleSheet(QStringLiteral("color: red;"));
+    equationSetChecking();
+    equationSendValidationRequest();
+}
+
+void DeviceTransformationDialog::equationSetChecking()
+{
+    m_equationFeedbackLabel->setPixmap(notOkPixmap);
+    m_okPushButton->setEnabled(false);
+    m_equationErrorMessageLabel->setText(tr("Validating equation"));
+}
+
+void DeviceTransformationDialog::equationChannelIndexChanged(int index)
+{
+    if (!equation(deviceTransformation))
+        return;
+    setChannel(static_cast<DeviceTransformationSingleChannel *>(deviceTransformation), index);
+    // A verdict holds for one equation on one input: check again. A pending
+    // delay sends the check itself, with the new input.
+    equationSetChecking();
+    if (!equationTimer.isActive())
+        equationSendValidationRequest();
+}
+
+void DeviceTransformationDialog::equationEquationTextEdited()
+{
+    DeviceTransformationEquation *record = equation(deviceTransformation);
+    if (!record)
+        return;
+    const QString text = m_equationEquationLineEdit->text();
+    equationSetChecking();
+    if (sender() == &equationTimer) {
+        equationTimer.stop();
+        record->Equation = text;
+        equationSendValidationRequest();
+    } else {
+        // The check goes out 500 ms after the last keystroke.
+        equationTimer.start();
+    }
+}
+
+void DeviceTransformationDialog::equationSendValidationRequest()
+{
+    DeviceTransformationEquation *record = equation(deviceTransformation);
+    if (!record || !settingsDialog)
+        return;
+    ++equationCheckNumber;
+    QNetworkRequest request;
+    QString error;
+    const QString url =
+        settingsDialog->serviceRequest.organisationUrl(QStringLiteral("/DeviceTransformationEquationValidator"));
+    if (!settingsDialog->serviceRequest.request(url, &request, &error)) {
+        qDebug().noquote() << "DeviceTransformationDialog::equationSendValidationRequest -" << error;
+        return;
+    }
+    const QString body =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + QStringLiteral("<TransformationEquation") +
+        QStringLiteral(" Equation=\"") + Xml::stringToXmlString(record->Equation) + QStringLiteral("\"") +
+        QStringLiteral(" DeviceId=\"%1\"").arg(record->DeviceId) +
+        QStringLiteral(" ChannelDeviceId=\"%1\"").arg(record->ChannelDeviceId) +
+        QStringLiteral(" ChannelDeviceChannelId=\"%1\"").arg(record->ChannelDeviceChannelId) +
+        QStringLiteral(" ChannelDeviceTransformationId=\"%1\"").arg(record->ChannelDeviceTransformationId) +
+        QStringLiteral(" ChannelDeviceTransformationChannelId=\"%1\"").arg(record->ChannelDeviceTransformationChannelId) +
+        QStringLiteral("></TransformationEquation>");
+    QNetworkReply *reply = networkAccessManager->post(request, body.toUtf8());
+    reply->setProperty(checkProperty, equationCheckNumber);
+}
+
+void DeviceTransformationDialog::networkReply(QNetworkReply *reply)
+{
+    // A reply that arrives while another is read (or its box is open) waits.
+    waitingReplies.append(reply);
+    if (readingReply)
+        return;
+    readingReply = true;
+    while (!waitingReplies.isEmpty()) {
+        QPointer<QNetworkReply> next = waitingReplies.takeFirst();
+        if (next)
+            processReply(next);
+    }
+    readingReply = false;
+}
+
+void DeviceTransformationDialog::processReply(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        qDebug() << "DeviceTransformationDialog::networkReply - could not get HTTP status code";
+        return;
+    }
+    const QByteArray data = reply->readAll();
+    replyCheckNumber = reply->property(checkProperty).toULongLong();
+    replyErrors.clear();
+    Xml::clear();
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    if (!parse(&buffer)) {
+        qDebug() << "DeviceTransformationDialog::networkReply - problem parsing the reply";
+        qDebug() << "DeviceTransformationDialog::networkReply - reply data:" << data;
+    }
+    // The boxes come after the parse, so no other reply is read inside it.
+    const QList<ServiceError> errors = replyErrors;
+    replyErrors.clear();
+    for (ServiceError const &e : errors)
+        Prompt::critical(this, tr("Quorvane Webservice Error"),
+                         e.message + QStringLiteral("\n(@ ") + e.path + QStringLiteral(")"));
+}
+
+void DeviceTransformationDialog::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
+{
+    // Never ignored: the reply fails and reaches networkReply as such.
+    if (!errors.isEmpty())
+        qDebug() << "DeviceTransformationDialog::sslErrors - SSL errors encountered.";
+}
+
+QString DeviceTransformationDialog::stream()
+{
+    return QString();
+}
+
+bool DeviceTransformationDialog::parseElement(QString name, QXmlStreamAttributes attributes)
+{
+    if (name == QLatin1String("Error")) {
+        replyErrors.append({attributes.value(QLatin1String("Message")).toString(),
+                            attributes.value(QLatin1String("Path")).toString()});
+    } else if (name == QLatin1String("Debug")) {
+        qDebug().noquote() << "DeviceTransformationDialog::parseElement - Debug - Message:"
+                           << attributes.value(QLatin1String("Message")).toString() << "@"
+                           << attributes.value(QLatin1String("Path")).toString();
+    } else if (name == QLatin1String("TransformationEquationValidator")) {
+        // Only the verdict on the last check sent counts.
+        if (replyCheckNumber != equationCheckNumber || equationTimer.isActive())
+            return true;
+        bool ok = false;
+        const int valid = attributes.value(QLatin1String("Valid")).toString().toInt(&ok, 10);
+        equationApplyVerdict(ok && valid != 0,
+                             Xml::xmlStringToString(attributes.value(QLatin1String("Unit")).toString()),
+                             attributes.value(QLatin1String("Error")).toString());
+    }
+    return true;
+}
+
+bool DeviceTransformationDialog::parseEndElement(QString, QXmlStreamAttributes)
+{
+    return true;
+}
+
+void DeviceTransformationDialog::equationApplyVerdict(bool valid, QString const &unit, QString const &error)
+{
+    if (!equation(deviceTransformation))
+        return;
+    m_equationFeedbackLabel->setPixmap(valid ? okPixmap : notOkPixmap);
+    m_okPushButton->setEnabled(valid);
+    if (valid) {
+        m_equationErrorMessageLabel->setText(QString());
+        setOutputUnit(0, unit);
+    } else {
+        m_equationErrorMessageLabel->setText(error.isEmpty() ? tr("Problem validating the equation") : error);
+        setOutputUnit(0, QString());
+    }
+}
