@@ -99,12 +99,14 @@ QVector<double> AnalyticsClicks::clickCounts(int userId) const
 
 int AnalyticsClicks::periodSum(int userId) const
 {
-    if (!periodStartDate.isValid() || !periodStopDate.isValid()
-        || periodStopDate < periodStartDate)
+    // Without a valid stop the period is its start day alone; without a
+    // valid start no held day is in it.
+    if (!periodStartDate.isValid() || (periodStopDate.isValid() && periodStopDate < periodStartDate))
         return 0;
+    QDate const stop = periodStopDate.isValid() ? periodStopDate : periodStartDate;
     if (!m_sumsValid || m_sumsStart != periodStartDate || m_sumsStop != periodStopDate) {
         m_sums.clear();
-        for (qint64 day = periodStartDate.toJulianDay(); day <= periodStopDate.toJulianDay(); ++day) {
+        for (qint64 day = periodStartDate.toJulianDay(); day <= stop.toJulianDay(); ++day) {
             auto const range = m_dayRange.constFind(day);
             if (range == m_dayRange.cend())
                 continue;

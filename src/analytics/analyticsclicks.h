@@ -36,7 +36,8 @@ public:
     // The user's days from the period start through the day after its stop.
     QVector<double> datesInSeconds(int userId) const;
     QVector<double> clickCounts(int userId) const;
-    // The "Clicks" column: the user's clicks from period start through stop.
+    // The "Clicks" column: the user's clicks from period start through stop
+    // (the start day alone while the stop is unset).
     int periodSum(int userId) const;
     // The user id of a table row, or 0 outside the table.
     int rowUserId(int row) const;

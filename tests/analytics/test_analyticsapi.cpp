@@ -18,6 +18,7 @@ private slots:
     void aggregates();
     void proxy();
     void daySecondsAcrossDaylightSaving();
+    void announcedChanges();
 };
 
 // A reply of entries given as "date key count" ("2024-05-10 1_2_3_4 7").
@@ -245,6 +246,47 @@ void TestAnalyticsApi::daySecondsAcrossDaylightSaving()
     QCOMPARE(api.daySecondsSeries(), (QVector<double>{1711839600, 1711922400}));
     api.setCurrentDate(QDate(2024, 4, 1));
     QCOMPARE(api.rowCount(), 1);
+}
+
+// Views follow every change: each reply, a truncated one, clear() and the
+// choice of a day; a held day replaced under the current one.
+void TestAnalyticsApi::announcedChanges()
+{
+    AnalyticsApi api;
+    AnalyticsApiSortFilterProxyModel proxy(&api);
+    proxy.setSourceModel(&api);
+    QAbstractItemModelTester modelTester(&api, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&api, &QAbstractItemModel::modelReset);
+    QVERIFY(parseReply(&api, reply({"2024-05-10 1_1_1_1 4", "2024-05-11 1_1_1_1 5", "2024-05-11 2_1_1_1 6"})));
+    QCOMPARE(resets.count(), 1);
+    api.setCurrentDate(QDate(2024, 5, 11));
+    QCOMPARE(resets.count(), 2);
+    proxy.sort(5, Qt::DescendingOrder);
+    QCOMPARE(columnTexts(proxy, 5), (QStringList{"6", "5"}));
+
+    // The current day replaced by fewer entries, and a day put in front of
+    // it: the table follows at once.
+    QVERIFY(parseReply(&api, reply({"2024-05-09 1_1_1_1 1", "2024-05-11 3_1_1_1 9"})));
+    QCOMPARE(resets.count(), 3);
+    QCOMPARE(columnTexts(proxy, 5), QStringList{"9"});
+    QCOMPARE(api.currentFirstRow, 2);
+
+    // A reply cut off inside changes nothing shown and opens no reset.
+    QVERIFY(!parseReply(&api, "<StatisticsApi><StatisticsApiEntry Date=\"2024-05-11\" AppId=\"5\" Count=\"1\"/>"
+                              "<StatisticsApiEntry Date=\"2024-05-1"));
+    QCOMPARE(resets.count(), 3);
+    QCOMPARE(columnTexts(proxy, 5), QStringList{"9"});
+    QVERIFY(parseReply(&api, reply({"2024-05-12 1_1_1_1 2"})));
+    QCOMPARE(api.entryCount(), 4);
+    QCOMPARE(columnTexts(proxy, 5), QStringList{"9"});
+
+    resets.clear();
+    api.clear();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(proxy.rowCount(), 0);
+    QVERIFY(!api.index(0, 0).data().isValid());
+    QVERIFY(!api.actualTillDate().isValid());
 }
 
 QUORVANE_ANALYTICS_TEST_MAIN(TestAnalyticsApi)

@@ -19,6 +19,8 @@ private slots:
     void table();
     void proxy();
     void daylightSaving();
+    void twoIdsOneName();
+    void announcedChanges();
 };
 
 // Entries "day user count" of May 2024 ("1 7 10").
@@ -109,11 +111,16 @@ void TestAnalyticsClicks::periods()
     clicks.setPeriodStartDate(QDate(2024, 5, 3));
     clicks.setPeriodStopDate(QDate(2024, 5, 3));
     QCOMPARE(clicks.periodSum(7), 2);
+    // No stop: the sum covers the start day alone, the series nothing.
     clicks.setPeriodStopDate(QDate());
-    QCOMPARE(clicks.periodSum(7), 0);
+    QCOMPARE(clicks.periodSum(7), 2);
     QVERIFY(clicks.clickCounts(7).isEmpty());
+    clicks.setPeriodStartDate(QDate(2024, 5, 6));
+    QCOMPARE(clicks.periodSum(7), 16);
+    // No start: no day is summed; the series starts at the first held day.
     clicks.setPeriodStartDate(QDate());
     clicks.setPeriodStopDate(QDate(2024, 5, 3));
+    QCOMPARE(clicks.periodSum(7), 0);
     QCOMPARE(clicks.clickCounts(7), (QVector<double>{1, 2, 4}));
 }
 
@@ -201,6 +208,73 @@ void TestAnalyticsClicks::daylightSaving()
                                 "</StatisticsClicks>"));
     QCOMPARE(clicks.entrySeconds, (QVector<double>{1711753200, 1711839600, 1711922400}));
     QCOMPARE(clicks.entryClickCounts, (QVector<int>{1, 0, 3}));
+}
+
+void TestAnalyticsClicks::twoIdsOneName()
+{
+    Users users;
+    users.add(7, "ann")->LastName = "Vos";
+    AnalyticsClicks clicks;
+    AnalyticsClicksSortFilterProxyModel proxy(&clicks);
+    proxy.setSourceModel(&clicks);
+    QVERIFY(parseReply(&clicks, reply({"1 7 3", "1 12 40"})));
+    clicks.beginResetModel();
+    clicks.users = &users;
+    clicks.userNames = {{7, "ann"}, {12, "ann"}};
+    clicks.setPeriodStartDate(QDate(2024, 5, 1));
+    clicks.setPeriodStopDate(QDate(2024, 5, 1));
+    clicks.endResetModel();
+    proxy.sort(3, Qt::DescendingOrder);
+    QCOMPARE(columnTexts(proxy, 0), (QStringList{"ann", "ann"}));
+    QCOMPARE(columnTexts(proxy, 3), (QStringList{"40", "3"}));
+    // Each row stands for its own id, which the plot draws.
+    QCOMPARE(clicks.rowUserId(proxy.mapToSource(proxy.index(0, 0)).row()), 12);
+    QCOMPARE(clicks.rowUserId(proxy.mapToSource(proxy.index(1, 0)).row()), 7);
+    QCOMPARE(clicks.clickCounts(12), QVector<double>{40});
+    QCOMPARE(clicks.rowUserId(2), 0);
+    QCOMPARE(clicks.rowUserId(-1), 0);
+}
+
+// Views follow every change: each reply, a truncated one, clear() and a
+// bare reset after the period moved.
+void TestAnalyticsClicks::announcedChanges()
+{
+    Users users;
+    users.add(7, "ann");
+    AnalyticsClicks clicks;
+    AnalyticsClicksSortFilterProxyModel proxy(&clicks);
+    proxy.setSourceModel(&clicks);
+    QAbstractItemModelTester modelTester(&clicks, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&clicks, &QAbstractItemModel::modelReset);
+    clicks.users = &users;
+    clicks.userNames = {{7, "ann"}, {8, "bob"}};
+    clicks.setPeriodStartDate(QDate(2024, 5, 1));
+    clicks.setPeriodStopDate(QDate(2024, 5, 2));
+    QVERIFY(parseReply(&clicks, reply({"1 7 3", "2 7 4", "2 8 1"})));
+    QCOMPARE(resets.count(), 1);
+    proxy.sort(3, Qt::DescendingOrder);
+    QCOMPARE(columnTexts(proxy, 3), (QStringList{"7", "1"}));
+
+    // A reply cut off inside changes nothing that is shown and opens no reset.
+    QVERIFY(!parseReply(&clicks, "<StatisticsClicks><StatisticsClicksEntry Date=\"2024-05-02\" UserId=\"7\" "
+                                 "ClickCount=\"100\"/><StatisticsClicksEntry Date=\"2024-05-0"));
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(columnTexts(proxy, 3), (QStringList{"7", "1"}));
+    QVERIFY(parseReply(&clicks, reply({"2 8 9"})));
+    QCOMPARE(held(clicks), (QStringList{"1 7 3", "1 8 0", "2 7 0", "2 8 9"}));
+    QCOMPARE(columnTexts(proxy, 3), (QStringList{"9", "3"}));
+
+    clicks.setPeriodStartDate(QDate(2024, 5, 2));
+    clicks.beginResetModel();
+    clicks.endResetModel();
+    QCOMPARE(columnTexts(proxy, 3), (QStringList{"9", "0"}));
+
+    resets.clear();
+    clicks.clear();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(proxy.rowCount(), 0);
+    QCOMPARE(clicks.users, &users); // the user list stays with the store
 }
 
 QUORVANE_ANALYTICS_TEST_MAIN(TestAnalyticsClicks)

@@ -18,6 +18,7 @@ private slots:
     void sizes();
     void days();
     void limit();
+    void announcedChanges();
 };
 
 static QString entry(QString const &date, QString const &table, QString const &size)
@@ -194,6 +195,43 @@ void TestAnalyticsDatabase::limit()
     database.setCurrentDate(day);
     QCOMPARE(database.deviceTotal(day), 6.0);
     QCOMPARE(proxy.rowCount(), 3);
+}
+
+// Views follow every change: each reply, a truncated one, clear() and the
+// choice of a day.
+void TestAnalyticsDatabase::announcedChanges()
+{
+    AnalyticsDatabase database;
+    AnalyticsDatabaseSortFilterProxyModel proxy(&database);
+    proxy.setSourceModel(&database);
+    QAbstractItemModelTester modelTester(&database, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&database, &QAbstractItemModel::modelReset);
+    QVERIFY(parseReply(&database, reply({entry("2024-05-10", "device_1", "1048576"),
+                                         entry("2024-05-10", "device_2", "3145728")})));
+    database.setCurrentDate(QDate(2024, 5, 10));
+    QCOMPARE(resets.count(), 2);
+    proxy.sort(1, Qt::DescendingOrder);
+    QCOMPARE(columnTexts(proxy, 0), (QStringList{"2", "1"}));
+
+    // A reply cut off inside changes nothing shown and opens no reset.
+    QVERIFY(!parseReply(&database, "<StatisticsDatabase>" + entry("2024-05-10", "device_9", "1048576")
+                                       + "<StatisticsDatabaseEntry Date=\"2024-05-1"));
+    QCOMPARE(resets.count(), 2);
+    QCOMPARE(columnTexts(proxy, 0), (QStringList{"2", "1"}));
+    QCOMPARE(database.total(QDate(2024, 5, 10)), 4.0);
+
+    // The current day replaced: the table follows at once.
+    QVERIFY(parseReply(&database, reply({entry("2024-05-09", "device_3", "1048576"),
+                                         entry("2024-05-10", "device_4", "1048576")})));
+    QCOMPARE(resets.count(), 3);
+    QCOMPARE(columnTexts(proxy, 0), QStringList{"4"});
+
+    resets.clear();
+    database.clear();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(proxy.rowCount(), 0);
+    QVERIFY(!database.index(0, 1).data().isValid());
 }
 
 QUORVANE_ANALYTICS_TEST_MAIN(TestAnalyticsDatabase)
