@@ -1,0 +1,386 @@
+#include "mainwindow.h"
+
+#include "aboutdialog.h"
+#include "clock.h"
+#include "colorselector.h"
+#include "dashboard.h"
+#include "logindialog.h"
+#include "navbar.h"
+#include "navbargroup.h"
+#include "navbaritem.h"
+#include "networkaccess.h"
+#include "plot.h"
+#include "plotcurve.h"
+#include "plotdata.h"
+#include "plotwidget.h"
+#include "prompt.h"
+#include "settingsdialog.h"
+#include "spanslider.h"
+#include "supportdialog.h"
+
+#include <qwt_plot_canvas.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QWidgetAction>
+
+MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
+    : QMainWindow(parent)
+    , m_config(config)
+    , m_serviceRequest(&m_authentication, config.centralServiceUrl)
+    , m_authentication(config)
+{
+    m_checkForUpdatesAtStartup = true;
+    setupUi(this);
+    connect(m_actionAbout, &QAction::triggered, this, &MainWindow::helpAbout);
+
+    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background-image: url(:/Quorvane/images/Splitter.png); }"));
+    m_splitter->setHandleWidth(1);
+    setStyleSheet(QStringLiteral("QToolButton { border: none; } ")
+                  + QStringLiteral("QToolButton:checked { padding:-2px;background-color: rgb(200, 200, 200); "
+                                   "border:1px solid rgb(123, 123, 123); border-radius: 3px;} ")
+                  + QStringLiteral("QToolButton::menu-button {border: none;bottom: 2px;}"));
+    m_mainStackedWidget->setStyleSheet(
+        QStringLiteral("QWidget#m_mainStackedWidget {background-image: url(:/Quorvane/images/LightCanvas.png);}"));
+    m_plotSettingsFrame->hide();
+    m_dashboardFrame->hide();
+    connect(m_actionExit, &QAction::triggered, this, &QWidget::close);
+
+    delete m_emptyPlaceholderLabel;
+    m_emptyPlaceholderLabel = nullptr;
+    m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
+
+    // Navigation bar; its groups are filled by the navigation of a setup.
+    m_navBar = new NavBar(this);
+    m_navBarScrollAreaLayout->insertWidget(0, m_navBar);
+    auto addGroup = [this](char const *title, bool sorted) {
+        NavBarGroup *group = m_navBar->addGroup(translate(title));
+        group->setExpandable(true);
+        group->m_sorted = sorted;
+        return group;
+    };
+    m_navBarDashboardsGroup = addGroup("Dashboards", false);
+    m_navBarDashboardsGroup->setExpanded(false);
+    m_navBarPlantsGroup = addGroup("Plants", true);
+    m_navBarSensorNetworkGroup = addGroup("Sensor Network", true);
+    m_navBarModelsGroup = addGroup("Models", true);
+    m_navBarDevicesGroup = addGroup("Devices", true);
+    m_navBarSearchPreviousToolButton->setEnabled(false);
+    m_navBarSearchNextToolButton->setEnabled(false);
+
+    m_dashboardUpdateTimer.setInterval(2000);
+    pagesSetUp();
+
+    m_logInDialog = new LogInDialog(this);
+    connect(m_logInOutToolButton, &QToolButton::clicked, this, &MainWindow::authenticationLogInOutClicked);
+    connect(m_logInDialog, &LogInDialog::logInClicked, this, &MainWindow::authenticationDialogLogInClicked);
+    connect(m_logInDialog, &LogInDialog::cancelClicked, this, &MainWindow::authenticationDialogCancelClicked);
+    connect(m_authenticationAccountComboBox, QOverload<int>::of(&QComboBox::activated), this,
+            &MainWindow::authenticationAccountActivated);
+
+    // Setups menu: search, filters and sort order.
+    m_setupsMenu = new QMenu(this);
+    auto *searchAction = new QWidgetAction(m_setupsMenu);
+    auto *searchWidget = new QWidget(m_setupsMenu);
+    auto *searchLayout = new QHBoxLayout(searchWidget);
+    searchLayout->setContentsMargins(5, 5, 5, 5);
+    m_setupsSearchLineEdit = new QLineEdit(searchWidget);
+    m_setupsSearchLineEdit->setObjectName(QStringLiteral("m_setupsSearchLineEdit"));
+    searchLayout->addWidget(m_setupsSearchLineEdit);
+    searchAction->setDefaultWidget(searchWidget);
+    m_setupsMenu->addAction(searchAction);
+    m_setupsSearchLineEdit->setFocus();
+    connect(m_setupsSearchLineEdit, &QLineEdit::textEdited, this, &MainWindow::setupsSearchEdited);
+    connect(m_setupsSearchLineEdit, &QLineEdit::editingFinished, this, &MainWindow::setupsSearchEditingFinished);
+    m_setupsMenu->addSeparator();
+    m_setupsMenu->addAction(translate("Show"));
+    auto checkable = [this](char const *text, bool checked) {
+        QAction *action = m_setupsMenu->addAction(translate(text));
+        action->setCheckable(true);
+        action->setChecked(checked);
+        return action;
+    };
+    m_setupsShowActiveAction = checkable("   Active setups", true);
+    m_setupsShowInactiveAction = checkable("   Inactive setups", true);
+    m_setupsMenu->addSeparator();
+    m_setupsMenu->addAction(translate("Sort order"));
+    m_setupsSortAscendingAction = checkable("   Ascending", true);
+    m_setupsSortDescendingAction = checkable("   Descending", false);
+    connect(m_setupsShowActiveAction, &QAction::triggered, this, &MainWindow::setupsShowActiveSetupsActivated);
+    connect(m_setupsShowInactiveAction, &QAction::triggered, this, &MainWindow::setupsShowInactiveSetupsActivated);
+    connect(m_setupsSortAscendingAction, &QAction::triggered, this, &MainWindow::setupsSortOrderAscendingActivated);
+    connect(m_setupsSortDescendingAction, &QAction::triggered, this, &MainWindow::setupsSortOrderDescendingActivated);
+    m_setupsSortAndFilterToolButton->setMenu(m_setupsMenu);
+
+    appReadSettings();
+    m_logInDialog->show();
+
+    m_networkAccessManager = NetworkAccess::create(this);
+    connect(m_networkAccessManager, &QNetworkAccessManager::finished, this, &MainWindow::networkReply);
+    connect(m_networkAccessManager, &QNetworkAccessManager::sslErrors, this, &MainWindow::sslErrors);
+    // The remembered log-in goes out once the manager exists (the original
+    // order sends first and connects after; no reply comes before the loop).
+    if (!m_authentication.organisationFullName.isEmpty())
+        authenticationLogIn();
+    m_settingsDialog = nullptr;
+
+    connect(m_supportToolButton, &QToolButton::clicked, this, &MainWindow::supportClicked);
+    connect(m_settingsToolButton, &QToolButton::clicked, this, &MainWindow::settingsClicked);
+    m_supportToolButton->hide();
+
+    m_dataUpdateTimer.setInterval(500);
+    m_dataLiveTimer.setInterval(10000);
+    m_sensorNetworkUpdateTimer.setInterval(500);
+    m_sensorNetworkLiveTimer.setInterval(10000);
+
+    // Analytics group with its four entries; their pages belong to the
+    // analytics views.
+    m_analyticsUpdateTimer.setInterval(500);
+    m_analyticsLiveTimer.setInterval(10000);
+    m_navBarAnalyticsGroup = addGroup("Analytics", false);
+    m_navBarAnalyticsGroup->setExpanded(false);
+    m_analyticsServerItem = m_navBarAnalyticsGroup->addItem(translate("Server"), QPixmap());
+    m_analyticsDatabaseItem = m_navBarAnalyticsGroup->addItem(translate("Database"), QPixmap());
+    m_analyticsApiItem = m_navBarAnalyticsGroup->addItem(translate("API"), QPixmap());
+    m_analyticsClicksItem = m_navBarAnalyticsGroup->addItem(translate("Clicks"), QPixmap());
+    m_navBarAnalyticsGroup->setExpanded(false);
+    // The click upload (its slot, its call at close and at an account
+    // switch) comes with the analytics views.
+    m_analyticsClicksTimer.setInterval(60000);
+    m_analyticsClicksTimer.start();
+    m_analyticsClicksCount = 0;
+    m_analyticsClicksLastTime = 0;
+
+    connect(m_setupsComboBox, QOverload<int>::of(&QComboBox::activated), this, &MainWindow::setupActivated);
+    m_setupConfigureToolButton->hide();
+
+    // Time bar: the span slider takes the plain slider's cell.
+    m_timeControlsSliderLayout->removeWidget(m_timeControlsSlider);
+    delete m_timeControlsSlider;
+    m_timeControlsSlider = nullptr;
+    m_timeControlsSpanSlider = new SpanSlider(Qt::Horizontal, this);
+    m_timeControlsSpanSlider->setObjectName(QStringLiteral("m_timeControlsSpanSlider"));
+    m_timeControlsSpanSlider->setSingleStep(1);
+    m_timeControlsSliderLayout->addWidget(m_timeControlsSpanSlider, 0, 2);
+    connect(m_timeControlsLockToolButton, &QToolButton::clicked, this, &MainWindow::timeControlsLockClicked);
+    connect(m_timeControlsLivePushButton, &QPushButton::clicked, this, &MainWindow::timeControlsLiveClicked);
+    connect(m_timeControlsTimeUnitComboBox, &QComboBox::textActivated, this,
+            &MainWindow::timeControlsTimeUnitActivated);
+    connect(m_timeControlsTimeValueDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &MainWindow::timeControlsTimeValueChanged);
+    connect(m_timeControlsFromDateTimeEdit, &QDateTimeEdit::dateTimeChanged, this,
+            &MainWindow::timeControlsFromDateTimeChanged);
+    connect(m_timeControlsTillDateTimeEdit, &QDateTimeEdit::dateTimeChanged, this,
+            &MainWindow::timeControlsTillDateTimeChanged);
+    connect(m_timeControlsSpanSlider, &SpanSlider::lowerPositionChanged, this,
+            &MainWindow::timeControlsSliderLowerPositionChanged);
+    connect(m_timeControlsSpanSlider, &SpanSlider::upperPositionChanged, this,
+            &MainWindow::timeControlsSliderUpperPositionChanged);
+    connect(m_timeControlsPreviousToolButton, &QToolButton::clicked, this, &MainWindow::timeControlsPreviousClicked);
+    connect(m_timeControlsNextToolButton, &QToolButton::clicked, this, &MainWindow::timeControlsNextClicked);
+    connect(m_timeControlsCurrentSlider, &QSlider::valueChanged, this, &MainWindow::timeControlsCurrentValueChanged);
+    connect(m_timeControlsCurrentDateTimeEdit, &QDateTimeEdit::dateTimeChanged, this,
+            &MainWindow::timeControlsCurrentDateTimeChanged);
+    m_timeControlsCurrentDateTimeEdit->setEnabled(true);
+    connect(m_timeControlsReloadToolButton, &QToolButton::clicked, this, &MainWindow::timeControlsReloadClicked);
+
+    connect(&m_requestTimer, &QTimer::timeout, this, &MainWindow::requestTimerTimeout);
+    m_requestTimer.setInterval(100);
+    m_requestTimer.start();
+
+    show();
+    raise();
+
+    connect(this, &MainWindow::showUpdatesDialogSignal, this, &MainWindow::showUpdatesDialog, Qt::QueuedConnection);
+    checkForUpdates();
+}
+
+MainWindow::~MainWindow() = default;
+
+QString MainWindow::translate(char const *text) const
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+QString MainWindow::stream()
+{
+    return QString();
+}
+
+void MainWindow::pagePlotSetUp(PlotWidget **plotWidget, PlotCurve **curve, QGridLayout *layout, QLabel *placeholder,
+                               int columnSpan)
+{
+    auto *widget = new PlotWidget();
+    widget->setStyleSheet(QStringLiteral("Plot { background-color: rgb( 230, 230, 230 ) };"));
+    widget->enableZoom(false);
+    widget->enableProperties(false);
+    widget->enableValueInspector(true);
+    widget->m_plot->valueInspectorToggled(true);
+    widget->enableSelect(true);
+    widget->m_contextMenuEnabled = false;
+    layout->addWidget(widget, 1, 0, 1, columnSpan);
+    widget->setMinimumSize(widget->width(), 200);
+    widget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    if (auto *canvas = qobject_cast<QwtPlotCanvas *>(widget->m_plot->canvas())) {
+        canvas->setFrameShadow(QFrame::Plain);
+        canvas->setFrameShape(QFrame::NoFrame);
+        canvas->setBorderRadius(2);
+    }
+    delete placeholder;
+    auto *plotCurve = new PlotCurve();
+    plotCurve->attach(widget->m_plot);
+    plotCurve->setData(new PlotData(QVector<double>(), QVector<double>(), 0.0));
+    *plotWidget = widget;
+    *curve = plotCurve;
+}
+
+void MainWindow::pagesSetUp()
+{
+    // Dashboard page: the rows are built by the dashboards code.
+    m_dashboardScrollArea->installEventFilter(this);
+    m_scrollAreaWidgetContents->hide();
+    m_dashboardScrollArea->hide();
+    m_dashboardRemoveItemToolButton->setEnabled(false);
+    m_currentDashboard = nullptr;
+
+    // Plot settings bar.
+    m_plotSettingsLineColorSelector = new ColorSelector(m_plotSettingsFrame);
+    m_plotSettingsLineColorSelector->setObjectName(QStringLiteral("m_plotSettingsLineColorSelector"));
+    m_plotSettingsLayout->insertWidget(2, m_plotSettingsLineColorSelector);
+    for (char const *symbol : {"None", "Circle", "Square", "Triangle", "Diamond", "Plus", "Cross", "Star 1",
+                               "Star 2", "Hexagon"})
+        m_plotSettingsSymbolTypeComboBox->addItem(QString::fromLatin1(symbol));
+    m_plotSettingsSymbolColorSelector = new ColorSelector(m_plotSettingsFrame);
+    m_plotSettingsSymbolColorSelector->setObjectName(QStringLiteral("m_plotSettingsSymbolColorSelector"));
+    m_plotSettingsLayout->insertWidget(7, m_plotSettingsSymbolColorSelector);
+    connect(m_plotSettingsLineWidthSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &MainWindow::timeControlsTimerTimeout);
+    connect(m_plotSettingsLineColorSelector, &ColorSelector::colorSelected, this, &MainWindow::timeControlsTimerTimeout);
+    connect(m_plotSettingsSymbolTypeComboBox, QOverload<int>::of(&QComboBox::activated), this,
+            &MainWindow::timeControlsTimerTimeout);
+    connect(m_plotSettingsSymbolSizeSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &MainWindow::timeControlsTimerTimeout);
+    connect(m_plotSettingsSymbolColorSelector, &ColorSelector::colorSelected, this,
+            &MainWindow::timeControlsTimerTimeout);
+    connect(m_plotSettingsGridCheckBox, &QCheckBox::clicked, this, &MainWindow::timeControlsTimerTimeout);
+    connect(m_plotSettingsYAxisAutoscaleMinimumLineEdit, &QLineEdit::editingFinished, this,
+            &MainWindow::timeControlsTimerTimeout);
+    connect(m_plotSettingsYAxisAutoscaleMaximumLineEdit, &QLineEdit::editingFinished, this,
+            &MainWindow::timeControlsTimerTimeout);
+    connect(m_plotSettingsAntiAliasCheckBox, &QCheckBox::clicked, this, &MainWindow::timeControlsTimerTimeout);
+
+    // Device, channel and gateway pages: one graph each.
+    QString const panel = QStringLiteral(".QWidget { background-color: rgb( 230, 230, 230 ); border-radius: 3px; padding: 6px; }");
+    m_devicePlotWidget->setStyleSheet(panel);
+    pagePlotSetUp(&m_devicePlot, &m_devicePlotCurve, m_devicePlotWidgetGridLayout, m_devicePlotPlaceholderLabel, 7);
+    m_devicePlotPlaceholderLabel = nullptr;
+    m_deviceChannelPlotWidget->setStyleSheet(panel);
+    pagePlotSetUp(&m_deviceChannelPlot, &m_deviceChannelPlotCurve, m_deviceChannelPlotWidgetGridLayout,
+                  m_deviceChannelPlotPlaceholderLabel, 2);
+    m_deviceChannelPlotPlaceholderLabel = nullptr;
+    m_gatewayCommandsWidget->setStyleSheet(panel);
+    m_gatewayCommandsTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_gatewayLogWidget->setStyleSheet(panel);
+    m_gatewayLogListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_gatewayLogListView->installEventFilter(this);
+    m_gatewayPlotWidget->setStyleSheet(panel);
+    pagePlotSetUp(&m_gatewayPlot, &m_gatewayPlotCurve, m_gatewayPlotGridLayout, m_gatewayPlotPlaceholderLabel, 7);
+    m_gatewayPlotPlaceholderLabel = nullptr;
+    m_nodeLogProxy.setSourceModel(&m_nodeLogModel);
+    m_nodeLogProxy.setShowInfo(m_gatewayLogInfoToolButton->isChecked());
+    m_nodeLogProxy.setShowWarning(m_gatewayLogWarningToolButton->isChecked());
+    m_nodeLogProxy.setShowError(m_gatewayLogErrorToolButton->isChecked());
+    m_nodeLogProxy.setShowDebug(m_gatewayLogDebugToolButton->isChecked());
+    m_nodeLogProxy.sort(0, Qt::DescendingOrder);
+
+    // Server log of the analytics pages.
+    QString const frame = QStringLiteral(".QFrame { background-color: rgb( 230, 230, 230 ); border-radius: 3px; padding: 6px; }");
+    m_analyticsServerLogFrame->setStyleSheet(frame);
+    m_serverLogProxy.setSourceModel(&m_serverLogModel);
+    m_serverLogProxy.setShowInfo(m_analyticsServerLogInfoToolButton->isChecked());
+    m_serverLogProxy.setShowWarning(m_analyticsServerLogWarningToolButton->isChecked());
+    m_serverLogProxy.setShowError(m_analyticsServerLogErrorToolButton->isChecked());
+    m_serverLogProxy.setShowDebug(m_analyticsServerLogDebugToolButton->isChecked());
+    m_serverLogProxy.sort(0, Qt::DescendingOrder);
+    m_serverLogProxy.setDeviceId(0);
+    m_analyticsServerLogListView->setModel(&m_serverLogProxy);
+    m_analyticsServerLogListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_analyticsServerLogListView->installEventFilter(this);
+    m_analyticsDatabaseProxy.setSourceModel(&m_analyticsDatabase);
+    m_analyticsDatabaseTableView->setModel(&m_analyticsDatabaseProxy);
+    m_analyticsDatabaseTableView->sortByColumn(1, Qt::DescendingOrder);
+    m_analyticsDatabaseFrame->setStyleSheet(frame);
+    m_analyticsApiFrame->setStyleSheet(frame);
+    m_analyticsApiProxy.setSourceModel(&m_analyticsApi);
+    m_analyticsApiTableView->setModel(&m_analyticsApiProxy);
+    m_analyticsApiTableView->sortByColumn(1, Qt::AscendingOrder);
+    m_analyticsApiTableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_analyticsApiTableView->hideColumn(0);
+    m_analyticsClicksProxy.setSourceModel(&m_analyticsClicks);
+    m_analyticsClicksTableView->setModel(&m_analyticsClicksProxy);
+    m_analyticsClicksTableView->sortByColumn(3, Qt::DescendingOrder);
+    m_analyticsClicksTableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_analyticsClicksFrame->setStyleSheet(frame);
+}
+
+void MainWindow::helpAbout()
+{
+    AboutDialog dialog(this, m_config);
+    Prompt::exec(&dialog);
+}
+
+void MainWindow::settingsClicked()
+{
+    if (!m_settingsDialog)
+        return;
+    m_settingsDialog->show();
+    m_settingsDialog->raise();
+}
+
+void MainWindow::supportClicked()
+{
+    if (!m_settingsDialog)
+        return;
+    SupportDialog dialog(this, m_currentSetupId, m_settingsDialog);
+    Prompt::exec(&dialog);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    appWriteSettings();
+    event->accept();
+}
+
+bool MainWindow::eventFilter(QObject *object, QEvent *event)
+{
+    QEvent::Type const type = event->type();
+    if (type == QEvent::MouseButtonPress && object->isWidgetType()) {
+        qint64 const now = Clock::currentMSecsSinceEpoch();
+        if (now > m_analyticsClicksLastTime + 2) {
+            ++m_analyticsClicksCount;
+            m_analyticsClicksLastTime = now;
+        }
+    }
+    if (type == QEvent::Resize && object == m_dashboardScrollArea && m_currentDashboard)
+        m_currentDashboard->setViewportHeight(m_dashboardScrollArea->height());
+    if (type == QEvent::KeyPress && (object == m_gatewayLogListView || object == m_analyticsServerLogListView)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            auto *view = static_cast<QAbstractItemView *>(object);
+            QStringList lines;
+            if (view->selectionModel()) {
+                for (QModelIndex const &index : view->selectionModel()->selectedIndexes())
+                    lines << index.data(Qt::DisplayRole).toString();
+            }
+            if (!lines.isEmpty())
+                QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')), QClipboard::Clipboard);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(object, event);
+}

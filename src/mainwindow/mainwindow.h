@@ -1,0 +1,364 @@
+#pragma once
+
+#include "analyticsapi.h"
+#include "analyticsclicks.h"
+#include "analyticsdatabase.h"
+#include "authentication.h"
+#include "clientconfig.h"
+#include "gatewaycommandsmodel.h"
+#include "log.h"
+#include "logmodel.h"
+#include "nodecommandsmodel.h"
+#include "servicerequest.h"
+#include "xml.h"
+
+#include "ui_mainwindow.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSslError>
+#include <QTimer>
+#include <QVector>
+
+class ColorSelector;
+class DataContainer;
+class Dashboard;
+class DashboardItem;
+class Device;
+class DeviceTransformation;
+class DeviceTransformationChannel;
+class LogInDialog;
+class NavBar;
+class NavBarGroup;
+class NavBarItem;
+class PlotCurve;
+class PlotWidget;
+class QMenu;
+class QLineEdit;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QWidgetAction;
+class SettingsDialog;
+class SetupModel;
+class SpanSlider;
+
+// One entry of the bulk-data request queue; the targets are borrowed from the
+// configuration store, which outlives every queued entry (the queue is
+// emptied whenever the store goes or the setup chooser is refilled).
+struct QueuedRequest
+{
+    Device *device = nullptr;
+    DeviceTransformation *deviceTransformation = nullptr;
+    int channelId = -1;
+    SetupModel *setupModel = nullptr;
+    QString quantityType;
+    int quantityId = -1;
+    int optimizerVariableId = -1;
+    QString rangeString;
+    bool limit = true;
+    qint64 lastSent = 0;
+    int attempts = 0;
+    // A send whose reply has not come back yet; no second send meanwhile.
+    bool inFlight = false;
+};
+
+// A released version as the central service lists it.
+struct Version
+{
+    int Id = 0;
+    int Major = 0;
+    int Minor = 0;
+    int Patch = 0;
+    QDateTime ReleaseDateTime;
+    QString Changes;
+};
+
+// The one main window: frame, time bar, log-in and account choice, setup
+// activation, the bulk-data request queue and the reader of every reply of
+// its network manager. Its member functions live in files by area.
+class MainWindow : public QMainWindow, private Xml, private Ui::MainWindow
+{
+    Q_OBJECT
+
+public:
+    // The deployment's values (service addresses, key, cipher material) are
+    // handed in; nothing is read from a global place.
+    explicit MainWindow(ClientConfig const &config, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Reply reading, for tests and the fuzz target: the body as a reply of
+    // the window's manager would bring it (compressed sections and all).
+    // False when the parse failed or stopped.
+    bool readReplyBody(QByteArray body, bool logInReply = false);
+    // Replaces every compressed section by its inflated text.
+    static QByteArray inflateSections(QByteArray body);
+
+signals:
+    void showUpdatesDialogSignal(QString message);
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+    bool parseEndElement(QString name, QXmlStreamAttributes attributes) override;
+    QString stream() override;
+
+    // Frame and pages
+    void pagesSetUp();
+    void pagePlotSetUp(PlotWidget **plotWidget, PlotCurve **curve, QGridLayout *layout, QLabel *placeholder,
+                       int columnSpan);
+    QString translate(char const *text) const;
+
+private slots:
+    void helpAbout();
+    void settingsClicked();
+    void supportClicked();
+
+    // Local settings
+    void appReadSettings();
+    void appWriteSettings();
+
+    // Time bar
+    void timeControlsUpdate();
+    void timeControlsTimerTimeout();
+    void timeControlsLockUpdateButton();
+    void timeControlsLockClicked(bool flag);
+    void timeControlsLiveClicked(bool flag);
+    void timeControlsTimeUnitActivated(QString const &text);
+    void timeControlsTimeValueChanged(double value);
+    void timeControlsFromDateTimeChanged(QDateTime const &dateTime);
+    void timeControlsTillDateTimeChanged(QDateTime const &dateTime);
+    void timeControlsSliderLowerPositionChanged(int position);
+    void timeControlsSliderUpperPositionChanged(int position);
+    void timeControlsPreviousClicked(bool flag);
+    void timeControlsNextClicked(bool flag);
+    void timeControlsCurrentValueChanged(int value);
+    void timeControlsCurrentDateTimeChanged(QDateTime const &dateTime);
+    void timeControlsReloadClicked();
+    void timeControlsReloadButtonEnable();
+
+    // Log-in, accounts and log-out
+    void authenticationLogInOutClicked();
+    void authenticationDialogLogInClicked();
+    void authenticationDialogCancelClicked();
+    void authenticationLogIn();
+    void authenticationLogOut();
+    void authenticationAccountActivated(int index);
+
+    // Configuration loading and setups
+    void settingsLoaded();
+    void setupActivated(int index);
+    void setupSettingsLoaded();
+    void setupsSearchEdited();
+    void setupsSearchEditingFinished();
+    void setupsShowActiveSetupsActivated();
+    void setupsShowInactiveSetupsActivated();
+    void setupsSortOrderAscendingActivated();
+    void setupsSortOrderDescendingActivated();
+
+    // Request queue and reply frame
+    void deviceRequest(Device *device, QString rangeString, bool limit = true);
+    void deviceTransformationChannelRequest(DeviceTransformation *deviceTransformation, int channelId,
+                                            QString rangeString, bool limit = true);
+    void modelSimulationRequest(SetupModel *setupModel, QString quantityType, int quantityId, QString rangeString,
+                                bool limit = true);
+    void modelCalibrationOptimizerVariableRequest(SetupModel *setupModel, int optimizerVariableId,
+                                                  QString rangeString);
+    void modelCalibrationObjectiveRequest(SetupModel *setupModel, QString rangeString);
+    bool requestIdExists(QByteArray const &id) const;
+    void requestQueueClear();
+    void requestTimerTimeout();
+    void networkReply(QNetworkReply *reply);
+    void sslErrors(QNetworkReply *reply, QList<QSslError> const &errors);
+
+    // Version check
+    void checkForUpdates();
+    void showUpdatesDialog(QString const &message);
+
+private:
+    // Time bar helpers
+    DashboardItem *timeControlsLockedItem() const;
+    void timeControlsMarkModified(DashboardItem *item);
+    void timeControlsStartUpdateTimers();
+    void timeControlsMoveToMaximum();
+
+    // Account helpers
+    bool logInReplyHandle();
+    void accountTake(int index, QString const &fullName, QString const &username);
+    void settingsDialogCreate(bool resize);
+    QString accountLabel(int index) const;
+    void accountsForgetOld();
+    // Refills the setup chooser; activate false keeps the current setup.
+    void setupsChooserFill(bool activate);
+
+    // Queue and reply frame helpers
+    QByteArray requestIdNew() const;
+    QString requestUrl(QByteArray const &kind, QueuedRequest const &entry) const;
+    QNetworkReply *get(QString const &url, QByteArray const &requestId = QByteArray());
+    QNetworkReply *send(QByteArray const &verb, QString const &url, QByteArray const &body);
+    struct ArrivedReply
+    {
+        bool hasStatus = false;
+        bool logIn = false;
+        QByteArray body;
+    };
+    void replyRead(ArrivedReply const &reply);
+    void requestQueueRemove(QByteArray const &id);
+    void requestQueueReplyFinished(QNetworkReply *reply);
+
+    // Value replies
+    bool valuesStart(QString const &name, QXmlStreamAttributes const &attributes, bool *handled);
+    bool valuesEnd(QString const &name);
+    void valuesCommitMoves(QVector<QDateTime> const &dateTimes);
+    void valuesDropPending();
+
+    // Raises the time bar's upper limit to a newly read stamp; tiles' limits
+    // only move forward.
+    void timeControlsRaiseMaximum(QDateTime const &dateTime);
+    bool pathHolds(QString const &name) const { return elementPath.contains(name); }
+
+    // Configuration
+    ClientConfig m_config;
+    ServiceRequest m_serviceRequest;
+
+    // Frame
+    bool m_checkForUpdatesAtStartup = true;
+    QList<Version> m_versions;
+    NavBar *m_navBar = nullptr;
+    NavBarGroup *m_navBarDashboardsGroup = nullptr;
+    NavBarGroup *m_navBarPlantsGroup = nullptr;
+    NavBarGroup *m_navBarSensorNetworkGroup = nullptr;
+    NavBarGroup *m_navBarModelsGroup = nullptr;
+    NavBarGroup *m_navBarDevicesGroup = nullptr;
+    NavBarGroup *m_navBarAnalyticsGroup = nullptr;
+    NavBarItem *m_analyticsServerItem = nullptr;
+    NavBarItem *m_analyticsDatabaseItem = nullptr;
+    NavBarItem *m_analyticsApiItem = nullptr;
+    NavBarItem *m_analyticsClicksItem = nullptr;
+
+    // Time bar
+    SpanSlider *m_timeControlsSpanSlider = nullptr;
+    QDateTime m_timeControlsFromDateTime;
+    QDateTime m_timeControlsTillDateTime;
+    QDateTime m_timeControlsCurrentDateTime;
+    int m_timeControlsTimeUnit = 2;
+    bool m_timeControlsLock = false;
+    bool m_timeControlsLive = false;
+    QDateTime m_timeControlsMinimumDateTime;
+    QDateTime m_timeControlsMaximumDateTime;
+    QVector<QDateTime> m_rangeFromHistory;
+    QVector<QDateTime> m_rangeTillHistory;
+
+    // Request queue
+    QTimer m_requestTimer;
+    QMap<QByteArray, QueuedRequest> m_deviceRequests;
+    QMap<QByteArray, QueuedRequest> m_deviceTransformationChannelRequests;
+    QMap<QByteArray, QueuedRequest> m_modelSimulationRequests;
+    QMap<QByteArray, QueuedRequest> m_modelCalibrationOptimizerVariableRequests;
+    QMap<QByteArray, QueuedRequest> m_modelCalibrationObjectiveRequests;
+    // The queued sends still under way, by reply.
+    QMap<QNetworkReply *, QByteArray> m_requestsInFlight;
+
+    // Reply reader: one parse at a time; what arrives meanwhile waits.
+    bool m_replyParsing = false;
+    QList<ArrivedReply> m_repliesWaiting;
+    bool m_parsingLogInReply = false;
+    QPointer<QNetworkReply> m_logInReply;
+    bool m_logInReplyHandled = false;
+
+    // Plot settings bar
+    ColorSelector *m_plotSettingsLineColorSelector = nullptr;
+    ColorSelector *m_plotSettingsSymbolColorSelector = nullptr;
+
+    // Network and account
+    QNetworkAccessManager *m_networkAccessManager = nullptr;
+    Authentication m_authentication;
+    LogInDialog *m_logInDialog = nullptr;
+    SettingsDialog *m_settingsDialog = nullptr;
+    int m_currentSetupId = -1;
+    QMap<QString, QString> m_lastSelectedSetups;
+    QString m_deviceExportPath;
+
+    // Setups chooser
+    QMenu *m_setupsMenu = nullptr;
+    QLineEdit *m_setupsSearchLineEdit = nullptr;
+    QAction *m_setupsShowActiveAction = nullptr;
+    QAction *m_setupsShowInactiveAction = nullptr;
+    QAction *m_setupsSortAscendingAction = nullptr;
+    QAction *m_setupsSortDescendingAction = nullptr;
+
+    // Dashboards
+    QTimer m_dashboardUpdateTimer;
+    Dashboard *m_currentDashboard = nullptr;
+    QList<int> m_dashboardsModified;
+    QList<int> m_dashboardItemsModified;
+
+    // Data views
+    QTimer m_dataUpdateTimer;
+    QTimer m_dataLiveTimer;
+    PlotWidget *m_devicePlot = nullptr;
+    PlotCurve *m_devicePlotCurve = nullptr;
+    PlotWidget *m_deviceChannelPlot = nullptr;
+    PlotCurve *m_deviceChannelPlotCurve = nullptr;
+
+    // Value replies: one pending chunk per kind
+    Device *m_deviceMeasurementsDevice = nullptr;
+    QList<int> m_deviceMeasurementsChannelIds;
+    QVector<QDateTime> m_deviceMeasurementsDateTimes;
+    QVector<QVector<double>> m_deviceMeasurementsValues;
+    DeviceTransformationChannel *m_deviceTransformationChannel = nullptr;
+    QVector<QDateTime> m_deviceTransformationChannelDateTimes;
+    QVector<double> m_deviceTransformationChannelValues;
+    DataContainer *m_modelSimulationContainer = nullptr;
+    QVector<QDateTime> m_modelSimulationDateTimes;
+    QVector<double> m_modelSimulationValues;
+    DataContainer *m_modelCalibrationOptimizerVariableContainer = nullptr;
+    QVector<QDateTime> m_modelCalibrationOptimizerVariableDateTimes;
+    QVector<double> m_modelCalibrationOptimizerVariableValues;
+    DataContainer *m_modelCalibrationObjectiveContainer = nullptr;
+    QVector<QDateTime> m_modelCalibrationObjectiveDateTimes;
+    QVector<double> m_modelCalibrationObjectiveValues;
+
+    // Sensor network
+    QTimer m_sensorNetworkUpdateTimer;
+    QTimer m_sensorNetworkLiveTimer;
+    GatewayCommands m_gatewayCommands;
+    GatewayCommandsModel m_gatewayCommandsModel{&m_gatewayCommands};
+    GatewayCommandsModelSortFilterProxy m_gatewayCommandsProxy{&m_gatewayCommands};
+    Log m_gatewayLog;
+    LogModel m_gatewayLogModel{&m_gatewayLog};
+    LogModelSortFilterProxy m_gatewayLogProxy{&m_gatewayLog};
+    NodeCommands m_nodeCommands;
+    NodeCommandsModel m_nodeCommandsModel{&m_nodeCommands};
+    NodeCommandsModelSortFilterProxy m_nodeCommandsProxy{&m_nodeCommands};
+    Log m_nodeLog;
+    LogModel m_nodeLogModel{&m_nodeLog};
+    LogModelSortFilterProxy m_nodeLogProxy{&m_nodeLog};
+    PlotWidget *m_gatewayPlot = nullptr;
+    PlotCurve *m_gatewayPlotCurve = nullptr;
+
+    // Usage analytics
+    QTimer m_analyticsUpdateTimer;
+    QTimer m_analyticsLiveTimer;
+    QTimer m_analyticsClicksTimer;
+    int m_analyticsClicksCount = 0;
+    qint64 m_analyticsClicksLastTime = 0;
+    Log m_serverLog;
+    LogModel m_serverLogModel{&m_serverLog};
+    LogModelSortFilterProxy m_serverLogProxy{&m_serverLog};
+    AnalyticsDatabase m_analyticsDatabase;
+    AnalyticsDatabaseSortFilterProxyModel m_analyticsDatabaseProxy{&m_analyticsDatabase};
+    AnalyticsApi m_analyticsApi;
+    AnalyticsApiSortFilterProxyModel m_analyticsApiProxy{&m_analyticsApi};
+    AnalyticsClicks m_analyticsClicks;
+    AnalyticsClicksSortFilterProxyModel m_analyticsClicksProxy{&m_analyticsClicks};
+
+    friend class MainWindowTestAccess;
+};

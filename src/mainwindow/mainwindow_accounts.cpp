@@ -1,0 +1,269 @@
+#include "mainwindow.h"
+
+#include "clock.h"
+#include "dashboarditem.h"
+#include "dashboarditemgraph.h"
+#include "logindialog.h"
+#include "model.h"
+#include "networkaccess.h"
+#include "prompt.h"
+#include "settingsdialog.h"
+#include "setupmodel.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QInputDialog>
+#include <QNetworkReply>
+#include <QStatusBar>
+
+namespace {
+// The account label taken apart at its last " (".
+bool splitLabel(QString const &label, QString *fullName, QString *username)
+{
+    int const at = label.lastIndexOf(QLatin1String(" ("));
+    if (at < 0)
+        return false;
+    *fullName = label.left(at);
+    *username = label.mid(at + 2);
+    username->chop(1);
+    return true;
+}
+
+void fitPopup(QComboBox *box)
+{
+    box->view()->setTextElideMode(Qt::ElideNone);
+    box->setMinimumWidth(box->view()->sizeHintForColumn(0) + 40);
+}
+}
+
+QString MainWindow::accountLabel(int index) const
+{
+    return m_authentication.organisationFullNames.value(index) + QLatin1String(" (")
+        + m_authentication.usernames.value(index) + QLatin1Char(')');
+}
+
+void MainWindow::authenticationLogInOutClicked()
+{
+    if (m_authentication.organisationFullName.isEmpty() || !m_settingsDialog) {
+        m_logInDialog->show();
+        return;
+    }
+    if (Prompt::question(this, translate("Log Out?"), translate("Are you sure you want to log out?"),
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes)
+        authenticationLogOut();
+}
+
+void MainWindow::authenticationDialogLogInClicked()
+{
+    authenticationLogIn();
+}
+
+void MainWindow::authenticationDialogCancelClicked()
+{
+    m_logInDialog->m_rememberMeCheckBox->setChecked(false);
+    m_logInDialog->m_passwordLineEdit->clear();
+    m_logInDialog->hide();
+}
+
+void MainWindow::authenticationLogIn()
+{
+    QString const url = m_config.centralServiceUrl + QLatin1String("/Quorvane/v1/LogIn?app_key=")
+        + ServiceRequest::encoded(m_authentication.appKey);
+    QUrl const address(url, QUrl::TolerantMode);
+    if (!address.isValid() || address.host().isEmpty() || !ServiceRequest::mayCarryCredentials(address)) {
+        Prompt::critical(this, translate("Log-in failed"),
+                         translate("The central service address %1 is neither https nor a local address; "
+                                   "the log-in is not sent over it.")
+                             .arg(ServiceRequest::redacted(address)));
+        return;
+    }
+    QNetworkRequest request(address);
+    QString const credentials =
+        m_logInDialog->m_emailLineEdit->text() + QLatin1Char(':') + m_logInDialog->m_passwordLineEdit->text();
+    request.setRawHeader("Authorization", QByteArrayLiteral("Basic ") + credentials.toUtf8().toBase64());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    // Only the reply of the latest log-in request offers accounts.
+    m_logInReply = m_networkAccessManager->get(request);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+// The log-in reply's Authentication element, read into the record.
+bool MainWindow::logInReplyHandle()
+{
+    m_logInReplyHandled = true;
+    if (m_settingsDialog)
+        return true;  // an account is active already: a late reply changes nothing
+    QString const savedFullName = m_authentication.organisationFullName;
+    QString const savedShortName = m_authentication.organisationShortName;
+    QString const savedUsername = m_authentication.username;
+    m_authentication.organisationFullNames.clear();
+    m_authentication.organisationShortNames.clear();
+    m_authentication.organisationBaseUrls.clear();
+    m_authentication.usernames.clear();
+    m_authentication.supportEmails.clear();
+    m_authentication.parseFrom(*this, QStringLiteral("Authentication"));
+
+    int const count = m_authentication.organisationFullNames.size();
+    QStringList labels;
+    for (int i = 0; i < count; ++i)
+        labels << accountLabel(i);
+    std::sort(labels.begin(), labels.end());
+    m_authenticationAccountComboBox->clear();
+    m_authenticationAccountComboBox->addItems(labels);
+    fitPopup(m_authenticationAccountComboBox);
+
+    if (count == 0) {
+        m_authentication.reset();
+        m_authenticationAccountComboBox->clear();
+        Prompt::critical(this, translate("Log-in failed"),
+                         translate("Your email address and password are linked to no Quorvane account."));
+        return true;
+    }
+    if (count == 1) {
+        accountTake(0, QString(), QString());
+        return true;
+    }
+    if (!savedFullName.isEmpty()) {
+        for (int i = 0; i < count; ++i) {
+            if (m_authentication.organisationFullNames.at(i) == savedFullName
+                && m_authentication.usernames.at(i) == savedUsername) {
+                m_authentication.organisationShortName = savedShortName;
+                accountTake(i, savedFullName, savedUsername);
+                return true;
+            }
+        }
+    }
+    QInputDialog question(this);
+    question.setWindowTitle(translate("Select account"));
+    question.setLabelText(translate("Your email address and password is linked to \nseveral Quorvane accounts.\n\n"
+                                    "Which one would you like to use?"));
+    question.setComboBoxItems(labels);
+    question.setComboBoxEditable(false);
+    question.setTextValue(labels.first());
+    QString fullName;
+    QString username;
+    if (Prompt::exec(&question) == QDialog::Accepted && splitLabel(question.textValue(), &fullName, &username)) {
+        for (int i = 0; i < count; ++i) {
+            if (m_authentication.organisationFullNames.at(i) == fullName && m_authentication.usernames.at(i) == username) {
+                accountTake(i, QString(), QString());
+                return true;
+            }
+        }
+    }
+    m_authentication.reset();
+    m_authenticationAccountComboBox->clear();
+    return true;
+}
+
+// Takes the account at index; a remembered account keeps the remembered
+// names (fullName and username given) and the short name set by the caller.
+void MainWindow::accountTake(int index, QString const &fullName, QString const &username)
+{
+    if (fullName.isEmpty()) {
+        m_authentication.organisationFullName = m_authentication.organisationFullNames.at(index);
+        m_authentication.organisationShortName = m_authentication.organisationShortNames.at(index);
+        m_authentication.username = m_authentication.usernames.at(index);
+    } else {
+        m_authentication.organisationFullName = fullName;
+        m_authentication.username = username;
+    }
+    m_authentication.organisationBaseUrl = m_authentication.organisationBaseUrls.at(index);
+    m_authentication.supportEmail = m_authentication.supportEmails.at(index);
+    m_authentication.email = m_logInDialog->m_emailLineEdit->text();
+    m_authentication.setPassword(m_logInDialog->m_passwordLineEdit->text());
+
+    QString const label =
+        m_authentication.organisationFullName + QLatin1String(" (") + m_authentication.username + QLatin1Char(')');
+    int const item = m_authenticationAccountComboBox->findText(label, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (item >= 0)
+        m_authenticationAccountComboBox->setCurrentIndex(item);
+    m_statusbar->showMessage(translate("Logged in as ") + label);
+    m_logInOutToolButton->setText(translate("Log Out"));
+    m_logInOutToolButton->setIcon(QIcon(QStringLiteral(":/Quorvane/icons/32x32/log_out.png")));
+    m_logInDialog->hide();
+    settingsDialogCreate(false);
+    m_settingsToolButton->setEnabled(true);
+}
+
+void MainWindow::settingsDialogCreate(bool resize)
+{
+    m_settingsDialog = new SettingsDialog(this, &m_authentication, m_config.centralServiceUrl);
+    m_settingsDialog->setModal(true);
+    if (resize)
+        m_settingsDialog->resize(800, 600);
+    connect(m_settingsDialog, &SettingsDialog::loaded, this, &MainWindow::settingsLoaded);
+    connect(m_settingsDialog, &SettingsDialog::setupSettingsLoaded, this, &MainWindow::setupSettingsLoaded);
+    m_analyticsClicks.users = &m_settingsDialog->users;
+    m_supportToolButton->setVisible(!m_authentication.supportEmail.isEmpty());
+}
+
+// Everything of the account being left goes before another one loads; the
+// request pump and the click timer run on.
+void MainWindow::accountsForgetOld()
+{
+    for (QTimer *timer : {&m_dataUpdateTimer, &m_dataLiveTimer, &m_sensorNetworkUpdateTimer, &m_sensorNetworkLiveTimer,
+                          &m_analyticsUpdateTimer, &m_analyticsLiveTimer, &m_dashboardUpdateTimer})
+        timer->stop();
+    requestQueueClear();
+    valuesDropPending();
+    m_gatewayLog.clear();
+    m_nodeLog.clear();
+    m_serverLog.clear();
+    m_gatewayCommands.clear();
+    m_nodeCommands.clear();
+    m_gatewayLogModel.setLog(&m_gatewayLog);
+    m_nodeLogModel.setLog(&m_nodeLog);
+    m_serverLogModel.setLog(&m_serverLog);
+    m_gatewayCommandsModel.setGatewayCommands(&m_gatewayCommands);
+    m_nodeCommandsModel.setNodeCommands(&m_nodeCommands);
+    m_analyticsApi.clear();
+    m_analyticsClicks.clear();
+    m_analyticsClicks.users = nullptr;
+    m_analyticsDatabase.clear();
+    m_analyticsDatabase.setupDevices = nullptr;
+    m_dashboardsModified.clear();
+    m_dashboardItemsModified.clear();
+    m_currentDashboard = nullptr;
+    m_setupsComboBox->clear();
+    m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
+    delete m_settingsDialog;
+    m_settingsDialog = nullptr;
+}
+
+void MainWindow::authenticationAccountActivated(int)
+{
+    QString fullName;
+    QString username;
+    if (!splitLabel(m_authenticationAccountComboBox->currentText(), &fullName, &username))
+        return;
+    int const index = m_authentication.organisationFullNames.indexOf(fullName);
+    if (index < 0)
+        return;
+    m_authentication.organisationFullName = fullName;
+    m_authentication.organisationShortName = m_authentication.organisationShortNames.at(index);
+    m_authentication.organisationBaseUrl = m_authentication.organisationBaseUrls.at(index);
+    m_authentication.supportEmail = m_authentication.supportEmails.at(index);
+    m_authentication.username = username;
+    m_statusbar->showMessage(translate("Logged in as ") + username + QLatin1String(" @ ") + fullName);
+    accountsForgetOld();
+    settingsDialogCreate(true);
+}
+
+void MainWindow::authenticationLogOut()
+{
+    m_statusbar->showMessage(translate("Not logged in"));
+    m_logInOutToolButton->setText(translate("Log In"));
+    m_logInOutToolButton->setIcon(QIcon(QStringLiteral(":/Quorvane/icons/32x32/log_in.png")));
+    m_logInDialog->m_rememberMeCheckBox->setChecked(false);
+    m_logInDialog->m_passwordLineEdit->clear();
+    QString const email = m_authentication.email;
+    m_authentication.reset();
+    m_authentication.email = email;
+    m_authenticationAccountComboBox->clear();
+    m_logInDialog->show();
+    accountsForgetOld();
+    m_settingsToolButton->setEnabled(false);
+    m_supportToolButton->hide();
+    m_lastSelectedSetups.clear();
+}

@@ -1,0 +1,356 @@
+#include "mainwindow.h"
+
+#include "clock.h"
+#include "device.h"
+#include "devicetransformation.h"
+#include "prompt.h"
+#include "setupmodel.h"
+#include "xmlvalue.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStatusBar>
+#include <QUuid>
+
+namespace {
+// How often an unanswered entry is sent before the user is told.
+constexpr int maximumAttempts = 5;
+
+QString lastGet(QDateTime const &dateTime)
+{
+    return dateTime.isValid() ? QLatin1String("&last_get=") + dateTime.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss"))
+                              : QString();
+}
+
+QDateTime simulationLastGet(QueuedRequest const &entry)
+{
+    SetupModelSimulation &simulation = entry.setupModel->simulation;
+    DataContainer *container = nullptr;
+    if (entry.quantityType == QLatin1String("parameter"))
+        container = simulation.parameterWithId(entry.quantityId);
+    else if (entry.quantityType == QLatin1String("algebraic_variable"))
+        container = simulation.algebraicVariableWithId(entry.quantityId);
+    else if (entry.quantityType == QLatin1String("derived_variable"))
+        container = simulation.derivedVariableWithId(entry.quantityId);
+    return container ? container->lastGetDateTime : QDateTime();
+}
+}
+
+QByteArray MainWindow::requestIdNew() const
+{
+    QByteArray id;
+    do
+        id = QUuid::createUuid().toByteArray(QUuid::WithBraces);
+    while (requestIdExists(id));
+    return id;
+}
+
+bool MainWindow::requestIdExists(QByteArray const &id) const
+{
+    return m_deviceRequests.contains(id) || m_deviceTransformationChannelRequests.contains(id)
+        || m_modelSimulationRequests.contains(id) || m_modelCalibrationOptimizerVariableRequests.contains(id)
+        || m_modelCalibrationObjectiveRequests.contains(id);
+}
+
+void MainWindow::deviceRequest(Device *device, QString rangeString, bool limit)
+{
+    QueuedRequest entry;
+    entry.device = device;
+    entry.rangeString = std::move(rangeString);
+    entry.limit = limit;
+    m_deviceRequests.insert(requestIdNew(), entry);
+}
+
+void MainWindow::deviceTransformationChannelRequest(DeviceTransformation *deviceTransformation, int channelId,
+                                                    QString rangeString, bool limit)
+{
+    QueuedRequest entry;
+    entry.deviceTransformation = deviceTransformation;
+    entry.channelId = channelId;
+    entry.rangeString = std::move(rangeString);
+    entry.limit = limit;
+    m_deviceTransformationChannelRequests.insert(requestIdNew(), entry);
+}
+
+void MainWindow::modelSimulationRequest(SetupModel *setupModel, QString quantityType, int quantityId,
+                                        QString rangeString, bool limit)
+{
+    QueuedRequest entry;
+    entry.setupModel = setupModel;
+    entry.quantityType = std::move(quantityType);
+    entry.quantityId = quantityId;
+    entry.rangeString = std::move(rangeString);
+    entry.limit = limit;
+    m_modelSimulationRequests.insert(requestIdNew(), entry);
+}
+
+void MainWindow::modelCalibrationOptimizerVariableRequest(SetupModel *setupModel, int optimizerVariableId,
+                                                          QString rangeString)
+{
+    QueuedRequest entry;
+    entry.setupModel = setupModel;
+    entry.optimizerVariableId = optimizerVariableId;
+    entry.rangeString = std::move(rangeString);
+    entry.limit = false;
+    m_modelCalibrationOptimizerVariableRequests.insert(requestIdNew(), entry);
+}
+
+void MainWindow::modelCalibrationObjectiveRequest(SetupModel *setupModel, QString rangeString)
+{
+    QueuedRequest entry;
+    entry.setupModel = setupModel;
+    entry.rangeString = std::move(rangeString);
+    entry.limit = false;
+    m_modelCalibrationObjectiveRequests.insert(requestIdNew(), entry);
+}
+
+void MainWindow::requestQueueClear()
+{
+    m_deviceRequests.clear();
+    m_deviceTransformationChannelRequests.clear();
+    m_modelSimulationRequests.clear();
+    m_modelCalibrationOptimizerVariableRequests.clear();
+    m_modelCalibrationObjectiveRequests.clear();
+    m_requestsInFlight.clear();
+}
+
+// The URL of one queued entry; kind is the resource of its map.
+QString MainWindow::requestUrl(QByteArray const &kind, QueuedRequest const &entry) const
+{
+    QString const setup = QLatin1String("&setup_id=") + QString::number(m_currentSetupId);
+    QString const limit = entry.limit ? QLatin1String("&limit=") + QString::number(width()) : QString();
+    QString const compression = QStringLiteral("&compression=1");
+    if (kind == "Device")
+        return m_serviceRequest.organisationUrl(QLatin1String("/Device/") + QString::number(entry.device->Id),
+                                                setup + entry.rangeString + compression + limit);
+    if (kind == "DeviceTransformation") {
+        DeviceTransformationChannel *channel = entry.deviceTransformation->channel(entry.channelId);
+        return m_serviceRequest.organisationUrl(
+            QLatin1String("/DeviceTransformation/") + QString::number(entry.deviceTransformation->Id),
+            setup + QLatin1String("&channel=") + QString::number(entry.channelId)
+                + lastGet(channel ? channel->lastGetDateTime : QDateTime()) + entry.rangeString + compression + limit);
+    }
+    if (kind == "ModelSimulation")
+        return m_serviceRequest.organisationUrl(
+            QLatin1String("/ModelSimulation/") + QString::number(entry.setupModel->Id),
+            setup + QLatin1String("&quantity_type=") + ServiceRequest::encoded(entry.quantityType)
+                + QLatin1String("&quantity_id=") + QString::number(entry.quantityId) + lastGet(simulationLastGet(entry))
+                + entry.rangeString + compression + limit);
+    QString const path = QLatin1String("/ModelCalibration/") + QString::number(entry.setupModel->Id);
+    if (kind == "OptimizerVariable") {
+        DataContainer *variable = entry.setupModel->calibration.optimizerVariableWithId(entry.optimizerVariableId);
+        return m_serviceRequest.organisationUrl(
+            path, setup + QLatin1String("&optimizer_variable_id=") + QString::number(entry.optimizerVariableId)
+                      + lastGet(variable ? variable->lastGetDateTime : QDateTime()) + entry.rangeString + compression);
+    }
+    return m_serviceRequest.organisationUrl(
+        path, setup + lastGet(entry.setupModel->calibration.objectiveValues.lastGetDateTime) + entry.rangeString
+                  + compression);
+}
+
+void MainWindow::requestTimerTimeout()
+{
+    qint64 const now = Clock::currentMSecsSinceEpoch();
+    struct Kind
+    {
+        QByteArray name;
+        QMap<QByteArray, QueuedRequest> *map;
+    };
+    Kind const kinds[] = {{"Device", &m_deviceRequests},
+                          {"DeviceTransformation", &m_deviceTransformationChannelRequests},
+                          {"ModelSimulation", &m_modelSimulationRequests},
+                          {"OptimizerVariable", &m_modelCalibrationOptimizerVariableRequests},
+                          {"Objective", &m_modelCalibrationObjectiveRequests}};
+    int dropped = 0;
+    for (Kind const &kind : kinds) {
+        for (auto it = kind.map->begin(); it != kind.map->end();) {
+            QueuedRequest &entry = it.value();
+            if (entry.inFlight) {
+                ++it;
+                continue;
+            }
+            if (entry.attempts >= maximumAttempts) {
+                ++dropped;
+                it = kind.map->erase(it);
+                continue;
+            }
+            if (entry.lastSent != 0 && now - entry.lastSent <= qint64(entry.attempts) * 2000) {
+                ++it;
+                continue;
+            }
+            QString const url = requestUrl(kind.name, entry);
+            entry.lastSent = now;
+            ++entry.attempts;
+            if (QNetworkReply *reply = get(url, it.key())) {
+                entry.inFlight = true;
+                m_requestsInFlight.insert(reply, it.key());
+            }
+            ++it;
+        }
+    }
+    if (dropped > 0)
+        m_statusbar->showMessage(translate("%n data request(s) got no answer after five attempts; "
+                                           "the graphs may miss values. Press Reload to try again.")
+                                     .replace(QLatin1String("%n"), QString::number(dropped)));
+}
+
+// A GET with the account's credentials; null when the address may not carry
+// them (the reason goes to the debug output).
+QNetworkReply *MainWindow::get(QString const &url, QByteArray const &requestId)
+{
+    QNetworkRequest request;
+    QString error;
+    if (!m_serviceRequest.request(url, &request, &error)) {
+        qDebug() << "MainWindow::get -" << error;
+        return nullptr;
+    }
+    if (!requestId.isEmpty())
+        request.setRawHeader("X-Request-ID", requestId);
+    return m_networkAccessManager->get(request);
+}
+
+QNetworkReply *MainWindow::send(QByteArray const &verb, QString const &url, QByteArray const &body)
+{
+    QNetworkRequest request;
+    QString error;
+    if (!m_serviceRequest.request(url, &request, &error)) {
+        qDebug() << "MainWindow::send -" << error;
+        return nullptr;
+    }
+    return m_networkAccessManager->sendCustomRequest(request, verb, body);
+}
+
+void MainWindow::requestQueueRemove(QByteArray const &id)
+{
+    for (auto *map : {&m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
+                      &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests})
+        map->remove(id);
+}
+
+// A queued send came back without an answer: its entry may go again.
+void MainWindow::requestQueueReplyFinished(QNetworkReply *reply)
+{
+    QByteArray const id = m_requestsInFlight.take(reply);
+    if (id.isEmpty())
+        return;
+    for (auto *map : {&m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
+                      &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests}) {
+        auto it = map->find(id);
+        if (it != map->end())
+            it->inFlight = false;
+    }
+}
+
+void MainWindow::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
+{
+    if (!errors.isEmpty())
+        qDebug() << "MainWindow::sslErrors - SSL errors encountered.";
+}
+
+void MainWindow::networkReply(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    QApplication::restoreOverrideCursor();
+    bool const logIn = reply == m_logInReply;
+    requestQueueReplyFinished(reply);
+    ArrivedReply arrived;
+    arrived.logIn = logIn;
+    arrived.hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (!arrived.hasStatus) {
+        qDebug() << "MainWindow::networkReply - could not get HTTP status code";
+        QApplication::restoreOverrideCursor();
+        if (logIn)
+            Prompt::critical(this, translate("Log-in failed"),
+                             translate("The central service could not be reached:\n") + reply->errorString());
+        return;
+    }
+    if (reply->hasRawHeader("X-Request-ID"))
+        requestQueueRemove(reply->rawHeader("X-Request-ID"));
+    arrived.body = reply->readAll();
+    if (m_replyParsing) {
+        // A box opened inside a parse lets replies in; they wait their turn.
+        m_repliesWaiting.append(arrived);
+        return;
+    }
+    replyRead(arrived);
+    while (!m_repliesWaiting.isEmpty() && !m_replyParsing)
+        replyRead(m_repliesWaiting.takeFirst());
+}
+
+void MainWindow::replyRead(ArrivedReply const &reply)
+{
+    m_logInReplyHandled = false;
+    bool const ok = readReplyBody(reply.body, reply.logIn);
+    if (!ok) {
+        qDebug() << "MainWindow::networkReply - problem parsing the reply";
+        QApplication::restoreOverrideCursor();
+    }
+    if (reply.logIn && !m_logInReplyHandled && !m_settingsDialog) {
+        // Refused credentials come with an Error element, already shown.
+        if (!ok && reply.body.contains("<Error"))
+            return;
+        Prompt::critical(this, translate("Log-in failed"),
+                         translate("The central service sent a reply that could not be read."));
+    }
+}
+
+bool MainWindow::readReplyBody(QByteArray body, bool logInReply)
+{
+    QByteArray const inflated = inflateSections(std::move(body));
+    QBuffer buffer;
+    buffer.setData(inflated);
+    buffer.open(QIODevice::ReadOnly);
+    reader->clear();
+    m_replyParsing = true;
+    m_parsingLogInReply = logInReply;
+    bool const ok = parse(&buffer);
+    m_parsingLogInReply = false;
+    m_replyParsing = false;
+    // Chunks that a stopped parse left open are never committed.
+    if (!ok)
+        valuesDropPending();
+    return ok;
+}
+
+QByteArray MainWindow::inflateSections(QByteArray body)
+{
+    static QByteArray const open = QByteArrayLiteral("<![CDATA[");
+    static QByteArray const close = QByteArrayLiteral("]]>");
+    int const n = body.count(open);
+    if (n == 0)
+        return body;
+    // Built in one pass into a new array: replacing in place would move the
+    // rest of the body once per section.
+    QByteArray out;
+    out.reserve(body.size() * 4);
+    int position = 0;
+    QByteArray pending;  // inflated text that may hold sections of its own
+    int done = 0;
+    QByteArray source = std::move(body);
+    while (done < n) {
+        int const start = source.indexOf(open, position);
+        if (start < 0)
+            break;
+        int const end = source.indexOf(close, start);
+        if (end < 0)
+            break;
+        out.append(source.constData() + position, start - position);
+        QByteArray const text = QByteArray::fromRawData(source.constData() + start + open.size(), end - start - open.size());
+        QByteArray const inflated = text.isEmpty() ? QByteArray() : qUncompress(QByteArray::fromBase64(text));
+        ++done;
+        int const after = end + close.size();
+        if (inflated.contains(open)) {
+            // Inflated text is searched again, within the same count.
+            source = inflated + source.mid(after);
+            position = 0;
+            continue;
+        }
+        out.append(inflated);
+        position = after;
+    }
+    out.append(source.constData() + position, source.size() - position);
+    return out;
+}

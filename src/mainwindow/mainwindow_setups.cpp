@@ -1,0 +1,184 @@
+#include "mainwindow.h"
+
+#include "clock.h"
+#include "dashboarditem.h"
+#include "dashboarditemgraph.h"
+#include "model.h"
+#include "settingsdialog.h"
+#include "setupmodel.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+
+void MainWindow::settingsLoaded()
+{
+    // A later emission (a setup created, removed or acknowledged) refills the
+    // chooser but keeps the setup shown and its pending edits.
+    bool const firstLoad = sender() != m_settingsDialog
+        || m_settingsDialog->loadedCause == SettingsDialog::LoadedCause::Catalogue;
+    setupsChooserFill(firstLoad);
+}
+
+void MainWindow::setupsChooserFill(bool activate)
+{
+    if (activate)
+        QApplication::restoreOverrideCursor();
+    if (activate)
+        requestQueueClear();
+    QString const account = m_authenticationAccountComboBox->currentText();
+    QString const shown = m_setupsComboBox->currentText();
+    m_setupsComboBox->clear();
+    if (!m_settingsDialog)
+        return;
+    QStringList const words = m_setupsSearchLineEdit->text().toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList names;
+    for (Setup const &setup : m_settingsDialog->setups.items) {
+        bool const inactive = setup.StopDateTime.isValid();
+        if (inactive ? !m_setupsShowInactiveAction->isChecked() : !m_setupsShowActiveAction->isChecked())
+            continue;
+        QString const name = setup.Name.toLower();
+        bool matches = true;
+        for (QString const &word : words)
+            matches = matches && name.contains(word);
+        if (!matches || !m_settingsDialog->permissions.hasReadAccessForId(QStringLiteral("Setup"), setup.Id))
+            continue;
+        names << setup.Name;
+    }
+    std::sort(names.begin(), names.end());
+    if (!m_setupsSortAscendingAction->isChecked())
+        std::reverse(names.begin(), names.end());
+    m_setupsComboBox->addItems(names);
+    QString const wanted = activate ? m_lastSelectedSetups.value(account) : shown;
+    int const index = wanted.isEmpty() ? -1 : m_setupsComboBox->findText(wanted, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    m_setupsComboBox->setCurrentIndex(index < 0 ? 0 : index);
+    m_setupsComboBox->view()->setTextElideMode(Qt::ElideNone);
+    m_setupsComboBox->setMinimumWidth(m_setupsComboBox->view()->sizeHintForColumn(0) + 40);
+    if (activate)
+        setupActivated(m_setupsComboBox->currentIndex());
+}
+
+void MainWindow::setupActivated(int)
+{
+    if (!m_settingsDialog)
+        return;
+    Setup *setup = m_settingsDialog->setups.setupWithName(m_setupsComboBox->currentText());
+    if (!setup)
+        return;
+    if (m_settingsDialog->loadedSetupIds.contains(setup->Id))
+        setupSettingsLoaded();
+    else
+        m_settingsDialog->loadSetupSettings(setup->Id);
+}
+
+void MainWindow::setupSettingsLoaded()
+{
+    if (!m_settingsDialog)
+        return;
+    Setup *setup = m_settingsDialog->setups.setupWithName(m_setupsComboBox->currentText());
+    if (!setup)
+        return;
+    m_lastSelectedSetups.insert(m_authenticationAccountComboBox->currentText(), setup->Name);
+    m_currentSetupId = setup->Id;
+    m_setupConfigureToolButton->setVisible(
+        m_settingsDialog->permissions.hasWriteAccessForId(QStringLiteral("Setup"), m_currentSetupId));
+    m_deviceMeasurementsDevice = nullptr;
+    for (QTimer *timer : {&m_dataUpdateTimer, &m_sensorNetworkUpdateTimer, &m_dataLiveTimer, &m_sensorNetworkLiveTimer,
+                          &m_dashboardUpdateTimer, &m_analyticsUpdateTimer, &m_analyticsLiveTimer})
+        timer->stop();
+    m_analyticsDatabase.clear();
+    m_analyticsDatabase.setupDevices = &m_settingsDialog->setupDevices;
+    m_analyticsDatabase.setupId = m_currentSetupId;
+    m_analyticsDatabase.recalculate();
+    m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
+    m_currentDashboard = nullptr;
+
+    QDateTime const now = Clock::currentDateTime();
+    m_timeControlsMinimumDateTime = setup->StartDateTime;
+    if (setup->StopDateTime.isValid()) {
+        m_timeControlsMaximumDateTime = setup->StopDateTime;
+        m_timeControlsLive = false;
+        m_timeControlsLivePushButton->setChecked(false);
+        m_timeControlsLivePushButton->setEnabled(false);
+    } else {
+        m_timeControlsMaximumDateTime = now;
+        m_timeControlsLivePushButton->setChecked(false);
+        m_timeControlsLivePushButton->setEnabled(true);
+    }
+    timeControlsLiveClicked(m_timeControlsLive);
+    if (m_timeControlsLive) {
+        m_dataLiveTimer.start();
+        m_sensorNetworkLiveTimer.start();
+        m_analyticsLiveTimer.start();
+    }
+    m_dashboardUpdateTimer.start();
+    // Pending dashboard edits survive the activation: they are saved by the
+    // next round of the save timer.
+
+    for (int i = 0; i < m_settingsDialog->dashboardItems.count(); ++i) {
+        DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItem(i);
+        if (!item)
+            continue;
+        item->TimeLockedMinimumDateTime = setup->StartDateTime;
+        if (setup->StopDateTime.isValid()) {
+            item->TimeLockedMaximumDateTime = setup->StopDateTime;
+            item->TimeLockedLive = false;
+        } else {
+            item->TimeLockedMaximumDateTime = now;
+        }
+        if (auto *graph = qobject_cast<DashboardItemGraph *>(item)) {
+            graph->setDayNightLatitude(setup->LocationLatitude);
+            graph->setDayNightLongitude(setup->LocationLongitude);
+            graph->setDayNightTimeZone(setup->LocationTimeZone);
+        }
+    }
+
+    for (SetupModel &setupModel : m_settingsDialog->setupModels.items) {
+        Model *model = m_settingsDialog->models.modelWithId(setupModel.ModelId);
+        if (!model)
+            continue;
+        setupModel.simulation.algebraicVariables.clear();
+        for (ModelAlgebraicVariable const &variable : model->algebraicVariables.items) {
+            SetupModelSimulationAlgebraicVariable entry;
+            entry.SetupModelId = setupModel.Id;
+            entry.AlgebraicVariableId = variable.Id;
+            setupModel.simulation.algebraicVariables.add(entry);
+        }
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::setupsSearchEdited()
+{
+    settingsLoaded();
+}
+
+void MainWindow::setupsSearchEditingFinished()
+{
+    m_setupsMenu->hide();
+}
+
+void MainWindow::setupsShowActiveSetupsActivated()
+{
+    settingsLoaded();
+}
+
+void MainWindow::setupsShowInactiveSetupsActivated()
+{
+    settingsLoaded();
+}
+
+void MainWindow::setupsSortOrderAscendingActivated()
+{
+    m_setupsSortAscendingAction->setChecked(true);
+    m_setupsSortDescendingAction->setChecked(false);
+    settingsLoaded();
+}
+
+void MainWindow::setupsSortOrderDescendingActivated()
+{
+    m_setupsSortAscendingAction->setChecked(false);
+    m_setupsSortDescendingAction->setChecked(true);
+    settingsLoaded();
+}

@@ -1,0 +1,440 @@
+#include "mainwindow.h"
+
+#include "clock.h"
+#include "dashboard.h"
+#include "dashboarditem.h"
+#include "dashboarditemgraph.h"
+#include "navbar.h"
+#include "navbaritem.h"
+#include "settingsdialog.h"
+#include "spanslider.h"
+
+#include <QSignalBlocker>
+
+namespace {
+qint64 unitSeconds(int index)
+{
+    switch (index) {
+    case 0:
+        return 60;
+    case 1:
+        return 3600;
+    case 2:
+        return 86400;
+    default:
+        return 604800;
+    }
+}
+}
+
+// The tile whose own period the bar shows, or null for the main values.
+DashboardItem *MainWindow::timeControlsLockedItem() const
+{
+    if (!m_currentDashboard)
+        return nullptr;
+    DashboardItem *item = m_currentDashboard->selectedItem();
+    return item && item->TimeLocked ? item : nullptr;
+}
+
+void MainWindow::timeControlsMarkModified(DashboardItem *item)
+{
+    if (item && !m_dashboardItemsModified.contains(item->Id))
+        m_dashboardItemsModified.append(item->Id);
+}
+
+void MainWindow::timeControlsStartUpdateTimers()
+{
+    m_dataUpdateTimer.start();
+    m_sensorNetworkUpdateTimer.start();
+    m_analyticsUpdateTimer.start();
+}
+
+void MainWindow::timeControlsUpdate()
+{
+    if (!m_settingsDialog)
+        return;
+    Setup *setup = m_settingsDialog->setups.setupWithName(m_setupsComboBox->currentText());
+    if (!setup)
+        return;
+
+    if (m_timeControlsFromDateTime < m_timeControlsMinimumDateTime) {
+        qint64 const length = m_timeControlsFromDateTime.msecsTo(m_timeControlsTillDateTime);
+        m_timeControlsTillDateTime = m_timeControlsMaximumDateTime;
+        m_timeControlsFromDateTime = m_timeControlsMaximumDateTime.addMSecs(-length);
+        m_timeControlsCurrentDateTime = m_timeControlsMaximumDateTime;
+    }
+
+    for (QWidget *w : std::initializer_list<QWidget *>{m_timeControlsFromDateTimeEdit, m_timeControlsTillDateTimeEdit,
+                                                      m_timeControlsTimeUnitComboBox, m_timeControlsSpanSlider,
+                                                      m_timeControlsTimeValueDoubleSpinBox, m_timeControlsLockToolButton})
+        w->setEnabled(true);
+    m_timeControlsLivePushButton->setEnabled(!setup->StopDateTime.isValid());
+    m_timeControlsCurrentDateTimeEdit->setEnabled(true);
+    m_timeControlsCurrentSlider->setEnabled(true);
+
+    DashboardItem *item = timeControlsLockedItem();
+    QDateTime from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
+    QDateTime till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
+    QDateTime const minimum = item ? item->TimeLockedMinimumDateTime : m_timeControlsMinimumDateTime;
+    QDateTime const maximum = item ? item->TimeLockedMaximumDateTime : m_timeControlsMaximumDateTime;
+    bool const live = item ? item->TimeLockedLive : m_timeControlsLive;
+    int const unit = item ? item->TimeLockedTimeUnit : m_timeControlsTimeUnit;
+    QDateTime current = item ? item->TimeLockedCurrentDateTime : m_timeControlsCurrentDateTime;
+    if (item && m_currentDashboard->locked()) {
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 m_timeControlsFromDateTimeEdit, m_timeControlsTillDateTimeEdit, m_timeControlsTimeUnitComboBox,
+                 m_timeControlsSpanSlider, m_timeControlsTimeValueDoubleSpinBox, m_timeControlsLockToolButton,
+                 m_timeControlsLivePushButton})
+            w->setEnabled(false);
+    }
+
+    {
+        QSignalBlocker b1(m_timeControlsFromDateTimeEdit), b2(m_timeControlsTillDateTimeEdit),
+            b3(m_timeControlsTimeUnitComboBox), b4(m_timeControlsSpanSlider), b5(m_timeControlsTimeValueDoubleSpinBox),
+            b6(m_timeControlsLockToolButton), b7(m_timeControlsLivePushButton), b8(m_timeControlsCurrentDateTimeEdit),
+            b9(m_timeControlsCurrentSlider);
+        timeControlsLockUpdateButton();
+        m_timeControlsLivePushButton->setChecked(live);
+        m_timeControlsFromDateTimeEdit->setMinimumDateTime(minimum);
+        m_timeControlsTillDateTimeEdit->setMaximumDateTime(maximum);
+        qint64 const length = from.secsTo(till);
+        m_timeControlsTillDateTimeEdit->setDateTime(till);
+        till = m_timeControlsTillDateTimeEdit->dateTime();
+        m_timeControlsTillDateTimeEdit->setEnabled(!live);
+        m_timeControlsFromDateTimeEdit->setDateTime(till.addSecs(-length));
+        from = m_timeControlsFromDateTimeEdit->dateTime();
+        m_timeControlsTimeUnitComboBox->setCurrentIndex(unit);
+        qint64 const span = minimum.secsTo(maximum);
+        m_timeControlsSpanSlider->setRange(0, int(span));
+        m_timeControlsSpanSlider->setPageStep(int(span / 20));
+        int const lower = int(minimum.secsTo(from));
+        int const upper = int(minimum.secsTo(till));
+        m_timeControlsSpanSlider->setSpan(lower, upper);
+        m_timeControlsSpanSlider->setLowerPosition(lower);
+        m_timeControlsSpanSlider->setUpperPosition(upper);
+        m_timeControlsCurrentDateTimeEdit->setDateTimeRange(from, till);
+        if (!current.isValid())
+            current = from.addSecs(from.secsTo(till) / 2);
+        m_timeControlsCurrentDateTimeEdit->setDateTime(current);
+        current = m_timeControlsCurrentDateTimeEdit->dateTime();
+        m_timeControlsCurrentSlider->setRange(0, int(from.secsTo(till)));
+        m_timeControlsCurrentSlider->setValue(int(from.secsTo(current)));
+        m_timeControlsTimeValueDoubleSpinBox->setValue(
+            double(from.secsTo(till)) / double(unitSeconds(m_timeControlsTimeUnitComboBox->currentIndex())));
+    }
+
+    int row = -1;
+    if (QItemSelectionModel *selection = m_gatewayCommandsTableView->selectionModel()) {
+        QModelIndexList const rows = selection->selectedIndexes();
+        if (!rows.isEmpty())
+            row = rows.first().row();
+    }
+    m_gatewayCommandsProxy.setFrom(from);
+    m_gatewayCommandsProxy.setTill(till);
+    m_nodeCommandsProxy.setFrom(from);
+    m_nodeCommandsProxy.setTill(till);
+    if (row >= 0 && m_gatewayCommandsTableView->model())
+        m_gatewayCommandsTableView->setCurrentIndex(m_gatewayCommandsTableView->model()->index(row, 0));
+    for (LogModelSortFilterProxy *proxy : {&m_gatewayLogProxy, &m_nodeLogProxy, &m_serverLogProxy}) {
+        proxy->setFrom(from);
+        proxy->setTill(till);
+    }
+
+    timeControlsTimerTimeout();
+
+    if (item) {
+        item->TimeLockedTillDateTime = till;
+        item->TimeLockedFromDateTime = from;
+        item->TimeLockedCurrentDateTime = current;
+    } else {
+        m_timeControlsTillDateTime = till;
+        m_timeControlsFromDateTime = from;
+        m_timeControlsCurrentDateTime = current;
+    }
+}
+
+// The shown page is drawn from the caches by the data views of the selected
+// navigation item; without a selection there is nothing to draw.
+void MainWindow::timeControlsTimerTimeout()
+{
+    if (!m_navBar || !m_navBar->m_selectedItem)
+        return;
+}
+
+void MainWindow::timeControlsLockUpdateButton()
+{
+    DashboardItem *item = timeControlsLockedItem();
+    bool const lock = item ? item->TimeLockedLock : m_timeControlsLock;
+    m_timeControlsLockToolButton->setChecked(lock);
+    m_timeControlsLockToolButton->setIcon(QIcon(lock ? QStringLiteral(":/Quorvane/icons/32x32/Lock.png")
+                                                     : QStringLiteral(":/Quorvane/icons/32x32/Unlock.png")));
+}
+
+void MainWindow::timeControlsLockClicked(bool flag)
+{
+    if (DashboardItem *item = timeControlsLockedItem()) {
+        item->TimeLockedLock = flag;
+        timeControlsMarkModified(item);
+    } else {
+        m_timeControlsLock = flag;
+    }
+    timeControlsLockUpdateButton();
+}
+
+void MainWindow::timeControlsLiveClicked(bool flag)
+{
+    DashboardItem *item = timeControlsLockedItem();
+    bool const lock = item ? item->TimeLockedLock : m_timeControlsLock;
+    QDateTime from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
+    QDateTime till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
+    QDateTime const maximum = item ? item->TimeLockedMaximumDateTime : m_timeControlsMaximumDateTime;
+    if (flag) {
+        m_timeControlsPreviousToolButton->setEnabled(false);
+        m_timeControlsNextToolButton->setEnabled(false);
+        if (lock) {
+            int const length = int(from.secsTo(till));
+            till = maximum;
+            from = maximum.addSecs(-length);
+        } else {
+            till = maximum;
+        }
+        m_dataLiveTimer.start();
+        m_sensorNetworkLiveTimer.start();
+        m_analyticsLiveTimer.start();
+    } else {
+        m_timeControlsPreviousToolButton->setEnabled(true);
+        m_timeControlsNextToolButton->setEnabled(true);
+        m_dataLiveTimer.stop();
+        m_sensorNetworkLiveTimer.stop();
+        m_analyticsLiveTimer.stop();
+    }
+    if (item) {
+        item->TimeLockedFromDateTime = from;
+        item->TimeLockedTillDateTime = till;
+        item->TimeLockedLive = flag;
+        timeControlsMarkModified(item);
+    } else {
+        m_timeControlsFromDateTime = from;
+        m_timeControlsTillDateTime = till;
+        m_timeControlsLive = flag;
+    }
+    timeControlsUpdate();
+    timeControlsStartUpdateTimers();
+}
+
+void MainWindow::timeControlsTimeUnitActivated(QString const &)
+{
+    int const unit = m_timeControlsTimeUnitComboBox->currentIndex();
+    if (DashboardItem *item = timeControlsLockedItem()) {
+        item->TimeLockedTimeUnit = unit;
+        timeControlsMarkModified(item);
+    } else {
+        m_timeControlsTimeUnit = unit;
+    }
+    timeControlsUpdate();
+    timeControlsStartUpdateTimers();
+}
+
+void MainWindow::timeControlsTimeValueChanged(double value)
+{
+    qint64 const seconds = qint64(value * double(unitSeconds(m_timeControlsTimeUnitComboBox->currentIndex())));
+    if (DashboardItem *item = timeControlsLockedItem()) {
+        item->TimeLockedFromDateTime = item->TimeLockedTillDateTime.addSecs(-seconds);
+        item->TimeLockedFromHistory.clear();
+        item->TimeLockedTillHistory.clear();
+        timeControlsMarkModified(item);
+    } else {
+        m_timeControlsFromDateTime = m_timeControlsTillDateTime.addSecs(-seconds);
+        m_rangeFromHistory.clear();
+        m_rangeTillHistory.clear();
+    }
+    timeControlsUpdate();
+    timeControlsStartUpdateTimers();
+}
+
+void MainWindow::timeControlsFromDateTimeChanged(QDateTime const &dateTime)
+{
+    DashboardItem *item = timeControlsLockedItem();
+    QDateTime &from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
+    QDateTime &till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
+    bool const lock = item ? item->TimeLockedLock : m_timeControlsLock;
+    bool const live = item ? item->TimeLockedLive : m_timeControlsLive;
+    if (!lock) {
+        from = dateTime;
+    } else if (!live) {
+        till = till.addSecs(from.secsTo(dateTime));
+        from = dateTime;
+    }
+    if (item) {
+        item->TimeLockedFromHistory.clear();
+        item->TimeLockedTillHistory.clear();
+        timeControlsMarkModified(item);
+    } else {
+        m_rangeFromHistory.clear();
+        m_rangeTillHistory.clear();
+    }
+    timeControlsUpdate();
+    timeControlsStartUpdateTimers();
+}
+
+void MainWindow::timeControlsTillDateTimeChanged(QDateTime const &dateTime)
+{
+    DashboardItem *item = timeControlsLockedItem();
+    QDateTime &from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
+    QDateTime &till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
+    bool const lock = item ? item->TimeLockedLock : m_timeControlsLock;
+    bool const live = item ? item->TimeLockedLive : m_timeControlsLive;
+    if (live)
+        return;
+    if (lock)
+        from = from.addSecs(till.secsTo(dateTime));
+    till = dateTime;
+    if (item) {
+        item->TimeLockedFromHistory.clear();
+        item->TimeLockedTillHistory.clear();
+        timeControlsMarkModified(item);
+    } else {
+        m_rangeFromHistory.clear();
+        m_rangeTillHistory.clear();
+    }
+    timeControlsUpdate();
+    timeControlsStartUpdateTimers();
+}
+
+void MainWindow::timeControlsSliderLowerPositionChanged(int position)
+{
+    DashboardItem *item = timeControlsLockedItem();
+    QDateTime const minimum = item ? item->TimeLockedMinimumDateTime : m_timeControlsMinimumDateTime;
+    timeControlsFromDateTimeChanged(minimum.addSecs(position));
+}
+
+void MainWindow::timeControlsSliderUpperPositionChanged(int position)
+{
+    DashboardItem *item = timeControlsLockedItem();
+    if (item ? item->TimeLockedLive : m_timeControlsLive) {
+        timeControlsUpdate();
+        return;
+    }
+    QDateTime const minimum = item ? item->TimeLockedMinimumDateTime : m_timeControlsMinimumDateTime;
+    if (item ? item->TimeLockedLock : m_timeControlsLock) {
+        QDateTime const from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
+        QDateTime const till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
+        position = qMax(position, int(from.secsTo(till)));
+    }
+    timeControlsTillDateTimeChanged(minimum.addSecs(position));
+}
+
+// One step is the period itself, to the second: the span value shown is
+// rounded to two decimals and would drift by its rounding on every step.
+void MainWindow::timeControlsPreviousClicked(bool)
+{
+    DashboardItem *item = timeControlsLockedItem();
+    QDateTime const from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
+    QDateTime const till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
+    qint64 const step = from.secsTo(till);
+    m_timeControlsFromDateTimeEdit->setDateTime(m_timeControlsFromDateTimeEdit->dateTime().addSecs(-step));
+    if (!m_timeControlsLockToolButton->isChecked())
+        m_timeControlsTillDateTimeEdit->setDateTime(m_timeControlsTillDateTimeEdit->dateTime().addSecs(-step));
+    timeControlsUpdate();
+}
+
+void MainWindow::timeControlsNextClicked(bool)
+{
+    DashboardItem *item = timeControlsLockedItem();
+    QDateTime const from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
+    QDateTime const till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
+    qint64 const step = from.secsTo(till);
+    if (m_timeControlsLockToolButton->isChecked()) {
+        m_timeControlsFromDateTimeEdit->setDateTime(m_timeControlsFromDateTimeEdit->dateTime().addSecs(step));
+    } else {
+        // The end first, so the start never passes the end on the way.
+        m_timeControlsTillDateTimeEdit->setDateTime(m_timeControlsTillDateTimeEdit->dateTime().addSecs(step));
+        m_timeControlsFromDateTimeEdit->setDateTime(m_timeControlsFromDateTimeEdit->dateTime().addSecs(step));
+    }
+    timeControlsUpdate();
+}
+
+void MainWindow::timeControlsCurrentValueChanged(int value)
+{
+    DashboardItem *item = timeControlsLockedItem();
+    QDateTime const from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
+    QDateTime const till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
+    QDateTime const current = from.addSecs(value);
+    {
+        QSignalBlocker b1(m_timeControlsCurrentSlider), b2(m_timeControlsCurrentDateTimeEdit);
+        m_timeControlsCurrentSlider->setRange(0, int(from.secsTo(till)));
+        m_timeControlsCurrentSlider->setValue(int(from.secsTo(current)));
+        m_timeControlsCurrentDateTimeEdit->setDateTime(current);
+    }
+    if (item) {
+        item->TimeLockedCurrentDateTime = current;
+        timeControlsMarkModified(item);
+    } else {
+        m_timeControlsCurrentDateTime = current;
+    }
+    timeControlsTimerTimeout();
+}
+
+void MainWindow::timeControlsCurrentDateTimeChanged(QDateTime const &dateTime)
+{
+    m_timeControlsCurrentDateTime = dateTime;
+    DashboardItem *item = timeControlsLockedItem();
+    QDateTime const from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
+    QDateTime const till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
+    {
+        QSignalBlocker b1(m_timeControlsCurrentSlider), b2(m_timeControlsCurrentDateTimeEdit);
+        m_timeControlsCurrentSlider->setRange(0, int(from.secsTo(till)));
+        m_timeControlsCurrentSlider->setValue(int(from.secsTo(dateTime)));
+        m_timeControlsCurrentDateTimeEdit->setDateTime(dateTime);
+    }
+    if (item) {
+        item->TimeLockedCurrentDateTime = dateTime;
+        timeControlsMarkModified(item);
+    }
+    timeControlsTimerTimeout();
+}
+
+void MainWindow::timeControlsReloadClicked()
+{
+    m_timeControlsReloadToolButton->setEnabled(false);
+    QTimer::singleShot(1500, this, &MainWindow::timeControlsReloadButtonEnable);
+    if (m_settingsDialog) {
+        m_settingsDialog->devices.clearData();
+        m_settingsDialog->deviceTransformations.clearData();
+    }
+    if (m_deviceWidget->isVisible() || m_deviceChannelWidget->isVisible() || m_gatewayWidget->isVisible())
+        timeControlsUpdate();
+}
+
+void MainWindow::timeControlsReloadButtonEnable()
+{
+    m_timeControlsReloadToolButton->setEnabled(true);
+}
+
+// The same move as switching Live on: the period ends at the maximum.
+void MainWindow::timeControlsMoveToMaximum()
+{
+    if (!m_timeControlsLive)
+        return;
+    if (m_timeControlsLock) {
+        qint64 const length = m_timeControlsFromDateTime.secsTo(m_timeControlsTillDateTime);
+        m_timeControlsTillDateTime = m_timeControlsMaximumDateTime;
+        m_timeControlsFromDateTime = m_timeControlsTillDateTime.addSecs(-length);
+    } else {
+        m_timeControlsTillDateTime = m_timeControlsMaximumDateTime;
+    }
+}
+
+void MainWindow::timeControlsRaiseMaximum(QDateTime const &dateTime)
+{
+    if (m_timeControlsMaximumDateTime < dateTime)
+        m_timeControlsMaximumDateTime = dateTime;
+    if (!m_settingsDialog)
+        return;
+    for (int i = 0; i < m_settingsDialog->dashboardItems.count(); ++i)
+        if (DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItem(i))
+            // A tile's limit only moves forward: an older line must not cut
+            // off the span that newer data already reached.
+            if (!item->TimeLockedMaximumDateTime.isValid() || item->TimeLockedMaximumDateTime < dateTime)
+                item->TimeLockedMaximumDateTime = dateTime;
+}

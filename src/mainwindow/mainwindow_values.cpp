@@ -1,0 +1,297 @@
+#include "mainwindow.h"
+
+#include "dashboarditem.h"
+#include "device.h"
+#include "devicetransformation.h"
+#include "devicetransformations.h"
+#include "settingsdialog.h"
+#include "setupmodel.h"
+#include "xmlvalue.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+QStringView value(QXmlStreamAttributes const &attributes, QLatin1String name)
+{
+    return attributes.value(name);
+}
+
+bool has(QXmlStreamAttributes const &attributes, char const *name)
+{
+    return attributes.hasAttribute(QLatin1String(name));
+}
+
+// A value slot that no DeviceChannelValue filled: the sample is left out for
+// that channel (drawn as a gap), the other channels keep theirs.
+double const missing = std::numeric_limits<double>::quiet_NaN();
+}
+
+void MainWindow::valuesDropPending()
+{
+    m_deviceMeasurementsDevice = nullptr;
+    m_deviceMeasurementsDateTimes.clear();
+    m_deviceMeasurementsValues.clear();
+    m_deviceTransformationChannel = nullptr;
+    m_deviceTransformationChannelDateTimes.clear();
+    m_deviceTransformationChannelValues.clear();
+    m_modelSimulationContainer = nullptr;
+    m_modelSimulationDateTimes.clear();
+    m_modelSimulationValues.clear();
+    m_modelCalibrationOptimizerVariableContainer = nullptr;
+    m_modelCalibrationOptimizerVariableDateTimes.clear();
+    m_modelCalibrationOptimizerVariableValues.clear();
+    m_modelCalibrationObjectiveContainer = nullptr;
+    m_modelCalibrationObjectiveDateTimes.clear();
+    m_modelCalibrationObjectiveValues.clear();
+}
+
+// The start tags of the value replies. *handled tells whether the element
+// was one of them; the result stops the parse when false.
+bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &attributes, bool *handled)
+{
+    *handled = true;
+    if (name == QLatin1String("DeviceMeasurement")) {
+        if (m_deviceMeasurementsDevice && has(attributes, "DateTime")) {
+            m_deviceMeasurementsDateTimes.append(XmlValue::toDateTime(value(attributes, QLatin1String("DateTime"))));
+            for (QVector<double> &channel : m_deviceMeasurementsValues)
+                channel.append(missing);
+        }
+        return true;
+    }
+    if (name == QLatin1String("DeviceChannelValue")) {
+        if (!m_deviceMeasurementsDevice || m_deviceMeasurementsDateTimes.isEmpty() || !has(attributes, "Id")
+            || !has(attributes, "Value"))
+            return true;
+        int const position =
+            m_deviceMeasurementsChannelIds.indexOf(XmlValue::toInt(value(attributes, QLatin1String("Id"))));
+        if (position < 0 || position >= m_deviceMeasurementsValues.size())
+            return true;
+        // Paired with the latest stamp; a repeated value replaces, never
+        // lengthens the channel.
+        m_deviceMeasurementsValues[position].last() = XmlValue::toDouble(value(attributes, QLatin1String("Value")));
+        return true;
+    }
+    struct Sample
+    {
+        char const *element;
+        DataContainer *MainWindow::*container;
+        DeviceTransformationChannel *MainWindow::*channel;
+        QVector<QDateTime> MainWindow::*dateTimes;
+        QVector<double> MainWindow::*values;
+    };
+    static Sample const samples[] = {
+        {"DeviceTransformationChannelValue", nullptr, &MainWindow::m_deviceTransformationChannel,
+         &MainWindow::m_deviceTransformationChannelDateTimes, &MainWindow::m_deviceTransformationChannelValues},
+        {"ModelSimulationValue", &MainWindow::m_modelSimulationContainer, nullptr, &MainWindow::m_modelSimulationDateTimes,
+         &MainWindow::m_modelSimulationValues},
+        {"ModelCalibrationOptimizerVariableValue", &MainWindow::m_modelCalibrationOptimizerVariableContainer, nullptr,
+         &MainWindow::m_modelCalibrationOptimizerVariableDateTimes,
+         &MainWindow::m_modelCalibrationOptimizerVariableValues},
+        {"ModelCalibrationObjectiveValue", &MainWindow::m_modelCalibrationObjectiveContainer, nullptr,
+         &MainWindow::m_modelCalibrationObjectiveDateTimes, &MainWindow::m_modelCalibrationObjectiveValues},
+    };
+    for (Sample const &sample : samples) {
+        if (name != QLatin1String(sample.element))
+            continue;
+        bool const target = sample.channel ? this->*sample.channel != nullptr : this->*sample.container != nullptr;
+        if (target && has(attributes, "DateTime") && has(attributes, "Value")) {
+            (this->*sample.dateTimes).append(XmlValue::toDateTime(value(attributes, QLatin1String("DateTime"))));
+            (this->*sample.values).append(XmlValue::toDouble(value(attributes, QLatin1String("Value"))));
+        }
+        return true;
+    }
+
+    if (name == QLatin1String("DeviceMeasurements")) {
+        m_deviceMeasurementsDevice = nullptr;
+        if (!has(attributes, "Id"))
+            return true;
+        m_deviceMeasurementsDevice =
+            m_settingsDialog->devices.deviceWithId(XmlValue::toInt(value(attributes, QLatin1String("Id"))));
+        if (!m_deviceMeasurementsDevice)
+            return false;
+        m_deviceMeasurementsChannelIds = m_deviceMeasurementsDevice->channelIds;
+        m_deviceMeasurementsDateTimes.clear();
+        m_deviceMeasurementsValues = QVector<QVector<double>>(m_deviceMeasurementsChannelIds.size());
+        return true;
+    }
+
+    // The four chunks that carry a fetch time and perhaps a recalculated span.
+    auto form = [&](std::initializer_list<char const *> ids, bool *recalculated) {
+        for (char const *id : ids)
+            if (!has(attributes, id))
+                return false;
+        if (!has(attributes, "GetDateTime"))
+            return false;
+        *recalculated = has(attributes, "UpdatedStartDateTime") && has(attributes, "UpdatedStopDateTime");
+        return true;
+    };
+    auto intOf = [&](char const *attribute) { return XmlValue::toInt(value(attributes, QLatin1String(attribute))); };
+    auto dateOf = [&](char const *attribute) {
+        return XmlValue::toDateTime(value(attributes, QLatin1String(attribute)));
+    };
+    bool recalculated = false;
+    if (name == QLatin1String("DeviceTransformationChannelValues")) {
+        m_deviceTransformationChannel = nullptr;
+        if (!form({"DeviceTransformationId", "DeviceTransformationChannelId"}, &recalculated))
+            return true;
+        DeviceTransformation *transformation =
+            m_settingsDialog->deviceTransformations.deviceTransformationWithId(intOf("DeviceTransformationId"));
+        DeviceTransformationChannel *channel =
+            transformation ? transformation->channel(intOf("DeviceTransformationChannelId")) : nullptr;
+        if (!channel)
+            return false;
+        m_deviceTransformationChannel = channel;
+        channel->lastGetDateTime = dateOf("GetDateTime");
+        m_deviceTransformationChannelDateTimes.clear();
+        m_deviceTransformationChannelValues.clear();
+        if (recalculated)
+            channel->clearData(dateOf("UpdatedStartDateTime"), dateOf("UpdatedStopDateTime"));
+        return true;
+    }
+    struct Chunk
+    {
+        char const *element;
+        std::initializer_list<char const *> ids;
+        DataContainer *MainWindow::*container;
+        QVector<QDateTime> MainWindow::*dateTimes;
+        QVector<double> MainWindow::*values;
+    };
+    static Chunk const chunks[] = {
+        {"ModelSimulationValues", {"SetupModelId", "ModelQuantityType", "ModelQuantityId"},
+         &MainWindow::m_modelSimulationContainer, &MainWindow::m_modelSimulationDateTimes,
+         &MainWindow::m_modelSimulationValues},
+        {"ModelCalibrationOptimizerVariableValues", {"SetupModelId", "OptimizerVariableId"},
+         &MainWindow::m_modelCalibrationOptimizerVariableContainer,
+         &MainWindow::m_modelCalibrationOptimizerVariableDateTimes,
+         &MainWindow::m_modelCalibrationOptimizerVariableValues},
+        {"ModelCalibrationObjectiveValues", {"SetupModelId"}, &MainWindow::m_modelCalibrationObjectiveContainer,
+         &MainWindow::m_modelCalibrationObjectiveDateTimes, &MainWindow::m_modelCalibrationObjectiveValues},
+    };
+    for (Chunk const &chunk : chunks) {
+        if (name != QLatin1String(chunk.element))
+            continue;
+        this->*chunk.container = nullptr;
+        if (!form(chunk.ids, &recalculated))
+            return true;
+        SetupModel *setupModel = m_settingsDialog->setupModels.setupModelWithId(intOf("SetupModelId"));
+        if (!setupModel)
+            return false;
+        DataContainer *container = nullptr;
+        if (chunk.container == &MainWindow::m_modelSimulationContainer) {
+            QStringView const type = value(attributes, QLatin1String("ModelQuantityType"));
+            int const id = intOf("ModelQuantityId");
+            if (type == QLatin1String("parameter"))
+                container = setupModel->simulation.parameterWithId(id);
+            else if (type == QLatin1String("algebraic_variable"))
+                container = setupModel->simulation.algebraicVariableWithId(id);
+            else if (type == QLatin1String("derived_variable"))
+                container = setupModel->simulation.derivedVariableWithId(id);
+        } else if (chunk.container == &MainWindow::m_modelCalibrationOptimizerVariableContainer) {
+            container = setupModel->calibration.optimizerVariableWithId(intOf("OptimizerVariableId"));
+        } else {
+            container = &setupModel->calibration.objectiveValues;
+        }
+        if (!container)
+            return false;
+        this->*chunk.container = container;
+        container->lastGetDateTime = dateOf("GetDateTime");
+        (this->*chunk.dateTimes).clear();
+        (this->*chunk.values).clear();
+        if (recalculated)
+            container->clearData(dateOf("UpdatedStartDateTime"), dateOf("UpdatedStopDateTime"));
+        return true;
+    }
+    *handled = false;
+    return true;
+}
+
+// The newest stamp of a committed chunk moves the limits and, in live mode,
+// the period.
+void MainWindow::valuesCommitMoves(QVector<QDateTime> const &dateTimes)
+{
+    if (!dateTimes.isEmpty()) {
+        QDateTime const last = dateTimes.last();
+        timeControlsRaiseMaximum(last);
+        if (m_settingsDialog) {
+            for (int i = 0; i < m_settingsDialog->dashboardItems.count(); ++i) {
+                DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItem(i);
+                if (!item || !item->TimeLocked || !item->TimeLockedLive)
+                    continue;
+                if (item->TimeLockedLock) {
+                    qint64 const length = item->TimeLockedFromDateTime.secsTo(item->TimeLockedTillDateTime);
+                    item->TimeLockedTillDateTime = item->TimeLockedMaximumDateTime;
+                    item->TimeLockedFromDateTime = item->TimeLockedTillDateTime.addSecs(-length);
+                } else {
+                    item->TimeLockedTillDateTime = item->TimeLockedMaximumDateTime;
+                }
+            }
+        }
+    }
+    if (m_timeControlsLive) {
+        timeControlsMoveToMaximum();
+        m_dataLiveTimer.start();
+    }
+}
+
+bool MainWindow::valuesEnd(QString const &name)
+{
+    if (name == QLatin1String("DeviceMeasurements")) {
+        int const n = m_deviceMeasurementsDateTimes.size();
+        for (QVector<double> &channel : m_deviceMeasurementsValues)
+            channel.resize(n);
+        if (m_deviceMeasurementsDevice)
+            m_deviceMeasurementsDevice->addData(m_deviceMeasurementsDateTimes, m_deviceMeasurementsValues);
+        valuesCommitMoves(m_deviceMeasurementsDevice ? m_deviceMeasurementsDateTimes : QVector<QDateTime>());
+        m_deviceMeasurementsDevice = nullptr;
+        m_deviceMeasurementsDateTimes.clear();
+        m_deviceMeasurementsValues.clear();
+        timeControlsUpdate();
+        return true;
+    }
+    if (name == QLatin1String("DeviceTransformationChannelValues")) {
+        m_deviceTransformationChannelValues.resize(m_deviceTransformationChannelDateTimes.size());
+        if (m_deviceTransformationChannel)
+            m_deviceTransformationChannel->addData(m_deviceTransformationChannelDateTimes,
+                                                   m_deviceTransformationChannelValues);
+        valuesCommitMoves(m_deviceTransformationChannel ? m_deviceTransformationChannelDateTimes : QVector<QDateTime>());
+        m_deviceTransformationChannel = nullptr;
+        m_deviceTransformationChannelDateTimes.clear();
+        m_deviceTransformationChannelValues.clear();
+        timeControlsUpdate();
+        return true;
+    }
+    struct Commit
+    {
+        char const *element;
+        DataContainer *MainWindow::*container;
+        QVector<QDateTime> MainWindow::*dateTimes;
+        QVector<double> MainWindow::*values;
+    };
+    static Commit const commits[] = {
+        {"ModelSimulationValues", &MainWindow::m_modelSimulationContainer, &MainWindow::m_modelSimulationDateTimes,
+         &MainWindow::m_modelSimulationValues},
+        {"ModelCalibrationOptimizerVariableValues", &MainWindow::m_modelCalibrationOptimizerVariableContainer,
+         &MainWindow::m_modelCalibrationOptimizerVariableDateTimes,
+         &MainWindow::m_modelCalibrationOptimizerVariableValues},
+        {"ModelCalibrationObjectiveValues", &MainWindow::m_modelCalibrationObjectiveContainer,
+         &MainWindow::m_modelCalibrationObjectiveDateTimes, &MainWindow::m_modelCalibrationObjectiveValues},
+    };
+    for (Commit const &commit : commits) {
+        if (name != QLatin1String(commit.element))
+            continue;
+        DataContainer *container = this->*commit.container;
+        QVector<QDateTime> &dateTimes = this->*commit.dateTimes;
+        QVector<double> &values = this->*commit.values;
+        values.resize(dateTimes.size());
+        if (container)
+            container->addData(dateTimes, values);
+        valuesCommitMoves(container ? dateTimes : QVector<QDateTime>());
+        this->*commit.container = nullptr;
+        dateTimes.clear();
+        values.clear();
+        timeControlsUpdate();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "mainwindow.h"
+
+// What the tests look at and drive inside the main window, by the names the
+// window uses.
+class MainWindowTestAccess
+{
+public:
+    explicit MainWindowTestAccess(MainWindow &window) : w(window) {}
+    MainWindow &w;
+
+    Ui::MainWindow &ui() { return w; }
+    Authentication &authentication() { return w.m_authentication; }
+    SettingsDialog *store() { return w.m_settingsDialog; }
+    LogInDialog *logInDialog() { return w.m_logInDialog; }
+    int currentSetupId() const { return w.m_currentSetupId; }
+    QMap<QString, QString> &lastSelectedSetups() { return w.m_lastSelectedSetups; }
+    QTimer &requestTimer() { return w.m_requestTimer; }
+    QTimer &dataUpdateTimer() { return w.m_dataUpdateTimer; }
+    QTimer &dataLiveTimer() { return w.m_dataLiveTimer; }
+    QTimer &sensorNetworkLiveTimer() { return w.m_sensorNetworkLiveTimer; }
+    QTimer &analyticsLiveTimer() { return w.m_analyticsLiveTimer; }
+    QTimer &dashboardUpdateTimer() { return w.m_dashboardUpdateTimer; }
+    QTimer &analyticsClicksTimer() { return w.m_analyticsClicksTimer; }
+    int &clicks() { return w.m_analyticsClicksCount; }
+    Log &gatewayLog() { return w.m_gatewayLog; }
+    Log &serverLog() { return w.m_serverLog; }
+
+    // Time bar
+    QDateTime &from() { return w.m_timeControlsFromDateTime; }
+    QDateTime &till() { return w.m_timeControlsTillDateTime; }
+    QDateTime &current() { return w.m_timeControlsCurrentDateTime; }
+    QDateTime &minimum() { return w.m_timeControlsMinimumDateTime; }
+    QDateTime &maximum() { return w.m_timeControlsMaximumDateTime; }
+    int &unit() { return w.m_timeControlsTimeUnit; }
+    bool &lock() { return w.m_timeControlsLock; }
+    bool &live() { return w.m_timeControlsLive; }
+    SpanSlider *spanSlider() { return w.m_timeControlsSpanSlider; }
+    void timeUpdate() { w.timeControlsUpdate(); }
+    void liveClicked(bool flag) { w.timeControlsLiveClicked(flag); }
+    void previous() { w.timeControlsPreviousClicked(false); }
+    void next() { w.timeControlsNextClicked(false); }
+    void unitActivated() { w.timeControlsTimeUnitActivated(QString()); }
+    void tillChanged(QDateTime const &dt) { w.timeControlsTillDateTimeChanged(dt); }
+    void fromChanged(QDateTime const &dt) { w.timeControlsFromDateTimeChanged(dt); }
+    void upperHandle(int position) { w.timeControlsSliderUpperPositionChanged(position); }
+
+    // Queue
+    void deviceRequest(Device *device, QString const &range, bool limit = true) { w.deviceRequest(device, range, limit); }
+    void transformationRequest(DeviceTransformation *t, int channel, QString const &range, bool limit = true)
+    {
+        w.deviceTransformationChannelRequest(t, channel, range, limit);
+    }
+    void simulationRequest(SetupModel *m, QString const &type, int id, QString const &range, bool limit = true)
+    {
+        w.modelSimulationRequest(m, type, id, range, limit);
+    }
+    void optimizerRequest(SetupModel *m, int id, QString const &range) { w.modelCalibrationOptimizerVariableRequest(m, id, range); }
+    void objectiveRequest(SetupModel *m, QString const &range) { w.modelCalibrationObjectiveRequest(m, range); }
+    int queued() const
+    {
+        return w.m_deviceRequests.size() + w.m_deviceTransformationChannelRequests.size()
+            + w.m_modelSimulationRequests.size() + w.m_modelCalibrationOptimizerVariableRequests.size()
+            + w.m_modelCalibrationObjectiveRequests.size();
+    }
+    void pump() { w.requestTimerTimeout(); }
+    void queueClear() { w.requestQueueClear(); }
+
+    // Replies
+    bool read(QByteArray const &body) { return w.readReplyBody(body); }
+    void logOut() { w.authenticationLogOut(); }
+    void switchAccount() { w.authenticationAccountActivated(0); }
+    void readSettings() { w.appReadSettings(); }
+    void writeSettings() { w.appWriteSettings(); }
+    void checkForUpdates() { w.checkForUpdates(); }
+};
