@@ -1,6 +1,8 @@
 // Log and command replies merged into the main window's collections (empty,
 // or already holding 100,000), then the list refreshed through the model and
-// the filter; and the cells the log list asks for over 10,000 rows.
+// the filter; the filter re-run and the rows sorted again over 10,000 and
+// 100,000 held; and the cells the log list and command table ask for over
+// 10,000 rows.
 #include "gatewaycommandsmodel.h"
 #include "logmodel.h"
 
@@ -178,13 +180,117 @@ void BM_LogCells(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
+// The filter re-run over a held log (a level toggle, a time-bar move), and
+// the list sorted again, newest first.
+void BM_LogRefilter(benchmark::State &state)
+{
+    int const lines = int(state.range(0));
+    Log log;
+    LogReader reader(&log);
+    parseBytes(&reader, logReply(lines, 0));
+    LogModel model(&log);
+    LogModelSortFilterProxy proxy(&log);
+    proxy.setSourceModel(&model);
+    proxy.setDeviceId(3);
+    proxy.sort(0, Qt::DescendingOrder);
+    bool on = false;
+    for (auto _ : state) {
+        proxy.setShowDebug(on = !on);
+        proxy.setTill(start.addSecs(lines - (on ? 1 : 2)));
+        benchmark::DoNotOptimize(proxy.rowCount());
+    }
+    state.counters["lines"] = lines;
+}
+
+void BM_LogSort(benchmark::State &state)
+{
+    int const lines = int(state.range(0));
+    Log log;
+    LogReader reader(&log);
+    parseBytes(&reader, logReply(lines, 0));
+    LogModel model(&log);
+    LogModelSortFilterProxy proxy(&log);
+    proxy.setSourceModel(&model);
+    proxy.setDeviceId(3);
+    proxy.setShowDebug(true);
+    bool descending = false;
+    for (auto _ : state) {
+        descending = !descending;
+        proxy.sort(0, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        benchmark::DoNotOptimize(proxy.index(0, 0));
+    }
+    state.counters["lines"] = lines;
+}
+
+void BM_CommandRefilter(benchmark::State &state)
+{
+    int const count = int(state.range(0));
+    GatewayCommands commands;
+    CommandReader reader(&commands);
+    parseBytes(&reader, commandReply(count, 0));
+    GatewayCommandsModel model(&commands);
+    GatewayCommandsModelSortFilterProxy proxy(&commands);
+    proxy.setSourceModel(&model);
+    proxy.setDeviceId(3);
+    proxy.sort(0, Qt::DescendingOrder);
+    bool later = false;
+    for (auto _ : state) {
+        later = !later;
+        proxy.setFrom(start.addSecs(later ? 1 : 0));
+        benchmark::DoNotOptimize(proxy.rowCount());
+    }
+    state.counters["commands"] = count;
+}
+
+void BM_CommandSort(benchmark::State &state)
+{
+    int const count = int(state.range(0));
+    GatewayCommands commands;
+    CommandReader reader(&commands);
+    parseBytes(&reader, commandReply(count, 0));
+    GatewayCommandsModel model(&commands);
+    GatewayCommandsModelSortFilterProxy proxy(&commands);
+    proxy.setSourceModel(&model);
+    proxy.setDeviceId(3);
+    bool descending = false;
+    for (auto _ : state) {
+        descending = !descending;
+        proxy.sort(0, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        benchmark::DoNotOptimize(proxy.index(0, 0));
+    }
+    state.counters["commands"] = count;
+}
+
+// The cells the command table asks for over 10,000 rows: the texts of the
+// three columns, the name's tool tip and the font.
+void BM_CommandCells(benchmark::State &state)
+{
+    int const role = int(state.range(0));
+    GatewayCommands commands;
+    CommandReader reader(&commands);
+    parseBytes(&reader, commandReply(10000, 0));
+    GatewayCommandsModel model(&commands);
+    for (auto _ : state) {
+        for (int row = 0; row < 10000; ++row)
+            for (int column = 0; column < 3; ++column)
+                benchmark::DoNotOptimize(model.index(row, column).data(role));
+    }
+    state.SetItemsProcessed(state.iterations() * 30000);
+}
+
 } // namespace
 
+BENCHMARK(BM_LogRefilter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogSort)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandRefilter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandSort)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandCells)->Arg(Qt::DisplayRole)->Arg(Qt::ToolTipRole)->Arg(Qt::FontRole)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogMerge)->Args({10000, 0})->Args({100000, 0})->Args({10000, 100000})->Args({100000, 100000})
     ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_CommandMerge)->Args({10000, 0})->Args({100000, 0})->Args({10000, 100000})->Args({100000, 100000})
     ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_LogCells)->Arg(Qt::DisplayRole)->Arg(Qt::DecorationRole)->Arg(Qt::ForegroundRole)
+BENCHMARK(BM_LogCells)->Arg(Qt::DisplayRole)->Arg(Qt::DecorationRole)->Arg(Qt::ForegroundRole)->Arg(Qt::FontRole)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
