@@ -41,9 +41,8 @@ public:
     QString stream() override { return QString(); }
     bool parseElement(QString name, QXmlStreamAttributes attributes) override
     {
-        LogItem line;
-        if (name == QLatin1String("LogItem") && LogItem::fromReply(attributes, &line))
-            m_log->add(line.DeviceId, line.DateTime, line.Type, line.Message);
+        if (name == QLatin1String("LogItem"))
+            m_log->addReply(attributes);
         return true;
     }
 
@@ -109,33 +108,20 @@ QByteArray commandReply(int count, int first)
     return text.toUtf8();
 }
 
-// Merges kind elements as the main window does: add() by key, then status and
-// extras from the element when the held command is of the element's kind.
+// Merges kind elements as the main window does.
 class CommandReader : public Xml
 {
 public:
-    explicit CommandReader(GatewayCommands *commands) : m_commands(commands)
-    {
-        for (auto const &kind : GatewayCommand::kinds())
-            m_kinds.insert(QLatin1String(kind.element), &kind);
-    }
+    explicit CommandReader(GatewayCommands *commands) : m_commands(commands) {}
     QString stream() override { return QString(); }
     bool parseElement(QString name, QXmlStreamAttributes attributes) override
     {
-        auto const *kind = m_kinds.value(name);
-        if (!kind || !kind->replyComplete(attributes))
-            return true;
-        QDateTime const t = XmlValue::toDateTime(attributes.value(QLatin1String("DateTime")));
-        int const device = XmlValue::toInt(attributes.value(QLatin1String("DeviceId")));
-        GatewayCommand *command = m_commands->add(t, device, GatewayCommand::Kind(kind->type));
-        if (command && command->Type == kind->type)
-            kind->readReply(*command, attributes);
+        m_commands->mergeReplyElement(name, attributes);
         return true;
     }
 
 private:
     GatewayCommands *m_commands;
-    QHash<QString, CommandKindInfo<GatewayCommand> const *> m_kinds;
 };
 
 void BM_CommandMerge(benchmark::State &state)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandkind.h"
 #include "stampkey.h"
 #include "xml.h"
 #include "xmlvalue.h"
@@ -62,6 +63,58 @@ public:
     int count() const { return m_commands.size(); }
     QList<Command *> const &commands() const { return m_commands; }
 
+    // Merges a kind element of a command list or of the answer to a new
+    // command. False, and nothing happens, unless the name is a kind of this
+    // family and DateTime, DeviceId and Status are all present. With the
+    // kind's extras present too, the command held under its device and time
+    // (or a new one) takes the element's Status and extras, texts as the
+    // reader delivers them, when it is of the element's kind; one of another
+    // kind is left as it is. *dateTime gets the element's time whenever true
+    // is returned, also when nothing was added, for the caller's latest-time
+    // step.
+    bool mergeReplyElement(QString const &name, QXmlStreamAttributes const &attributes,
+                           QDateTime *dateTime = nullptr)
+    {
+        auto const *info = kindWithElement(name);
+        if (!info || !hasKey(attributes))
+            return false;
+        QDateTime const stamp = XmlValue::toDateTime(attributes.value(QLatin1String("DateTime")));
+        if (dateTime)
+            *dateTime = stamp;
+        if (!info->replyComplete(attributes))
+            return true;
+        int const deviceId = XmlValue::toInt(attributes.value(QLatin1String("DeviceId")));
+        Command *command = add(stamp, deviceId, typename Command::Kind(info->type));
+        if (command && command->Type == info->type)
+            info->readReply(*command, attributes);
+        return true;
+    }
+
+    // Merges a cancel acknowledgement (DateTime, DeviceId and the new
+    // Status): the held command of that device and time takes the Status.
+    // Nothing is created. False when an attribute is missing or nothing is
+    // held under the key.
+    bool mergeCancelAcknowledgement(QXmlStreamAttributes const &attributes)
+    {
+        if (!hasKey(attributes))
+            return false;
+        Command *held = command(XmlValue::toInt(attributes.value(QLatin1String("DeviceId"))),
+                                XmlValue::toDateTime(attributes.value(QLatin1String("DateTime"))));
+        if (!held)
+            return false;
+        held->Status = XmlValue::toInt(attributes.value(QLatin1String("Status")));
+        return true;
+    }
+
+    // The kind of this family whose element name is exactly the text, or null.
+    static CommandKindInfo<Command> const *kindWithElement(QString const &name)
+    {
+        for (auto const &info : Command::kinds())
+            if (name == QLatin1String(info.element))
+                return &info;
+        return nullptr;
+    }
+
     // The body that cancels the command held under the key, looked up now
     // (the row it was chosen from may show another one by then); empty when
     // none is held or it no longer waits (only Added can be cancelled).
@@ -104,16 +157,14 @@ public:
     // device and time, then reads its own fields from a copy of the element.
     bool parseElement(QString name, QXmlStreamAttributes attributes) override
     {
-        for (auto const &info : Command::kinds()) {
-            if (name != QLatin1String(info.element))
-                continue;
-            QDateTime const dateTime = XmlValue::toDateTime(attributes.value(QLatin1String("DateTime")));
-            int const deviceId = XmlValue::toInt(attributes.value(QLatin1String("DeviceId")));
-            Command *command = add(dateTime, deviceId, typename Command::Kind(info.type));
-            if (QIODevice *element = extract(name))
-                command->parse(element);
-            break;
-        }
+        auto const *info = kindWithElement(name);
+        if (!info)
+            return true;
+        QDateTime const dateTime = XmlValue::toDateTime(attributes.value(QLatin1String("DateTime")));
+        int const deviceId = XmlValue::toInt(attributes.value(QLatin1String("DeviceId")));
+        Command *command = add(dateTime, deviceId, typename Command::Kind(info->type));
+        if (QIODevice *element = extract(name))
+            command->parse(element);
         return true;
     }
 
@@ -121,6 +172,13 @@ public:
     QMap<int, QDateTime> latestDateTimes;
 
 private:
+    static bool hasKey(QXmlStreamAttributes const &attributes)
+    {
+        return attributes.hasAttribute(QLatin1String("DateTime"))
+            && attributes.hasAttribute(QLatin1String("DeviceId"))
+            && attributes.hasAttribute(QLatin1String("Status"));
+    }
+
     QList<Command *> m_commands;
     QHash<StampKey, Command *> m_byKey;
 };

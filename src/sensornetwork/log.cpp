@@ -56,6 +56,14 @@ LogItem *Log::add(int deviceId, QDateTime dateTime, LogItem::LogItemType type, Q
     return item;
 }
 
+LogItem *Log::addReply(QXmlStreamAttributes const &attributes, LogItem::Fraction fraction)
+{
+    LogItem line;
+    if (!LogItem::fromReply(attributes, &line, fraction))
+        return nullptr;
+    return add(line.DeviceId, std::move(line.DateTime), line.Type, std::move(line.Message));
+}
+
 bool Log::exists(int deviceId, QDateTime const &dateTime) const
 {
     return m_byKey.contains(stampKey(deviceId, dateTime));

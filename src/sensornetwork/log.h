@@ -27,6 +27,13 @@ public:
     // stamp unchanged, or appends a new one. Never null.
     LogItem *add(int deviceId, QDateTime dateTime, LogItem::LogItemType type, QString message);
 
+    // Merges a LogItem element of a log reply: null, and nothing added, when
+    // one of DeviceId, DateTime, Type and Message is missing; else the line
+    // held for that device and stamp (unchanged: the first wins) or the new
+    // one. Stamps are read by LogItem::replyDateTime.
+    LogItem *addReply(QXmlStreamAttributes const &attributes,
+                      LogItem::Fraction fraction = LogItem::Fraction::Milliseconds);
+
     bool exists(int deviceId, QDateTime const &dateTime) const;
     LogItem *logItem(int deviceId, QDateTime const &dateTime);
     int index(int deviceId, QDateTime const &dateTime) const;

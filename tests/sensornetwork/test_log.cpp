@@ -24,7 +24,20 @@ private slots:
     void commandsAdd();
     void commandsSpansAndRemove();
     void commandsRoundTrip();
+    void commandReplies_data();
+    void commandReplies();
+    void cancelAcknowledgements();
+    void logReplies();
 };
+
+static QXmlStreamAttributes attributesOf(QString const &element, QString *name = nullptr)
+{
+    QXmlStreamReader reader(element);
+    reader.readNextStartElement();
+    if (name)
+        *name = reader.name().toString();
+    return reader.attributes();
+}
 
 static QDateTime at(int h, int m, int s = 0, int ms = 0)
 {
@@ -309,6 +322,111 @@ void TestLog::commandsRoundTrip()
     QCOMPARE(node.command(0)->DeviceId, 0);
     QVERIFY(!node.command(0)->DateTime.isValid());
     QCOMPARE(node.command(0)->Status, 1);
+}
+
+void TestLog::commandReplies_data()
+{
+    // Merged into a collection that holds a waiting "Send string" of device 4
+    // at 10:00 with the text "old": what the merge answers, how many commands
+    // are held then, and the status and text of the one under the element's key.
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<bool>("merged");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("status");   // -1: no command under the key
+    QTest::addColumn<QString>("text"); // the held String, when it is one
+    QString const t10 = "DateTime=\"2024-03-05 10:00:00\" DeviceId=\"4\"";
+    QString const t11 = "DateTime=\"2024-03-05 11:00:00\" DeviceId=\"4\"";
+    QTest::newRow("new command") << "<GatewayCommandReboot " + t11 + " Status=\"1\"/>" << true << 2 << 1 << "";
+    QTest::newRow("held, new status and text")
+        << "<GatewayCommandSendString " + t10 + " Status=\"1\" String=\"a&amp;b;perc;\"/>" << true << 1 << 1 << "a&b;perc;";
+    QTest::newRow("held, other kind named") << "<GatewayCommandPing " + t10 + " Status=\"2\"/>" << true << 1 << 0 << "old";
+    QTest::newRow("extra missing: nothing added")
+        << "<GatewayCommandSendString " + t11 + " Status=\"1\"/>" << true << 1 << -1 << "";
+    QTest::newRow("status missing") << "<GatewayCommandReboot " + t11 + "/>" << false << 1 << -1 << "";
+    QTest::newRow("empty status") << "<GatewayCommandReboot " + t11 + " Status=\"\"/>" << true << 2 << 0 << "";
+    QTest::newRow("debug mode") << "<GatewayCommandEnableDebugMode " + t11 + " Status=\"0\" DurationInMinutes=\"30\"/>"
+                                << true << 2 << 0 << "";
+    QTest::newRow("cancel element is no kind") << "<GatewayCommand " + t10 + " Status=\"2\"/>" << false << 1 << 0 << "old";
+    QTest::newRow("other family") << "<NodeCommandPing " + t11 + " Status=\"1\"/>" << false << 1 << -1 << "";
+    QTest::newRow("letter case") << "<gatewayCommandReboot " + t11 + " Status=\"1\"/>" << false << 1 << -1 << "";
+}
+
+void TestLog::commandReplies()
+{
+    QFETCH(QString, element);
+    QFETCH(bool, merged);
+    QFETCH(int, count);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    GatewayCommands commands;
+    auto *held = static_cast<GatewayCommandSendString *>(commands.add(at(10, 0), 4, GatewayCommand::SendString));
+    held->String = "old";
+    QString name;
+    QXmlStreamAttributes const attributes = attributesOf(element, &name);
+    QDateTime stamp;
+    QCOMPARE(commands.mergeReplyElement(name, attributes, &stamp), merged);
+    QCOMPARE(commands.count(), count);
+    QCOMPARE(commands.command(0), static_cast<GatewayCommand *>(held)); // never moved or replaced
+    if (merged)
+        QCOMPARE(stamp, XmlValue::toDateTime(attributes.value("DateTime")));
+    else
+        QVERIFY(!stamp.isValid());
+    GatewayCommand *under = commands.command(4, XmlValue::toDateTime(attributes.value("DateTime")));
+    QCOMPARE(under ? under->Status : -1, status);
+    if (auto *string = dynamic_cast<GatewayCommandSendString *>(under))
+        QCOMPARE(string->String, text);
+    if (auto *debug = dynamic_cast<GatewayCommandEnableDebugMode *>(under))
+        QCOMPARE(debug->DurationInMinutes, 30);
+
+    // The node family reads its own kinds only.
+    NodeCommands nodes;
+    QCOMPARE(nodes.mergeReplyElement(name, attributes), name == "NodeCommandPing");
+    QVERIFY(nodes.mergeReplyElement("NodeCommandDeleteFile",
+                                    attributesOf("<x DateTime=\"2024-03-05 10:00:00\" DeviceId=\"9\" Status=\"2\" FileName=\"f &lt;1&gt;\"/>")));
+    auto *file = dynamic_cast<NodeCommandDeleteFile *>(nodes.command(9, at(10, 0)));
+    QVERIFY(file);
+    QCOMPARE(file->Status, 2);
+    QCOMPARE(file->FileName, QString("f <1>"));
+}
+
+void TestLog::cancelAcknowledgements()
+{
+    NodeCommands commands;
+    commands.add(at(10, 0), 4, NodeCommand::Reboot);
+    QVERIFY(commands.mergeCancelAcknowledgement(
+        attributesOf("<NodeCommand DateTime=\"2024-03-05 10:00:00\" DeviceId=\"4\" Status=\"3\"/>")));
+    QCOMPARE(commands.command(0)->Status, 3);
+    // Not held: nothing created, nothing changed.
+    QVERIFY(!commands.mergeCancelAcknowledgement(
+        attributesOf("<NodeCommand DateTime=\"2024-03-05 10:00:01\" DeviceId=\"4\" Status=\"1\"/>")));
+    QVERIFY(!commands.mergeCancelAcknowledgement(
+        attributesOf("<NodeCommand DateTime=\"2024-03-05 10:00:00\" DeviceId=\"5\" Status=\"1\"/>")));
+    QVERIFY(!commands.mergeCancelAcknowledgement(
+        attributesOf("<NodeCommand DateTime=\"2024-03-05 10:00:00\" DeviceId=\"4\"/>")));
+    QCOMPARE(commands.count(), 1);
+    QCOMPARE(commands.command(0)->Status, 3);
+}
+
+void TestLog::logReplies()
+{
+    Log log;
+    LogItem *first = log.addReply(attributesOf(
+        "<LogItem DeviceId=\"7\" DateTime=\"2024-03-05 14:07:09.045\" Type=\"0\" Message=\"a;nl;b\"/>"));
+    QVERIFY(first);
+    QCOMPARE(*first, LogItem(7, at(14, 7, 9, 45), LogItem::Info, "a\nb"));
+    // The same device and stamp again: the first line stays.
+    QCOMPARE(log.addReply(attributesOf(
+                 "<LogItem DeviceId=\"7\" DateTime=\"2024-03-05 14:07:09.45\" Type=\"2\" Message=\"other\"/>")),
+             first);
+    QCOMPARE(first->Message, QString("a\nb"));
+    QVERIFY(!log.addReply(attributesOf("<LogItem DeviceId=\"7\" DateTime=\"2024-03-05 15:00:00.1\" Type=\"0\"/>")));
+    QCOMPARE(log.count(), 1);
+    QCOMPARE(log.latestDateTimes.value(7), at(14, 7, 9, 45));
+    // A stamp without its fraction is still a line, with no time.
+    LogItem *timeless = log.addReply(attributesOf("<LogItem DeviceId=\"8\" DateTime=\"2024-03-05 15:00:00\" Type=\"1\" Message=\"m\"/>"));
+    QVERIFY(timeless);
+    QVERIFY(!timeless->DateTime.isValid());
+    QCOMPARE(log.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestLog)
