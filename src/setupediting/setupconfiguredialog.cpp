@@ -1,0 +1,108 @@
+#include "setupconfiguredialog.h"
+
+#include "settingsdialog.h"
+#include "setuprequestsender.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTreeWidgetItem>
+
+SetupConfigureDialog::SetupConfigureDialog(SettingsDialog *settingsDialog, Setup *setup)
+    : QDialog(settingsDialog),
+      m_settingsDialog(settingsDialog),
+      m_setup(setup),
+      m_authentication(settingsDialog->authentication),
+      m_permissions(&settingsDialog->permissions),
+      m_devices(&settingsDialog->devices),
+      m_deviceTypes(&settingsDialog->deviceTypes),
+      m_deviceCategories(&settingsDialog->deviceCategories),
+      m_combinedDeviceChannels(&settingsDialog->combinedDeviceChannels),
+      m_deviceTransformations(&settingsDialog->deviceTransformations),
+      m_deviceTransformationTypes(&settingsDialog->deviceTransformationTypes),
+      m_models(&settingsDialog->models),
+      m_plants(&settingsDialog->plants),
+      m_plantTypes(&settingsDialog->plantTypes),
+      m_setupDevices(&settingsDialog->setupDevices),
+      m_setupPlants(&settingsDialog->setupPlants),
+      m_setupPlantDevices(&settingsDialog->setupPlantDevices),
+      m_setupGateways(&settingsDialog->setupGateways),
+      m_setupGatewaySensors(&settingsDialog->setupGatewaySensors),
+      m_setupNodes(&settingsDialog->setupNodes),
+      m_setupSensors(&settingsDialog->setupSensors),
+      m_setupModels(&settingsDialog->setupModels),
+      m_sender(new SetupRequestSender(settingsDialog->authentication))
+{
+    setupUi(this);
+    m_setupModelChanged = false;
+
+    connect(m_sender, &SetupRequestSender::replied, this, &SetupConfigureDialog::networkReply);
+    connect(m_sender->manager(), &QNetworkAccessManager::sslErrors, this, &SetupConfigureDialog::sslErrors);
+    m_addToolButton->setEnabled(false);
+    connect(m_addToolButton, &QToolButton::clicked, this, &SetupConfigureDialog::addToolButtonClicked);
+    m_removeToolButton->setEnabled(false);
+    connect(m_removeToolButton, &QToolButton::clicked, this, &SetupConfigureDialog::removeToolButtonClicked);
+    connect(m_treeWidget, &QTreeWidget::currentItemChanged, this, &SetupConfigureDialog::treeWidgetCurrentItemChanged);
+
+    m_devicesTreeWidgetItem = new QTreeWidgetItem(QStringList(QStringLiteral("Devices")));
+    m_treeWidget->addTopLevelItem(m_devicesTreeWidgetItem);
+    m_treeWidget->setCurrentItem(m_devicesTreeWidgetItem);
+    m_deviceChannelsRow = 0;
+    m_deviceTransformationsRow = 0;
+
+    m_plantsTreeWidgetItem = new QTreeWidgetItem(QStringList(QStringLiteral("Plants")));
+    m_treeWidget->addTopLevelItem(m_plantsTreeWidgetItem);
+    m_treeWidget->setCurrentItem(m_plantsTreeWidgetItem);
+    m_plantTypeAlsoInLabel->hide();
+    m_plantLocationAlsoInLabel->hide();
+    m_plantHeightAlsoInLabel->hide();
+    m_plantLengthAlsoInLabel->hide();
+
+    m_plantTypeSortByAction = new QAction(tr("Sort by"), this);
+    m_plantTypeSortByCommonNameAction = new QAction(tr("   Common name"), this);
+    m_plantTypeSortByCommonNameAction->setCheckable(true);
+    m_plantTypeSortByCommonNameAction->setChecked(true);
+    m_plantTypeSortByScientificNameAction = new QAction(tr("   Scientific name"), this);
+    m_plantTypeSortByScientificNameAction->setCheckable(true);
+    m_plantTypeSortByScientificNameAction->setChecked(false);
+    m_plantTypeSortMenu.addAction(m_plantTypeSortByAction);
+    m_plantTypeSortMenu.addAction(m_plantTypeSortByCommonNameAction);
+    m_plantTypeSortMenu.addAction(m_plantTypeSortByScientificNameAction);
+    m_plantTypeSortAndFilterToolButton->setMenu(&m_plantTypeSortMenu);
+
+    m_sensorNetworkTreeWidgetItem = new QTreeWidgetItem(QStringList(QStringLiteral("Sensor Network")));
+    m_treeWidget->addTopLevelItem(m_sensorNetworkTreeWidgetItem);
+    m_treeWidget->setCurrentItem(m_sensorNetworkTreeWidgetItem);
+    m_modelsTreeWidgetItem = new QTreeWidgetItem(QStringList(QStringLiteral("Models")));
+    m_treeWidget->addTopLevelItem(m_modelsTreeWidgetItem);
+    m_treeWidget->setCurrentItem(m_modelsTreeWidgetItem);
+
+    if (m_setup) {
+        m_modelStartDateTimeEdit->setMinimumDateTime(m_setup->StartDateTime);
+        m_modelStopDateTimeEdit->setMinimumDateTime(m_setup->StartDateTime);
+        QDateTime const maximum = m_setup->StopDateTime.isValid() ? m_setup->StopDateTime : QDateTime::currentDateTime();
+        m_modelStartDateTimeEdit->setMaximumDateTime(maximum);
+        m_modelStopDateTimeEdit->setMaximumDateTime(maximum);
+    }
+
+    treeWidgetUpdate();
+
+    m_deviceWidget->hide();
+    m_plantWidget->hide();
+    m_modelWidget->hide();
+    resize(1024, 600);
+    m_splitter->setSizes({500, 500});
+    m_treeWidget->setCurrentItem(m_devicesTreeWidgetItem);
+}
+
+SetupConfigureDialog::~SetupConfigureDialog()
+{
+    // Requests already sent still go out; their replies are no longer parsed.
+    disconnect(m_sender, nullptr, this, nullptr);
+    disconnect(m_sender->manager(), nullptr, this, nullptr);
+    m_sender->release();
+    // The tree's items go before the lists they are looked up in.
+    disconnect(m_treeWidget, nullptr, this, nullptr);
+    m_treeWidget->clear();
+}

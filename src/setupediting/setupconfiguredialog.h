@@ -1,0 +1,198 @@
+#pragma once
+
+#include "xml.h"
+
+#include "ui_setupconfiguredialog.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDialog>
+#include <QList>
+#include <QMenu>
+#include <QSslError>
+#include <QString>
+
+class Authentication;
+class CombinedDeviceChannels;
+class DateTimeRangeWidget;
+class Device;
+class DeviceCategories;
+class DeviceCategory;
+class DeviceTransformationTypes;
+class DeviceTransformations;
+class DeviceTypes;
+class Devices;
+class Models;
+class Permissions;
+class PlantTypes;
+class Plants;
+class QAction;
+class QCloseEvent;
+class QNetworkReply;
+class QTreeWidgetItem;
+class SettingsDialog;
+class Setup;
+class SetupDevice;
+class SetupDevices;
+class SetupGateway;
+class SetupGatewaySensor;
+class SetupGatewaySensors;
+class SetupGateways;
+class SetupModel;
+class SetupModels;
+class SetupNode;
+class SetupNodes;
+class SetupPlant;
+class SetupPlantDevice;
+class SetupPlantDevices;
+class SetupPlants;
+class SetupRequestSender;
+class SetupSensor;
+class SetupSensors;
+
+// Edits one setup of the store: its devices by category, its plants with the
+// devices mounted on them, its sensor network and its models. Every change
+// goes to the service at once; the store's lists change when it answers.
+// The lists are the store's; the dialog owns none of them.
+class SetupConfigureDialog : public QDialog, private Xml, private Ui::SetupConfigureDialog
+{
+    Q_OBJECT
+
+public:
+    SetupConfigureDialog(SettingsDialog *settingsDialog, Setup *setup);
+    ~SetupConfigureDialog() override;
+
+    // Tree (setupconfiguredialog_tree.cpp)
+    void treeWidgetUpdate();
+    QTreeWidgetItem *treeWidgetAddItem(QTreeWidgetItem *parent, QString const &text, bool reuse);
+    DateTimeRangeWidget *newDateTimeRangeWidgetForDevice(Device *device);
+    DateTimeRangeWidget *newDateTimeRangeWidgetForSensorNetworkDevice(QDateTime attached, QDateTime detached);
+    SetupDevice *setupDeviceForCurrentTreeWidgetItem();
+    void treeWidgetItemUpdateDateTimeRange(QTreeWidgetItem *item, QDateTime attached, QDateTime detached);
+
+    // Link senders (setupconfiguredialog_add.cpp)
+    void setupPlantDeviceAdd(SetupPlantDevice *setupPlantDevice);
+    void setupGatewayAdd(SetupGateway *setupGateway);
+    void setupNodeAdd(SetupNode *setupNode);
+    void setupGatewaySensorAdd(SetupGatewaySensor *setupGatewaySensor);
+    void setupSensorAdd(SetupSensor *setupSensor);
+
+    // Removal senders and link writers (setupconfiguredialog_remove.cpp)
+    void setupDeviceRemove(SetupDevice *setupDevice);
+    void setupPlantRemove(SetupPlant *setupPlant);
+    void setupPlantDeviceRemove(SetupPlantDevice *setupPlantDevice);
+    void setupGatewayRemove(SetupGateway *setupGateway);
+    void setupGatewaySensorRemove(SetupGatewaySensor *setupGatewaySensor);
+    void setupNodeRemove(SetupNode *setupNode);
+    void setupSensorRemove(SetupSensor *setupSensor);
+    void setupModelRemove(SetupModel *setupModel);
+    void setupGatewayUpdate(SetupGateway *setupGateway);
+    void setupGatewaySensorUpdate(SetupGatewaySensor *setupGatewaySensor);
+    void setupNodeUpdate(SetupNode *setupNode);
+    void setupSensorUpdate(SetupSensor *setupSensor);
+    void setupPlantDeviceUpdate(SetupPlantDevice *setupPlantDevice);
+
+private Q_SLOTS:
+    void treeWidgetCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    void treeWidgetRenameSetupDeviceItems(SetupDevice *setupDevice, QString newText);
+    void addToolButtonClicked();
+    void removeToolButtonClicked();
+    void networkReply(QNetworkReply *reply);
+    void sslErrors(QNetworkReply *reply, QList<QSslError> const &errors);
+
+private:
+    // Replies (setupconfiguredialog_replies.cpp)
+    QString stream() override;
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+    bool parseEndElement(QString name, QXmlStreamAttributes attributes) override;
+    void parseReply(QByteArray const &body);
+    bool wrapperOpen(QString const &wrapper) const;
+    template<class List, class Record>
+    void replyLinkAdded(List *list, QList<QTreeWidgetItem *> const &items, QList<Record *> const &records,
+                        QString const &element);
+    template<class List, class Record>
+    void replyLinkDates(List *list, QList<QTreeWidgetItem *> const &items, QList<Record *> const &records,
+                        QXmlStreamAttributes const &attributes);
+    void replySetupDeviceRemoved(int id);
+    // Takes the item, everything below it and their entries out of every
+    // list, then deletes them.
+    void treeWidgetRemoveItem(QTreeWidgetItem *item);
+    void treeWidgetForgetItem(QTreeWidgetItem *item);
+
+    // Requests
+    void send(QByteArray const &method, QString const &path, QString const &parameters, QByteArray const &body,
+              QString const &key = QString());
+    QString setupParameter() const;
+    bool mayAdd();
+    bool mayRemove();
+
+    // Selection (setupconfiguredialog_selection.cpp)
+    DeviceCategory *categoryOfDevice(Device *device);
+
+public:
+    // The store and its lists; none is owned.
+    SettingsDialog *m_settingsDialog;
+    Setup *m_setup;
+    Authentication *m_authentication;
+    Permissions *m_permissions;
+    Devices *m_devices;
+    DeviceTypes *m_deviceTypes;
+    DeviceCategories *m_deviceCategories;
+    CombinedDeviceChannels *m_combinedDeviceChannels;
+    DeviceTransformations *m_deviceTransformations;
+    DeviceTransformationTypes *m_deviceTransformationTypes;
+    Models *m_models;
+    Plants *m_plants;
+    PlantTypes *m_plantTypes;
+    SetupDevices *m_setupDevices;
+    SetupPlants *m_setupPlants;
+    SetupPlantDevices *m_setupPlantDevices;
+    SetupGateways *m_setupGateways;
+    SetupGatewaySensors *m_setupGatewaySensors;
+    SetupNodes *m_setupNodes;
+    SetupSensors *m_setupSensors;
+    SetupModels *m_setupModels;
+
+    // Tree: each items list and its records list run in parallel.
+    QTreeWidgetItem *m_devicesTreeWidgetItem = nullptr;
+    QList<QTreeWidgetItem *> m_deviceCategoryItems;
+    QList<QTreeWidgetItem *> m_setupDeviceItems;
+    QList<SetupDevice *> m_itemSetupDevices;
+    int m_deviceChannelsRow = 0;
+    int m_deviceTransformationsRow = 0;
+    QTreeWidgetItem *m_plantsTreeWidgetItem = nullptr;
+    QList<QTreeWidgetItem *> m_setupPlantItems;
+    QList<SetupPlant *> m_itemSetupPlants;
+    QList<QTreeWidgetItem *> m_setupPlantDeviceItems;
+    QList<SetupPlantDevice *> m_itemSetupPlantDevices;
+    QAction *m_plantTypeSortByAction = nullptr;
+    QAction *m_plantTypeSortByCommonNameAction = nullptr;
+    QAction *m_plantTypeSortByScientificNameAction = nullptr;
+    QMenu m_plantTypeSortMenu;
+    QTreeWidgetItem *m_sensorNetworkTreeWidgetItem = nullptr;
+    QList<QTreeWidgetItem *> m_setupGatewayItems;
+    QList<SetupGateway *> m_itemSetupGateways;
+    QList<QTreeWidgetItem *> m_setupGatewaySensorItems;
+    QList<SetupGatewaySensor *> m_itemSetupGatewaySensors;
+    QList<QTreeWidgetItem *> m_setupNodeItems;
+    QList<SetupNode *> m_itemSetupNodes;
+    QList<QTreeWidgetItem *> m_setupSensorItems;
+    QList<SetupSensor *> m_itemSetupSensors;
+    QTreeWidgetItem *m_modelsTreeWidgetItem = nullptr;
+    QList<QTreeWidgetItem *> m_setupModelItems;
+    QList<SetupModel *> m_itemSetupModels;
+    bool m_setupModelChanged = false;
+
+    // Requests: the sender outlives the dialog while requests are in flight.
+    SetupRequestSender *m_sender = nullptr;
+
+private:
+    // A reply that arrives while another is parsed (a box is open) waits.
+    struct PendingReply
+    {
+        bool hasStatus = false;
+        QByteArray body;
+    };
+    QList<PendingReply> m_pendingReplies;
+    bool m_parsingReply = false;
+};
