@@ -98,15 +98,14 @@ QDateTime LogItem::replyDateTime(QStringView text, Fraction fraction)
     } else if (used > 3) {
         return QDateTime(); // more than three digits do not fit the stamp form
     }
-    // Away from an offset change the wall-clock time gives the instant;
-    // addMSecs() would ask the zone twice per line.
-    QTime const time = stamp.time();
-    qint64 epoch = 0;
-    if (LocalTimeOffsets::cachedEpochMSecs(
-            LocalTimeOffsets::wallMSecs(stamp.date().toJulianDay(), time.msecsSinceStartOfDay() + value),
-            &epoch)
-        && stamp.timeSpec() == Qt::LocalTime)
-        return QDateTime(stamp.date(), time.addMSecs(value), Qt::LocalTime);
+    // Away from an offset change the zone cache gives the local time without
+    // a time-zone call per line; addMSecs() would ask the zone twice.
+    QDateTime local;
+    if (stamp.timeSpec() == Qt::LocalTime
+        && LocalTimeOffsets::cachedLocalDateTime(
+            LocalTimeOffsets::wallMSecs(stamp.date().toJulianDay(), stamp.time().msecsSinceStartOfDay() + value),
+            &local))
+        return local;
     return stamp.addMSecs(value);
 }
 
