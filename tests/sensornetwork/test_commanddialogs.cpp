@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -19,6 +20,7 @@ private slots:
     void initTestCase();
     void entries();
     void defaults();
+    void tabOrderAndLabels();
     void pagesKeepInput();
     void stringLimit();
     void closingIsCancel_data();
@@ -126,6 +128,50 @@ void TestCommandDialogs::defaults()
     QCOMPARE(static_cast<NodeCommandDeleteFile *>(nodeCommand.get())->FileName, QString(""));
     QCOMPARE(node.form().m_sendStringToNodeStringLineEdit->toolTip(),
              QString("String to send to the node. 80 character limit."));
+}
+
+void TestCommandDialogs::tabOrderAndLabels()
+{
+    // The focus chain from the combo passes the named widgets in this order.
+    auto chainOrder = [](QWidget *start, QStringList const &names) {
+        QStringList seen;
+        QWidget *w = start;
+        do {
+            if (names.contains(w->objectName()) && !seen.contains(w->objectName()))
+                seen << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w && w != start);
+        return seen;
+    };
+    GatewayCommandDialog gateway;
+    QStringList const gatewayTabs{"m_commandComboBox", "m_softwareUpdateUrlLineEdit",
+                                  "m_softwareUpdateMd5ChecksumLineEdit", "m_addPushButton", "m_cancelPushButton"};
+    QCOMPARE(chainOrder(gateway.form().m_commandComboBox, gatewayTabs), gatewayTabs);
+    NodeCommandDialog node;
+    QStringList const nodeTabs{"m_commandComboBox", "m_sendFileToNodeUrlLineEdit",
+                               "m_sendFileToNodeMd5ChecksumLineEdit", "m_addPushButton", "m_cancelPushButton"};
+    QCOMPARE(chainOrder(node.form().m_commandComboBox, nodeTabs), nodeTabs);
+
+    // Labels stand right-aligned and at least 130 px wide, but "Url:".
+    for (QDialog *dialog : {static_cast<QDialog *>(&gateway), static_cast<QDialog *>(&node)}) {
+        QStringList texts;
+        for (QLabel *label : dialog->findChildren<QLabel *>()) {
+            texts << label->text();
+            QVERIFY2(label->alignment() & Qt::AlignRight, qPrintable(label->text()));
+            QVERIFY2(label->alignment() & Qt::AlignVCenter, qPrintable(label->text()));
+            if (label->text() == "Url:")
+                QCOMPARE(label->minimumWidth(), 0);
+            else
+                QVERIFY2(label->minimumWidth() >= 130, qPrintable(label->text()));
+        }
+        QVERIFY(texts.contains("Command:"));
+        QVERIFY(texts.contains("Url:"));
+        QVERIFY(texts.contains("MD5 checksum:"));
+    }
+    QVERIFY(gateway.findChildren<QLabel *>().size() == 5); // Command, Duration, String, Url, MD5 checksum
+    QCOMPARE(node.findChildren<QLabel *>().size(), 6);     // Command, two File name, Url, MD5 checksum, String
+    QCOMPARE(gateway.form().m_commandComboBox->sizePolicy().horizontalPolicy(), QSizePolicy::MinimumExpanding);
+    QCOMPARE(gateway.form().m_commandComboBox->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
 }
 
 void TestCommandDialogs::pagesKeepInput()
