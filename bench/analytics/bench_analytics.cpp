@@ -75,14 +75,25 @@ QByteArray apiReply(int firstOffset, int days, int perDay)
     return text.toUtf8();
 }
 
+// 100 keys spread over a day's entries, the last one held by no entry, so
+// that every day is read to its end.
+QStringList apiKeys(int perDay)
+{
+    QStringList keys;
+    for (int k = 0; k < 99; ++k) {
+        int const e = k * (perDay / 100) + perDay / 200;
+        keys << QStringLiteral("%1_%2_%3_%4").arg(e % 7).arg(e / 7 % 100).arg(e / 700 % 40).arg(e % 3);
+    }
+    keys << QStringLiteral("99_99_99_99");
+    return keys;
+}
+
 void BM_Api(benchmark::State &state)
 {
     int const perDay = int(state.range(0));
     QByteArray const held = apiReply(0, 30, perDay);
     QByteArray const reply = apiReply(30, 30, perDay);
-    QStringList keys;
-    for (int e = 0; e < 100; ++e)
-        keys << QStringLiteral("%1_%2_%3_%4").arg(e % 7).arg(e / 7 % 100).arg(e / 700 % 40).arg(e % 3);
+    QStringList const keys = apiKeys(perDay);
     for (auto _ : state) {
         state.PauseTiming();
         AnalyticsApi api;
@@ -94,6 +105,20 @@ void BM_Api(benchmark::State &state)
         benchmark::DoNotOptimize(api.countSeries().size());
     }
     state.counters["entries"] = 30.0 * perDay;
+}
+
+// The day aggregates alone, over a model of 60 days, without the merge.
+void BM_ApiStatistics(benchmark::State &state)
+{
+    int const perDay = int(state.range(0));
+    AnalyticsApi api;
+    parseBytes(&api, apiReply(0, 60, perDay));
+    QStringList const keys = apiKeys(perDay);
+    for (auto _ : state) {
+        api.calculateStatistics(keys, firstDay, firstDay.addDays(60));
+        benchmark::DoNotOptimize(api.countSeries().size());
+    }
+    state.counters["entries"] = 60.0 * perDay;
 }
 
 QByteArray databaseReply(int firstOffset, int days, int tables)
@@ -136,6 +161,7 @@ void BM_Database(benchmark::State &state)
 
 BENCHMARK(BM_Clicks)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Api)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ApiStatistics)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_Database)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 int main(int argc, char **argv)

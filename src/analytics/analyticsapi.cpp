@@ -28,16 +28,21 @@ QVariant nameOrId(QMap<int, QString> const &names, int id)
 
 } // namespace
 
-int AnalyticsApi::Day::firstWithKey(QString const &key) const
+bool AnalyticsApi::keyIds(QString const &key, Ids *ids)
 {
-    if (!indexed) {
-        firstByKey.clear();
-        firstByKey.reserve(int(entries.size()));
-        for (int i = int(entries.size()) - 1; i >= 0; --i)
-            firstByKey.insert(entries.at(i).key, i);
-        indexed = true;
+    QVector<QStringRef> const parts = key.splitRef(QLatin1Char('_'));
+    if (parts.size() != 4)
+        return false;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts.at(i).toInt(&ok);
+        // "+3" or "03" names no entry: keys are written in plain decimal.
+        if (!ok || parts.at(i) != QString::number(values[i]))
+            return false;
     }
-    return firstByKey.value(key, -1);
+    *ids = Ids{values[0], values[1], values[2], values[3]};
+    return true;
 }
 
 AnalyticsApi::AnalyticsApi()
@@ -104,7 +109,9 @@ bool AnalyticsApi::parseElement(QString name, QXmlStreamAttributes attributes)
         m_runSeconds = entry.daySeconds;
         m_lastEntryDate = entry.date;
     }
-    m_reply[m_runSeconds].entries.push_back(std::move(entry));
+    Day &day = m_reply[m_runSeconds];
+    day.ids.push_back(Ids{entry.appId, entry.userId, entry.methodId, entry.requestTypeId});
+    day.entries.push_back(std::move(entry));
     m_reading = true;
     return true;
 }
@@ -182,6 +189,24 @@ void AnalyticsApi::calculateStatistics(QStringList keys, QDate first, QDate last
     if (!first.isValid())
         return;
 
+    // Keys in list order, a key repeated counting again; a text that is no
+    // entry key matches nothing.
+    // Each distinct key gets a slot; one pass over a day's entries finds the
+    // first entry of every slot.
+    QHash<Ids, int> slotOf;
+    QVector<int> wanted;
+    wanted.reserve(keys.size());
+    for (QString const &key : qAsConst(keys)) {
+        Ids ids;
+        if (!keyIds(key, &ids))
+            continue;
+        auto slot = slotOf.constFind(ids);
+        if (slot == slotOf.cend())
+            slot = slotOf.insert(ids, slotOf.size());
+        wanted.append(slot.value());
+    }
+    QVector<int> firstOfSlot;
+
     QDate date = first;
     do {
         double const seconds = analyticsDaySeconds(date);
@@ -194,8 +219,17 @@ void AnalyticsApi::calculateStatistics(QStringList keys, QDate first, QDate last
             double averages[3] = {0, 0, 0};
             double totals[3] = {0, 0, 0};
             int matched = 0;
-            for (QString const &key : qAsConst(keys)) {
-                int const i = day.firstWithKey(key);
+            firstOfSlot.fill(-1, slotOf.size());
+            int unfound = slotOf.size();
+            for (int i = 0; unfound > 0 && i < int(day.ids.size()); ++i) {
+                auto const slot = slotOf.constFind(day.ids[size_t(i)]);
+                if (slot != slotOf.cend() && firstOfSlot.at(slot.value()) < 0) {
+                    firstOfSlot[slot.value()] = i;
+                    --unfound;
+                }
+            }
+            for (int slot : qAsConst(wanted)) {
+                int const i = firstOfSlot.at(slot);
                 if (i < 0)
                     continue;
                 Entry const &entry = day.entries.at(i);

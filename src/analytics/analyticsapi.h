@@ -113,14 +113,28 @@ public:
     int currentLastRow = -1;
 
 private:
+    // The four ids an entry key is made of.
+    struct Ids
+    {
+        int app, user, method, requestType;
+        bool operator==(Ids const &other) const
+        {
+            return app == other.app && user == other.user && method == other.method
+                && requestType == other.requestType;
+        }
+    };
+    friend uint qHash(Ids const &ids, uint seed) noexcept
+    {
+        return qHashBits(&ids, sizeof(Ids), seed);
+    }
+    // The ids of a key exactly as entry keys are written; false for any other text.
+    static bool keyIds(QString const &key, Ids *ids);
+
     struct Day
     {
         QDate date;
         std::vector<Entry> entries; // moved, not copied, as it grows
-        // First entry of each key, built when first asked.
-        mutable QHash<QString, int> firstByKey;
-        mutable bool indexed = false;
-        int firstWithKey(QString const &key) const;
+        std::vector<Ids> ids;       // of each entry, packed for the aggregates' scan
     };
 
     void updateCurrentRange();

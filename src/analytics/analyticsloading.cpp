@@ -1,13 +1,9 @@
 #include "analyticsloading.h"
 
 #include "log.h"
+#include "sensornetworkloading.h"
 
 namespace {
-
-QString stamp(QDateTime const &dateTime)
-{
-    return dateTime.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss"));
-}
 
 QString day(QDate const &date)
 {
@@ -29,24 +25,14 @@ QDateTime AnalyticsLoading::serverLogLatest(Log const &log)
 QStringList AnalyticsLoading::serverLogRanges(QDateTime const &from, QDateTime const &till,
                                               QDateTime const &earliest, QDateTime const &latest)
 {
-    if (!earliest.isValid() || !latest.isValid())
-        return {QStringLiteral("&from=") + stamp(from) + QStringLiteral("&till=") + stamp(till)};
-    // The held span is that of the lines held, not of the ranges asked: a
-    // stretch without lines is asked again at every update.
-    QStringList ranges;
-    if (from < earliest)
-        ranges << QStringLiteral("&from=") + stamp(from) + QStringLiteral("&before=") + stamp(earliest);
-    if (latest < till)
-        ranges << QStringLiteral("&after=") + stamp(latest) + QStringLiteral("&till=") + stamp(till);
-    return ranges;
+    // The same rule as a device log's, on the lines of device 0.
+    return SensorNetworkLoading::updateRanges(from, till, earliest, latest);
 }
 
 QString AnalyticsLoading::serverLogLiveRange(QDateTime const &from, QDateTime const &earliest,
                                              QDateTime const &latest)
 {
-    if (earliest.isValid() && latest.isValid())
-        return QStringLiteral("&after=") + stamp(latest);
-    return QStringLiteral("&from=") + stamp(from);
+    return SensorNetworkLoading::logLiveRange(from, earliest, latest);
 }
 
 QStringList AnalyticsLoading::statisticsRanges(QDate const &from, QDate const &till, QDate const &first,

@@ -195,6 +195,12 @@ void TestAnalyticsApi::aggregates()
     QCOMPARE(api.countSeries(), QVector<double>{100});
     api.calculateStatistics({"9_9_9_9"}, QDate(2024, 5, 13), QDate(2024, 5, 20));
     QVERIFY(api.daySecondsSeries().isEmpty());
+    // Keys match as texts: a padded or signed id is another key; a key
+    // given twice counts twice.
+    api.calculateStatistics({"09_9_9_9", "+9_9_9_9", "9_9_9", "9_9_9_9_9", "1_1_1_2", "1_1_1_2"},
+                            QDate(2024, 5, 10), QDate(2024, 5, 10));
+    QCOMPARE(api.countSeries(), QVector<double>{6});
+    QCOMPARE(api.requestSizeAvgSeries(), QVector<double>{200});
 }
 
 void TestAnalyticsApi::proxy()
