@@ -100,6 +100,8 @@ SetupConfigureDialog::~SetupConfigureDialog()
 {
     // Requests already sent still go out; their replies are no longer parsed.
     disconnect(m_sender, nullptr, this, nullptr);
+    for (QNetworkReply *finished : qAsConst(m_finishedReplies))
+        finished->deleteLater();
     disconnect(m_sender->manager(), nullptr, this, nullptr);
     m_sender->release();
     // The tree's items go before the lists they are looked up in.

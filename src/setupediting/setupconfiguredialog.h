@@ -194,5 +194,6 @@ private:
         QByteArray body;
     };
     QList<PendingReply> m_pendingReplies;
+    QList<QNetworkReply *> m_finishedReplies;
     bool m_parsingReply = false;
 };

@@ -49,7 +49,9 @@ void SetupConfigureDialog::sslErrors(QNetworkReply *, QList<QSslError> const &er
 
 void SetupConfigureDialog::networkReply(QNetworkReply *reply)
 {
-    reply->deleteLater();
+    // Deleted once no parse runs: a box's event loop must not free a reply
+    // whose finished signal is still being delivered.
+    m_finishedReplies.append(reply);
     PendingReply pending;
     pending.hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (pending.hasStatus)
@@ -69,6 +71,9 @@ void SetupConfigureDialog::networkReply(QNetworkReply *reply)
         parseReply(next.body);
     }
     m_parsingReply = false;
+    for (QNetworkReply *finished : qAsConst(m_finishedReplies))
+        finished->deleteLater();
+    m_finishedReplies.clear();
 }
 
 void SetupConfigureDialog::parseReply(QByteArray const &body)

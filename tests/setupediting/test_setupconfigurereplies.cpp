@@ -1,0 +1,527 @@
+#include "datetimerangewidget.h"
+#include "setupconfiguredialog.h"
+#include "setupeditingfixture.h"
+#include "setuprequestsender.h"
+
+#include <QPointer>
+#include <QToolButton>
+
+// Requests of the configure dialog against the fake service, and what their
+// replies do to the store and the tree.
+class TestSetupConfigureReplies : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void linkDates_data();
+    void linkDates();
+    void errorBox_data();
+    void errorBox();
+    void removeQuestions_data();
+    void removeQuestions();
+    void removeAnsweredNoOrWithoutRight();
+    void removeGatewayDevice();
+    void removeOneOfTwoKeepsCategory();
+    void removalOfUnknownIdChangesNothing();
+    void secondRemoveWhileInFlight();
+    void addLink_data();
+    void addLink();
+    void addWithoutRightOrAlreadyLinked();
+    void postReplyShowsParent();
+    void cutOffReplyKeepsCompleteRecords();
+    void replyDuringOpenBoxWaits();
+    void failedAndNotXmlReplies();
+    void closeWithRequestInFlight();
+
+private:
+    static QTreeWidget *treeOf(SetupConfigureDialog &dialog)
+    {
+        return dialog.findChild<QTreeWidget *>(QStringLiteral("m_treeWidget"));
+    }
+    static bool settled(SetupConfigureDialog &dialog)
+    {
+        return QTest::qWaitFor([&] { return dialog.m_sender->inFlight() == 0; }, 5000);
+    }
+    static FakeService::Handler answer(QByteArray body, int status = 200)
+    {
+        return [body, status](FakeRequest const &, QRegularExpressionMatch const &) {
+            return FakeResponse{status, body, {}};
+        };
+    }
+};
+
+static QByteArray const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+void TestSetupConfigureReplies::linkDates_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QDateTime>("attached");
+    QTest::addColumn<QDateTime>("detached");
+    QDateTime const before(QDate(2024, 2, 1), QTime(0, 0));
+    QDateTime const march(QDate(2024, 3, 1), QTime(8, 30));
+    QDateTime const april(QDate(2024, 4, 1), QTime(0, 0));
+    QTest::newRow("confirmed") << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"60\" Error=\"0\" AttachedDateTime=\"2024-03-01 08:30:00\" DetachedDateTime=\"2024-04-01 00:00:00\"></SetupGateway></SetupGatewaysPut>")
+                               << march << april;
+    QTest::newRow("no Error attribute") << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"60\" AttachedDateTime=\"2024-03-01 08:30:00\" DetachedDateTime=\"2024-04-01 00:00:00\"></SetupGateway></SetupGatewaysPut>")
+                                        << march << april;
+    QTest::newRow("refused") << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"60\" Error=\"1\" AttachedDateTime=\"2024-03-01 08:30:00\" DetachedDateTime=\"2024-04-01 00:00:00\"></SetupGateway></SetupGatewaysPut>")
+                             << before << QDateTime();
+    QTest::newRow("no detached date") << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"60\" AttachedDateTime=\"2024-03-01 08:30:00\"></SetupGateway></SetupGatewaysPut>")
+                                      << march << QDateTime();
+    QTest::newRow("malformed date") << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"60\" AttachedDateTime=\"March\"></SetupGateway></SetupGatewaysPut>")
+                                    << QDateTime() << QDateTime();
+    QTest::newRow("other wrapper") << QByteArray("<SetupGatewaysGet><SetupGateway Id=\"60\" AttachedDateTime=\"2024-03-01 08:30:00\"></SetupGateway></SetupGatewaysGet>")
+                                   << before << QDateTime();
+    QTest::newRow("wrapper in other case") << QByteArray("<setupGatewaysPut><SetupGateway Id=\"60\" AttachedDateTime=\"2024-03-01 08:30:00\"></SetupGateway></setupGatewaysPut>")
+                                           << before << QDateTime();
+    QTest::newRow("unknown Id") << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"61\" AttachedDateTime=\"2024-03-01 08:30:00\"></SetupGateway></SetupGatewaysPut>")
+                                << before << QDateTime();
+}
+
+void TestSetupConfigureReplies::linkDates()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QDateTime, attached);
+    QFETCH(QDateTime, detached);
+    SetupEditingFixture f;
+    // A detached date set before must go when the reply carries none.
+    f.store->setupGateways.setupGatewayWithId(60)->DetachedDateTime = QDateTime();
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    f.service.on("PUT", "SetupGateways", answer(declaration + "<QuorvaneReply>" + content + "</QuorvaneReply>"));
+    SetupGateway *gateway = f.store->setupGateways.setupGatewayWithId(60);
+    dialog.setupGatewayUpdate(gateway);
+    QVERIFY(settled(dialog));
+
+    QCOMPARE(f.sent("PUT"), QStringList({"SetupGateways?app_key=test-application-key&setup_id=3"}));
+    QCOMPARE(f.service.requests().first().body,
+             QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><SetupGateways><SetupGateway Id=\"60\" SetupDeviceId=\"202\" "
+                        "AttachedDateTime=\"2024-02-01 00:00:00\" DetachedDateTime=\"\"></SetupGateway>\n</SetupGateways>"));
+    QCOMPARE(gateway->AttachedDateTime, attached);
+    QCOMPARE(gateway->DetachedDateTime, detached);
+    auto *bar = dynamic_cast<DateTimeRangeWidget *>(treeOf(dialog)->itemWidget(itemAt(treeOf(dialog), "Sensor Network/Gate"), 1));
+    QVERIFY(bar);
+    QDateTime const setupStart(QDate(2024, 1, 1), QTime(0, 0));
+    QCOMPARE(bar->rangeFrom, attached.isValid() ? attached : setupStart);
+    QCOMPARE(bar->rangeTill, detached.isValid() ? detached : QDateTime(QDate(7999, 12, 31), QTime(23, 59, 59)));
+    QVERIFY(f.prompts.shown().isEmpty());
+}
+
+void TestSetupConfigureReplies::errorBox_data()
+{
+    QTest::addColumn<QByteArray>("error");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("message and path") << QByteArray("<Error Message=\"x\" Path=\"/SetupNodes\"></Error>") << "x\n(@ /SetupNodes)";
+    QTest::newRow("no attributes") << QByteArray("<Error></Error>") << "\n(@ )";
+}
+
+void TestSetupConfigureReplies::errorBox()
+{
+    QFETCH(QByteArray, error);
+    QFETCH(QString, text);
+    SetupEditingFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    f.service.on("PUT", "SetupNodes", answer(declaration + "<QuorvaneReply>" + error + "</QuorvaneReply>", 500));
+    int const nodes = f.store->setupNodes.size();
+    dialog.setupNodeUpdate(f.store->setupNodes.setupNodeWithId(70));
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Quorvane Webservice Error"));
+    QCOMPARE(f.prompts.shown().first().text, text);
+    QCOMPARE(f.store->setupNodes.size(), nodes);
+}
+
+void TestSetupConfigureReplies::removeQuestions_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("setup plant") << "Plants/Tree 1" << "Remove plant" << "Are you sure you want to remove the plant?"
+                                 << "SetupPlants/40?app_key=test-application-key"
+                                 << QByteArray("<SetupPlantsDeleteWithId><SetupPlant Id=\"40\"></SetupPlant></SetupPlantsDeleteWithId>");
+    QTest::newRow("plant device") << "Plants/Tree 1/Stem B" << "Remove plant device"
+                                  << "Are you sure you want to remove the device from the plant?\nIf removed, it will remain as a device in the setup until you remove it."
+                                  << "SetupPlantDevices/50?app_key=test-application-key&setup_id=3"
+                                  << QByteArray("<SetupPlantDevicesDeleteWithId><SetupPlantDevice Id=\"50\"></SetupPlantDevice></SetupPlantDevicesDeleteWithId>");
+    QTest::newRow("gateway sensor") << "Sensor Network/Gate/Stem B" << "Remove gateway sensor"
+                                    << "Are you sure you want to remove the gateway sensor from the sensor network?\nIf removed, it will remain as a device in the setup until you remove it.\n\nIf you want to disable the gateway sensor and keep a reference to it, detach it below instead of removing it."
+                                    << "SetupGatewaySensors/90?app_key=test-application-key&setup_id=3"
+                                    << QByteArray("<SetupGatewaySensorsDeleteWithId><SetupGatewaySensor Id=\"90\"></SetupGatewaySensor></SetupGatewaySensorsDeleteWithId>");
+    QTest::newRow("node") << "Sensor Network/Gate/Node1" << "Remove node"
+                          << "Are you sure you want to remove the node from the sensor network?\nIf removed, it will remain as a device in the setup until you remove it.\n\nIf you want to disable the node and keep a reference to it, detach it below instead of removing it."
+                          << "SetupNodes/70?app_key=test-application-key&setup_id=3"
+                          << QByteArray("<SetupNodesDeleteWithId><SetupNode Id=\"70\"></SetupNode></SetupNodesDeleteWithId>");
+    QTest::newRow("node sensor") << "Sensor Network/Gate/Node1/Stem A" << "Remove sensor"
+                                 << "Are you sure you want to remove the sensor from the sensor network?\nIf removed, it will remain as a device in the setup until you remove it.\n\nIf you want to disable the sensor and keep a reference to it, detach it below instead of removing it."
+                                 << "SetupSensors/80?app_key=test-application-key&setup_id=3"
+                                 << QByteArray("<SetupSensorsDeleteWithId><SetupSensor Id=\"80\"></SetupSensor></SetupSensorsDeleteWithId>");
+    QTest::newRow("model") << "Models/Water model" << "Remove model" << "Are you sure you want to remove the model?"
+                           << "SetupModels/300?app_key=test-application-key"
+                           << QByteArray("<SetupModelsDeleteWithId><SetupModel Id=\"300\"></SetupModel></SetupModelsDeleteWithId>");
+    QTest::newRow("device") << "Devices/Sensors/Stem A" << "Remove device"
+                            << "Are you sure you want to remove the device?\n\nIf it is not used in other setups it will be removed and all data will be lost."
+                            << "SetupDevices/201?app_key=test-application-key&setup_id=3"
+                            << QByteArray("<SetupDevicesDeleteWithId><SetupDevice Id=\"201\"></SetupDevice></SetupDevicesDeleteWithId>");
+}
+
+void TestSetupConfigureReplies::removeQuestions()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, request);
+    QFETCH(QByteArray, reply);
+    SetupEditingFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    QTreeWidget *tree = treeOf(dialog);
+    f.service.on("DELETE", ".*", answer(declaration + "<QuorvaneReply>" + reply + "</QuorvaneReply>"));
+    QTreeWidgetItem *item = itemAt(tree, path);
+    QVERIFY(item);
+    tree->setCurrentItem(item);
+    f.prompts.answer(QMessageBox::Yes);
+    dialog.findChild<QToolButton *>("m_removeToolButton")->click();
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.prompts.shown().size(), 1);
+    Prompt::Shown const question = f.prompts.shown().first();
+    QCOMPARE(question.kind, Prompt::Kind::Question);
+    QCOMPARE(question.title, title);
+    QCOMPARE(question.text, text);
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(question.defaultButton, QMessageBox::No);
+    QCOMPARE(f.sent("DELETE"), QStringList({request}));
+    QVERIFY(f.service.requests().first().body.isEmpty());
+    // The answer takes the item out of the tree and every list.
+    QVERIFY(!itemAt(tree, path));
+    QCOMPARE(dialog.m_setupDeviceItems.size(), dialog.m_itemSetupDevices.size());
+    QCOMPARE(dialog.m_setupPlantDeviceItems.size(), dialog.m_itemSetupPlantDevices.size());
+    QCOMPARE(dialog.m_setupGatewaySensorItems.size(), dialog.m_itemSetupGatewaySensors.size());
+    QCOMPARE(dialog.m_setupNodeItems.size(), dialog.m_itemSetupNodes.size());
+    QCOMPARE(dialog.m_setupSensorItems.size(), dialog.m_itemSetupSensors.size());
+    QCOMPARE(dialog.m_setupModelItems.size(), dialog.m_itemSetupModels.size());
+    // No list keeps an item that left the tree.
+    QList<QTreeWidgetItem *> everything;
+    everything << dialog.m_setupDeviceItems << dialog.m_setupPlantItems << dialog.m_setupPlantDeviceItems
+               << dialog.m_setupGatewayItems << dialog.m_setupGatewaySensorItems << dialog.m_setupNodeItems
+               << dialog.m_setupSensorItems << dialog.m_setupModelItems << dialog.m_deviceCategoryItems;
+    for (QTreeWidgetItem *listed : everything)
+        QVERIFY(listed->treeWidget() == tree);
+}
+
+void TestSetupConfigureReplies::removeAnsweredNoOrWithoutRight()
+{
+    {
+        SetupEditingFixture f;
+        SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+        treeOf(dialog)->setCurrentItem(itemAt(treeOf(dialog), "Plants/Tree 1"));
+        f.prompts.answer(QMessageBox::No);
+        dialog.findChild<QToolButton *>("m_removeToolButton")->click();
+        // A root item asks nothing.
+        treeOf(dialog)->setCurrentItem(dialog.m_modelsTreeWidgetItem);
+        QMetaObject::invokeMethod(&dialog, "removeToolButtonClicked");
+        QTest::qWait(50);
+        QCOMPARE(f.prompts.shown().size(), 1);
+        QVERIFY(f.service.requests().isEmpty());
+    }
+    {
+        SetupEditingFixture f(true, false);
+        SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+        treeOf(dialog)->setCurrentItem(itemAt(treeOf(dialog), "Devices/Sensors"));
+        QMetaObject::invokeMethod(&dialog, "removeToolButtonClicked");
+        QCOMPARE(f.prompts.shown().size(), 1);
+        QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
+        QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Permission Error"));
+        QCOMPARE(f.prompts.shown().first().text, QStringLiteral("You do not have 'Remove' permission for this setup."));
+        QVERIFY(f.service.requests().isEmpty());
+    }
+}
+
+void TestSetupConfigureReplies::removeGatewayDevice()
+{
+    SetupEditingFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    QTreeWidget *tree = treeOf(dialog);
+    f.service.on("DELETE", "SetupDevices/202", answer(declaration + "<QuorvaneReply><SetupDevicesDeleteWithId><SetupDevice Id=\"202\"></SetupDevice></SetupDevicesDeleteWithId></QuorvaneReply>"));
+    f.service.on("DELETE", "SetupGateways/60", answer(declaration + "<QuorvaneReply><SetupGatewaysDeleteWithId><SetupGateway Id=\"60\"></SetupGateway></SetupGatewaysDeleteWithId></QuorvaneReply>"));
+    tree->setCurrentItem(itemAt(tree, "Devices/Gateways/Gate"));
+    f.prompts.answer(QMessageBox::Yes);
+    QMetaObject::invokeMethod(&dialog, "removeToolButtonClicked");
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.sent("DELETE"), QStringList({"SetupDevices/202?app_key=test-application-key&setup_id=3",
+                                            "SetupGateways/60?app_key=test-application-key&setup_id=3"}));
+    // The category had no other device; the gateway took its children.
+    QCOMPARE(childTexts(dialog.m_devicesTreeWidgetItem), QStringList({"Nodes", "Sensors"}));
+    QCOMPARE(dialog.m_deviceCategoryItems.size(), 2);
+    QCOMPARE(dialog.m_sensorNetworkTreeWidgetItem->childCount(), 0);
+    QVERIFY(dialog.m_setupGatewayItems.isEmpty() && dialog.m_setupNodeItems.isEmpty());
+    QVERIFY(dialog.m_setupGatewaySensorItems.isEmpty() && dialog.m_setupSensorItems.isEmpty());
+    QVERIFY(!f.store->setupDevices.setupDeviceWithId(202));
+    QVERIFY(!f.store->setupGateways.setupGatewayWithId(60));
+    // Links under the gateway stay in the store; their items are gone.
+    QVERIFY(f.store->setupNodes.setupNodeWithId(70));
+    QCOMPARE(dialog.m_itemSetupDevices.size(), dialog.m_setupDeviceItems.size());
+}
+
+void TestSetupConfigureReplies::removeOneOfTwoKeepsCategory()
+{
+    SetupEditingFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    QTreeWidget *tree = treeOf(dialog);
+    f.service.on("DELETE", "SetupDevices/200", answer(declaration + "<QuorvaneReply><SetupDevicesDeleteWithId><SetupDevice Id=\"200\"></SetupDevice></SetupDevicesDeleteWithId></QuorvaneReply>"));
+    tree->setCurrentItem(itemAt(tree, "Devices/Sensors/Stem B"));
+    f.prompts.answer(QMessageBox::Yes);
+    QMetaObject::invokeMethod(&dialog, "removeToolButtonClicked");
+    QVERIFY(settled(dialog));
+    QCOMPARE(childTexts(itemAt(tree, "Devices/Sensors")), QStringList({"Combo", "Stem A"}));
+    // A removed device takes the items of its links with it.
+    QCOMPARE(childTexts(itemAt(tree, "Plants/Tree 1")), QStringList());
+    QCOMPARE(childTexts(itemAt(tree, "Sensor Network/Gate")), QStringList({"Node1"}));
+    QVERIFY(dialog.m_setupPlantDeviceItems.isEmpty());
+    QVERIFY(dialog.m_setupGatewaySensorItems.isEmpty());
+    QCOMPARE(f.sent("DELETE").size(), 1);
+}
+
+void TestSetupConfigureReplies::removalOfUnknownIdChangesNothing()
+{
+    SetupEditingFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    f.service.on("DELETE", "SetupNodes/70", answer(declaration + "<QuorvaneReply><SetupNodesDeleteWithId><SetupNode Id=\"71\"></SetupNode></SetupNodesDeleteWithId>"
+                                                                  "<SetupDevicesDeleteWithId><SetupDevice Id=\"999\"></SetupDevice></SetupDevicesDeleteWithId></QuorvaneReply>"));
+    int const nodes = f.store->setupNodes.size();
+    int const setupDevices = f.store->setupDevices.size();
+    dialog.setupNodeRemove(f.store->setupNodes.setupNodeWithId(70));
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.store->setupNodes.size(), nodes);
+    QCOMPARE(f.store->setupDevices.size(), setupDevices);
+    QCOMPARE(dialog.m_setupNodeItems.size(), 1);
+    QCOMPARE(dialog.m_setupDeviceItems.size(), 5);
+}
+
+void TestSetupConfigureReplies::secondRemoveWhileInFlight()
+{
+    SetupEditingFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    f.service.on("DELETE", "SetupModels/300", answer(declaration + "<QuorvaneReply></QuorvaneReply>"));
+    f.service.setFault(".*SetupModels.*", FakeFault{FakeFault::Delay, 300, -1});
+    treeOf(dialog)->setCurrentItem(itemAt(treeOf(dialog), "Models/Water model"));
+    f.prompts.answer(QMessageBox::Yes);
+    f.prompts.answer(QMessageBox::Yes);
+    QMetaObject::invokeMethod(&dialog, "removeToolButtonClicked");
+    QMetaObject::invokeMethod(&dialog, "removeToolButtonClicked");
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.sent("DELETE").size(), 1);
+    // Once answered, the record may be asked for again.
+    f.prompts.answer(QMessageBox::Yes);
+    QMetaObject::invokeMethod(&dialog, "removeToolButtonClicked");
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.sent("DELETE").size(), 2);
+}
+
+void TestSetupConfigureReplies::addLink_data()
+{
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QString>("choose");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("device to plant") << "Plants/Tree 1" << "Devices/Sensors/Stem A"
+                                     << "SetupPlantDevices?app_key=test-application-key&setup_id=3"
+                                     << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><SetupPlantDevices><SetupPlantDevice Id=\"-1\" SetupPlantId=\"40\" SetupDeviceId=\"201\"></SetupPlantDevice>\n</SetupPlantDevices>");
+    QTest::newRow("gateway") << "Sensor Network" << "Devices/Gateways/Gate2"
+                             << "SetupGateways?app_key=test-application-key&setup_id=3"
+                             << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><SetupGateways><SetupGateway Id=\"-1\" SetupDeviceId=\"209\" AttachedDateTime=\"\" DetachedDateTime=\"\"></SetupGateway>\n</SetupGateways>");
+    QTest::newRow("node under gateway") << "Sensor Network/Gate" << "Devices/Nodes/Node2"
+                                        << "SetupNodes?app_key=test-application-key&setup_id=3"
+                                        << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><SetupNodes><SetupNode Id=\"-1\" SetupDeviceId=\"210\" SetupGatewayId=\"60\" AttachedDateTime=\"\" DetachedDateTime=\"\"></SetupNode>\n</SetupNodes>");
+    QTest::newRow("sensor under gateway") << "Sensor Network/Gate" << "Devices/Sensors/Combo"
+                                          << "SetupGatewaySensors?app_key=test-application-key&setup_id=3"
+                                          << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><SetupGatewaySensors><SetupGatewaySensor Id=\"-1\" SetupDeviceId=\"204\" SetupGatewayId=\"60\" AttachedDateTime=\"\" DetachedDateTime=\"\"></SetupGatewaySensor>\n</SetupGatewaySensors>");
+    QTest::newRow("sensor under node") << "Sensor Network/Gate/Node1" << "Devices/Sensors/Stem B"
+                                       << "SetupSensors?app_key=test-application-key&setup_id=3"
+                                       << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><SetupSensors><SetupSensor Id=\"-1\" SetupDeviceId=\"200\" SetupNodeId=\"70\" AttachedDateTime=\"\" DetachedDateTime=\"\"></SetupSensor>\n</SetupSensors>");
+}
+
+void TestSetupConfigureReplies::addLink()
+{
+    QFETCH(QString, at);
+    QFETCH(QString, choose);
+    QFETCH(QString, request);
+    QFETCH(QByteArray, body);
+    SetupEditingFixture f;
+    f.store->devices.add(Device(109, 11));
+    f.store->devices.add(Device(110, 12));
+    f.store->setupDevices.add(SetupDevice(209, 3, 109, QStringLiteral("Gate2")));
+    f.store->setupDevices.add(SetupDevice(210, 3, 110, QStringLiteral("Node2")));
+    // A second gateway device: Gate itself has a gateway link already.
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    QTreeWidget *tree = treeOf(dialog);
+    tree->setCurrentItem(itemAt(tree, at));
+    QString offered;
+    f.prompts.answer(QDialog::Accepted, [&](QDialog *picker) {
+        auto *pickerTree = picker->findChild<QTreeWidget *>(QStringLiteral("m_treeWidget"));
+        QTreeWidgetItem *item = itemAt(pickerTree, choose);
+        if (item)
+            pickerTree->setCurrentItem(item);
+    });
+    dialog.findChild<QToolButton *>("m_addToolButton")->click();
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.sent("POST"), QStringList({request}));
+    QCOMPARE(f.service.requests().first().body, body);
+    // The fake service stores the link and answers with it: the new item
+    // shows under the item it was added from, which is current and open.
+    QTreeWidgetItem *parent = itemAt(tree, at);
+    QVERIFY(parent);
+    QCOMPARE(tree->currentItem(), parent);
+    QVERIFY(parent->isExpanded());
+    QVERIFY(childTexts(parent).contains(choose.section('/', -1)));
+}
+
+void TestSetupConfigureReplies::addWithoutRightOrAlreadyLinked()
+{
+    {
+        SetupEditingFixture f(false, true);
+        SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+        treeOf(dialog)->setCurrentItem(itemAt(treeOf(dialog), "Models/Water model"));
+        QMetaObject::invokeMethod(&dialog, "addToolButtonClicked");
+        QCOMPARE(f.prompts.shown().size(), 1);
+        QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Permission Error"));
+        QCOMPARE(f.prompts.shown().first().text, QStringLiteral("You do not have 'Add' permission for this setup."));
+    }
+    {
+        SetupEditingFixture f;
+        SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+        QTreeWidget *tree = treeOf(dialog);
+        // Stem B is mounted on Tree 1 already; Gate is a gateway already.
+        for (auto pair : {qMakePair(QString("Plants/Tree 1"), QString("Devices/Sensors/Stem B")),
+                          qMakePair(QString("Sensor Network"), QString("Devices/Gateways/Gate"))}) {
+            tree->setCurrentItem(itemAt(tree, pair.first));
+            QString const choose = pair.second;
+            f.prompts.answer(QDialog::Accepted, [choose](QDialog *picker) {
+                auto *pickerTree = picker->findChild<QTreeWidget *>(QStringLiteral("m_treeWidget"));
+                pickerTree->setCurrentItem(itemAt(pickerTree, choose));
+            });
+            QMetaObject::invokeMethod(&dialog, "addToolButtonClicked");
+        }
+        // A rejected picker sends nothing either.
+        tree->setCurrentItem(itemAt(tree, "Sensor Network/Gate/Node1"));
+        f.prompts.answer(QDialog::Rejected);
+        QMetaObject::invokeMethod(&dialog, "addToolButtonClicked");
+        QTest::qWait(100);
+        QCOMPARE(f.prompts.shown().size(), 3);
+        QVERIFY(f.service.requests().isEmpty());
+    }
+}
+
+void TestSetupConfigureReplies::postReplyShowsParent()
+{
+    SetupEditingFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    QTreeWidget *tree = treeOf(dialog);
+    f.service.on("POST", "SetupSensors", answer(declaration + "<QuorvaneReply><SetupSensorsPost><SetupSensor Id=\"81\" SetupDeviceId=\"204\" SetupNodeId=\"70\" AttachedDateTime=\"2024-05-01 00:00:00\" DetachedDateTime=\"\"></SetupSensor></SetupSensorsPost></QuorvaneReply>"));
+    SetupSensor link;
+    link.SetupDeviceId = 204;
+    link.SetupNodeId = 70;
+    dialog.setupSensorAdd(&link);
+    QVERIFY(settled(dialog));
+    SetupSensor *stored = f.store->setupSensors.setupSensorWithId(81);
+    QVERIFY(stored);
+    QCOMPARE(stored->AttachedDateTime, QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
+    QCOMPARE(tree->currentItem(), itemAt(tree, "Sensor Network/Gate/Node1"));
+    QCOMPARE(childTexts(itemAt(tree, "Sensor Network/Gate/Node1")), QStringList({"Combo", "Stem A"}));
+    QCOMPARE(dialog.m_setupSensorItems.size(), 2);
+}
+
+void TestSetupConfigureReplies::cutOffReplyKeepsCompleteRecords()
+{
+    SetupEditingFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    f.store->devices.add(Device(109, 11));
+    f.store->setupDevices.add(SetupDevice(209, 3, 109, QStringLiteral("Gate2")));
+    dialog.treeWidgetUpdate();
+    f.service.on("POST", "SetupGateways", answer(declaration + "<QuorvaneReply><SetupGatewaysPost>"
+                                                                "<SetupGateway Id=\"62\" SetupDeviceId=\"209\" AttachedDateTime=\"\" DetachedDateTime=\"\"></SetupGateway>"
+                                                                "<SetupGateway Id=\"63\" SetupDeviceId=\"20"));
+    SetupGateway link;
+    link.SetupDeviceId = 209;
+    dialog.setupGatewayAdd(&link);
+    QVERIFY(settled(dialog));
+    QVERIFY(f.store->setupGateways.setupGatewayWithId(62));
+    QVERIFY(!f.store->setupGateways.setupGatewayWithId(63));
+    QCOMPARE(childTexts(dialog.m_sensorNetworkTreeWidgetItem), QStringList({"Gate", "Gate2"}));
+}
+
+void TestSetupConfigureReplies::replyDuringOpenBoxWaits()
+{
+    SetupEditingFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    // The first reply opens a box; the second arrives while it is open.
+    f.service.on("PUT", "SetupGateways", [](FakeRequest const &request, QRegularExpressionMatch const &) {
+        bool const first = request.body.contains("DetachedDateTime=\"\"");
+        QByteArray const record = first ? "<Error Message=\"first\" Path=\"/SetupGateways\"></Error>"
+                                          "<SetupGateway Id=\"60\" AttachedDateTime=\"2024-03-01 00:00:00\"></SetupGateway>"
+                                        : "<SetupGateway Id=\"60\" AttachedDateTime=\"2024-04-01 00:00:00\"></SetupGateway>";
+        return FakeResponse{200, declaration + "<QuorvaneReply><SetupGatewaysPut>" + record + "</SetupGatewaysPut></QuorvaneReply>", {}};
+    });
+    SetupGateway *gateway = f.store->setupGateways.setupGatewayWithId(60);
+    QDateTime duringBox;
+    bool secondArrived = false;
+    Prompt::setAnswerer([&](Prompt::Shown const &) {
+        SetupGateway second = *gateway;
+        second.DetachedDateTime = QDateTime(QDate(2024, 6, 1), QTime(0, 0));
+        dialog.setupGatewayUpdate(&second);
+        secondArrived = QTest::qWaitFor([&] { return dialog.m_sender->inFlight() == 1; }, 3000);
+        QTest::qWait(100);
+        duringBox = gateway->AttachedDateTime;
+        return int(QMessageBox::Ok);
+    });
+    dialog.setupGatewayUpdate(gateway);
+    QVERIFY(settled(dialog));
+    Prompt::setAnswerer({});
+    QVERIFY(secondArrived);
+    // Nothing of the second reply while the first one's box was open...
+    QCOMPARE(duringBox, QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+    // ...then both, in arrival order.
+    QCOMPARE(gateway->AttachedDateTime, QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
+}
+
+void TestSetupConfigureReplies::failedAndNotXmlReplies()
+{
+    SetupEditingFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    f.service.setFault(".*SetupNodes.*", FakeFault{FakeFault::NotXml, 0, -1});
+    int const nodes = f.store->setupNodes.size();
+    QTest::ignoreMessage(QtDebugMsg, "SetupConfigureDialog::networkReply - problem parsing the reply");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^SetupConfigureDialog::networkReply - reply data:"));
+    dialog.setupNodeRemove(f.store->setupNodes.setupNodeWithId(70));
+    QVERIFY(settled(dialog));
+    // Nothing listens there: no HTTP status at all.
+    f.authentication.organisationBaseUrl = QStringLiteral("http://127.0.0.1:1");
+    QTest::ignoreMessage(QtDebugMsg, "SetupConfigureDialog::networkReply - could not get HTTP status code");
+    dialog.setupSensorRemove(f.store->setupSensors.setupSensorWithId(80));
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.store->setupNodes.size(), nodes);
+    QCOMPARE(dialog.m_setupSensorItems.size(), 1);
+    QVERIFY(f.prompts.shown().isEmpty());
+}
+
+void TestSetupConfigureReplies::closeWithRequestInFlight()
+{
+    SetupEditingFixture f;
+    f.service.on("DELETE", "SetupModels/300", answer(declaration + "<QuorvaneReply><SetupModelsDeleteWithId><SetupModel Id=\"300\"></SetupModel></SetupModelsDeleteWithId></QuorvaneReply>"));
+    f.service.setFault(".*SetupModels.*", FakeFault{FakeFault::Delay, 300, -1});
+    QPointer<SetupRequestSender> sender;
+    {
+        SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+        sender = dialog.m_sender;
+        dialog.setupModelRemove(f.store->setupModels.setupModelWithId(300));
+    }
+    QVERIFY(sender);
+    QVERIFY(QTest::qWaitFor([&] { return sender.isNull(); }, 5000));
+    QCOMPARE(f.sent("DELETE"), QStringList({"SetupModels/300?app_key=test-application-key"}));
+    // The late reply is not parsed: the store keeps the record.
+    QVERIFY(f.store->setupModels.setupModelWithId(300));
+}
+
+QTEST_MAIN(TestSetupConfigureReplies)
+#include "test_setupconfigurereplies.moc"
