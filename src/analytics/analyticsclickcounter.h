@@ -28,7 +28,7 @@ public:
 
     // Uploads that take longer than this count as failed; well under the
     // minute between timed uploads, so a share is not sent twice at once.
-    static int const uploadTimeoutMSecs = 30000;
+    static constexpr int uploadTimeoutMSecs = 30000;
 
     // The counting step of the application's event filter: a mouse-button
     // press to a widget counts unless it comes within 2 ms of the last one

@@ -4,6 +4,8 @@
 #include "user.h"
 #include "xmlvalue.h"
 
+#include <QDebug>
+
 #include <limits>
 
 namespace {
@@ -187,21 +189,24 @@ bool AnalyticsClicks::parseEndElement(QString name, QXmlStreamAttributes)
     for (auto it = m_reply.begin(); it != m_reply.end(); ++it)
         days.insert(it.key(), std::move(it.value()));
     m_reply.clear();
-    rebuild(std::move(days));
+    if (!rebuild(std::move(days)))
+        qDebug() << "AnalyticsClicks::parseEndElement - reply not taken: its days span more than"
+                 << maximumGridEntries << "entries";
     endResetModel();
     return true;
 }
 
-void AnalyticsClicks::rebuild(QMap<qint64, Run> days)
+bool AnalyticsClicks::rebuild(QMap<qint64, Run> days)
 {
-    entryDates.clear();
-    entrySeconds.clear();
-    entryUserIds.clear();
-    entryClickCounts.clear();
-    m_dayRange.clear();
-    m_sumsValid = false;
-    if (days.isEmpty())
-        return;
+    if (days.isEmpty()) {
+        entryDates.clear();
+        entrySeconds.clear();
+        entryUserIds.clear();
+        entryClickCounts.clear();
+        m_dayRange.clear();
+        m_sumsValid = false;
+        return true;
+    }
 
     // Users in the order they first appear; then the first count of each
     // user on each day, looked up in a dense day-by-user grid.
@@ -217,7 +222,16 @@ void AnalyticsClicks::rebuild(QMap<qint64, Run> days)
     qint64 const from = days.firstKey();
     qint64 const till = days.lastKey();
     int const width = users.size();
+    // Days centuries apart (a damaged date) would ask for a grid beyond
+    // memory: such a reply is not taken.
+    if ((till - from + 1) * width > maximumGridEntries)
+        return false;
     int const size = int((till - from + 1) * width);
+    entryDates.clear();
+    entrySeconds.clear();
+    entryUserIds.clear();
+    m_dayRange.clear();
+    m_sumsValid = false;
     QVector<int> counts(size, 0);
     QVector<bool> set(size, false);
     for (auto it = days.cbegin(); it != days.cend(); ++it) {
@@ -245,6 +259,7 @@ void AnalyticsClicks::rebuild(QMap<qint64, Run> days)
         if (width)
             m_dayRange.insert(day, qMakePair(start, entryDates.size() - 1));
     }
+    return true;
 }
 
 Qt::ItemFlags AnalyticsClicks::flags(QModelIndex const &index) const

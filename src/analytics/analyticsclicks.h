@@ -58,6 +58,10 @@ public:
                        int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The largest grid a reply may make (days of the held span times users):
+    // ten years of 5,000 users.
+    static constexpr qint64 maximumGridEntries = 3660LL * 5000;
+
     // The page refreshes the table after a period change with a bare reset.
     using QAbstractItemModel::beginResetModel;
     using QAbstractItemModel::endResetModel;
@@ -80,7 +84,8 @@ private:
         QVector<QPair<int, int>> clicks; // user id, count
     };
 
-    void rebuild(QMap<qint64, Run> days);
+    // False, changing nothing, when the grid would exceed maximumGridEntries.
+    bool rebuild(QMap<qint64, Run> days);
     QVector<int> const &rowIds() const;
 
     QMap<qint64, Run> m_reply; // by Julian day

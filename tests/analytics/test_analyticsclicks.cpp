@@ -21,6 +21,7 @@ private slots:
     void daylightSaving();
     void twoIdsOneName();
     void announcedChanges();
+    void gridBeyondMemory();
 };
 
 // Entries "day user count" of May 2024 ("1 7 10").
@@ -275,6 +276,25 @@ void TestAnalyticsClicks::announcedChanges()
     QCOMPARE(resets.count(), 1);
     QCOMPARE(proxy.rowCount(), 0);
     QCOMPARE(clicks.users, &users); // the user list stays with the store
+}
+
+// A damaged date centuries before the held days would make a grid of tens
+// of millions of entries: the reply is dropped and the held days stay.
+void TestAnalyticsClicks::gridBeyondMemory()
+{
+    AnalyticsClicks clicks;
+    QVERIFY(parseReply(&clicks, reply({"1 7 3", "2 7 4"})));
+    QSignalSpy resets(&clicks, &QAbstractItemModel::modelReset);
+    QString text = "<StatisticsClicks>";
+    for (int user = 1; user <= 60; ++user)
+        text += QString("<StatisticsClicksEntry Date=\"1000-01-01\" UserId=\"%1\" ClickCount=\"1\"/>").arg(user);
+    QVERIFY(parseReply(&clicks, text + "</StatisticsClicks>"));
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(held(clicks), (QStringList{"1 7 3", "2 7 4"}));
+    QCOMPARE(clicks.actualFromDate(), QDate(2024, 5, 1));
+    // The next reply merges as ever.
+    QVERIFY(parseReply(&clicks, reply({"3 7 5"})));
+    QCOMPARE(held(clicks), (QStringList{"1 7 3", "2 7 4", "3 7 5"}));
 }
 
 QUORVANE_ANALYTICS_TEST_MAIN(TestAnalyticsClicks)
