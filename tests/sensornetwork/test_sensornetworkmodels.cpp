@@ -18,6 +18,7 @@ private slots:
     void logCells();
     void logFilter();
     void logRefresh();
+    void clearedAndReset();
     void gatewayCells_data();
     void gatewayCells();
     void commandTexts();
@@ -153,6 +154,51 @@ void TestSensorNetworkModels::logRefresh()
     log.add(7, at(11, 0), LogItem::Info, "b");
     model.setLog(&log);
     QCOMPARE(column(proxy), (QStringList{" 12:00.0 c", " 11:00.0 b", " 10:00.0 a"}));
+}
+
+void TestSensorNetworkModels::clearedAndReset()
+{
+    // An account switch empties the collections and resets their models at
+    // once: no view keeps a row whose line or command is gone.
+    Log log;
+    LogModel model(&log);
+    LogModelSortFilterProxy proxy(&log);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    proxy.setSourceModel(&model);
+    proxy.sort(0, Qt::DescendingOrder);
+    proxy.setDeviceId(7);
+    for (int i = 0; i < 5; ++i)
+        log.add(7, at(10, i), LogItem::Warning, "line");
+    model.setLog(&log);
+    QCOMPARE(proxy.rowCount(), 5);
+    QSignalSpy reset(&proxy, &QAbstractItemModel::modelReset);
+    log.clear();
+    model.setLog(&log);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(proxy.rowCount(), 0);
+    QVERIFY(log.earliestDateTimes.isEmpty());
+    // New lines after the switch show again.
+    log.add(7, at(9, 0), LogItem::Error, "after");
+    model.setLog(&log);
+    QCOMPARE(proxy.rowCount(), 1);
+    QCOMPARE(proxy.index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+
+    NodeCommands commands;
+    NodeCommandsModel commandsModel(&commands);
+    NodeCommandsModelSortFilterProxy commandsProxy(&commands);
+    QAbstractItemModelTester commandsTester(&commandsProxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    commandsProxy.setSourceModel(&commandsModel);
+    commandsProxy.sort(0, Qt::DescendingOrder);
+    commandsProxy.setDeviceId(3);
+    commands.add(at(10, 0), 3, NodeCommand::Reboot);
+    commands.add(at(11, 0), 3, NodeCommand::Ping);
+    commandsModel.setNodeCommands(&commands);
+    QCOMPARE(column(commandsProxy, 1), (QStringList{"Ping", "Reboot"}));
+    commands.clear();
+    commandsModel.setNodeCommands(&commands);
+    QCOMPARE(commandsProxy.rowCount(), 0);
+    QCOMPARE(commandsProxy.command(0), nullptr);
 }
 
 void TestSensorNetworkModels::gatewayCells_data()
