@@ -1,6 +1,7 @@
 #include "setupconfiguredialog.h"
 
 #include "settingsdialog.h"
+#include "setupaddmodeldialog.h"
 #include "setuprequestsender.h"
 
 #include <QAction>
@@ -35,6 +36,8 @@ SetupConfigureDialog::SetupConfigureDialog(SettingsDialog *settingsDialog, Setup
       m_sender(new SetupRequestSender(settingsDialog->authentication))
 {
     setupUi(this);
+    m_setupAddModelDialog = new SetupAddModelDialog(this, settingsDialog, setup);
+    m_setupAddModelDialog->hide();
     m_setupModelChanged = false;
 
     connect(m_sender, &SetupRequestSender::replied, this, &SetupConfigureDialog::networkReply);

@@ -46,6 +46,7 @@ class SetupPlant;
 class SetupPlantDevice;
 class SetupPlantDevices;
 class SetupPlants;
+class SetupAddModelDialog;
 class SetupRequestSender;
 class SetupSensor;
 class SetupSensors;
@@ -182,6 +183,9 @@ public:
     QList<QTreeWidgetItem *> m_setupModelItems;
     QList<SetupModel *> m_itemSetupModels;
     bool m_setupModelChanged = false;
+
+    // Add dialogs, made once and run again for every addition.
+    SetupAddModelDialog *m_setupAddModelDialog = nullptr;
 
     // Requests: the sender outlives the dialog while requests are in flight.
     SetupRequestSender *m_sender = nullptr;

@@ -2,6 +2,7 @@
 
 #include "prompt.h"
 #include "settingsdialog.h"
+#include "setupaddmodeldialog.h"
 #include "setupdevicetreedialog.h"
 #include "setuprequestsender.h"
 
@@ -59,6 +60,18 @@ void SetupConfigureDialog::addToolButtonClicked()
     if (!mayAdd()) {
         Prompt::critical(this, QStringLiteral("Permission Error"),
                          QStringLiteral("You do not have 'Add' permission for this setup."));
+        return;
+    }
+
+    if (current == m_modelsTreeWidgetItem) {
+        m_setupAddModelDialog->clearAdded();
+        Prompt::exec(m_setupAddModelDialog);
+        // Replies during the run may have added records of any kind.
+        treeWidgetUpdate();
+        SetupModel *added = m_setupModels->setupModelWithId(m_setupAddModelDialog->addedSetupModelId());
+        int const position = added ? m_itemSetupModels.indexOf(added) : -1;
+        if (position >= 0)
+            m_treeWidget->setCurrentItem(m_setupModelItems.at(position));
         return;
     }
 

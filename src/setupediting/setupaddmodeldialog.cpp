@@ -1,0 +1,196 @@
+#include "setupaddmodeldialog.h"
+
+#include "prompt.h"
+#include "settingsdialog.h"
+#include "setuprequestsender.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProgressDialog>
+
+SetupAddModelDialog::SetupAddModelDialog(QWidget *parent, SettingsDialog *settingsDialog, Setup *setup)
+    : QDialog(parent),
+      m_settingsDialog(settingsDialog),
+      m_setup(setup),
+      m_models(&settingsDialog->models),
+      m_authentication(settingsDialog->authentication),
+      m_setupModels(&settingsDialog->setupModels),
+      m_sender(new SetupRequestSender(settingsDialog->authentication))
+{
+    setupUi(this);
+    m_descriptionLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 10pt;"));
+    m_nameTipLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 10pt;"));
+    connect(m_addPushButton, &QPushButton::clicked, this, &SetupAddModelDialog::addClicked);
+    connect(m_closePushButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    QStringList items;
+    for (int i = 0; i < m_models->size(); ++i)
+        if (Model *model = m_models->model(i))
+            items << model->Name + QStringLiteral(" (v") + QString::number(model->Version) + QLatin1Char(')');
+    items.sort(Qt::CaseSensitive);
+    m_modelComboBox->addItems(items);
+    connect(m_modelComboBox, QOverload<int>::of(&QComboBox::activated), this, &SetupAddModelDialog::modelActivated);
+    connect(m_sender, &SetupRequestSender::replied, this, &SetupAddModelDialog::networkReply);
+    connect(m_sender->manager(), &QNetworkAccessManager::sslErrors, this, &SetupAddModelDialog::sslErrors);
+
+    m_progressDialog = new QProgressDialog(this);
+    m_progressDialog->setMinimum(0);
+    m_progressDialog->hide();
+    connect(m_progressDialog, &QProgressDialog::canceled, this, &SetupAddModelDialog::progressCancelled);
+    m_progressDialog->reset();
+    modelActivated();
+}
+
+SetupAddModelDialog::~SetupAddModelDialog()
+{
+    disconnect(m_sender, nullptr, this, nullptr);
+    disconnect(m_sender->manager(), nullptr, this, nullptr);
+    for (QNetworkReply *finished : qAsConst(m_finishedReplies))
+        finished->deleteLater();
+    m_sender->release();
+}
+
+QString SetupAddModelDialog::stream()
+{
+    return QString();
+}
+
+bool SetupAddModelDialog::parseEndElement(QString, QXmlStreamAttributes)
+{
+    return true;
+}
+
+void SetupAddModelDialog::modelActivated()
+{
+    m_model = nullptr;
+    QString const text = m_modelComboBox->currentText();
+    int const at = text.indexOf(QLatin1String(" (v"));
+    if (at < 0)
+        return;
+    QString const name = text.left(at);
+    int const version = text.mid(at + 3, text.size() - at - 4).toInt();
+    m_model = m_models->modelWithNameAndVersion(name, version);
+    if (!m_model)
+        return;
+    m_descriptionLabel->setTextFormat(Qt::PlainText);
+    m_descriptionLabel->setText(m_model->Description);
+    m_nameTipLabel->setTextFormat(Qt::PlainText);
+    m_nameTipLabel->setText(QStringLiteral("Leave blank for default name: ") + name);
+    m_addPushButton->setEnabled(true);
+}
+
+void SetupAddModelDialog::addClicked()
+{
+    if (!m_model)
+        return;
+    m_addPushButton->setEnabled(false);
+    m_closePushButton->setEnabled(false);
+    m_progressDialog->setMaximum(2);
+    m_progressDialog->setLabelText(QStringLiteral("Adding the model"));
+    m_progressDialog->setValue(1);
+
+    SetupModel setupModel;
+    setupModel.SetupId = m_setup->Id;
+    setupModel.ModelId = m_model->Id;
+    setupModel.Name = m_nameLineEdit->text().isEmpty() ? m_model->Name : m_nameLineEdit->text();
+    QByteArray const body = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><SetupModels>")
+        + setupModel.stream().toUtf8() + QByteArrayLiteral("</SetupModels>");
+    if (!m_sender->send("POST", QStringLiteral("/SetupModels"), QString(), body))
+        chainEnd();
+}
+
+void SetupAddModelDialog::chainEnd()
+{
+    m_progressDialog->setValue(m_progressDialog->maximum());
+    m_addPushButton->setEnabled(true);
+    m_closePushButton->setEnabled(true);
+}
+
+void SetupAddModelDialog::progressCancelled()
+{
+    chainEnd();
+}
+
+void SetupAddModelDialog::setupModelAdded(SetupModel *setupModel)
+{
+    if (!setupModel) {
+        Prompt::critical(this, QStringLiteral("Error adding setup model"), QStringLiteral("Bad setup model"));
+        chainEnd();
+        return;
+    }
+    m_addedSetupModelId = setupModel->Id;
+    chainEnd();
+    Prompt::information(this, QStringLiteral("Model added"),
+                        QStringLiteral("Successfully added the model ") + setupModel->Name);
+}
+
+void SetupAddModelDialog::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
+{
+    if (!errors.isEmpty())
+        qDebug() << "SetupAddModelDialog::sslErrors - SSL errors encountered.";
+}
+
+void SetupAddModelDialog::networkReply(QNetworkReply *reply)
+{
+    m_finishedReplies.append(reply);
+    PendingReply pending;
+    pending.hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (pending.hasStatus)
+        pending.body = reply->readAll();
+    m_pendingReplies.append(pending);
+    if (m_parsingReply)
+        return;
+    m_parsingReply = true;
+    while (!m_pendingReplies.isEmpty()) {
+        PendingReply const next = m_pendingReplies.takeFirst();
+        if (!next.hasStatus) {
+            qDebug() << "SetupAddModelDialog::networkReply - could not get HTTP status code";
+            chainEnd();
+            continue;
+        }
+        m_replyAnswered = false;
+        reader->clear();
+        QBuffer buffer;
+        buffer.setData(next.body);
+        buffer.open(QIODevice::ReadOnly);
+        if (!parse(&buffer)) {
+            qDebug() << "SetupAddModelDialog::networkReply - problem parsing the reply";
+            qDebug().noquote() << "SetupAddModelDialog::networkReply - reply data:" << QString::fromUtf8(next.body);
+            chainEnd();
+        } else if (!m_replyAnswered) {
+            // Neither a setup model nor an error: the chain must not hang.
+            setupModelAdded(nullptr);
+        }
+    }
+    m_parsingReply = false;
+    for (QNetworkReply *finished : qAsConst(m_finishedReplies))
+        finished->deleteLater();
+    m_finishedReplies.clear();
+}
+
+bool SetupAddModelDialog::parseElement(QString name, QXmlStreamAttributes attributes)
+{
+    if (name == QLatin1String("Error")) {
+        m_replyAnswered = true;
+        Prompt::critical(this, QStringLiteral("Quorvane Webservice Error"),
+                         attributes.value(QLatin1String("Message")).toString() + QStringLiteral("\n(@ ")
+                             + attributes.value(QLatin1String("Path")).toString() + QLatin1Char(')'));
+        chainEnd();
+    } else if (name == QLatin1String("Debug")) {
+        qDebug().noquote() << "SetupAddModelDialog::parseElement - Debug - Message:"
+                           << attributes.value(QLatin1String("Message")).toString() + QLatin1Char('@')
+                                  + attributes.value(QLatin1String("Path")).toString();
+    } else if (name == QLatin1String("SetupModel") && elementPath.contains(QStringLiteral("SetupModelsPost"))) {
+        m_replyAnswered = true;
+        SetupModel setupModel;
+        QIODevice *whole = extract(name);
+        if (!whole || !setupModel.parse(whole)) {
+            setupModelAdded(nullptr);
+            return true;
+        }
+        setupModelAdded(m_setupModels->add(setupModel));
+    }
+    return true;
+}

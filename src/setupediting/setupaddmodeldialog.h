@@ -1,0 +1,76 @@
+#pragma once
+
+#include "xml.h"
+
+#include "ui_setupaddmodeldialog.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QList>
+#include <QSslError>
+
+class Authentication;
+class Model;
+class Models;
+class QNetworkReply;
+class QProgressDialog;
+class SettingsDialog;
+class Setup;
+class SetupModel;
+class SetupModels;
+class SetupRequestSender;
+
+// Adds a model of the catalogue to the edited setup under a chosen name:
+// one POST, whose reply stores the new setup model. Close accepts.
+class SetupAddModelDialog : public QDialog, private Xml, private Ui::SetupAddModelDialog
+{
+    Q_OBJECT
+
+public:
+    SetupAddModelDialog(QWidget *parent, SettingsDialog *settingsDialog, Setup *setup);
+    ~SetupAddModelDialog() override;
+
+    // The catalogue model chosen in the combo, or null.
+    Model *selectedModel() const { return m_model; }
+    // The Id of the setup model the last successful addition stored, -1
+    // after clearAdded(): the caller shows that one, not whatever record
+    // other replies appended to the list meanwhile.
+    int addedSetupModelId() const { return m_addedSetupModelId; }
+    void clearAdded() { m_addedSetupModelId = -1; }
+
+private Q_SLOTS:
+    void addClicked();
+    void progressCancelled();
+    void modelActivated();
+    void setupModelAdded(SetupModel *setupModel);
+    void networkReply(QNetworkReply *reply);
+    void sslErrors(QNetworkReply *reply, QList<QSslError> const &errors);
+
+private:
+    QString stream() override;
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+    bool parseEndElement(QString name, QXmlStreamAttributes attributes) override;
+    void chainEnd();
+
+    SettingsDialog *m_settingsDialog;
+    Setup *m_setup;
+    Models *m_models;
+    Authentication *m_authentication;
+    SetupModels *m_setupModels;
+    QProgressDialog *m_progressDialog;
+    Model *m_model = nullptr;
+    int m_addedSetupModelId = -1;
+    SetupRequestSender *m_sender;
+
+    // A reply that arrives while another is parsed (a box is open) waits.
+    struct PendingReply
+    {
+        bool hasStatus = false;
+        QByteArray body;
+    };
+    QList<PendingReply> m_pendingReplies;
+    QList<QNetworkReply *> m_finishedReplies;
+    bool m_parsingReply = false;
+    // Whether the reply being parsed continued or ended its chain.
+    bool m_replyAnswered = false;
+};

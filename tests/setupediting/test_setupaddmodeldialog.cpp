@@ -1,0 +1,220 @@
+#include "setupaddmodeldialog.h"
+#include "setupconfiguredialog.h"
+#include "setupeditingfixture.h"
+#include "setuprequestsender.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QToolButton>
+
+// The add-model dialog: its model list, the POST it sends, the replies, and
+// its run from the configure dialog.
+class TestSetupAddModelDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void modelList();
+    void nameInTheBody_data();
+    void nameInTheBody();
+    void replies_data();
+    void replies();
+    void cancelThenLateReply();
+    void fromTheConfigureDialog();
+    void render();
+
+private:
+    static void addCatalogue(SetupEditingFixture &f)
+    {
+        QVERIFY(f.store->parseCombinedReplies({SetupEditingFixture::reply(
+            "ModelsGet", "<Models><Model Id=\"1\" Version=\"2\" Name=\"Water\" Description=\"Water &amp; &lt;b&gt;flow&lt;/b&gt;\"></Model>"
+                         "<Model Id=\"2\" Version=\"1\" Name=\"Air\" Description=\"Air\"></Model>"
+                         "<Model Id=\"3\" Version=\"1\" Name=\"Odd (v1)\"></Model></Models>")}));
+    }
+    template<class T>
+    static T *child(QObject *dialog, char const *name)
+    {
+        return dialog->findChild<T *>(QLatin1String(name));
+    }
+    static void choose(SetupAddModelDialog &dialog, QString const &text)
+    {
+        auto *combo = child<QComboBox>(&dialog, "m_modelComboBox");
+        combo->setCurrentIndex(combo->findText(text));
+        QMetaObject::invokeMethod(&dialog, "modelActivated");
+    }
+};
+
+static QByteArray const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+void TestSetupAddModelDialog::modelList()
+{
+    SetupEditingFixture f;
+    addCatalogue(f);
+    SetupAddModelDialog dialog(nullptr, f.store.get(), f.setup(3));
+    auto *combo = child<QComboBox>(&dialog, "m_modelComboBox");
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    QCOMPARE(items, QStringList({"Air (v1)", "Odd (v1) (v1)", "Water (v2)"}));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Add Model"));
+    QCOMPARE(dialog.selectedModel()->Id, 2);
+    QCOMPARE(child<QLabel>(&dialog, "m_nameTipLabel")->text(), QStringLiteral("Leave blank for default name: Air"));
+    // Descriptions are plain text, markup and all.
+    choose(dialog, "Water (v2)");
+    QCOMPARE(child<QLabel>(&dialog, "m_descriptionLabel")->text(), QStringLiteral("Water & <b>flow</b>"));
+    QCOMPARE(child<QLabel>(&dialog, "m_descriptionLabel")->textFormat(), Qt::PlainText);
+    // A name holding " (v" cannot be looked up: nothing is chosen, Add sends nothing.
+    choose(dialog, "Odd (v1) (v1)");
+    QVERIFY(!dialog.selectedModel());
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QTest::qWait(50);
+    QVERIFY(f.service.requests().isEmpty());
+}
+
+void TestSetupAddModelDialog::nameInTheBody_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("empty gives the model's name") << "" << "Water";
+    QTest::newRow("blanks are kept") << "  " << "  ";
+    QTest::newRow("escaped") << "A & B" << "A &amp; B";
+}
+
+void TestSetupAddModelDialog::nameInTheBody()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    SetupEditingFixture f;
+    addCatalogue(f);
+    SetupAddModelDialog dialog(nullptr, f.store.get(), f.setup(3));
+    choose(dialog, "Water (v2)");
+    child<QLineEdit>(&dialog, "m_nameLineEdit")->setText(typed);
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(!child<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
+    QVERIFY(!child<QPushButton>(&dialog, "m_closePushButton")->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>(&dialog, "m_closePushButton")->isEnabled(); }, 5000));
+    QCOMPARE(f.sent("POST"), QStringList({"SetupModels?app_key=test-application-key"}));
+    QByteArray const body = f.service.requests().first().body;
+    QByteArray const start = declaration + "<SetupModels><SetupModel Id=\"-1\" SetupId=\"3\" ModelId=\"1\" Name=\""
+        + sent.toUtf8() + "\" Description=\"\" StartDateTime=\"\" StopDateTime=\"\" CalculateSimulation=\"0\" CalculateCalibration=\"0\">\n";
+    QVERIFY2(body.startsWith(start), body.constData());
+    QVERIFY2(body.endsWith("</SetupModel>\n</SetupModels>"), body.constData());
+    QCOMPARE(f.service.requests().first().header("Content-Type"), QByteArray("application/octet-stream"));
+    QString user, password;
+    QVERIFY(f.service.requests().first().basicCredentials(&user, &password));
+    QCOMPARE(user, QStringLiteral("tester"));
+    QCOMPARE(password, QStringLiteral("secret"));
+}
+
+void TestSetupAddModelDialog::replies_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("stored") << QByteArray("<SetupModelsPost><SetupModel Id=\"302\" SetupId=\"3\" ModelId=\"1\" Name=\"Mine\"></SetupModel></SetupModelsPost>")
+                            << true << "Model added" << "Successfully added the model Mine";
+    QTest::newRow("error element") << QByteArray("<Error Message=\"No room\" Path=\"/SetupModels\"></Error>")
+                                   << false << "Quorvane Webservice Error" << "No room\n(@ /SetupModels)";
+    QTest::newRow("other wrapper") << QByteArray("<SetupModelsPut><SetupModel Id=\"302\" SetupId=\"3\" ModelId=\"1\" Name=\"Mine\"></SetupModel></SetupModelsPut>")
+                                   << false << "Error adding setup model" << "Bad setup model";
+    QTest::newRow("record cut off") << QByteArray("<SetupModelsPost><SetupModel Id=\"302\" SetupId=\"3\"")
+                                    << false << "" << "";
+}
+
+void TestSetupAddModelDialog::replies()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, stored);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    SetupEditingFixture f;
+    addCatalogue(f);
+    QByteArray const tail = content.endsWith('"') ? QByteArray() : QByteArray("</QuorvaneReply>");
+    f.service.on("POST", "SetupModels", [=](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(declaration + "<QuorvaneReply>" + content + tail);
+    });
+    SetupAddModelDialog dialog(nullptr, f.store.get(), f.setup(3));
+    int const before = f.store->setupModels.size();
+    if (title.isEmpty()) {
+        QTest::ignoreMessage(QtDebugMsg, "SetupAddModelDialog::networkReply - problem parsing the reply");
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^SetupAddModelDialog::networkReply - reply data:"));
+    }
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>(&dialog, "m_closePushButton")->isEnabled(); }, 5000));
+    QCOMPARE(f.store->setupModels.size(), before + (stored ? 1 : 0));
+    QCOMPARE(dialog.addedSetupModelId(), stored ? 302 : -1);
+    QVERIFY(child<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
+    if (title.isEmpty()) {
+        QVERIFY(f.prompts.shown().isEmpty());
+        return;
+    }
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().title, title);
+    QCOMPARE(f.prompts.shown().first().text, text);
+}
+
+void TestSetupAddModelDialog::cancelThenLateReply()
+{
+    SetupEditingFixture f;
+    addCatalogue(f);
+    f.service.on("POST", "SetupModels", [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(declaration + "<QuorvaneReply><SetupModelsPost><SetupModel Id=\"303\" SetupId=\"3\" ModelId=\"2\" Name=\"Late\"></SetupModel></SetupModelsPost></QuorvaneReply>");
+    });
+    f.service.setFault(".*SetupModels.*", FakeFault{FakeFault::Delay, 300, -1});
+    SetupAddModelDialog dialog(nullptr, f.store.get(), f.setup(3));
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QMetaObject::invokeMethod(&dialog, "progressCancelled");
+    QVERIFY(child<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
+    QVERIFY(child<QPushButton>(&dialog, "m_closePushButton")->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return f.store->setupModels.setupModelWithId(303) != nullptr; }, 5000));
+    QTRY_COMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Successfully added the model Late"));
+}
+
+void TestSetupAddModelDialog::fromTheConfigureDialog()
+{
+    SetupEditingFixture f;
+    addCatalogue(f);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    QTreeWidget *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("m_treeWidget"));
+    tree->setCurrentItem(dialog.m_modelsTreeWidgetItem);
+    f.service.on("POST", "SetupModels", [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(declaration + "<QuorvaneReply><SetupModelsPost><SetupModel Id=\"304\" SetupId=\"3\" ModelId=\"1\" Name=\"Added\"></SetupModel></SetupModelsPost></QuorvaneReply>");
+    });
+    f.prompts.answer(QDialog::Accepted, [&](QDialog *add) {
+        child<QLineEdit>(add, "m_nameLineEdit")->setText(QStringLiteral("Added"));
+        child<QPushButton>(add, "m_addPushButton")->click();
+        QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>(add, "m_closePushButton")->isEnabled(); }, 5000));
+        // A load of another record appended meanwhile must not be taken
+        // for the one added.
+        SetupModel other;
+        other.Id = 305;
+        other.SetupId = 3;
+        other.ModelId = 2;
+        other.Name = QStringLiteral("Appended");
+        f.store->setupModels.add(other);
+    });
+    f.prompts.answer(QMessageBox::Ok);
+    dialog.findChild<QToolButton *>("m_addToolButton")->click();
+    QCOMPARE(childTexts(dialog.m_modelsTreeWidgetItem), QStringList({"Added", "Appended", "Water model"}));
+    QCOMPARE(tree->currentItem(), itemAt(tree, "Models/Added"));
+    QVERIFY(!dialog.findChild<QWidget *>("m_modelWidget")->isHidden());
+}
+
+void TestSetupAddModelDialog::render()
+{
+    SetupEditingFixture f;
+    addCatalogue(f);
+    SetupAddModelDialog dialog(nullptr, f.store.get(), f.setup(3));
+    choose(dialog, "Water (v2)");
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    savePng(&dialog, QStringLiteral("setupaddmodeldialog"));
+}
+
+QTEST_MAIN(TestSetupAddModelDialog)
+#include "test_setupaddmodeldialog.moc"
