@@ -29,6 +29,7 @@ private Q_SLOTS:
     void failedReplies_data();
     void failedReplies();
     void errorBesideVerdict();
+    void replyWaitsForOpenBox();
 };
 
 namespace {
@@ -267,6 +268,33 @@ void TestEquationCheck::errorBesideVerdict()
     QCOMPARE(prompts.shown().at(0).text, QStringLiteral("Slow down\n(@ /Validator)"));
     QVERIFY(e.ok()->isEnabled());
     QCOMPARE(e.unit(), QStringLiteral("s"));
+}
+
+void TestEquationCheck::replyWaitsForOpenBox()
+{
+    EquationEditor e(QStringLiteral("z"));
+    e.checker.answers.insert(QStringLiteral("z"),
+                             FakeService::errorElement(QStringLiteral("Busy"), QStringLiteral("/Validator")) +
+                                 "<TransformationEquationValidator Valid=\"0\"/>");
+    bool okWhileOpen = true;
+    bool secondArrived = false;
+    int boxes = 0;
+    // While the box is open the user edits and the next verdict comes in.
+    Prompt::setAnswerer([&](Prompt::Shown const &) {
+        ++boxes;
+        e.type(QStringLiteral("x*2"));
+        secondArrived = QTest::qWaitFor([&] { return e.checker.checked.size() >= 2; }, 5000);
+        QTest::qWait(300);
+        okWhileOpen = e.ok()->isEnabled();
+        return int(QMessageBox::Ok);
+    });
+    e.open();
+    QVERIFY(QTest::qWaitFor([&] { return boxes == 1 && e.ok()->isEnabled(); }, 8000));
+    Prompt::setAnswerer({});
+    QVERIFY(secondArrived);
+    QVERIFY(!okWhileOpen);
+    QCOMPARE(e.checker.checked, (QStringList{"z", "x*2"}));
+    QCOMPARE(e.unit(), QStringLiteral("µm"));
 }
 
 QTEST_MAIN(TestEquationCheck)
