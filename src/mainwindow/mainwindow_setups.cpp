@@ -94,7 +94,9 @@ void MainWindow::setupSettingsLoaded()
     m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
     m_currentDashboard = nullptr;
 
-    QDateTime const now = Clock::currentDateTime();
+    // Whole seconds, as the editors of the time bar and the service's stamps.
+    QDateTime now = Clock::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     m_timeControlsMinimumDateTime = setup->StartDateTime;
     if (setup->StopDateTime.isValid()) {
         m_timeControlsMaximumDateTime = setup->StopDateTime;

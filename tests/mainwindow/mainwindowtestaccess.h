@@ -64,6 +64,16 @@ public:
             + w.m_modelSimulationRequests.size() + w.m_modelCalibrationOptimizerVariableRequests.size()
             + w.m_modelCalibrationObjectiveRequests.size();
     }
+    QueuedRequest *first()
+    {
+        for (auto *map : {&w.m_deviceRequests, &w.m_deviceTransformationChannelRequests, &w.m_modelSimulationRequests,
+                          &w.m_modelCalibrationOptimizerVariableRequests, &w.m_modelCalibrationObjectiveRequests})
+            if (!map->isEmpty())
+                return &map->first();
+        return nullptr;
+    }
+    int attemptsOfFirst() { return first() ? first()->attempts : -1; }
+    bool firstInFlight() { return first() && first()->inFlight; }
     void pump() { w.requestTimerTimeout(); }
     void queueClear() { w.requestQueueClear(); }
 

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "clientconfig.h"
+#include "demoorganisation.h"
+#include "fakeservice.h"
+#include "mainwindowtestaccess.h"
+#include "prompt.h"
+#include "settingsdialog.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// A main window logged in to the demo organisation with its remembered
+// account, the setup loaded. The settings store must already point into a
+// test folder (XDG_CONFIG_HOME set before the application starts).
+struct DemoWindow
+{
+    FakeService service;
+    ClientConfig config;
+    QTemporaryDir dir;
+    Prompt::Script script;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowTestAccess> access;
+
+    bool start(bool remembered = true)
+    {
+        if (!service.listen())
+            return false;
+        DemoOrganisation::install(service);
+        QString const file = dir.filePath(QStringLiteral("quorvane.conf"));
+        if (!service.writeClientConfig(file) || !config.readFile(file))
+            return false;
+        // What the test put into the settings store stays; a remembered
+        // log-in is added on top.
+        QSettings settings;
+        if (remembered) {
+            Authentication cipher(config);
+            cipher.setPassword(DemoOrganisation::defaultLogIn().password);
+            settings.setValue(QStringLiteral("Authentication/Email"), DemoOrganisation::defaultLogIn().email);
+            settings.setValue(QStringLiteral("Authentication/Username"), DemoOrganisation::defaultLogIn().username);
+            settings.setValue(QStringLiteral("Authentication/Password"), cipher.encryptedPassword);
+            settings.setValue(QStringLiteral("Authentication/OrganisationFullName"), QStringLiteral("Demo Growers"));
+            settings.setValue(QStringLiteral("Authentication/OrganisationShortName"), QStringLiteral("demo"));
+        }
+        settings.sync();
+        window = std::make_unique<MainWindow>(config);
+        access = std::make_unique<MainWindowTestAccess>(*window);
+        if (!remembered)
+            return true;
+        return QTest::qWaitFor([this] { return access->currentSetupId() != -1 && access->store(); }, 20000);
+    }
+};
+
+// Sets XDG_CONFIG_HOME to a fresh folder for the lifetime of the program.
+#define QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestClass)                                                                 \
+    int main(int argc, char *argv[])                                                                                  \
+    {                                                                                                                 \
+        QTemporaryDir config;                                                                                         \
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());                                                           \
+        QApplication app(argc, argv);                                                                                 \
+        QCoreApplication::setOrganizationName(QStringLiteral("Brellmont"));                                           \
+        QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));                                             \
+        TestClass test;                                                                                               \
+        return QTest::qExec(&test, argc, argv);                                                                       \
+    }

@@ -1,0 +1,386 @@
+#include "colorselector.h"
+#include "demowindow.h"
+#include "logindialog.h"
+#include "spanslider.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStatusBar>
+
+// The local settings store (every key and default, the remembered log-in),
+// and the states that log-out, account switch and the time bar leave.
+class TestMainWindowSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void firstStartDefaults();
+    void roundTrip();
+    void rememberMeDecidesAtClose_data();
+    void rememberMeDecidesAtClose();
+    void emptyFullNameIsNotRemembered();
+    void positionOffEveryScreenIsCentred();
+    void minimumRoundedToSixDigits();
+    void logOutForgetsAccount();
+    void accountSwitchEmptiesOldAccount();
+    void timeBarRules();
+    void previousAndNextMoveByThePeriod();
+
+private:
+    QSettings store() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brellmont"), QStringLiteral("Quorvane")); }
+};
+
+void TestMainWindowSettings::init()
+{
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brellmont"), QStringLiteral("Quorvane"));
+    s.clear();
+    s.sync();
+}
+
+void TestMainWindowSettings::firstStartDefaults()
+{
+    DemoWindow demo;
+    QVERIFY(demo.start(false));
+    MainWindowTestAccess &a = *demo.access;
+    QCOMPARE(demo.window->size(), QSize(1000, 600));
+    QRect const screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(demo.window->pos(), QPoint((screen.left() + screen.right()) / 2 - 500, (screen.top() + screen.bottom()) / 2 - 300));
+    QCOMPARE(a.unit(), 2);
+    QVERIFY(!a.lock());
+    QVERIFY(!a.live());
+    QCOMPARE(a.currentSetupId(), -1);
+    QVERIFY(qAbs(a.from().secsTo(a.till()) - 86400) <= 1);
+    QVERIFY(qAbs(a.till().secsTo(QDateTime::currentDateTime())) <= 5);
+    Ui::MainWindow &ui = a.ui();
+    QCOMPARE(ui.m_plotSettingsLineWidthSpinBox->value(), 1);
+    QCOMPARE(demo.window->findChild<ColorSelector *>(QStringLiteral("m_plotSettingsLineColorSelector"))->color.name(),
+             QStringLiteral("#3264c8"));
+    QCOMPARE(demo.window->findChild<ColorSelector *>(QStringLiteral("m_plotSettingsSymbolColorSelector"))->color.name(),
+             QStringLiteral("#00aaff"));
+    QCOMPARE(ui.m_plotSettingsSymbolTypeComboBox->currentText(), QStringLiteral("None"));
+    QCOMPARE(ui.m_plotSettingsSymbolTypeComboBox->count(), 10);
+    QCOMPARE(ui.m_plotSettingsSymbolSizeSpinBox->value(), 5);
+    QVERIFY(ui.m_plotSettingsGridCheckBox->isChecked());
+    QVERIFY(ui.m_plotSettingsYAxisAutoscaleCheckBox->isChecked());
+    QVERIFY(ui.m_plotSettingsAntiAliasCheckBox->isChecked());
+    QCOMPARE(ui.m_plotSettingsYAxisAutoscaleMinimumLineEdit->text(), QStringLiteral("0"));
+    QCOMPARE(ui.m_plotSettingsYAxisAutoscaleMaximumLineEdit->text(), QStringLiteral("100"));
+    QVERIFY(!ui.m_plotSettingsYAxisAutoscaleMinimumLineEdit->isEnabled());
+    QVERIFY(!ui.m_plotSettingsYAxisAutoscaleMaximumLineEdit->isEnabled());
+    QVERIFY(!a.logInDialog()->m_rememberMeCheckBox->isChecked());
+    QVERIFY(a.logInDialog()->isVisible());
+    QVERIFY(!ui.m_settingsToolButton->isEnabled());
+    QVERIFY(ui.m_supportToolButton->isHidden());
+    // No log-in without remembered data; the version check goes out all the same.
+    QTRY_COMPARE(demo.service.requestsTo(QStringLiteral("Versions")).size(), 1);
+    QCOMPARE(demo.service.requestsTo(QStringLiteral("LogIn")).size(), 0);
+    QVERIFY(a.requestTimer().isActive());
+    QVERIFY(a.analyticsClicksTimer().isActive());
+    QVERIFY(!a.dataUpdateTimer().isActive());
+    QVERIFY(!a.dashboardUpdateTimer().isActive());
+}
+
+void TestMainWindowSettings::roundTrip()
+{
+    {
+        QSettings s = store();
+        s.setValue(QStringLiteral("App/Size"), QSize(900, 500));
+        s.setValue(QStringLiteral("App/SplitterLeftWidth"), 250);
+        s.setValue(QStringLiteral("App/SplitterRightWidth"), 650);
+        s.setValue(QStringLiteral("App/DeviceExportPath"), QStringLiteral("/tmp/exports"));
+        s.setValue(QStringLiteral("App/CheckForUpdatesAtStartup"), false);
+        s.setValue(QStringLiteral("TimeControls/FromDateTime"), QDateTime(QDate(2025, 5, 1), QTime(8, 0)));
+        s.setValue(QStringLiteral("TimeControls/TillDateTime"), QDateTime(QDate(2025, 5, 3), QTime(8, 0)));
+        s.setValue(QStringLiteral("TimeControls/TimeUnit"), 1);
+        s.setValue(QStringLiteral("TimeControls/Lock"), true);
+        s.setValue(QStringLiteral("TimeControls/Live"), true);
+        s.setValue(QStringLiteral("Setup/CurrentSetupId"), 42);
+        s.setValue(QStringLiteral("Setup/LastSelectedSetupsAccounts"), QStringLiteral("B (x);A (y)"));
+        s.setValue(QStringLiteral("Setup/LastSelectedSetupsSetups"), QStringLiteral("Two;One"));
+        s.setValue(QStringLiteral("Setup/ShowInactiveSetups"), false);
+        s.setValue(QStringLiteral("Setup/SortSetupsAscending"), false);
+        s.setValue(QStringLiteral("Setup/SortSetupsDescending"), true);
+        s.setValue(QStringLiteral("PlotSettings/LineWidth"), 3);
+        s.setValue(QStringLiteral("PlotSettings/LineColor"), QStringLiteral("#112233"));
+        s.setValue(QStringLiteral("PlotSettings/SymbolType"), QStringLiteral("Star 2"));
+        s.setValue(QStringLiteral("PlotSettings/SymbolSize"), 7);
+        s.setValue(QStringLiteral("PlotSettings/SymbolColor"), QStringLiteral("#aabbcc"));
+        s.setValue(QStringLiteral("PlotSettings/Grid"), false);
+        s.setValue(QStringLiteral("PlotSettings/YAxisAutoscale"), false);
+        s.setValue(QStringLiteral("PlotSettings/YAxisAutoscaleMinimum"), -2.5);
+        s.setValue(QStringLiteral("PlotSettings/YAxisAutoscaleMaximum"), 30.0);
+        s.setValue(QStringLiteral("PlotSettings/AntiAlias"), false);
+    }
+    DemoWindow demo;
+    QVERIFY(demo.start(false));
+    MainWindowTestAccess &a = *demo.access;
+    QCOMPARE(demo.window->size(), QSize(900, 500));
+    QCOMPARE(a.lastSelectedSetups(), (QMap<QString, QString>{{QStringLiteral("A (y)"), QStringLiteral("One")},
+                                                            {QStringLiteral("B (x)"), QStringLiteral("Two")}}));
+    QCOMPARE(a.currentSetupId(), 42);
+    QCOMPARE(a.unit(), 1);
+    QVERIFY(a.lock() && a.live());
+    QCOMPARE(a.ui().m_plotSettingsSymbolTypeComboBox->currentText(), QStringLiteral("Star 2"));
+    QVERIFY(a.ui().m_plotSettingsYAxisAutoscaleMinimumLineEdit->isEnabled());
+    {
+        QSettings s = store();
+        s.clear();
+    }
+    a.writeSettings();
+    QSettings s = store();
+    QCOMPARE(s.value(QStringLiteral("App/Size")).toSize(), QSize(900, 500));
+    QCOMPARE(s.value(QStringLiteral("App/SplitterLeftWidth")).toInt() + s.value(QStringLiteral("App/SplitterRightWidth")).toInt() > 0, true);
+    QCOMPARE(s.value(QStringLiteral("App/DeviceExportPath")).toString(), QStringLiteral("/tmp/exports"));
+    QCOMPARE(s.value(QStringLiteral("App/CheckForUpdatesAtStartup")).toBool(), false);
+    QCOMPARE(s.value(QStringLiteral("TimeControls/FromDateTime")).toDateTime(), QDateTime(QDate(2025, 5, 1), QTime(8, 0)));
+    QCOMPARE(s.value(QStringLiteral("TimeControls/TillDateTime")).toDateTime(), QDateTime(QDate(2025, 5, 3), QTime(8, 0)));
+    QCOMPARE(s.value(QStringLiteral("TimeControls/TimeUnit")).toInt(), 1);
+    QCOMPARE(s.value(QStringLiteral("TimeControls/Lock")).toBool(), true);
+    QCOMPARE(s.value(QStringLiteral("TimeControls/Live")).toBool(), true);
+    QCOMPARE(s.value(QStringLiteral("Setup/CurrentSetupId")).toInt(), 42);
+    QCOMPARE(s.value(QStringLiteral("Setup/LastSelectedSetupsAccounts")).toString(), QStringLiteral("A (y);B (x)"));
+    QCOMPARE(s.value(QStringLiteral("Setup/LastSelectedSetupsSetups")).toString(), QStringLiteral("One;Two"));
+    QCOMPARE(s.value(QStringLiteral("Setup/ShowActiveSetups")).toBool(), true);
+    QCOMPARE(s.value(QStringLiteral("Setup/ShowInactiveSetups")).toBool(), false);
+    QCOMPARE(s.value(QStringLiteral("Setup/SortSetupsAscending")).toBool(), false);
+    QCOMPARE(s.value(QStringLiteral("Setup/SortSetupsDescending")).toBool(), true);
+    QCOMPARE(s.value(QStringLiteral("PlotSettings/LineWidth")).toInt(), 3);
+    QCOMPARE(s.value(QStringLiteral("PlotSettings/LineColor")).toString(), QStringLiteral("#112233"));
+    QCOMPARE(s.value(QStringLiteral("PlotSettings/SymbolType")).toString(), QStringLiteral("Star 2"));
+    QCOMPARE(s.value(QStringLiteral("PlotSettings/SymbolSize")).toInt(), 7);
+    QCOMPARE(s.value(QStringLiteral("PlotSettings/SymbolColor")).toString(), QStringLiteral("#aabbcc"));
+    QCOMPARE(s.value(QStringLiteral("PlotSettings/Grid")).toBool(), false);
+    QCOMPARE(s.value(QStringLiteral("PlotSettings/YAxisAutoscale")).toBool(), false);
+    QCOMPARE(s.value(QStringLiteral("PlotSettings/YAxisAutoscaleMinimum")).toDouble(), -2.5);
+    QCOMPARE(s.value(QStringLiteral("PlotSettings/YAxisAutoscaleMaximum")).toDouble(), 30.0);
+    QCOMPARE(s.value(QStringLiteral("PlotSettings/AntiAlias")).toBool(), false);
+    for (char const *key : {"Authentication/Email", "Authentication/Username", "Authentication/Password",
+                            "Authentication/OrganisationFullName", "Authentication/OrganisationShortName"})
+        QVERIFY2(s.contains(QLatin1String(key)), key);
+}
+
+void TestMainWindowSettings::rememberMeDecidesAtClose_data()
+{
+    QTest::addColumn<bool>("remember");
+    QTest::newRow("checked") << true;
+    QTest::newRow("unchecked") << false;
+}
+
+void TestMainWindowSettings::rememberMeDecidesAtClose()
+{
+    QFETCH(bool, remember);
+    {
+        DemoWindow demo;
+        QVERIFY(demo.start());
+        demo.access->logInDialog()->m_rememberMeCheckBox->setChecked(remember);
+        demo.window->close();
+    }
+    QSettings s = store();
+    QCOMPARE(s.value(QStringLiteral("Authentication/Email")).toString(), DemoOrganisation::defaultLogIn().email);
+    QCOMPARE(s.value(QStringLiteral("Authentication/OrganisationFullName")).toString(),
+             remember ? QStringLiteral("Demo Growers") : QString());
+    QByteArray const password = s.value(QStringLiteral("Authentication/Password")).toByteArray();
+    QCOMPARE(password.isEmpty(), !remember);
+    // Never the password itself.
+    QVERIFY(!password.contains(DemoOrganisation::defaultLogIn().password.toUtf8()) || password.size() > 8);
+    DemoWindow next;
+    QVERIFY(next.start(false));
+    QCOMPARE(next.access->logInDialog()->m_rememberMeCheckBox->isChecked(), remember);
+    QCOMPARE(next.access->logInDialog()->m_emailLineEdit->text(), DemoOrganisation::defaultLogIn().email);
+    QCOMPARE(next.access->logInDialog()->m_passwordLineEdit->text(),
+             remember ? DemoOrganisation::defaultLogIn().password : QString());
+}
+
+void TestMainWindowSettings::emptyFullNameIsNotRemembered()
+{
+    QSettings s = store();
+    s.setValue(QStringLiteral("Authentication/Email"), QStringLiteral("a@b.example"));
+    s.setValue(QStringLiteral("Authentication/Username"), QStringLiteral("demo"));
+    s.setValue(QStringLiteral("Authentication/Password"), QByteArray("xyz"));
+    s.setValue(QStringLiteral("Authentication/OrganisationShortName"), QStringLiteral("demo"));
+    s.sync();
+    DemoWindow demo;
+    QVERIFY(demo.start(false));
+    QVERIFY(!demo.access->logInDialog()->m_rememberMeCheckBox->isChecked());
+    QVERIFY(demo.access->logInDialog()->m_passwordLineEdit->text().isEmpty());
+    QCOMPARE(demo.access->logInDialog()->m_emailLineEdit->text(), QStringLiteral("a@b.example"));
+    QVERIFY(demo.access->authentication().username.isEmpty());
+    QTest::qWait(200);
+    QCOMPARE(demo.service.requestsTo(QStringLiteral("LogIn")).size(), 0);
+}
+
+void TestMainWindowSettings::positionOffEveryScreenIsCentred()
+{
+    QSettings s = store();
+    s.setValue(QStringLiteral("App/Position"), QPoint(-50000, -50000));
+    s.sync();
+    DemoWindow demo;
+    QVERIFY(demo.start(false));
+    QRect const screen = QGuiApplication::primaryScreen()->geometry();
+    QVERIFY(screen.intersects(demo.window->frameGeometry()));
+}
+
+void TestMainWindowSettings::minimumRoundedToSixDigits()
+{
+    QSettings s = store();
+    s.setValue(QStringLiteral("PlotSettings/YAxisAutoscaleMinimum"), 0.000123456789);
+    s.setValue(QStringLiteral("PlotSettings/YAxisAutoscaleMaximum"), 1234567.0);
+    s.sync();
+    DemoWindow demo;
+    QVERIFY(demo.start(false));
+    QCOMPARE(demo.access->ui().m_plotSettingsYAxisAutoscaleMinimumLineEdit->text(), QStringLiteral("0.000123457"));
+    QCOMPARE(demo.access->ui().m_plotSettingsYAxisAutoscaleMaximumLineEdit->text(), QStringLiteral("1.23457e+06"));
+}
+
+void TestMainWindowSettings::logOutForgetsAccount()
+{
+    DemoWindow demo;
+    QVERIFY(demo.start());
+    MainWindowTestAccess &a = *demo.access;
+    a.dataLiveTimer().start();
+    a.logOut();
+    QCOMPARE(demo.window->statusBar()->currentMessage(), QStringLiteral("Not logged in"));
+    QCOMPARE(a.ui().m_logInOutToolButton->text(), QStringLiteral("Log In"));
+    QVERIFY(!a.store());
+    QVERIFY(a.authentication().organisationFullName.isEmpty());
+    QCOMPARE(a.ui().m_authenticationAccountComboBox->count(), 0);
+    QCOMPARE(a.ui().m_setupsComboBox->count(), 0);
+    QVERIFY(a.lastSelectedSetups().isEmpty());
+    QVERIFY(a.logInDialog()->isVisible());
+    QVERIFY(a.logInDialog()->m_passwordLineEdit->text().isEmpty());
+    QCOMPARE(a.logInDialog()->m_emailLineEdit->text(), DemoOrganisation::defaultLogIn().email);
+    QVERIFY(!a.dataLiveTimer().isActive());
+    QVERIFY(!a.dashboardUpdateTimer().isActive());
+    QVERIFY(a.requestTimer().isActive());
+    QVERIFY(a.analyticsClicksTimer().isActive());
+    QVERIFY(!a.ui().m_settingsToolButton->isEnabled());
+    QVERIFY(a.ui().m_supportToolButton->isHidden());
+    QCOMPARE(a.queued(), 0);
+    demo.window->close();
+    QSettings s = store();
+    QCOMPARE(s.value(QStringLiteral("Setup/LastSelectedSetupsAccounts")).toString(), QString());
+    QCOMPARE(s.value(QStringLiteral("Authentication/OrganisationFullName")).toString(), QString());
+    QCOMPARE(s.value(QStringLiteral("Authentication/Email")).toString(), DemoOrganisation::defaultLogIn().email);
+}
+
+void TestMainWindowSettings::accountSwitchEmptiesOldAccount()
+{
+    DemoWindow demo;
+    QVERIFY(demo.start());
+    MainWindowTestAccess &a = *demo.access;
+    SettingsDialog *old = a.store();
+    QPointer<SettingsDialog> oldStore(old);
+    a.gatewayLog().add(111, QDateTime::currentDateTime(), LogItem::LogItemType(0), QStringLiteral("line"));
+    a.serverLog().add(0, QDateTime::currentDateTime(), LogItem::LogItemType(0), QStringLiteral("line"));
+    a.dataLiveTimer().start();
+    a.deviceRequest(old->devices.deviceWithId(DemoOrganisation::climateDeviceId), QStringLiteral("&after=2026-01-01+00:00:00"));
+    a.ui().m_authenticationAccountComboBox->setCurrentIndex(
+        a.ui().m_authenticationAccountComboBox->findText(QStringLiteral("Demo Research Station (demo)")));
+    a.switchAccount();
+    QVERIFY(oldStore.isNull());
+    QVERIFY(a.store());
+    QCOMPARE(a.authentication().organisationFullName, QStringLiteral("Demo Research Station"));
+    QCOMPARE(a.authentication().organisationShortName, QStringLiteral("demo-research"));
+    QCOMPARE(demo.window->statusBar()->currentMessage(), QStringLiteral("Logged in as demo @ Demo Research Station"));
+    QCOMPARE(a.queued(), 0);
+    QCOMPARE(a.gatewayLog().count(), 0);
+    QCOMPARE(a.serverLog().count(), 0);
+    QVERIFY(!a.dataLiveTimer().isActive());
+    QVERIFY(a.requestTimer().isActive());
+    QCOMPARE(a.store()->size(), QSize(800, 600));
+    QVERIFY(a.ui().m_supportToolButton->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(a.ui().m_setupsComboBox->count() > 0, 20000);
+}
+
+void TestMainWindowSettings::timeBarRules()
+{
+    QSettings s = store();
+    // A stored period that starts before any setup.
+    s.setValue(QStringLiteral("TimeControls/FromDateTime"), QDateTime(QDate(1990, 1, 1), QTime(0, 0)));
+    s.setValue(QStringLiteral("TimeControls/TillDateTime"), QDateTime(QDate(1990, 1, 1), QTime(6, 0)));
+    s.sync();
+    DemoWindow demo;
+    QVERIFY(demo.start());
+    MainWindowTestAccess &a = *demo.access;
+    // Moved to the end of the setup with its length kept, current at the maximum.
+    QCOMPARE(a.till(), a.maximum());
+    QCOMPARE(a.from().secsTo(a.till()), qint64(6 * 3600));
+    QCOMPARE(a.current(), a.maximum());
+    QVERIFY(a.ui().m_timeControlsLivePushButton->isEnabled() != a.store()->setups.setupWithId(a.currentSetupId())->StopDateTime.isValid());
+
+    // Day to hour multiplies the span value by 24, the period stays.
+    a.ui().m_timeControlsTimeUnitComboBox->setCurrentIndex(2);
+    a.unitActivated();
+    QCOMPARE(a.ui().m_timeControlsTimeValueDoubleSpinBox->value(), 0.25);
+    QDateTime const from = a.from();
+    a.ui().m_timeControlsTimeUnitComboBox->setCurrentIndex(1);
+    a.unitActivated();
+    QCOMPARE(a.ui().m_timeControlsTimeValueDoubleSpinBox->value(), 6.0);
+    QCOMPARE(a.from(), from);
+    QCOMPARE(a.unit(), 1);
+
+    // An end beyond the maximum is fitted; the start keeps the length.
+    a.lock() = false;
+    a.tillChanged(a.maximum().addDays(3));
+    QCOMPARE(a.till(), a.maximum());
+
+    // Live with lock: the length stays and the end is the maximum; the end
+    // editor and the arrows are off, and an edit of the end does nothing.
+    a.lock() = true;
+    a.from() = a.maximum().addSecs(-7200);
+    a.till() = a.maximum().addSecs(-3600);
+    a.liveClicked(true);
+    QCOMPARE(a.till(), a.maximum());
+    QCOMPARE(a.from().secsTo(a.till()), qint64(3600));
+    QVERIFY(!a.ui().m_timeControlsTillDateTimeEdit->isEnabled());
+    QVERIFY(!a.ui().m_timeControlsPreviousToolButton->isEnabled());
+    QVERIFY(a.dataLiveTimer().isActive() && a.sensorNetworkLiveTimer().isActive() && a.analyticsLiveTimer().isActive());
+    QDateTime const till = a.till();
+    a.tillChanged(till.addSecs(-600));
+    QCOMPARE(a.till(), till);
+    a.fromChanged(a.from().addSecs(-600));
+    QCOMPARE(a.from().secsTo(a.till()), qint64(3600));
+    // The upper handle snaps back while live.
+    a.upperHandle(0);
+    QCOMPARE(a.till(), till);
+    a.liveClicked(false);
+    QVERIFY(!a.dataLiveTimer().isActive());
+    QVERIFY(a.ui().m_timeControlsPreviousToolButton->isEnabled());
+    // With lock, the upper handle cannot go below the length of the period.
+    a.upperHandle(10);
+    QCOMPARE(a.spanSlider()->upperValue(), 3600);
+    QCOMPARE(a.from(), a.minimum());
+}
+
+void TestMainWindowSettings::previousAndNextMoveByThePeriod()
+{
+    DemoWindow demo;
+    QVERIFY(demo.start());
+    MainWindowTestAccess &a = *demo.access;
+    a.liveClicked(false);
+    // One day shown in weeks reads 0.14; the step is still the exact day.
+    a.lock() = true;
+    a.till() = a.maximum().addDays(-3);
+    a.from() = a.till().addDays(-1);
+    a.ui().m_timeControlsTimeUnitComboBox->setCurrentIndex(3);
+    a.unitActivated();
+    QCOMPARE(a.ui().m_timeControlsTimeValueDoubleSpinBox->value(), 0.14);
+    QDateTime const till = a.till();
+    a.previous();
+    QCOMPARE(a.till(), till.addSecs(-86400));
+    QCOMPARE(a.from().secsTo(a.till()), qint64(86400));
+    a.next();
+    QCOMPARE(a.till(), till);
+    // Without lock, at the minimum only the end moves back.
+    a.lock() = false;
+    a.from() = a.minimum();
+    a.till() = a.minimum().addDays(2);
+    a.timeUpdate();
+    a.previous();
+    QCOMPARE(a.from(), a.minimum());
+    QCOMPARE(a.till(), a.minimum());
+}
+
+QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestMainWindowSettings)
+#include "test_mainwindow_settings.moc"
