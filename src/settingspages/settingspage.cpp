@@ -140,6 +140,14 @@ void SettingsPage::pend(QList<int> &pending, int id)
         pending.append(id);
 }
 
+QByteArray SettingsPage::body(QString const &elements, bool blank)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    if (blank)
+        text += QLatin1Char(' ');
+    return (text + elements).toUtf8();
+}
+
 QAction *SettingsPage::caption(QMenu *menu, QObject *parent, const char *text)
 {
     auto *action = new QAction(QCoreApplication::translate("SettingsDialog", text), parent);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -79,6 +80,10 @@ public:
     static void setPlainTextQuietly(QTextEdit *edit, QString const &text);
     // Appends the id to the pending-update list unless it is there.
     static void pend(QList<int> &pending, int id);
+
+    // A POST or PUT body: the XML declaration, one blank unless told
+    // otherwise, then the elements.
+    static QByteArray body(QString const &elements = QString(), bool blank = true);
 
     // Sort menus. The texts are translated in the settings window's context.
     static QAction *caption(QMenu *menu, QObject *parent, const char *text);

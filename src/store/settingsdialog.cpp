@@ -44,16 +44,40 @@ SettingsDialog::SettingsDialog(QWidget *parent, Authentication *authentication, 
     usersCurrent = nullptr;
     permissionsModelSortFilterProxy.setSourceModel(&permissionsModel);
     m_usersPermissionsTableView->setModel(&permissionsModelSortFilterProxy);
+    m_usersPermissionsTableView->setItemDelegateForColumn(0, &permissionsComboBoxDelegate);
+    m_usersPermissionsTableView->setItemDelegateForColumn(1, &permissionsComboBoxDelegate);
+    usersWire();
     for (QToolButton *button : {m_usersToolButton, m_notificationsToolButton, m_deviceCategoriesToolButton,
                                 m_deviceTypesToolButton, m_plantTypesToolButton, m_setupsToolButton,
                                 m_particleToolButton, m_dataMappingToolButton, m_integrationsToolButton})
         connect(button, &QToolButton::clicked, this, &SettingsDialog::toolButtonClicked);
     m_usersToolButton->click();
 
+    notificationsSortFilterProxyModel.setSourceModel(&notifications);
+    m_notificationsTableView->setModel(&notificationsSortFilterProxyModel);
     QHeaderView *header = m_notificationsTableView->horizontalHeader();
     header->setSortIndicator(1, Qt::AscendingOrder);
     // Sorted, but without an arrow in the header.
     header->setSortIndicatorShown(false);
+    for (int column : {0, 1, 2, 5, 6})
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+    for (int column : {3, 4})
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
+
+    particleDeviceLogSortFilterProxy.setSourceModel(&particleDeviceLogModel);
+    particleDeviceLogSortFilterProxy.setShowInfo(m_particleLogInfoToolButton->isChecked());
+    particleDeviceLogSortFilterProxy.setShowWarning(m_particleLogWarningToolButton->isChecked());
+    particleDeviceLogSortFilterProxy.setShowError(m_particleLogErrorToolButton->isChecked());
+    particleDeviceLogSortFilterProxy.setShowDebug(m_particleLogDebugToolButton->isChecked());
+    // Newest first.
+    particleDeviceLogSortFilterProxy.sort(0, Qt::DescendingOrder);
+    m_particleLogListView->setModel(&particleDeviceLogSortFilterProxy);
+    particleDeviceLogChanged = false;
+
+    deviceCategoriesWire();
+    deviceTypesWire();
+    plantTypesWire();
+    setupsWire();
 
     particleDevicesTimer.setInterval(2000);
     particleDevicesTimer.start();
@@ -67,6 +91,8 @@ SettingsDialog::SettingsDialog(QWidget *parent, Authentication *authentication, 
     integrationsTimer.start();
     integrationsEditId = -1;
     connect(&integrationsTimer, &QTimer::timeout, this, &SettingsDialog::integrationsLastTriggeredRequest);
+    integrationsPageWire();
+    notificationsPageWire();
 
     if (loadCatalogue)
         startCatalogueLoad();

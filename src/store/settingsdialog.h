@@ -16,6 +16,7 @@
 #include "notifications.h"
 #include "particledevice.h"
 #include "permission.h"
+#include "permissionscomboboxdelegate.h"
 #include "permissionsmodel.h"
 #include "plant.h"
 #include "servicerequest.h"
@@ -149,6 +150,7 @@ public:
     QByteArray permissionTypesReply;
     Permissions permissions;
     QByteArray permissionsReply;
+    PermissionsComboBoxDelegate permissionsComboBoxDelegate;
     QList<int> permissionsPendingUpdates;
     // Only keeps the addresses: the collections declared further down may
     // still be unbuilt when it is.
@@ -158,6 +160,7 @@ public:
 
     // Notifications
     Notifications notifications{this};
+    NotificationsSortFilterProxyModel notificationsSortFilterProxyModel{&notifications};
     QByteArray notificationsReply;
     Notification *notificationsCurrent = nullptr;
     QModelIndex notificationsCurrentIndex;
@@ -196,6 +199,11 @@ public:
     int channelsCurrentRow = 0;
     Channel *channelsCurrent = nullptr;
     QList<int> channelsPendingUpdates;
+    // A valid unit typed for a channel, stored into that channel when the
+    // timer fires or when the pane leaves it.
+    QTimer channelsUnitTimer;
+    int channelsUnitChannelId = -1;
+    QString channelsUnitText;
 
     // Devices, transformations and models
     Devices devices;
@@ -266,6 +274,7 @@ public:
     bool particleDeviceLogChanged = false;
     Log particleDeviceLog;
     LogModel particleDeviceLogModel{&particleDeviceLog};
+    LogModelSortFilterProxy particleDeviceLogSortFilterProxy{&particleDeviceLog};
     QMenu particleDevicesSortAndFilterMenu;
     QAction *particleDevicesSortOrderAction = nullptr;
     QAction *particleDevicesSortOrderAscendingAction = nullptr;
@@ -279,6 +288,10 @@ public:
     QList<int> dataMappingElementsPendingUpdates;
     int dataMappingEditId = -1;
     int dataMappingDuplicateId = -1;
+    // Runs the element editor on a table the service sent for editing;
+    // true when the user confirmed. The data-mapping page sets it; without
+    // one an edited table is only stored, as a fetched one is.
+    std::function<bool(DataMappingElements *table)> dataMappingElementsEditor;
     QMenu dataMappingSortAndFilterMenu;
     QAction *dataMappingSortOrderAction = nullptr;
     QAction *dataMappingSortOrderAscendingAction = nullptr;
@@ -296,6 +309,11 @@ public:
     QAction *integrationsSortOrderAscendingAction = nullptr;
     QAction *integrationsSortOrderDescendingAction = nullptr;
     QAction *integrationsSortOrderLastTriggeredAction = nullptr;
+
+    // Integrations page: the key of the scrambled account passwords, the
+    // configured [Scrambler] Key. Without one no password is shown or stored.
+    quint64 integrationsPasswordKey = 0;
+    bool integrationsPasswordKeySet = false;
 
     // Dashboards
     DashboardItems dashboardItems;
@@ -350,6 +368,93 @@ private slots:
     void toolButtonClicked();
     void dialogUpdate();
 
+    // Users page and the shown user's permissions
+    void usersPropertiesClear();
+    void usersAddClicked();
+    void usersRemoveClicked();
+    void usersUsernameTextEdited(QString const &text);
+    void usersFirstNameTextEdited(QString const &text);
+    void usersLastNameTextEdited(QString const &text);
+    void usersEmailTextEdited(QString const &text);
+    void usersAdminClicked(bool checked);
+    void usersAnalyticsClicked(bool checked);
+    void usersPasswordTextEdited(QString const &text);
+    void usersConfirmPasswordTextEdited(QString const &text);
+    void usersSortOrderAscendingActivated();
+    void usersSortOrderDescendingActivated();
+    void usersSearchTextEdited(QString const &text);
+    void permissionChanged(int id);
+    void permissionsAddClicked();
+    void permissionsRemoveClicked();
+
+    // Device categories page
+    void deviceCategoriesWidgetClear();
+    void deviceCategoriesAddClicked();
+    void deviceCategoriesRemoveClicked();
+    void deviceCategoryNameTextEdited(QString const &text);
+    void deviceCategoryIsGatewayClicked(bool checked);
+    void deviceCategoryIsNodeClicked(bool checked);
+    void deviceCategoryDescriptionTextChanged();
+    void deviceCategoriesSortOrderAscendingActivated();
+    void deviceCategoriesSortOrderDescendingActivated();
+    void deviceCategoriesSearchTextEdited(QString const &text);
+
+    // Device types page and its channels
+    void deviceTypesWidgetClear();
+    void deviceTypesAddClicked();
+    void deviceTypesRemoveClicked();
+    void deviceTypeNameTextEdited(QString const &text);
+    void deviceTypeDescriptionTextChanged();
+    void deviceTypeDeviceCategoryActivated();
+    void deviceTypesFilterOnNameActivated();
+    void deviceTypesFilterOnCategoryActivated();
+    void deviceTypesFilterOnDescriptionActivated();
+    void deviceTypesSortOrderAscendingActivated();
+    void deviceTypesSortOrderDescendingActivated();
+    void deviceTypesSearchTextEdited(QString const &text);
+    void deviceScheduleUpdate(int id);
+    void channelsWidgetClear();
+    void channelsAddClicked();
+    void channelsRemoveClicked();
+    void channelNameTextEdited(QString const &text);
+    void channelDescriptionTextChanged();
+    void channelDataTypeActivated();
+    void channelUnitTextEdited();
+    void channelUnitCommit();
+
+    // Plant types page
+    void plantTypesWidgetClear();
+    void plantTypesAddClicked();
+    void plantTypesRemoveClicked();
+    void plantTypesCommonNameTextEdited(QString const &text);
+    void plantTypesScientificNameTextEdited(QString const &text);
+    void plantTypesSortByCommonNameActivated();
+    void plantTypesSortByScientificNameActivated();
+    void plantTypesSortOrderAscendingActivated();
+    void plantTypesSortOrderDescendingActivated();
+    void plantTypesSearchTextEdited(QString const &text);
+    void plantsScheduleUpdate(int id);
+
+    // Setups page
+    void setupsWidgetClear();
+    void setupsAddClicked();
+    void setupsRemoveClicked();
+    void setupsDuplicateClicked();
+    void setupNameTextEdited(QString const &text);
+    void setupStartDateTimeChanged(QDateTime const &dateTime);
+    void setupStopDateTimeToggled(bool on);
+    void setupStopDateTimeChanged(QDateTime const &dateTime);
+    void setupLocationLatitudeValueChanged(double value);
+    void setupLocationLongitudeValueChanged(double value);
+    void setupLocationAltitudeTextEdited(QString const &text);
+    void setupLocationTimeZoneActivated();
+    void setupDescriptionTextChanged();
+    void setupsShowActiveSetupsActivated();
+    void setupsShowInactiveSetupsActivated();
+    void setupsSortOrderAscendingActivated();
+    void setupsSortOrderDescendingActivated();
+    void setupsSearchTextEdited(QString const &text);
+
     // Page refreshes the replies call on
     void usersListWidgetUpdate();
     void usersItemClicked(QListWidgetItem *item);
@@ -376,7 +481,130 @@ private slots:
     void integrationsWidgetUpdate();
     void integrationsLastTriggeredRequest();
 
+    // Notifications page
+    void notificationsWidgetClear();
+    void notificationsItemClicked(QModelIndex const &index);
+    void notificationsAddClicked();
+    void notificationsRemoveClicked();
+    void notificationsStatusActivated();
+    void notificationsAdminNotificationClicked(bool checked);
+    void notificationsByMailClicked(bool checked);
+    void notificationsByDailyMailClicked(bool checked);
+    void notificationsBySmsClicked(bool checked);
+    // Notification sources and triggers
+    void notificationsSourceActivated();
+    void notificationsSourceSetupGatewayLogSetupActivated();
+    void notificationsSourceSetupGatewayLogGatewayActivated();
+    void notificationsSourceSetupDeviceChannelSetupActivated();
+    void notificationsSourceSetupDeviceChannelDeviceActivated();
+    void notificationsSourceSetupDeviceChannelChannelActivated();
+    int notificationsSourceSetupDeviceChannelIndex(NotificationSourceSetupDeviceChannel *source);
+    void notificationsSourceSetupDeviceChannelSetChannel(NotificationSourceSetupDeviceChannel *source, int position);
+    void notificationsSourceDeviceTypeSetupNameEdited();
+    void notificationsSourceDeviceTypeDeviceTypeActivated();
+    void notificationsSourceDeviceTypeDeviceNameEdited();
+    void notificationsSourceDeviceTypeChannelTypeActivated();
+    void notificationsSourceDeviceTypeRawChannelActivated();
+    void notificationsSourceDeviceTypeTransformationTypeActivated();
+    void notificationsSourceDeviceTypeTransformationNameEdited();
+    void notificationsSourceDeviceTypeTransformationChannelActivated();
+    void notificationsTriggerActivated();
+    void notificationsTriggerMessageMessageTypeActivated();
+    void notificationsTriggerNoDataDuringTimeValueChanged(double value);
+    void notificationsTriggerNoDataDuringTimeUnitActivated();
+    void notificationsTriggerThresholdThresholdTypeActivated();
+    void notificationsTriggerThresholdThresholdFirstEditingFinished();
+    void notificationsTriggerThresholdThresholdSecondEditingFinished();
+    void notificationsTriggerThresholdDuringClicked(bool checked);
+    void notificationsTriggerThresholdDuringTimeValueChanged(double value);
+    void notificationsTriggerThresholdDuringTimeUnitActivated();
+
+    // Integrations page
+    void integrationsWidgetClear();
+    void integrationsItemClicked(QListWidgetItem *item);
+    void integrationsAddClicked();
+    void integrationsRemoveClicked();
+    void integrationsEditClicked();
+    void integrationsReloadClicked();
+    void integrationsNameTextEdited(QString const &text);
+    void integrationsEnabledClicked(bool checked);
+    void integrationsTriggerIntervalValueChanged(int value);
+    void integrationsDescriptionTextChanged();
+    void integrationsLastTriggeredUpdate();
+    void integrationsSortOrderAscendingActivated();
+    void integrationsSortOrderDescendingActivated();
+    void integrationsSortOrderLastTriggeredActivated();
+    void integrationsSearchTextEdited(QString const &text);
+    // Integration account fields, one slot per field of the eight kinds
+    void integrationsQuorvanePushSourceUserTextEdited(QString const &text);
+    void integrationsQuorvanePushSourcePasswordTextEdited(QString const &text);
+    void integrationsQuorvanePushTargetOrganisationTextEdited(QString const &text);
+    void integrationsQuorvanePushTargetUserTextEdited(QString const &text);
+    void integrationsQuorvanePushTargetPasswordTextEdited(QString const &text);
+    void integrationsQuorvanePullSourceOrganisationTextEdited(QString const &text);
+    void integrationsQuorvanePullSourceUserTextEdited(QString const &text);
+    void integrationsQuorvanePullSourcePasswordTextEdited(QString const &text);
+    void integrationsQuorvanePullTargetUserTextEdited(QString const &text);
+    void integrationsQuorvanePullTargetPasswordTextEdited(QString const &text);
+    void integrationsLetsGrowPushSourceUserTextEdited(QString const &text);
+    void integrationsLetsGrowPushSourcePasswordTextEdited(QString const &text);
+    void integrationsLetsGrowPushTargetUserTextEdited(QString const &text);
+    void integrationsLetsGrowPushTargetPasswordTextEdited(QString const &text);
+    void integrationsLetsGrowPullSourceUserTextEdited(QString const &text);
+    void integrationsLetsGrowPullSourcePasswordTextEdited(QString const &text);
+    void integrationsLetsGrowPullTargetUserTextEdited(QString const &text);
+    void integrationsLetsGrowPullTargetPasswordTextEdited(QString const &text);
+    void integrationsDeltaLINKPullSourcePathTextEdited(QString const &text);
+    void integrationsDeltaLINKPullTimeShiftTextEdited(QString const &text);
+    void integrationsDeltaLINKPullTargetOrganisationTextEdited(QString const &text);
+    void integrationsDeltaLINKPullTargetUserTextEdited(QString const &text);
+    void integrationsDeltaLINKPullTargetPasswordTextEdited(QString const &text);
+    void integrations30MHzPushSourceUserTextEdited(QString const &text);
+    void integrations30MHzPushSourcePasswordTextEdited(QString const &text);
+    void integrations30MHzPushTargetOrganisationTextEdited(QString const &text);
+    void integrations30MHzPushTargetAPIKeyTextEdited(QString const &text);
+    void integrations30MHzPushTimeShiftTextEdited(QString const &text);
+    void integrations30MHzPullSourceOrganisationTextEdited(QString const &text);
+    void integrations30MHzPullSourceAPIKeyTextEdited(QString const &text);
+    void integrations30MHzPullTargetOrganisationTextEdited(QString const &text);
+    void integrations30MHzPullTargetUserTextEdited(QString const &text);
+    void integrations30MHzPullTargetPasswordTextEdited(QString const &text);
+    void integrationsQuorvane2PushSourceUserTextEdited(QString const &text);
+    void integrationsQuorvane2PushSourcePasswordTextEdited(QString const &text);
+    void integrationsQuorvane2PushTargetOrganisationIDTextEdited(QString const &text);
+    void integrationsQuorvane2PushTargetDataIOIDTextEdited(QString const &text);
+    void integrationsQuorvane2PushTargetAccessTokenTextEdited(QString const &text);
+    void integrationsQuorvane2PushTimeShiftTextEdited(QString const &text);
+
 private:
+    // Catalogue pages: wiring, and the object each page's editors write into
+    // (null when the list's current item is not that object).
+    void usersWire();
+    void permissionsWire();
+    // The central users URL, then the organisation's when it differs.
+    QStringList usersUrls(QString const &path) const;
+    User *userShown();
+    void usersFieldEdited(QString User::*field, QString const &text);
+    void usersPasswordEdited();
+    // A PUT reply acknowledged the user; sentAsHeld when what it carried is
+    // what the user holds now. A confirmed password ends there.
+    void usersAcknowledged(int id, bool sentAsHeld);
+    void permissionsFit();
+    void permissionsFilter(int userId);
+    void deviceCategoriesWire();
+    void deviceTypesWire();
+    void plantTypesWire();
+    void setupsWire();
+    DeviceCategory *deviceCategoryEdited();
+    DeviceType *deviceTypeShown();
+    Channel *channelShown();
+    void channelUnitShowMark(bool valid);
+    QString plantTypeLabel(QString const &commonName, QString const &scientificName) const;
+    void plantTypeRename(QString const &text, bool common);
+    Setup *setupEdited();
+    Setup *setupShown();
+    void setupAltitudeShowValid(bool valid);
+
     // One request of a load: which load, for which setup, in which round.
     struct LoadRequest
     {
@@ -438,6 +666,7 @@ private:
     void showServiceError(QXmlStreamAttributes const &attributes);
     void selectCreated(QListWidget *list, QString const &text, void (SettingsDialog::*clicked)(QListWidgetItem *));
     bool pathHas(const char *wrapper) const;
+    void notificationsTableReset();
     void devicesParsed();
     void setupDevicesParsed();
     void removeSetup(int id);
@@ -451,6 +680,13 @@ private:
     void parseParticleLogElement(QString const &name, QXmlStreamAttributes const &attributes);
     void notificationsSourcesChanged();
     void permissionsTableUpdate();
+    void parseDataMappingTable(QString const &name, QXmlStreamAttributes const &attributes);
+    void parseIntegrationTable(QString const &name, QXmlStreamAttributes const &attributes);
+    void dataMappingCreated();
+    void dataMappingTableArrived(int id, DataMappingElements const &table);
+    void runTableEdits();
+    void editDataMappingElements(int id, DataMappingElements table);
+    void editIntegrationElements(int id);
 
     // Write-back
     QList<int> &pendingList(int kind);
@@ -462,6 +698,47 @@ private:
     void putTracked(QString const &url, QByteArray const &body, PutInfo const &info);
     void putFinished(PutInfo const &put);
     bool refusedUnchanged(int kind, int id);
+
+    // Notifications page
+    void notificationsPageWire();
+    void notificationsSelectionWire();
+    void notificationsEditCommit(int column);
+    int notificationsCurrentRow() const;
+    void notificationsSelectRow(int modelRow);
+    void notificationsFetched(Notification *parsed);
+    void notificationsCreated(Notification *parsed);
+    void notificationsRemoved(int id);
+    void notificationsSourceFill(User const &user);
+    void notificationsTriggerFill();
+    void notificationsSetupListFill(QComboBox *combo, int setupId);
+    void notificationsSourceSetupDeviceChannelFill(NotificationSourceSetupDeviceChannel *source);
+    void notificationsSourceSetupGatewayLogFill(NotificationSourceSetupGatewayLog *source);
+    void notificationsSourceDeviceTypeFill(NotificationSourceDeviceType *source);
+    template<class Kind>
+    Kind *notificationsCurrentSource();
+    template<class Kind>
+    Kind *notificationsCurrentTrigger();
+    QPointer<QNetworkReply> m_notificationsFetchReply;
+    int m_notificationsFetchId = -1;
+    bool m_notificationsSelecting = false;
+
+    // Integrations page
+    struct IntegrationAccountField;
+    static QList<IntegrationAccountField> const &integrationAccountFields();
+    void integrationsPageWire();
+    void integrationsAccountFieldsWire();
+    void integrationsAccountFieldsClear();
+    void integrationsAccountFieldsFill(Integration *integration);
+    void integrationsAccountFieldsEnable(bool enabled);
+    void integrationsAccountFieldEdited(void (SettingsDialog::*slot)(QString const &), QString const &text);
+    void integrationsSortOrderCheck(QAction *checked);
+    Integration *integrationsOfCurrentItem();
+    void integrationsCreated(int id);
+    bool integrationsElementTableParsed(QString const &name);
+    void integrationsElementsEdit();
+    void integrationsElementsEditEnd();
+    QPointer<QNetworkReply> m_integrationsPollReply;
+    bool m_integrationsElementsDialogOpen = false;
 
     enum LoadAll { NoLoadAll = 0, DevicesLoadAll = 1, SetupDevicesLoadAll = 2 };
     QHash<QNetworkReply *, LoadRequest> m_loadRequests;
@@ -482,4 +759,18 @@ private:
     int m_busy = 0;
     bool m_parsingCatalogue = false;
     QString m_lastRefusal;
+    // Element tables that came for editing: their dialogs run once the
+    // parse that brought them has ended.
+    struct TableEdit
+    {
+        bool integration = false;
+        int id = -1;
+        DataMappingElements table;
+    };
+    QList<TableEdit> m_tableEdits;
+    bool m_runningTableEdits = false;
+    // The mapping a duplicate copies; its table goes to the duplicate.
+    int m_dataMappingDuplicateSourceId = -1;
+    // Id attribute of the reply wrapper being parsed; -1 without one.
+    int m_wrapperId = -1;
 };

@@ -21,106 +21,6 @@ void refill(QListWidget *list, Texts const &texts, bool keepSorting = true)
 }
 }
 
-void SettingsDialog::usersListWidgetUpdate()
-{
-    refill(m_usersListWidget, users.usernames());
-}
-
-void SettingsDialog::usersItemClicked(QListWidgetItem *item)
-{
-    usersCurrent = item ? users.userWithUsername(item->text()) : nullptr;
-    usersItemDisplay();
-}
-
-void SettingsDialog::usersItemDisplay()
-{
-    if (!usersCurrent)
-        return;
-    m_usersUsernameLineEdit->setText(usersCurrent->Username);
-    m_usersIdLabel->setText(QStringLiteral("Id: %1").arg(usersCurrent->Id));
-    m_usersFirstNameLineEdit->setText(usersCurrent->FirstName);
-    m_usersLastNameLineEdit->setText(usersCurrent->LastName);
-    m_usersEmailLineEdit->setText(usersCurrent->Email);
-    m_usersAdminCheckBox->setChecked(usersCurrent->Admin);
-    m_usersAnalyticsCheckBox->setChecked(usersCurrent->Analytics);
-}
-
-void SettingsDialog::deviceCategoriesWidgetUpdate()
-{
-    refill(m_deviceCategoriesListWidget, deviceCategories.names());
-}
-
-void SettingsDialog::deviceCategoriesItemClicked(QListWidgetItem *item)
-{
-    deviceCategoriesCurrent = item ? deviceCategories.deviceCategoryWithName(item->text()) : nullptr;
-}
-
-void SettingsDialog::deviceTypesWidgetUpdate()
-{
-    refill(m_deviceTypesListWidget, deviceTypes.names());
-}
-
-void SettingsDialog::deviceTypesItemClicked(QListWidgetItem *item)
-{
-    deviceTypesCurrent = item ? deviceTypes.deviceTypeWithName(item->text()) : nullptr;
-    channelsWidgetUpdate();
-}
-
-void SettingsDialog::channelsWidgetUpdate()
-{
-    QStringList names;
-    if (deviceTypesCurrent)
-        for (Channel *channel : channels.channelsWithDeviceTypeId(deviceTypesCurrent->Id))
-            names.append(channel->Name);
-    refill(m_deviceChannelsListWidget, names);
-}
-
-void SettingsDialog::channelsItemClicked(QListWidgetItem *item)
-{
-    channelsCurrent = nullptr;
-    if (item && deviceTypesCurrent)
-        channelsCurrent = channels.channelWithNameAndDeviceTypeId(item->text(), deviceTypesCurrent->Id);
-}
-
-void SettingsDialog::plantTypesWidgetUpdate()
-{
-    const bool commonFirst = !plantTypesSortByCommonNameAction || plantTypesSortByCommonNameAction->isChecked();
-    QStringList texts;
-    for (PlantType const &type : qAsConst(plantTypes.items))
-        texts.append(commonFirst ? type.CommonName + QLatin1String(" - ") + type.ScientificName
-                                 : type.ScientificName + QLatin1String(" - ") + type.CommonName);
-    refill(m_plantTypesListWidget, texts);
-}
-
-void SettingsDialog::plantTypesItemClicked(QListWidgetItem *item)
-{
-    plantTypesCurrent = nullptr;
-    if (!item)
-        return;
-    const int row = m_plantTypesListWidget->row(item);
-    Q_UNUSED(row)
-    const bool commonFirst = !plantTypesSortByCommonNameAction || plantTypesSortByCommonNameAction->isChecked();
-    for (int i = 0; i < plantTypes.items.size(); ++i) {
-        PlantType *type = plantTypes.item(i);
-        const QString text = commonFirst ? type->CommonName + QLatin1String(" - ") + type->ScientificName
-                                         : type->ScientificName + QLatin1String(" - ") + type->CommonName;
-        if (text == item->text()) {
-            plantTypesCurrent = type;
-            return;
-        }
-    }
-}
-
-void SettingsDialog::setupsWidgetUpdate()
-{
-    refill(m_setupsListWidget, setups.names());
-}
-
-void SettingsDialog::setupsItemClicked(QListWidgetItem *item)
-{
-    setupsCurrent = item ? setups.setupWithName(item->text()) : nullptr;
-}
-
 void SettingsDialog::particleDevicesWidgetUpdate()
 {
     refill(m_particleDevicesListWidget, particleDevices.identifiers(), false);
@@ -154,11 +54,8 @@ void SettingsDialog::particleDevicesLastContactRequest()
          serviceRequest.organisationUrl(QLatin1String("/ParticleDevices/") + QString::number(device->Id), parameters));
 }
 
-void SettingsDialog::notificationsWidgetUpdate() {}
 void SettingsDialog::dataMappingWidgetUpdate() { m_dataMappingReloadToolButton->setEnabled(true); }
-void SettingsDialog::integrationsWidgetUpdate() { m_integrationsReloadToolButton->setEnabled(true); }
 void SettingsDialog::dataMappingLastContactAndDataRequest() {}
-void SettingsDialog::integrationsLastTriggeredRequest() {}
 
 void SettingsDialog::dataMappingElementsInit()
 {
@@ -173,4 +70,3 @@ void SettingsDialog::permissionsTableUpdate()
     m_usersPermissionsTableView->resizeRowsToContents();
 }
 
-void SettingsDialog::notificationsSourcesChanged() {}

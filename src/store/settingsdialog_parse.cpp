@@ -62,6 +62,16 @@ void SettingsDialog::mergeLinks(Links &target, QString const &element)
     }
 }
 
+void SettingsDialog::notificationsTableReset()
+{
+    // The table names sources by devices: it is drawn again (and loses its
+    // selection) when they change while it is shown.
+    if (m_stackedWidget->currentWidget() != m_notificationsWidget)
+        return;
+    notificationsSortFilterProxyModel.setSourceModel(&notifications);
+    m_notificationsTableView->setModel(&notificationsSortFilterProxyModel);
+}
+
 void SettingsDialog::devicesParsed()
 {
     for (int i = 0; i < devices.items.size(); ++i) {
@@ -76,6 +86,7 @@ void SettingsDialog::devicesParsed()
         devicesLoadedAll = true;
         devicesLoadingAll = false;
     }
+    notificationsTableReset();
     notificationsSourcesChanged();
 }
 
@@ -85,6 +96,7 @@ void SettingsDialog::setupDevicesParsed()
         setupDevicesLoadedAll = true;
         setupDevicesLoadingAll = false;
     }
+    notificationsTableReset();
     notificationsSourcesChanged();
 }
 
@@ -149,6 +161,8 @@ void SettingsDialog::removeSetup(int id)
 
 bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
+    if (elementPath.size() == 2)
+        m_wrapperId = attributes.hasAttribute(QLatin1String("Id")) ? idOf(attributes) : -1;
     if (name == QLatin1String("Error"))
         showServiceError(attributes);
     if (name == QLatin1String("Debug"))
@@ -164,7 +178,9 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     if (name == QLatin1String("User") && pathHas("UsersGetWithId")) {
         User user;
         user.parseFrom(*this, name);
-        if (User *held = users.userWithId(user.Id))
+        // A user with edits on their way keeps them.
+        User *held = users.userWithId(user.Id);
+        if (held && !usersPendingUpdates.contains(user.Id))
             *held = user;
         usersItemDisplay();
     }
@@ -183,8 +199,12 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
         usersPendingUpdates.removeAll(id);
         usersListWidgetUpdate();
     }
-    if (name == QLatin1String("User") && (pathHas("UsersPut") || pathHas("UsersPutWithId")))
+    if (name == QLatin1String("User") && (pathHas("UsersPut") || pathHas("UsersPutWithId"))) {
+        const int id = idOf(attributes);
+        const bool wasPending = usersPendingUpdates.contains(id);
         acknowledge(KindUsers, attributes);
+        usersAcknowledged(id, wasPending && !usersPendingUpdates.contains(id) && !(m_currentPut && m_currentPut->refused));
+    }
 
     // Permission types and permissions
     if (name == QLatin1String("PermissionTypes") && pathHas("PermissionTypesGet")) {

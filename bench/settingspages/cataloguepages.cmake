@@ -1,0 +1,2 @@
+quorvane_add_bench(bench_devicetypespage SOURCES bench_devicetypespage.cpp
+  LIBS quorvane_store quorvane_settingspages quorvane_icons Qt5::Widgets)

@@ -1,0 +1,257 @@
+#include "settingsdialog.h"
+#include "settingspage.h"
+
+#include "authentication.h"
+#include "prompt.h"
+
+#include <QTableView>
+
+void SettingsDialog::usersWire()
+{
+    connect(m_usersAddToolButton, &QToolButton::clicked, this, &SettingsDialog::usersAddClicked);
+    connect(m_usersRemoveToolButton, &QToolButton::clicked, this, &SettingsDialog::usersRemoveClicked);
+    connect(m_usersListWidget, &QListWidget::currentItemChanged, this, &SettingsDialog::usersItemClicked);
+    connect(m_usersUsernameLineEdit, &QLineEdit::textEdited, this, &SettingsDialog::usersUsernameTextEdited);
+    connect(m_usersAdminCheckBox, &QCheckBox::clicked, this, &SettingsDialog::usersAdminClicked);
+    connect(m_usersAnalyticsCheckBox, &QCheckBox::clicked, this, &SettingsDialog::usersAnalyticsClicked);
+    connect(m_usersFirstNameLineEdit, &QLineEdit::textEdited, this, &SettingsDialog::usersFirstNameTextEdited);
+    connect(m_usersLastNameLineEdit, &QLineEdit::textEdited, this, &SettingsDialog::usersLastNameTextEdited);
+    connect(m_usersEmailLineEdit, &QLineEdit::textEdited, this, &SettingsDialog::usersEmailTextEdited);
+    connect(m_usersPasswordLineEdit, &QLineEdit::textEdited, this, &SettingsDialog::usersPasswordTextEdited);
+    connect(m_usersConfirmPasswordLineEdit, &QLineEdit::textEdited, this,
+            &SettingsDialog::usersConfirmPasswordTextEdited);
+    connect(m_usersSearchLineEdit, &QLineEdit::textEdited, this, &SettingsDialog::usersSearchTextEdited);
+
+    QMenu *menu = &usersSortAndFilterMenu;
+    usersSortOrderAction = SettingsPage::caption(menu, this, "Sort order");
+    usersSortOrderAscendingAction = SettingsPage::checkable(menu, this, "   Ascending", true);
+    usersSortOrderDescendingAction = SettingsPage::checkable(menu, this, "   Descending", false);
+    connect(usersSortOrderAscendingAction, &QAction::triggered, this, &SettingsDialog::usersSortOrderAscendingActivated);
+    connect(usersSortOrderDescendingAction, &QAction::triggered, this,
+            &SettingsDialog::usersSortOrderDescendingActivated);
+    SettingsPage::attach(m_usersSortAndFilterToolButton, menu);
+
+    permissionsWire();
+
+    // Usable once a user is shown to an administrator.
+    m_usersAddToolButton->setEnabled(false);
+    m_usersRemoveToolButton->setEnabled(false);
+}
+
+QStringList SettingsDialog::usersUrls(QString const &path) const
+{
+    QStringList urls{serviceRequest.centralUrl(QStringLiteral("/Users") + path)};
+    QString organisation = serviceRequest.organisationUsersUrl();
+    organisation.insert(organisation.indexOf(QLatin1String("/Users?")) + 6, path);
+    if (organisation != urls.first())
+        urls.append(organisation);
+    return urls;
+}
+
+void SettingsDialog::usersListWidgetUpdate()
+{
+    SettingsPage page(m_usersListWidget, m_usersSearchLineEdit);
+    page.begin();
+    usersPropertiesClear();
+    const QStringList words = page.words();
+    for (User const &user : qAsConst(users.items))
+        if (SettingsPage::matches(words, {user.Username, user.FirstName, user.LastName, user.Email}))
+            page.append(user.Id, user.Username);
+    const bool ascending = !usersSortOrderAscendingAction || usersSortOrderAscendingAction->isChecked();
+    if (QListWidgetItem *item = page.end(ascending, usersCurrent ? usersCurrent->Id : -1))
+        usersItemClicked(item);
+}
+
+void SettingsDialog::usersPropertiesClear()
+{
+    for (QLineEdit *field : {m_usersUsernameLineEdit, m_usersFirstNameLineEdit, m_usersLastNameLineEdit,
+                             m_usersEmailLineEdit, m_usersPasswordLineEdit, m_usersConfirmPasswordLineEdit}) {
+        field->clear();
+        field->setEnabled(false);
+    }
+    m_usersIdLabel->setText(QStringLiteral("Id:"));
+    m_usersIdLabel->setEnabled(false);
+    m_usersPasswordOkLabel->hide();
+    m_usersRolesLabel->hide();
+    for (QCheckBox *box : {m_usersAdminCheckBox, m_usersAnalyticsCheckBox}) {
+        box->setChecked(false);
+        box->setEnabled(false);
+        box->hide();
+    }
+    m_usersPermissionsTableView->setEnabled(false);
+    m_usersPermissionsAddToolButton->setEnabled(false);
+    m_usersPermissionsRemoveToolButton->setEnabled(false);
+}
+
+void SettingsDialog::usersItemClicked(QListWidgetItem *item)
+{
+    usersPropertiesClear();
+    if (!item)
+        return;
+    User *user = users.userWithId(SettingsPage::id(item));
+    if (!user)
+        return;
+    // Shown when the fetch reply arrives.
+    send(QStringLiteral("GET"), serviceRequest.centralUrl(QStringLiteral("/Users/") + QString::number(user->Id)));
+}
+
+User *SettingsDialog::userShown()
+{
+    return users.userWithId(SettingsPage::id(m_usersListWidget->currentItem()));
+}
+
+void SettingsDialog::usersItemDisplay()
+{
+    User *user = userShown();
+    if (!user)
+        return;
+    User const *me = users.userWithUsername(authentication->username);
+    if (!me)
+        return;
+    const bool admin = me->Admin;
+    const bool own = me == user;
+    m_usersAddToolButton->setEnabled(admin);
+    m_usersRemoveToolButton->setEnabled(admin);
+    m_usersUsernameLineEdit->setText(user->Username);
+    m_usersUsernameLineEdit->setEnabled(admin);
+    m_usersIdLabel->setText(QStringLiteral("Id: ") + QString::number(user->Id));
+    m_usersIdLabel->setEnabled(true);
+    permissionsFilter(user->Id);
+    m_usersFirstNameLineEdit->setText(user->FirstName);
+    m_usersLastNameLineEdit->setText(user->LastName);
+    m_usersEmailLineEdit->setText(user->Email);
+    for (QLineEdit *field : {m_usersFirstNameLineEdit, m_usersLastNameLineEdit, m_usersEmailLineEdit})
+        field->setEnabled(admin);
+    for (QLineEdit *field : {m_usersPasswordLineEdit, m_usersConfirmPasswordLineEdit}) {
+        field->clear();
+        field->setEnabled(admin || own);
+    }
+    if (admin) {
+        m_usersRolesLabel->show();
+        m_usersAdminCheckBox->show();
+        m_usersAdminCheckBox->setChecked(user->Admin);
+        m_usersAdminCheckBox->setEnabled(me->Hidden);
+        m_usersAnalyticsCheckBox->show();
+        m_usersAnalyticsCheckBox->setChecked(user->Analytics);
+        m_usersAnalyticsCheckBox->setEnabled(true);
+        m_usersPermissionsTableView->setEnabled(true);
+        m_usersPermissionsAddToolButton->setEnabled(true);
+        m_usersPermissionsRemoveToolButton->setEnabled(true);
+    }
+    usersCurrent = user;
+}
+
+void SettingsDialog::usersAddClicked()
+{
+    for (QString const &url : usersUrls(QString()))
+        send(QStringLiteral("POST"), url, SettingsPage::body(QString(), false));
+}
+
+void SettingsDialog::usersRemoveClicked()
+{
+    const auto answer = Prompt::question(
+        this, QStringLiteral("Remove user"),
+        QStringLiteral("Are you sure you want to remove the user?\n\nThis user will no longer be able to log into the "
+                       "system."),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::No)
+        return;
+    User *user = userShown();
+    if (!user)
+        return;
+    for (QString const &url : usersUrls(QStringLiteral("/") + QString::number(user->Id)))
+        send(QStringLiteral("DELETE"), url);
+}
+
+void SettingsDialog::usersUsernameTextEdited(QString const &text)
+{
+    User *user = userShown();
+    if (!user || user != usersCurrent)
+        return;
+    QString base = text;
+    base.remove(QLatin1Char(' '));
+    if (base.isEmpty())
+        base = QStringLiteral("user");
+    const QString name
+        = SettingsPage::uniqueName(base, [this](QString const &n) { return users.count(n) > 0; }, QString());
+    user->Username = name;
+    m_usersListWidget->currentItem()->setText(name);
+    SettingsPage::showKeepingCursor(m_usersUsernameLineEdit, name);
+    SettingsPage::pend(usersPendingUpdates, user->Id);
+}
+
+void SettingsDialog::usersFieldEdited(QString User::*field, QString const &text)
+{
+    if (User *user = userShown()) {
+        user->*field = text;
+        SettingsPage::pend(usersPendingUpdates, user->Id);
+    }
+}
+
+void SettingsDialog::usersFirstNameTextEdited(QString const &text) { usersFieldEdited(&User::FirstName, text); }
+void SettingsDialog::usersLastNameTextEdited(QString const &text) { usersFieldEdited(&User::LastName, text); }
+void SettingsDialog::usersEmailTextEdited(QString const &text) { usersFieldEdited(&User::Email, text); }
+
+void SettingsDialog::usersAdminClicked(bool checked)
+{
+    if (User *user = userShown()) {
+        user->Admin = checked;
+        SettingsPage::pend(usersPendingUpdates, user->Id);
+    }
+}
+
+void SettingsDialog::usersAnalyticsClicked(bool checked)
+{
+    if (User *user = userShown()) {
+        user->Analytics = checked;
+        SettingsPage::pend(usersPendingUpdates, user->Id);
+    }
+}
+
+void SettingsDialog::usersPasswordEdited()
+{
+    m_usersPasswordOkLabel->hide();
+    User *user = userShown();
+    if (!user)
+        return;
+    user->Password.clear();
+    const QString password = m_usersPasswordLineEdit->text();
+    if (password.isEmpty() || password != m_usersConfirmPasswordLineEdit->text())
+        return;
+    m_usersPasswordOkLabel->show();
+    user->Password = password;
+    SettingsPage::pend(usersPendingUpdates, user->Id);
+    // The login record takes a new own password only once the service has
+    // acknowledged it (usersAcknowledged), so a refusal cannot lock us out.
+    networkUpdate();
+}
+
+void SettingsDialog::usersPasswordTextEdited(QString const &) { usersPasswordEdited(); }
+void SettingsDialog::usersConfirmPasswordTextEdited(QString const &) { usersPasswordEdited(); }
+
+void SettingsDialog::usersAcknowledged(int id, bool sentAsHeld)
+{
+    User *user = users.userWithId(id);
+    if (!user || user->Password.isEmpty() || !sentAsHeld)
+        return;
+    if (user->Username == authentication->username)
+        authentication->setPassword(user->Password);
+    user->Password.clear();
+}
+
+void SettingsDialog::usersSortOrderAscendingActivated()
+{
+    SettingsPage::checkOnly(usersSortOrderAscendingAction, usersSortOrderDescendingAction);
+    usersListWidgetUpdate();
+}
+
+void SettingsDialog::usersSortOrderDescendingActivated()
+{
+    SettingsPage::checkOnly(usersSortOrderDescendingAction, usersSortOrderAscendingAction);
+    usersListWidgetUpdate();
+}
+
+void SettingsDialog::usersSearchTextEdited(QString const &)
+{
+    usersListWidgetUpdate();
+}

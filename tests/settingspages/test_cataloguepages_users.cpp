@@ -1,0 +1,405 @@
+#include "cataloguefixture.h"
+
+#include <QTableView>
+
+// Users page and the shown user's permissions.
+namespace {
+const QByteArray people =
+    "<User Id=\"1\" Username=\"tester\" FirstName=\"Test\" LastName=\"Er\" Email=\"tester@example.org\" Admin=\"1\" Hidden=\"1\"></User>"
+    "<User Id=\"2\" Username=\"annsmith\" Email=\"a@example.org\"></User>"
+    "<User Id=\"3\" Username=\"x\" FirstName=\"Ann\" LastName=\"Smith\"></User>"
+    "<User Id=\"4\" Username=\"y\" FirstName=\"Ann\" Email=\"only@mail.example\"></User>"
+    "<User Id=\"5\" Username=\"bob\"></User>";
+
+// The user's own fetch is answered from a table of ids.
+void serveUsers(FakeService &service, QByteArray const &all = people)
+{
+    service.onCentral("GET", QStringLiteral("Users/(\\d+)"), [all](FakeRequest const &, QRegularExpressionMatch const &m) {
+        const QByteArray id = "Id=\"" + m.captured(1).toLatin1() + "\"";
+        const int start = all.indexOf("<User " + id);
+        const int end = all.indexOf("</User>", start) + 7;
+        return FakeService::ok(FakeService::reply(QStringLiteral("UsersGetWithId"), all.mid(start, end - start)));
+    });
+}
+
+struct Page : PageFixture
+{
+    explicit Page(QByteArray const &users = people, QByteArray const &permissions = QByteArray())
+        : PageFixture(permissions, {}, users)
+    {
+        serveUsers(f.service, users);
+        child<QToolButton>("m_usersToolButton")->click();
+    }
+    // Selects the user and waits until its fetch has been shown.
+    bool show(QString const &username)
+    {
+        const int before = requests("GET", QStringLiteral("Users/\\d+")).size();
+        select("m_usersListWidget", username);
+        return waitFor([&] {
+            return requests("GET", QStringLiteral("Users/\\d+")).size() > before
+                && child<QLabel>("m_usersIdLabel")->text() != QLatin1String("Id:");
+        });
+    }
+};
+}
+
+class TestCataloguePagesUsers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void search_data();
+    void search();
+    void selectionFetchesThenShows();
+    void administratorPane();
+    void nonAdministratorPane_data();
+    void nonAdministratorPane();
+    void adminWithoutHiddenFlag();
+    void rename_data();
+    void rename();
+    void fieldEdits();
+    void confirmedPassword();
+    void ownPasswordEntersLoginOnlyWhenAcknowledged_data();
+    void ownPasswordEntersLoginOnlyWhenAcknowledged();
+    void pendingUserKeepsEditsOnFetch();
+    void addAndRemoveGoToBothServers();
+    void removeAsksFirst();
+    void permissionsTable();
+    void permissionEditPendsAndUpdatesPages();
+    void permissionRequests();
+    void renderPage();
+};
+
+void TestCataloguePagesUsers::search_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("none") << "" << QStringList{"annsmith", "bob", "tester", "x", "y"};
+    QTest::newRow("ann smith") << "ann smith" << QStringList{"annsmith", "x"};
+    QTest::newRow("by e-mail") << "only@mail" << QStringList{"y"};
+}
+
+void TestCataloguePagesUsers::search()
+{
+    QFETCH(QString, search);
+    QFETCH(QStringList, listed);
+    Page p;
+    if (!search.isEmpty())
+        p.type("m_usersSearchLineEdit", search);
+    QCOMPARE(p.texts("m_usersListWidget"), listed);
+    p.action("m_usersSortAndFilterToolButton", QStringLiteral("   Descending"))->trigger();
+    std::reverse(listed.begin(), listed.end());
+    QCOMPARE(p.texts("m_usersListWidget"), listed);
+}
+
+void TestCataloguePagesUsers::selectionFetchesThenShows()
+{
+    Page p;
+    p.select("m_usersListWidget", QStringLiteral("bob"));
+    // Cleared until the fetch reply arrives.
+    QCOMPARE(p.child<QLabel>("m_usersIdLabel")->text(), QStringLiteral("Id:"));
+    QVERIFY(p.expect("GET", QStringLiteral("Users/5"), 1));
+    FakeRequest const r = p.requests("GET", QStringLiteral("Users/5")).first();
+    QCOMPARE(r.endpoint, FakeRequest::Central);
+    QCOMPARE(r.rawQuery, QStringLiteral("app_key=test-application-key"));
+    QVERIFY(PageFixture::waitFor([&] { return p.child<QLabel>("m_usersIdLabel")->text() == QLatin1String("Id: 5"); }));
+    QCOMPARE(p.child<QLineEdit>("m_usersUsernameLineEdit")->text(), QStringLiteral("bob"));
+    QCOMPARE(p.store->usersCurrent, p.store->users.userWithId(5));
+}
+
+void TestCataloguePagesUsers::administratorPane()
+{
+    Page p;
+    QVERIFY(p.show(QStringLiteral("x")));
+    for (const char *field : {"m_usersUsernameLineEdit", "m_usersFirstNameLineEdit", "m_usersLastNameLineEdit",
+                              "m_usersEmailLineEdit", "m_usersPasswordLineEdit", "m_usersConfirmPasswordLineEdit"})
+        QVERIFY2(p.child<QLineEdit>(field)->isEnabled(), field);
+    QCOMPARE(p.child<QLineEdit>("m_usersFirstNameLineEdit")->text(), QStringLiteral("Ann"));
+    QVERIFY(!p.child<QCheckBox>("m_usersAdminCheckBox")->isHidden());
+    QVERIFY(p.child<QCheckBox>("m_usersAdminCheckBox")->isEnabled());
+    QVERIFY(!p.child<QCheckBox>("m_usersAdminCheckBox")->isChecked());
+    QVERIFY(p.child<QCheckBox>("m_usersAnalyticsCheckBox")->isChecked());
+    QVERIFY(!p.child<QLabel>("m_usersRolesLabel")->isHidden());
+    QVERIFY(p.child<QTableView>("m_usersPermissionsTableView")->isEnabled());
+    QVERIFY(p.child<QToolButton>("m_usersAddToolButton")->isEnabled());
+    QVERIFY(p.child<QToolButton>("m_usersRemoveToolButton")->isEnabled());
+}
+
+void TestCataloguePagesUsers::nonAdministratorPane_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("passwords");
+    QTest::newRow("own entry") << "tester" << true;
+    QTest::newRow("someone else") << "bob" << false;
+}
+
+void TestCataloguePagesUsers::nonAdministratorPane()
+{
+    QFETCH(QString, shown);
+    QFETCH(bool, passwords);
+    QByteArray users = people;
+    users.replace("Admin=\"1\"", "Admin=\"0\"");
+    Page p(users);
+    QVERIFY(p.show(shown));
+    for (const char *field : {"m_usersUsernameLineEdit", "m_usersFirstNameLineEdit", "m_usersEmailLineEdit"})
+        QVERIFY2(!p.child<QLineEdit>(field)->isEnabled(), field);
+    QCOMPARE(p.child<QLineEdit>("m_usersPasswordLineEdit")->isEnabled(), passwords);
+    QCOMPARE(p.child<QLineEdit>("m_usersConfirmPasswordLineEdit")->isEnabled(), passwords);
+    QVERIFY(p.child<QCheckBox>("m_usersAdminCheckBox")->isHidden());
+    QVERIFY(p.child<QLabel>("m_usersRolesLabel")->isHidden());
+    QVERIFY(!p.child<QTableView>("m_usersPermissionsTableView")->isEnabled());
+    QVERIFY(!p.child<QToolButton>("m_usersPermissionsAddToolButton")->isEnabled());
+    QVERIFY(!p.child<QToolButton>("m_usersAddToolButton")->isEnabled());
+}
+
+void TestCataloguePagesUsers::adminWithoutHiddenFlag()
+{
+    QByteArray users = people;
+    users.replace("Hidden=\"1\"", "Hidden=\"0\"");
+    users.replace("<User Id=\"5\" Username=\"bob\">", "<User Id=\"5\" Username=\"bob\" Admin=\"1\">");
+    Page p(users);
+    QVERIFY(p.show(QStringLiteral("bob")));
+    QCheckBox *admin = p.child<QCheckBox>("m_usersAdminCheckBox");
+    QVERIFY(!admin->isHidden());
+    QVERIFY(admin->isChecked());
+    QVERIFY(!admin->isEnabled());
+}
+
+void TestCataloguePagesUsers::rename_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("emptied") << "" << "user";
+    QTest::newRow("blanks only") << "   " << "user";
+    QTest::newRow("another's name") << "bob" << "bob2";
+    QTest::newRow("blank removed") << "a nn" << "ann";
+}
+
+void TestCataloguePagesUsers::rename()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    Page p;
+    QVERIFY(p.show(QStringLiteral("x")));
+    QLineEdit *name = p.child<QLineEdit>("m_usersUsernameLineEdit");
+    name->selectAll();
+    if (typed.isEmpty())
+        QTest::keyClick(name, Qt::Key_Backspace);
+    else
+        name->insert(typed);
+    QCOMPARE(p.store->users.userWithId(3)->Username, expected);
+    QCOMPARE(name->text(), expected);
+    QCOMPARE(p.child<QListWidget>("m_usersListWidget")->currentItem()->text(), expected);
+    QCOMPARE(p.store->usersPendingUpdates, QList<int>{3});
+}
+
+void TestCataloguePagesUsers::fieldEdits()
+{
+    Page p;
+    QVERIFY(p.show(QStringLiteral("bob")));
+    p.type("m_usersFirstNameLineEdit", QStringLiteral("Robert"));
+    p.type("m_usersLastNameLineEdit", QStringLiteral("Jones"));
+    p.type("m_usersEmailLineEdit", QStringLiteral("b@example.org"));
+    p.child<QCheckBox>("m_usersAnalyticsCheckBox")->click();
+    p.child<QCheckBox>("m_usersAdminCheckBox")->click();
+    User *bob = p.store->users.userWithId(5);
+    QCOMPARE(bob->FirstName, QStringLiteral("Robert"));
+    QCOMPARE(bob->LastName, QStringLiteral("Jones"));
+    QCOMPARE(bob->Email, QStringLiteral("b@example.org"));
+    QVERIFY(!bob->Analytics);
+    QVERIFY(bob->Admin);
+    QCOMPARE(p.store->usersPendingUpdates, QList<int>{5});
+}
+
+void TestCataloguePagesUsers::confirmedPassword()
+{
+    Page p;
+    QVERIFY(p.show(QStringLiteral("bob")));
+    QLabel *mark = p.child<QLabel>("m_usersPasswordOkLabel");
+    p.type("m_usersPasswordLineEdit", QStringLiteral("pw"));
+    QVERIFY(mark->isHidden());
+    QVERIFY(p.expect("PUT", QStringLiteral("Users"), 0));
+    p.child<QLineEdit>("m_usersConfirmPasswordLineEdit")->setFocus();
+    QTest::keyClicks(p.child<QLineEdit>("m_usersConfirmPasswordLineEdit"), QStringLiteral("p"));
+    QVERIFY(mark->isHidden());
+    QVERIFY(p.store->usersPendingUpdates.isEmpty());
+    // The keystroke that makes them equal sends at once, not on the tick.
+    QTest::keyClicks(p.child<QLineEdit>("m_usersConfirmPasswordLineEdit"), QStringLiteral("w"));
+    QVERIFY(!mark->isHidden());
+    QCOMPARE(p.store->users.userWithId(5)->Password, QStringLiteral("pw"));
+    // The central service and the organisation server (their URLs differ here).
+    QVERIFY(p.expect("PUT", QStringLiteral("Users"), 2));
+    for (FakeRequest const &put : p.requests("PUT", QStringLiteral("Users"))) {
+        QVERIFY(put.body.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?><Users><User Id=\"5\""));
+        QVERIFY(put.body.contains("Password=\"pw\""));
+    }
+    // A further keystroke hides the mark and empties the stored password.
+    QTest::keyClicks(p.child<QLineEdit>("m_usersPasswordLineEdit"), QStringLiteral("x"));
+    QVERIFY(mark->isHidden());
+    QCOMPARE(p.store->users.userWithId(5)->Password, QString());
+}
+
+void TestCataloguePagesUsers::ownPasswordEntersLoginOnlyWhenAcknowledged_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("acknowledged") << false;
+    QTest::newRow("refused") << true;
+}
+
+void TestCataloguePagesUsers::ownPasswordEntersLoginOnlyWhenAcknowledged()
+{
+    QFETCH(bool, refused);
+    Page p;
+    Prompt::Script script;
+    auto answer = [refused](FakeRequest const &, QRegularExpressionMatch const &) {
+        if (refused)
+            return FakeService::ok(FakeService::reply(QStringLiteral("UsersPut"),
+                                                      FakeService::errorElement(QStringLiteral("Too short"),
+                                                                                QStringLiteral("/Users"))));
+        return FakeService::ok(FakeService::reply(QStringLiteral("UsersPut"), "<User Id=\"1\"></User>"));
+    };
+    p.f.service.onCentral("PUT", QStringLiteral("Users"), answer);
+    p.f.service.on("PUT", QStringLiteral("Users"), answer);
+    QVERIFY(p.show(QStringLiteral("tester")));
+    p.type("m_usersPasswordLineEdit", QStringLiteral("newpw"));
+    p.type("m_usersConfirmPasswordLineEdit", QStringLiteral("newpw"));
+    // Sent with the password still in force, to both servers.
+    QVERIFY(p.expect("PUT", QStringLiteral("Users"), 2));
+    for (FakeRequest const &put : p.requests("PUT", QStringLiteral("Users"))) {
+        QString user, password;
+        QVERIFY(put.basicCredentials(&user, &password));
+        QCOMPARE(password, QStringLiteral("secret"));
+    }
+    QTest::qWait(200);
+    QCOMPARE(p.f.authentication.password(), refused ? QStringLiteral("secret") : QStringLiteral("newpw"));
+    QCOMPARE(p.store->users.userWithId(1)->Password, refused ? QStringLiteral("newpw") : QString());
+    QCOMPARE(p.store->usersPendingUpdates, refused ? QList<int>{1} : QList<int>{});
+}
+
+void TestCataloguePagesUsers::pendingUserKeepsEditsOnFetch()
+{
+    Page p;
+    QVERIFY(p.show(QStringLiteral("bob")));
+    p.type("m_usersFirstNameLineEdit", QStringLiteral("Robert"));
+    QVERIFY(p.show(QStringLiteral("x")));
+    QVERIFY(p.show(QStringLiteral("bob")));
+    QCOMPARE(p.store->users.userWithId(5)->FirstName, QStringLiteral("Robert"));
+    QCOMPARE(p.child<QLineEdit>("m_usersFirstNameLineEdit")->text(), QStringLiteral("Robert"));
+    // Not pending: the fetch brings the service's values.
+    p.store->users.userWithId(3)->FirstName = QStringLiteral("Local");
+    QVERIFY(p.show(QStringLiteral("x")));
+    QCOMPARE(p.store->users.userWithId(3)->FirstName, QStringLiteral("Ann"));
+}
+
+void TestCataloguePagesUsers::addAndRemoveGoToBothServers()
+{
+    Page p;
+    // The organisation server's base with a trailing "/" differs from the central URL.
+    p.f.authentication.organisationBaseUrl = p.f.service.organisationBaseUrl() + QStringLiteral("/");
+    p.f.authentication.organisationShortName = QStringLiteral("demo");
+    p.child<QToolButton>("m_usersAddToolButton")->setEnabled(true);
+    p.child<QToolButton>("m_usersAddToolButton")->click();
+    QVERIFY(p.expect("POST", QStringLiteral("Users"), 2));
+    const QList<FakeRequest> posts = p.requests("POST", QStringLiteral("Users"));
+    QList<FakeRequest::Endpoint> endpoints{posts[0].endpoint, posts[1].endpoint};
+    std::sort(endpoints.begin(), endpoints.end());
+    QCOMPARE(endpoints, (QList<FakeRequest::Endpoint>{FakeRequest::Central, FakeRequest::Organisation}));
+    for (FakeRequest const &r : posts)
+        QCOMPARE(r.body, QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+
+    QVERIFY(p.show(QStringLiteral("bob")));
+    Prompt::Script script;
+    script.answer(QMessageBox::Yes);
+    p.child<QToolButton>("m_usersRemoveToolButton")->click();
+    QVERIFY(p.expect("DELETE", QStringLiteral("Users/5"), 2));
+    for (FakeRequest const &r : p.requests("DELETE", QStringLiteral("Users/5")))
+        QCOMPARE(r.rawQuery, QStringLiteral("app_key=test-application-key"));
+}
+
+void TestCataloguePagesUsers::removeAsksFirst()
+{
+    Page p;
+    Prompt::Script script;
+    // Yes without a current user sends nothing; No sends nothing either.
+    script.answer(QMessageBox::Yes);
+    script.answer(QMessageBox::No);
+    p.child<QToolButton>("m_usersRemoveToolButton")->setEnabled(true);
+    p.child<QToolButton>("m_usersRemoveToolButton")->click();
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown().first().title, QStringLiteral("Remove user"));
+    QCOMPARE(script.shown().first().text,
+             QStringLiteral("Are you sure you want to remove the user?\n\nThis user will no longer be able to log "
+                            "into the system."));
+    QVERIFY(p.show(QStringLiteral("bob")));
+    p.child<QToolButton>("m_usersRemoveToolButton")->click();
+    QVERIFY(p.expect("DELETE", QStringLiteral("Users/.*"), 0));
+}
+
+void TestCataloguePagesUsers::permissionsTable()
+{
+    Page p(people, PageFixture::permission(71, 1, 0, "rw", 5) + PageFixture::permission(72, 2, 0, "r", 5)
+                       + PageFixture::permission(73, 3, 0, "r", 3));
+    QVERIFY(p.show(QStringLiteral("bob")));
+    QTableView *table = p.child<QTableView>("m_usersPermissionsTableView");
+    QCOMPARE(table->model()->rowCount(), 2);
+    QVERIFY(p.show(QStringLiteral("x")));
+    QCOMPARE(table->model()->rowCount(), 1);
+    QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("PlantTypes"));
+    QVERIFY(p.show(QStringLiteral("annsmith")));
+    QCOMPARE(table->model()->rowCount(), 0);
+}
+
+void TestCataloguePagesUsers::permissionEditPendsAndUpdatesPages()
+{
+    // The logged-in user's only right on the device categories.
+    Page p(people, PageFixture::permission(81, 1, 0, "r", 1));
+    QToolButton *pageButton = p.child<QToolButton>("m_deviceCategoriesToolButton");
+    QVERIFY(!pageButton->isHidden());
+    QVERIFY(p.show(QStringLiteral("tester")));
+    QTableView *table = p.child<QTableView>("m_usersPermissionsTableView");
+    QCOMPARE(table->model()->rowCount(), 1);
+    QVERIFY(table->model()->setData(table->model()->index(0, 2), Qt::Unchecked, Qt::CheckStateRole));
+    QCOMPARE(p.store->permissionsPendingUpdates, QList<int>{81});
+    QVERIFY(pageButton->isHidden());
+}
+
+void TestCataloguePagesUsers::permissionRequests()
+{
+    Page p(people, PageFixture::permission(91, 1, 0, "r", 5));
+    QVERIFY(p.show(QStringLiteral("bob")));
+    p.child<QToolButton>("m_usersPermissionsAddToolButton")->click();
+    QVERIFY(p.expect("POST", QStringLiteral("Permissions"), 1));
+    FakeRequest const post = p.requests("POST", QStringLiteral("Permissions")).first();
+    QCOMPARE(post.endpoint, FakeRequest::Organisation);
+    QCOMPARE(post.rawQuery, QStringLiteral("userId=5&app_key=test-application-key"));
+    QCOMPARE(post.body, QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?> "));
+
+    Prompt::Script script;
+    // Without a selected row nothing is asked.
+    p.child<QToolButton>("m_usersPermissionsRemoveToolButton")->click();
+    QCOMPARE(script.shown().size(), 0);
+    QTableView *table = p.child<QTableView>("m_usersPermissionsTableView");
+    table->selectionModel()->setCurrentIndex(table->model()->index(0, 0), QItemSelectionModel::SelectCurrent);
+    script.answer(QMessageBox::No);
+    script.answer(QMessageBox::Yes);
+    p.child<QToolButton>("m_usersPermissionsRemoveToolButton")->click();
+    QVERIFY(p.expect("DELETE", QStringLiteral("Permissions/91"), 0));
+    p.child<QToolButton>("m_usersPermissionsRemoveToolButton")->click();
+    QCOMPARE(script.shown().first().title, QStringLiteral("Remove permission"));
+    QCOMPARE(script.shown().first().text, QStringLiteral("Are you sure you want to remove the selected permission?"));
+    QVERIFY(p.expect("DELETE", QStringLiteral("Permissions/91"), 1));
+}
+
+void TestCataloguePagesUsers::renderPage()
+{
+    Page p(people, PageFixture::permission(71, 1, 0, "rw", 5));
+    p.store->resize(1000, 650);
+    p.store->show();
+    QVERIFY(p.show(QStringLiteral("bob")));
+    render(p.store.get(), QStringLiteral("page_users"));
+}
+
+QTEST_MAIN(TestCataloguePagesUsers)
+#include "test_cataloguepages_users.moc"
