@@ -118,9 +118,9 @@ void DeviceTransformationDialog::networkReply(QNetworkReply *reply)
 
 void DeviceTransformationDialog::processReply(QNetworkReply *reply)
 {
-    reply->deleteLater();
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
         qDebug() << "DeviceTransformationDialog::networkReply - could not get HTTP status code";
+        reply->deleteLater();
         return;
     }
     const QByteArray data = reply->readAll();
@@ -140,6 +140,9 @@ void DeviceTransformationDialog::processReply(QNetworkReply *reply)
     for (ServiceError const &e : errors)
         Prompt::critical(this, tr("Quorvane Webservice Error"),
                          e.message + QStringLiteral("\n(@ ") + e.path + QStringLiteral(")"));
+    // Freed only after the boxes: an event loop inside one must not free a
+    // reply whose finished signal is still being delivered.
+    reply->deleteLater();
 }
 
 void DeviceTransformationDialog::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
