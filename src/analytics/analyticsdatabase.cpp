@@ -199,9 +199,10 @@ bool AnalyticsDatabase::parseEndElement(QString name, QXmlStreamAttributes)
             dayDeviceSizes[k] = replyDeviceSizes.at(r);
             continue;
         }
+        // At its place by date: days past the 32-bit seconds all share one
+        // seconds value, which would not keep them in order.
         double const seconds = analyticsDaySeconds(date);
-        int const at = int(std::upper_bound(daySeconds.cbegin(), daySeconds.cend(), seconds)
-                           - daySeconds.cbegin());
+        int const at = int(std::upper_bound(dayDates.cbegin(), dayDates.cend(), date) - dayDates.cbegin());
         dayDates.insert(at, date);
         daySeconds.insert(at, seconds);
         dayTotals.insert(at, replyTotals.at(r));

@@ -138,6 +138,16 @@ void TestAnalyticsDatabase::days()
     QCOMPARE(database.coreTotal(day), 0.0);
     QCOMPARE(database.currentDateIndex, 1);
     QCOMPARE(columnTexts(database, 0), QStringList{"6"});
+    // Days past the 32-bit seconds keep their order too.
+    QVERIFY(parseReply(&database, reply({entry("2200-01-03", "core", "1"), entry("2200-01-01", "core", "1")})));
+    QCOMPARE(database.dates(QDate(2024, 1, 1), QDate(2025, 1, 1)).size(), 3);
+    QCOMPARE(database.actualTillDate(), QDate(2200, 1, 3));
+    QCOMPARE(database.dayDates.at(3), QDate(2200, 1, 1));
+    database.clear();
+    QVERIFY(parseReply(&database, reply({entry("2024-05-09", "device_6", "1048576"),
+                                         entry("2024-05-10", "device_6", "1048576"),
+                                         entry("2024-05-12", "device_5", "1048576")})));
+    database.setCurrentDate(day);
     // An empty reply changes no day.
     QVERIFY(parseReply(&database, reply({})));
     QCOMPARE(database.dates(QDate(2024, 1, 1), QDate(2025, 1, 1)).size(), 3);
