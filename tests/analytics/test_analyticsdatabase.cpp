@@ -1,5 +1,6 @@
 #include "analyticsdatabase.h"
 #include "analyticsfixtures.h"
+#include "localzone.h"
 #include "setupdevice.h"
 
 #include <QAbstractItemModelTester>
@@ -19,6 +20,7 @@ private slots:
     void days();
     void limit();
     void announcedChanges();
+    void daylightSaving();
 };
 
 static QString entry(QString const &date, QString const &table, QString const &size)
@@ -242,6 +244,21 @@ void TestAnalyticsDatabase::announcedChanges()
     QCOMPARE(resets.count(), 1);
     QCOMPARE(proxy.rowCount(), 0);
     QVERIFY(!database.index(0, 1).data().isValid());
+}
+
+void TestAnalyticsDatabase::daylightSaving()
+{
+    LocalZone zone("Europe/Amsterdam");
+    AnalyticsDatabase database;
+    QVERIFY(parseReply(&database, reply({entry("2024-04-01", "device_1", "1048576"),
+                                         entry("2024-03-31", "device_1", "2097152")})));
+    // Local midnights: 23:00 UTC before the change, 22:00 UTC after it.
+    QCOMPARE(database.datesInSeconds(QDate(2024, 3, 31), QDate(2024, 4, 1)),
+             (QVector<double>{1711839600, 1711922400}));
+    QCOMPARE(database.totals(QDate(2024, 3, 31), QDate(2024, 4, 1)), (QVector<double>{2, 1}));
+    database.setCurrentDate(QDate(2024, 4, 1));
+    QCOMPARE(database.rowCount(), 1);
+    QCOMPARE(database.index(0, 1).data().toDouble(), 1.0);
 }
 
 QUORVANE_ANALYTICS_TEST_MAIN(TestAnalyticsDatabase)
