@@ -71,6 +71,10 @@ public:
     SetupDevice *setupDeviceForCurrentTreeWidgetItem();
     void treeWidgetItemUpdateDateTimeRange(QTreeWidgetItem *item, QDateTime attached, QDateTime detached);
 
+    // Handles reply bodies as if they had arrived in this order, without the
+    // network (benchmarks, fixtures); waits behind a parse in progress.
+    void parseReplies(QList<QByteArray> const &bodies);
+
     // Link senders (setupconfiguredialog_add.cpp)
     void setupPlantDeviceAdd(SetupPlantDevice *setupPlantDevice);
     void setupGatewayAdd(SetupGateway *setupGateway);
@@ -107,6 +111,7 @@ private:
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
     bool parseEndElement(QString name, QXmlStreamAttributes attributes) override;
     void parseReply(QByteArray const &body);
+    void parsePendingReplies();
     bool wrapperOpen(QString const &wrapper) const;
     template<class List, class Record>
     void replyLinkAdded(List *list, QList<QTreeWidgetItem *> const &items, QList<Record *> const &records,

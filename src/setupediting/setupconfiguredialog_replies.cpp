@@ -57,6 +57,18 @@ void SetupConfigureDialog::networkReply(QNetworkReply *reply)
     if (pending.hasStatus)
         pending.body = reply->readAll();
     m_pendingReplies.append(pending);
+    parsePendingReplies();
+}
+
+void SetupConfigureDialog::parseReplies(QList<QByteArray> const &bodies)
+{
+    for (QByteArray const &body : bodies)
+        m_pendingReplies.append(PendingReply{true, body});
+    parsePendingReplies();
+}
+
+void SetupConfigureDialog::parsePendingReplies()
+{
     // A box opened by the parse of an earlier reply runs the event loop; the
     // replies it lets in wait until that parse is over.
     if (m_parsingReply)
