@@ -48,7 +48,7 @@ void SettingsDialog::deviceCategoriesWidgetUpdate()
     page.begin();
     for (DeviceCategory const &category : qAsConst(deviceCategories.items))
         if (SettingsPage::matches(words, {category.Name, category.Description}))
-            page.append(category.Id, category.Name);
+            page.add(category.Id, category.Name);
     const bool ascending = !deviceCategoriesSortOrderAscendingAction
                            || deviceCategoriesSortOrderAscendingAction->isChecked();
     if (QListWidgetItem *item = page.end(ascending, deviceCategoriesCurrent ? deviceCategoriesCurrent->Id : -1))

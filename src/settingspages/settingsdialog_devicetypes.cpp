@@ -94,7 +94,7 @@ void SettingsDialog::deviceTypesWidgetUpdate()
         if (onDescription)
             fields.append(type.Description);
         if (SettingsPage::matches(words, fields))
-            page.append(type.Id, type.Name);
+            page.add(type.Id, type.Name);
     }
     const bool ascending = !deviceTypesSortOrderAscendingAction || deviceTypesSortOrderAscendingAction->isChecked();
     if (QListWidgetItem *item = page.end(ascending, deviceTypesCurrent ? deviceTypesCurrent->Id : -1))

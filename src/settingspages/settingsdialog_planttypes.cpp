@@ -54,7 +54,7 @@ void SettingsDialog::plantTypesWidgetUpdate()
     page.begin();
     for (PlantType const &type : qAsConst(plantTypes.items))
         if (SettingsPage::matches(words, {type.CommonName, type.ScientificName}))
-            page.append(type.Id, plantTypeLabel(type.CommonName, type.ScientificName));
+            page.add(type.Id, plantTypeLabel(type.CommonName, type.ScientificName));
     const bool ascending = !plantTypesSortOrderAscendingAction || plantTypesSortOrderAscendingAction->isChecked();
     if (QListWidgetItem *item = page.end(ascending, plantTypesCurrent ? plantTypesCurrent->Id : -1))
         plantTypesItemClicked(item);

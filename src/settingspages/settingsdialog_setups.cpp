@@ -72,7 +72,7 @@ void SettingsDialog::setupsWidgetUpdate()
             continue;
         if (!rights.readable(setup.Id))
             continue;
-        page.append(setup.Id, setup.Name);
+        page.add(setup.Id, setup.Name);
     }
     const bool ascending = !setupsSortOrderAscendingAction || setupsSortOrderAscendingAction->isChecked();
     if (QListWidgetItem *item = page.end(ascending, setupsCurrent ? setupsCurrent->Id : -1))

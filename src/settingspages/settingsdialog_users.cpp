@@ -56,7 +56,7 @@ void SettingsDialog::usersListWidgetUpdate()
     const QStringList words = page.words();
     for (User const &user : qAsConst(users.items))
         if (SettingsPage::matches(words, {user.Username, user.FirstName, user.LastName, user.Email}))
-            page.append(user.Id, user.Username);
+            page.add(user.Id, user.Username);
     const bool ascending = !usersSortOrderAscendingAction || usersSortOrderAscendingAction->isChecked();
     if (QListWidgetItem *item = page.end(ascending, usersCurrent ? usersCurrent->Id : -1))
         usersItemClicked(item);

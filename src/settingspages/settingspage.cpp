@@ -5,6 +5,7 @@
 #include "user.h"
 
 #include <QAction>
+#include <QCollator>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +13,9 @@
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 // Items carry their object's id under this role.
@@ -73,11 +77,47 @@ QListWidgetItem *SettingsPage::append(int id, QString const &text)
     return item;
 }
 
+void SettingsPage::add(int id, QString const &text)
+{
+    m_added.append(Entry{id, text});
+}
+
 QListWidgetItem *SettingsPage::end(bool ascending, int currentId)
 {
     const QSignalBlocker blocker(m_list);
-    m_list->setSortingEnabled(true);
-    m_list->sortItems(ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    if (!m_added.isEmpty()) {
+        const bool othersListed = m_list->count() > 0;
+        // The list compares texts as the locale collates them; sort keys
+        // give that order at the cost of one key per text.
+        QCollator collator;
+        QVector<QCollatorSortKey> keys;
+        keys.reserve(m_added.size());
+        for (Entry const &entry : qAsConst(m_added))
+            keys.append(collator.sortKey(entry.text));
+        QVector<int> positions(m_added.size());
+        std::iota(positions.begin(), positions.end(), 0);
+        std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
+            const int c = keys.at(a).compare(keys.at(b));
+            return ascending ? c < 0 : c > 0;
+        });
+        // Sets the order the list keeps, while it is still cheap.
+        if (!othersListed)
+            m_list->sortItems(order);
+        m_list->setSortingEnabled(false);
+        for (int position : qAsConst(positions)) {
+            auto *item = new QListWidgetItem(m_added.at(position).text);
+            item->setData(IdRole, m_added.at(position).id);
+            m_list->addItem(item);
+        }
+        m_added.clear();
+        m_list->setSortingEnabled(true);
+        if (othersListed)
+            m_list->sortItems(order);
+    } else {
+        m_list->setSortingEnabled(true);
+        m_list->sortItems(order);
+    }
     QListWidgetItem *current = currentId == -1 ? nullptr : itemWithId(currentId);
     m_list->setCurrentItem(current);
     return current;

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <initializer_list>
@@ -62,6 +63,9 @@ public:
     void begin();
     QListWidgetItem *append(int id, QString const &text);
     QListWidgetItem *end(bool ascending, int currentId);
+    // Like append(), but the item joins the list only in end(), already in
+    // its sorted place: far cheaper for long lists than sorting the view.
+    void add(int id, QString const &text);
 
     // The id an item carries; -1 for none.
     static int id(QListWidgetItem const *item);
@@ -95,8 +99,14 @@ public:
     QListWidget *list() const { return m_list; }
 
 private:
+    struct Entry
+    {
+        int id;
+        QString text;
+    };
     QListWidget *m_list;
     QLineEdit *m_search;
+    QVector<Entry> m_added;
 };
 
 // The logged-in user's rights on one or more object-type names, gathered in

@@ -26,6 +26,8 @@ private slots:
     void uniqueName();
     void rebuildKeepsCurrentById();
     void rebuildWithoutCurrent();
+    void addedItemsSortedAsTheList_data();
+    void addedItemsSortedAsTheList();
     void showKeepingCursor();
     void pendOnce();
     void menuEntries();
@@ -145,6 +147,49 @@ void TestPagePattern::rebuildWithoutCurrent()
     QCOMPARE(page.currentId(), -1);
     QCOMPARE(SettingsPage::id(nullptr), -1);
     QCOMPARE(page.end(true, -1), nullptr);
+}
+
+void TestPagePattern::addedItemsSortedAsTheList_data()
+{
+    QTest::addColumn<bool>("ascending");
+    QTest::newRow("ascending") << true;
+    QTest::newRow("descending") << false;
+}
+
+void TestPagePattern::addedItemsSortedAsTheList()
+{
+    QFETCH(bool, ascending);
+    const QStringList texts{"beta", "Alpha", "alpha", "Type 10", "Type 9", "Twin", "zeta", "Twin", "Ätna", "b"};
+    // The list's own order for the same texts.
+    QListWidget reference;
+    for (int i = 0; i < texts.size(); ++i) {
+        auto *item = new QListWidgetItem(texts.at(i));
+        item->setData(Qt::UserRole + 1, i);
+        reference.addItem(item);
+    }
+    reference.sortItems(ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+
+    QListWidget list;
+    SettingsPage page(&list);
+    page.begin();
+    for (int i = 0; i < texts.size(); ++i)
+        page.add(i, texts.at(i));
+    QListWidgetItem *current = page.end(ascending, 7);
+    QCOMPARE(list.count(), texts.size());
+    for (int row = 0; row < list.count(); ++row) {
+        QCOMPARE(list.item(row)->text(), reference.item(row)->text());
+        QCOMPARE(SettingsPage::id(list.item(row)), SettingsPage::id(reference.item(row)));
+    }
+    QCOMPARE(SettingsPage::id(current), 7);
+    // The list keeps itself sorted afterwards, in the same order.
+    for (QString const &text : {QStringLiteral("aaa"), QStringLiteral("zzz"), QStringLiteral("Type 95")}) {
+        current->setText(text);
+        for (int row = 1; row < list.count(); ++row) {
+            QListWidgetItem const &before = *list.item(row - 1);
+            QListWidgetItem const &after = *list.item(row);
+            QVERIFY2(ascending ? !(after < before) : !(before < after), qPrintable(text));
+        }
+    }
 }
 
 void TestPagePattern::showKeepingCursor()
