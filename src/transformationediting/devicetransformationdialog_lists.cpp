@@ -533,10 +533,6 @@ void DeviceTransformationDialog::combineUpdateTreeWidget()
         const int row = remembered < 0 ? 0 : qMin(remembered, n - 1);
         tree->setCurrentItem(tree->topLevelItem(row));
         combineChannelItemClicked(tree->topLevelItem(row), 0);
-        if (remembered >= 0) {
-            m_combineMoveDownToolButton->setEnabled(row < n - 1);
-            m_combineMoveUpToolButton->setEnabled(row != 0);
-        }
     }
     m_combineRemoveToolButton->setEnabled(n > 0);
     m_combineChannelLabel->setEnabled(n > 0);
@@ -558,6 +554,12 @@ void DeviceTransformationDialog::combineChannelItemClicked(QTreeWidgetItem *item
         return;
     // The row's own candidate; none for an input that is no longer offered.
     setComboIndex(m_combineChannelComboBox, item->data(0, candidateRole).toInt());
+    // The move buttons follow the row shown, also after an addition made
+    // the last row current.
+    const int row = m_combineChannelTreeWidget->indexOfTopLevelItem(item);
+    const int n = m_combineChannelTreeWidget->topLevelItemCount();
+    m_combineMoveUpToolButton->setEnabled(n > 1 && row > 0);
+    m_combineMoveDownToolButton->setEnabled(n > 1 && row < n - 1);
 }
 
 void DeviceTransformationDialog::combineAddClicked()

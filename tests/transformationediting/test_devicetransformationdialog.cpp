@@ -57,6 +57,7 @@ private Q_SLOTS:
     void removeIntervals();
     void combineList();
     void combineMissingInput();
+    void storeChangesDuringRun();
     void hrmPulseModel();
     void hrmRawTemperatures();
     void pulseDecompressionDetection_data();
@@ -701,6 +702,30 @@ void TestDeviceTransformationDialog::combineMissingInput()
     combo->setCurrentIndex(2);
     QCOMPARE(rowTexts(tree), (QStringList{"C (V)", "A (mm)"}));
     QCOMPARE(copy->channel(0)->Unit, QStringLiteral("V"));
+}
+
+void TestDeviceTransformationDialog::storeChangesDuringRun()
+{
+    // The store's lists change under an open editor (a nested event loop
+    // reads replies): the inputs it offers were taken by value.
+    EditorFixture f;
+    f.addAllKinds();
+    combineDevice(f);
+    auto *copy = f.copy<DeviceTransformationCombine>(10, 1);
+    auto editor = f.editor(copy);
+    QDialog *d = editor.get();
+    f.settings->deviceTransformations.remove(201);
+    f.settings->channels.clear();
+    f.settings->devices.clear();
+    Prompt::Script script;
+    script.answer(QDialog::Accepted, [](QDialog *dialog) { dialog->findChild<QComboBox *>()->setCurrentIndex(3); });
+    f.widget<QToolButton>(d, "m_combineAddToolButton")->click();
+    script.answer(QDialog::Accepted, [](QDialog *dialog) { dialog->findChild<QComboBox *>()->setCurrentIndex(1); });
+    f.widget<QToolButton>(d, "m_combineAddToolButton")->click();
+    QCOMPARE(rowTexts(f.widget<QTreeWidget>(d, "m_combineChannelTreeWidget")), (QStringList{"M (kg)", "B (µm)"}));
+    f.widget<QToolButton>(d, "m_combineMoveUpToolButton")->click();
+    QCOMPARE(copy->channel(0)->Unit, QStringLiteral("µm"));
+    QCOMPARE(referenceOf(copy->combineChannel(1)), (Reference{1, 1, -1, 201, 0}));
 }
 
 namespace {
