@@ -99,12 +99,8 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
                 mapping->elements = table.second;
         dataMappingWidgetUpdate();
     }
-    if (name == QLatin1String("DataMapping") && pathHas("DataMappingsPost")) {
-        DataMapping mapping;
-        mapping.parseFrom(*this, name);
-        dataMappings.add(mapping);
-        dataMappingWidgetUpdate();
-    }
+    if (name == QLatin1String("DataMapping") && pathHas("DataMappingsPost"))
+        dataMappingCreated();
     if (name == QLatin1String("DataMapping") && pathHas("DataMappingsDeleteWithId")) {
         if (dataMappingCurrent && dataMappingCurrent->Id == id)
             dataMappingCurrent = nullptr;
@@ -123,6 +119,7 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
             mapping->LastData = xmlStringToString(attributes.value(QLatin1String("LastData")).toString());
         }
     }
+    parseDataMappingTable(name, attributes);
     if (name == QLatin1String("DataMappingElementsPutWithId"))
         acknowledge(KindDataMappingElements, attributes);
 
@@ -140,6 +137,7 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
         if (!integrations.exists(id))
             integrations.parseFrom(*this, name);
         integrationsWidgetUpdate();
+        integrationsCreated(id);
     }
     if (name == QLatin1String("Integration") && pathHas("IntegrationsDeleteWithId")) {
         if (integrationsCurrent && integrationsCurrent->Id == id)
@@ -156,7 +154,11 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
         if (Integration *integration = integrations.integrationWithId(id))
             integration->LastTriggered =
                 QDateTime::fromString(attributes.value(QLatin1String("LastTriggered")).toString(), stampFormat);
+        integrationsLastTriggeredUpdate();
     }
+    // The element edit of the integrations page: its dialog runs after
+    // this parse (settingsdialog_elements.cpp).
+    parseIntegrationTable(name, attributes);
     if (name == QLatin1String("IntegrationElementsPutWithId"))
         acknowledge(KindIntegrationElements, attributes);
 }
@@ -173,22 +175,15 @@ void SettingsDialog::parseNotificationElement(QString const &name, QXmlStreamAtt
     if (name == QLatin1String("Notification") && pathHas("NotificationsGetWithId")) {
         Notification notification;
         notification.parseFrom(*this, name);
-        notificationsCurrent = notifications.replace(&notification);
-        notificationsWidgetUpdate();
+        notificationsFetched(&notification);
     }
     if (name == QLatin1String("Notification") && pathHas("NotificationsPost")) {
         Notification notification;
         notification.parseFrom(*this, name);
-        notificationsCurrent = notifications.add(&notification);
-        notificationsWidgetUpdate();
+        notificationsCreated(&notification);
     }
-    if (name == QLatin1String("Notification") && pathHas("NotificationsDeleteWithId")) {
-        if (notificationsCurrent && notificationsCurrent->Id == id)
-            notificationsCurrent = nullptr;
-        notifications.remove(id);
-        notificationsPendingUpdates.removeAll(id);
-        notificationsWidgetUpdate();
-    }
+    if (name == QLatin1String("Notification") && pathHas("NotificationsDeleteWithId"))
+        notificationsRemoved(id);
     if (name == QLatin1String("Notification") && pathHas("NotificationsPut")) {
         acknowledge(KindNotifications, attributes);
         notificationsWidgetUpdate();
