@@ -67,14 +67,11 @@ QTreeWidgetItem *SetupConfigureDialog::treeWidgetAddItem(QTreeWidgetItem *parent
     return item;
 }
 
-DateTimeRangeWidget *SetupConfigureDialog::newDateTimeRangeWidgetForDevice(Device *device)
+namespace {
+
+// A bar for the span inside the extent, the span clipped to it.
+DateTimeRangeWidget *newRangeBar(QDateTime const &minimum, QDateTime const &maximum, QDateTime from, QDateTime till)
 {
-    if (!device || !device->FromDateTime.isValid() || !device->TillDateTime.isValid())
-        return nullptr;
-    QDateTime const minimum = m_setup->StartDateTime;
-    QDateTime const maximum = m_setup->StopDateTime.isValid() ? m_setup->StopDateTime : openEnd();
-    QDateTime from = device->FromDateTime;
-    QDateTime till = device->TillDateTime;
     if (from < minimum)
         from = minimum;
     if (maximum < till)
@@ -91,27 +88,23 @@ DateTimeRangeWidget *SetupConfigureDialog::newDateTimeRangeWidgetForDevice(Devic
     return bar;
 }
 
+}
+
+DateTimeRangeWidget *SetupConfigureDialog::newDateTimeRangeWidgetForDevice(Device *device)
+{
+    if (!device || !device->FromDateTime.isValid() || !device->TillDateTime.isValid())
+        return nullptr;
+    QDateTime const maximum = m_setup->StopDateTime.isValid() ? m_setup->StopDateTime : openEnd();
+    return newRangeBar(m_setup->StartDateTime, maximum, device->FromDateTime, device->TillDateTime);
+}
+
 DateTimeRangeWidget *SetupConfigureDialog::newDateTimeRangeWidgetForSensorNetworkDevice(QDateTime attached,
                                                                                          QDateTime detached)
 {
     QDateTime const minimum = m_setup->StartDateTime;
     QDateTime const maximum = m_setup->StopDateTime.isValid() ? m_setup->StopDateTime : openEnd();
-    QDateTime from = attached.isValid() ? attached : minimum;
-    QDateTime till = detached.isValid() ? detached : maximum;
-    if (from < minimum)
-        from = minimum;
-    if (maximum < till)
-        till = maximum;
-    auto *bar = new DateTimeRangeWidget(nullptr, Qt::WindowFlags());
-    bar->extentMinimum = minimum;
-    bar->update();
-    bar->extentMaximum = maximum;
-    bar->update();
-    bar->rangeFrom = from;
-    bar->update();
-    bar->rangeTill = till;
-    bar->update();
-    return bar;
+    return newRangeBar(minimum, maximum, attached.isValid() ? attached : minimum,
+                       detached.isValid() ? detached : maximum);
 }
 
 void SetupConfigureDialog::treeWidgetUpdate()
