@@ -219,6 +219,10 @@ private:
     void valuesCommitMoves(QVector<QDateTime> const &dateTimes);
     void valuesDropPending();
 
+    // Sensor-network replies, the saved dashboards and tiles, the server log
+    // and the click acknowledgement.
+    bool sensorNetworkStart(QString const &name, QXmlStreamAttributes const &attributes, bool *handled);
+    void sensorNetworkEnd(QString const &name);
     // Raises the time bar's upper limit to a newly read stamp; tiles' limits
     // only move forward.
     void timeControlsRaiseMaximum(QDateTime const &dateTime);

@@ -51,6 +51,7 @@ bool MainWindow::parseElement(QString name, QXmlStreamAttributes attributes)
     bool const result = valuesStart(name, attributes, &handled);
     if (handled)
         return result;
+    sensorNetworkStart(name, attributes, &handled);
     return true;
 }
 
@@ -87,7 +88,8 @@ bool MainWindow::parseEndElement(QString name, QXmlStreamAttributes)
         }
         return true;
     }
-    valuesEnd(name);
+    if (!valuesEnd(name))
+        sensorNetworkEnd(name);
     return true;
 }
 

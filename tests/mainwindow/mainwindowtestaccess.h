@@ -26,6 +26,12 @@ public:
     int &clicks() { return w.m_analyticsClicksCount; }
     Log &gatewayLog() { return w.m_gatewayLog; }
     Log &serverLog() { return w.m_serverLog; }
+    Log &nodeLog() { return w.m_nodeLog; }
+    GatewayCommands &gatewayCommands() { return w.m_gatewayCommands; }
+    QList<Version> &versions() { return w.m_versions; }
+    NodeCommands &nodeCommands() { return w.m_nodeCommands; }
+    QList<int> &dashboardsModified() { return w.m_dashboardsModified; }
+    QList<int> &dashboardItemsModified() { return w.m_dashboardItemsModified; }
 
     // Time bar
     QDateTime &from() { return w.m_timeControlsFromDateTime; }
