@@ -346,6 +346,7 @@ void SettingsDialog::drainWaiting()
         }
         --m_busy;
     }
+    runTableEdits();
 }
 
 void SettingsDialog::gather(Arrival const &arrival, bool catalogue)

@@ -305,6 +305,14 @@ void TestSettingsDialog::createdAndRemovedRecords()
     QVERIFY(store->parseCombinedReplies({reply("DeviceCategoriesGet", "<DeviceCategories><DeviceCategory Id=\"1\" Name=\"A\"></DeviceCategory></DeviceCategories>")}));
     QCOMPARE(child<QListWidget>(store.get(), "m_deviceCategoriesListWidget")->count(), 1);
 
+    // The pages list only what the user may read.
+    QVERIFY(store->parseCombinedReplies(
+        {reply("UsersGet", "<Users><User Id=\"1\" Username=\"tester\"></User></Users>"),
+         reply("PermissionTypesGet", "<PermissionTypes><PermissionType Id=\"5\" Name=\"Setups\"></PermissionType>"
+                                     "<PermissionType Id=\"6\" Name=\"DeviceCategories\"></PermissionType></PermissionTypes>"),
+         reply("PermissionsGet", "<Permissions><Permission Id=\"9\" UserId=\"1\" PermissionTypeId=\"5\" ScopeId=\"0\""
+                                 " ReadAccess=\"1\"></Permission><Permission Id=\"10\" UserId=\"1\" PermissionTypeId=\"6\""
+                                 " ScopeId=\"0\" ReadAccess=\"1\"></Permission></Permissions>")}));
     QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
     QVERIFY(store->parseCombinedReplies({reply("DeviceCategoriesPost", "<DeviceCategory Id=\"2\" Name=\"B\"></DeviceCategory>"),
                                          reply("SetupsPost", "<Setup Id=\"7\" Name=\"New\"></Setup>")}));

@@ -1,0 +1,227 @@
+#include "settingsdialog.h"
+
+#include "integration30mhzpull.h"
+#include "integration30mhzpush.h"
+#include "integrationdeltalinkpull.h"
+#include "integrationelementsdialog.h"
+#include "integrationletsgrowpull.h"
+#include "integrationletsgrowpush.h"
+#include "integrationquorvane2push.h"
+#include "integrationquorvanepull.h"
+#include "integrationquorvanepush.h"
+#include "prompt.h"
+
+#include <QDebug>
+#include <QListWidget>
+
+#include <type_traits>
+
+namespace {
+template<class... Kinds>
+struct KindList
+{
+};
+// In the order the handlers are tried.
+using IntegrationKinds = KindList<IntegrationQuorvanePush, IntegrationQuorvanePull, IntegrationLetsGrowPush,
+                                  IntegrationLetsGrowPull, IntegrationDeltaLINKPull, Integration30MHzPush,
+                                  Integration30MHzPull, IntegrationQuorvane2Push>;
+
+// Calls visit with a null pointer of each kind until one returns true.
+template<class Visit, class... Kinds>
+bool forEachKind(KindList<Kinds...>, Visit &&visit)
+{
+    return (visit(static_cast<Kinds *>(nullptr)) || ...);
+}
+
+int idOf(QXmlStreamAttributes const &attributes)
+{
+    return attributes.value(QLatin1String("Id")).toString().toInt();
+}
+
+void appendOnce(QList<int> &list, int id)
+{
+    if (!list.contains(id))
+        list.append(id);
+}
+}
+
+// ---------------------------------------------------------------- data mappings
+
+void SettingsDialog::dataMappingCreated()
+{
+    DataMapping created;
+    created.parseFrom(*this, QStringLiteral("DataMapping"));
+    QString refusal;
+    if (dataMappingDuplicateId != -1) {
+        const int sourceId = dataMappingDuplicateId;
+        if (DataMapping *source = dataMappings.dataMappingWithId(sourceId)) {
+            // The service chose the id and the identifier; the rest is the
+            // source's.
+            created.Description = source->Description;
+            created.Secure = source->Secure;
+            created.UserName = source->UserName;
+            created.Password = source->Password;
+            created.LastContact = source->LastContact;
+            created.LastData = source->LastData;
+            created.elements = source->elements;
+            dataMappingDuplicateId = created.Id;
+            m_dataMappingDuplicateSourceId = sourceId;
+            // The copied fields exist here only until the mapping is written.
+            appendOnce(dataMappingsPendingUpdates, created.Id);
+            send(QStringLiteral("GET"),
+                 serviceRequest.organisationUrl(QLatin1String("/DataMappingElements/") + QString::number(sourceId)));
+        } else {
+            dataMappingDuplicateId = -1;
+            m_dataMappingDuplicateSourceId = -1;
+            m_dataMappingDuplicateToolButton->setEnabled(true);
+            refusal = tr("The data mapping to duplicate no longer exists, so nothing could be copied.\n"
+                         "The new data mapping %1 was created with default settings.")
+                          .arg(created.Identifier);
+        }
+    }
+    dataMappings.add(created);
+    dataMappingWidgetUpdate();
+    const QList<QListWidgetItem *> found = m_dataMappingListWidget->findItems(created.Identifier, Qt::MatchExactly);
+    if (!found.isEmpty())
+        m_dataMappingListWidget->setCurrentItem(found.first());
+    if (!refusal.isEmpty())
+        Prompt::warning(this, tr("Duplicate data mapping"), refusal);
+}
+
+void SettingsDialog::parseDataMappingTable(QString const &name, QXmlStreamAttributes const &attributes)
+{
+    if (name != QLatin1String("DataMappingElements")
+        || !(pathHas("DataMappingElementsGet") || pathHas("DataMappingElementsGetWithId")))
+        return;
+    // The wrapper names the mapping; a reply without it may name it on the
+    // table itself.
+    int id = m_wrapperId;
+    if (id == -1 && attributes.hasAttribute(QLatin1String("Id")))
+        id = idOf(attributes);
+    DataMappingElements table;
+    table.parseFrom(*this, name);
+    dataMappingTableArrived(id, table);
+}
+
+void SettingsDialog::dataMappingTableArrived(int id, DataMappingElements const &table)
+{
+    const bool named = id != -1;
+    if (dataMappingDuplicateId != -1 && (!named || id == m_dataMappingDuplicateSourceId)) {
+        const int copyId = dataMappingDuplicateId;
+        dataMappingDuplicateId = -1;
+        m_dataMappingDuplicateSourceId = -1;
+        m_dataMappingDuplicateToolButton->setEnabled(true);
+        if (DataMapping *copy = dataMappings.dataMappingWithId(copyId)) {
+            copy->elements = table;
+            appendOnce(dataMappingElementsPendingUpdates, copyId);
+            networkUpdate();
+        }
+        return;
+    }
+    if (dataMappingEditId != -1 && (!named || id == dataMappingEditId)) {
+        TableEdit edit;
+        edit.id = named ? id : dataMappingEditId;
+        edit.table = table;
+        m_tableEdits.append(edit);
+        return;
+    }
+    // Fetched in the background: only the mapping the reply names takes it.
+    if (DataMapping *mapping = named ? dataMappings.dataMappingWithId(id) : nullptr)
+        mapping->elements = table;
+}
+
+void SettingsDialog::editDataMappingElements(int id, DataMappingElements table)
+{
+    table.settingsDialog = StoreCollections(this);
+    const bool editor = static_cast<bool>(dataMappingElementsEditor);
+    const bool accepted = editor && dataMappingElementsEditor(&table);
+    // Replies parsed while the editor was open may have reloaded or removed
+    // the mapping.
+    if (DataMapping *mapping = dataMappings.dataMappingWithId(id)) {
+        if (accepted) {
+            mapping->elements = table;
+            appendOnce(dataMappingElementsPendingUpdates, id);
+            networkUpdate();
+        } else if (!editor) {
+            mapping->elements = table;
+        }
+    }
+    dataMappingEditId = -1;
+    m_dataMappingEditToolButton->setEnabled(true);
+    dataMappingTimer.start();
+}
+
+// ---------------------------------------------------------------- integrations
+
+void SettingsDialog::parseIntegrationTable(QString const &name, QXmlStreamAttributes const &attributes)
+{
+    if (integrationsEditId == -1)
+        return;
+    forEachKind(IntegrationKinds(), [&](auto *tag) {
+        using Kind = std::remove_pointer_t<decltype(tag)>;
+        using Table = std::remove_reference_t<decltype(std::declval<Kind &>().elements)>;
+        if (name != QLatin1String(Table::listElement))
+            return false;
+        // A table that names an integration is taken only for that one.
+        int named = attributes.hasAttribute(QLatin1String("Id")) ? idOf(attributes) : m_wrapperId;
+        if (named != -1 && named != integrationsEditId)
+            return true;
+        auto *kind = dynamic_cast<Kind *>(integrations.integrationWithId(integrationsEditId));
+        if (!kind)
+            return true;
+        kind->parseFrom(*this, name);
+        TableEdit edit;
+        edit.integration = true;
+        edit.id = integrationsEditId;
+        m_tableEdits.append(edit);
+        return true;
+    });
+}
+
+void SettingsDialog::editIntegrationElements(int id)
+{
+    forEachKind(IntegrationKinds(), [&](auto *tag) {
+        using Kind = std::remove_pointer_t<decltype(tag)>;
+        auto *kind = dynamic_cast<Kind *>(integrations.integrationWithId(id));
+        if (!kind)
+            return false;
+        auto copy = kind->elements;
+        copy.settingsDialog = this;
+        IntegrationElementsDialog dialog(this, &copy, this);
+        const bool accepted = Prompt::exec(&dialog) == QDialog::Accepted;
+        // Looked up again: the list may have been reloaded meanwhile.
+        auto *again = dynamic_cast<Kind *>(integrations.integrationWithId(id));
+        if (accepted && again) {
+            for (int row = 0; row < copy.elementList.size(); ++row) {
+                copy.elementList[row].Id = row;
+                copy.elementList[row].IntegrationId = id;
+            }
+            again->elements = copy;
+            appendOnce(integrationElementsPendingUpdates, id);
+            networkUpdate();
+        }
+        return true;
+    });
+    integrationsEditId = -1;
+    m_integrationsEditToolButton->setEnabled(true);
+    integrationsTimer.start();
+}
+
+// ---------------------------------------------------------------- after a parse
+
+void SettingsDialog::runTableEdits()
+{
+    // The editors run outside any parse; replies that come meanwhile are
+    // parsed as they arrive and their edits wait for this loop.
+    if (m_runningTableEdits || m_busy)
+        return;
+    m_runningTableEdits = true;
+    while (!m_tableEdits.isEmpty()) {
+        const TableEdit edit = m_tableEdits.takeFirst();
+        if (edit.integration)
+            editIntegrationElements(edit.id);
+        else
+            editDataMappingElements(edit.id, edit.table);
+    }
+    m_runningTableEdits = false;
+}
