@@ -10,6 +10,8 @@
 #include <QNetworkReply>
 #include <QProgressDialog>
 
+#include <algorithm>
+
 SetupAddModelDialog::SetupAddModelDialog(QWidget *parent, SettingsDialog *settingsDialog, Setup *setup)
     : QDialog(parent),
       m_settingsDialog(settingsDialog),
@@ -25,12 +27,14 @@ SetupAddModelDialog::SetupAddModelDialog(QWidget *parent, SettingsDialog *settin
     connect(m_addPushButton, &QPushButton::clicked, this, &SetupAddModelDialog::addClicked);
     connect(m_closePushButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    QStringList items;
+    // Each entry holds its model's Id: a name may itself contain " (v".
+    QList<QPair<QString, int>> items;
     for (int i = 0; i < m_models->size(); ++i)
         if (Model *model = m_models->model(i))
-            items << model->Name + QStringLiteral(" (v") + QString::number(model->Version) + QLatin1Char(')');
-    items.sort(Qt::CaseSensitive);
-    m_modelComboBox->addItems(items);
+            items.append({model->Name + QStringLiteral(" (v") + QString::number(model->Version) + QLatin1Char(')'), model->Id});
+    std::stable_sort(items.begin(), items.end(), [](auto const &a, auto const &b) { return a.first < b.first; });
+    for (auto const &item : qAsConst(items))
+        m_modelComboBox->addItem(item.first, item.second);
     connect(m_modelComboBox, QOverload<int>::of(&QComboBox::activated), this, &SetupAddModelDialog::modelActivated);
     connect(m_sender, &SetupRequestSender::replied, this, &SetupAddModelDialog::networkReply);
     connect(m_sender->manager(), &QNetworkAccessManager::sslErrors, this, &SetupAddModelDialog::sslErrors);
@@ -65,19 +69,15 @@ bool SetupAddModelDialog::parseEndElement(QString, QXmlStreamAttributes)
 void SetupAddModelDialog::modelActivated()
 {
     m_model = nullptr;
-    QString const text = m_modelComboBox->currentText();
-    int const at = text.indexOf(QLatin1String(" (v"));
-    if (at < 0)
+    if (m_modelComboBox->currentIndex() < 0)
         return;
-    QString const name = text.left(at);
-    int const version = text.mid(at + 3, text.size() - at - 4).toInt();
-    m_model = m_models->modelWithNameAndVersion(name, version);
+    m_model = m_models->modelWithId(m_modelComboBox->currentData().toInt());
     if (!m_model)
         return;
     m_descriptionLabel->setTextFormat(Qt::PlainText);
     m_descriptionLabel->setText(m_model->Description);
     m_nameTipLabel->setTextFormat(Qt::PlainText);
-    m_nameTipLabel->setText(QStringLiteral("Leave blank for default name: ") + name);
+    m_nameTipLabel->setText(QStringLiteral("Leave blank for default name: ") + m_model->Name);
     m_addPushButton->setEnabled(true);
 }
 

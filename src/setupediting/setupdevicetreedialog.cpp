@@ -94,7 +94,11 @@ void SetupDeviceTreeDialog::updateTreeWidget()
         QTreeWidgetItem *categoryItem = treeWidgetAddItem(m_rootItem, category->Name);
         if (!m_categoryItems.contains(categoryItem))
             m_categoryItems.append(categoryItem);
-        QTreeWidgetItem *item = treeWidgetAddItem(categoryItem, setupDevice->Name);
+        // One entry per setup device, also for equal names: the choice is
+        // the record, not its text.
+        auto *item = new QTreeWidgetItem(QStringList(setupDevice->Name));
+        categoryItem->addChild(item);
+        categoryItem->sortChildren(0, Qt::AscendingOrder);
         item->setToolTip(0, QStringLiteral("Device category: ") + category->Name + QStringLiteral("\nDevice type: ") + typeName);
         m_setupDeviceItems.append(item);
         m_itemSetupDeviceIds.append(setupDevice->Id);

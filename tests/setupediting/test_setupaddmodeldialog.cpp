@@ -66,12 +66,14 @@ void TestSetupAddModelDialog::modelList()
     choose(dialog, "Water (v2)");
     QCOMPARE(child<QLabel>(&dialog, "m_descriptionLabel")->text(), QStringLiteral("Water & <b>flow</b>"));
     QCOMPARE(child<QLabel>(&dialog, "m_descriptionLabel")->textFormat(), Qt::PlainText);
-    // A name holding " (v" cannot be looked up: nothing is chosen, Add sends nothing.
+    // Each entry holds its model: a name holding " (v" is chosen all the same.
     choose(dialog, "Odd (v1) (v1)");
-    QVERIFY(!dialog.selectedModel());
+    QVERIFY(dialog.selectedModel());
+    QCOMPARE(dialog.selectedModel()->Id, 3);
+    QCOMPARE(child<QLabel>(&dialog, "m_nameTipLabel")->text(), QStringLiteral("Leave blank for default name: Odd (v1)"));
     child<QPushButton>(&dialog, "m_addPushButton")->click();
-    QTest::qWait(50);
-    QVERIFY(f.service.requests().isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return !f.service.requests().isEmpty(); }, 5000));
+    QVERIFY(f.service.requests().first().body.contains("ModelId=\"3\" Name=\"Odd (v1)\""));
 }
 
 void TestSetupAddModelDialog::nameInTheBody_data()

@@ -14,7 +14,7 @@ private Q_SLOTS:
     void filters();
     void tooltips();
     void addFollowsTheCurrentItem();
-    void sameNamesShareOneItem();
+    void sameNamesGetOwnEntries();
     void nothingToOffer();
     void render();
 
@@ -118,16 +118,25 @@ void TestSetupDeviceTreeDialog::addFollowsTheCurrentItem()
     QCOMPARE(other->result(), int(QDialog::Rejected));
 }
 
-void TestSetupDeviceTreeDialog::sameNamesShareOneItem()
+void TestSetupDeviceTreeDialog::sameNamesGetOwnEntries()
 {
+    // Equal names in one category: each setup device keeps an entry of its
+    // own, and each entry yields its own record.
     SetupEditingFixture f;
     f.store->devices.add(Device(111, 10));
     f.store->setupDevices.add(SetupDevice(211, 3, 111, QStringLiteral("Stem A")));
     auto dialog = picker(f);
     QTreeWidget *tree = treeOf(dialog.get());
-    QCOMPARE(childTexts(itemAt(tree, "Devices/Sensors")), QStringList({"Combo", "Stem A", "Stem B"}));
-    tree->setCurrentItem(itemAt(tree, "Devices/Sensors/Stem A"));
-    QCOMPARE(dialog->selectedSetupDevice()->Id, 201);
+    QTreeWidgetItem *sensors = itemAt(tree, "Devices/Sensors");
+    QCOMPARE(childTexts(sensors), QStringList({"Combo", "Stem A", "Stem A", "Stem B"}));
+    QList<int> ids;
+    for (int i = 1; i <= 2; ++i) {
+        tree->setCurrentItem(sensors->child(i));
+        QVERIFY(dialog->selectedSetupDevice());
+        ids << dialog->selectedSetupDevice()->Id;
+    }
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, QList<int>({201, 211}));
 }
 
 void TestSetupDeviceTreeDialog::nothingToOffer()
