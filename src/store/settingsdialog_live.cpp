@@ -168,8 +168,12 @@ void SettingsDialog::parseNotificationElement(QString const &name, QXmlStreamAtt
     const int id = attributes.value(QLatin1String("Id")).toString().toInt();
     if (name == QLatin1String("Notifications") && pathHas("NotificationsGet")) {
         notificationsCurrent = nullptr;
+        // The sorting proxy would sort again at every added row: it takes
+        // the table back once the whole list is in.
+        notificationsSortFilterProxyModel.setSourceModel(nullptr);
         notifications.clear();
         notifications.parseFrom(*this, name);
+        notificationsSortFilterProxyModel.setSourceModel(&notifications);
         m_notificationsTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     }
     if (name == QLatin1String("Notification") && pathHas("NotificationsGetWithId")) {
