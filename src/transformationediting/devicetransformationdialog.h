@@ -91,6 +91,12 @@ public:
     // The inputs as built by the constructor and as the opening page left them.
     InputCandidates const &inputCandidates() const { return inputLists; }
 
+    // The body of a check's reply, as the network reply's reader takes it:
+    // verdict, service errors and their boxes. checkNumber names the check
+    // it answers; only lastCheckNumber() counts.
+    void readReply(QByteArray const &data, quint64 checkNumber);
+    quint64 lastCheckNumber() const { return equationCheckNumber; }
+
 private:
     QString stream() override;
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;

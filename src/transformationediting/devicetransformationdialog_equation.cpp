@@ -123,8 +123,15 @@ void DeviceTransformationDialog::processReply(QNetworkReply *reply)
         reply->deleteLater();
         return;
     }
-    const QByteArray data = reply->readAll();
-    replyCheckNumber = reply->property(checkProperty).toULongLong();
+    readReply(reply->readAll(), reply->property(checkProperty).toULongLong());
+    // Freed only after the boxes: an event loop inside one must not free a
+    // reply whose finished signal is still being delivered.
+    reply->deleteLater();
+}
+
+void DeviceTransformationDialog::readReply(QByteArray const &data, quint64 checkNumber)
+{
+    replyCheckNumber = checkNumber;
     replyErrors.clear();
     Xml::clear();
     QBuffer buffer;
@@ -140,9 +147,6 @@ void DeviceTransformationDialog::processReply(QNetworkReply *reply)
     for (ServiceError const &e : errors)
         Prompt::critical(this, tr("Quorvane Webservice Error"),
                          e.message + QStringLiteral("\n(@ ") + e.path + QStringLiteral(")"));
-    // Freed only after the boxes: an event loop inside one must not free a
-    // reply whose finished signal is still being delivered.
-    reply->deleteLater();
 }
 
 void DeviceTransformationDialog::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
