@@ -111,6 +111,13 @@ void SetupConfigureDialog::treeWidgetUpdate()
 {
     QString const format = tooltipFormat();
     int const setupId = m_setup->Id;
+    // No layout pass per item or bar while the sections are refilled.
+    m_treeWidget->setUpdatesEnabled(false);
+    struct Resume
+    {
+        QTreeWidget *tree;
+        ~Resume() { tree->setUpdatesEnabled(true); }
+    } const resume{m_treeWidget};
 
     QHash<int, Device *> const devices = indexById<Devices, Device>(m_devices);
     QHash<int, DeviceType *> const deviceTypes = indexById<DeviceTypes, DeviceType>(m_deviceTypes);
