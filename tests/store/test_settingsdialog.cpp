@@ -763,7 +763,9 @@ void TestSettingsDialog::liveCollectionsCreatedAndRemoved()
     QCOMPARE(store->integrationsCurrent, nullptr);
     QCOMPARE(store->notifications.notificationWithId(5), nullptr);
     QCOMPARE(store->notificationsPendingUpdates, QList<int>({6}));
-    QCOMPARE(store->notificationsCurrent, nullptr);
+    // The page selects the rule that followed the removed one.
+    QVERIFY(store->notificationsCurrent);
+    QCOMPARE(store->notificationsCurrent->Id, 6);
 
     QVERIFY(store->dataMappings.dataMappingWithIdentifier(QStringLiteral("greenhouse-c")));
     QVERIFY(store->integrations.integrationWithId(34));
