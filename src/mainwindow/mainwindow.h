@@ -186,6 +186,7 @@ private:
     // Time bar helpers
     DashboardItem *timeControlsLockedItem() const;
     void timeControlsMarkModified(DashboardItem *item);
+    void timeControlsRangeEdited(DashboardItem *item);
     void timeControlsStartUpdateTimers();
     void timeControlsMoveToMaximum();
 

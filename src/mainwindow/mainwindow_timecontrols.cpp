@@ -42,6 +42,19 @@ void MainWindow::timeControlsMarkModified(DashboardItem *item)
         m_dashboardItemsModified.append(item->Id);
 }
 
+// A range typed or dragged by the user starts a new zoom history.
+void MainWindow::timeControlsRangeEdited(DashboardItem *item)
+{
+    if (item) {
+        item->TimeLockedFromHistory.clear();
+        item->TimeLockedTillHistory.clear();
+        timeControlsMarkModified(item);
+    } else {
+        m_rangeFromHistory.clear();
+        m_rangeTillHistory.clear();
+    }
+}
+
 void MainWindow::timeControlsStartUpdateTimers()
 {
     m_dataUpdateTimer.start();
@@ -238,16 +251,12 @@ void MainWindow::timeControlsTimeUnitActivated(QString const &)
 void MainWindow::timeControlsTimeValueChanged(double value)
 {
     qint64 const seconds = qint64(value * double(unitSeconds(m_timeControlsTimeUnitComboBox->currentIndex())));
-    if (DashboardItem *item = timeControlsLockedItem()) {
+    DashboardItem *item = timeControlsLockedItem();
+    if (item)
         item->TimeLockedFromDateTime = item->TimeLockedTillDateTime.addSecs(-seconds);
-        item->TimeLockedFromHistory.clear();
-        item->TimeLockedTillHistory.clear();
-        timeControlsMarkModified(item);
-    } else {
+    else
         m_timeControlsFromDateTime = m_timeControlsTillDateTime.addSecs(-seconds);
-        m_rangeFromHistory.clear();
-        m_rangeTillHistory.clear();
-    }
+    timeControlsRangeEdited(item);
     timeControlsUpdate();
     timeControlsStartUpdateTimers();
 }
@@ -265,14 +274,7 @@ void MainWindow::timeControlsFromDateTimeChanged(QDateTime const &dateTime)
         till = till.addSecs(from.secsTo(dateTime));
         from = dateTime;
     }
-    if (item) {
-        item->TimeLockedFromHistory.clear();
-        item->TimeLockedTillHistory.clear();
-        timeControlsMarkModified(item);
-    } else {
-        m_rangeFromHistory.clear();
-        m_rangeTillHistory.clear();
-    }
+    timeControlsRangeEdited(item);
     timeControlsUpdate();
     timeControlsStartUpdateTimers();
 }
@@ -289,14 +291,7 @@ void MainWindow::timeControlsTillDateTimeChanged(QDateTime const &dateTime)
     if (lock)
         from = from.addSecs(till.secsTo(dateTime));
     till = dateTime;
-    if (item) {
-        item->TimeLockedFromHistory.clear();
-        item->TimeLockedTillHistory.clear();
-        timeControlsMarkModified(item);
-    } else {
-        m_rangeFromHistory.clear();
-        m_rangeTillHistory.clear();
-    }
+    timeControlsRangeEdited(item);
     timeControlsUpdate();
     timeControlsStartUpdateTimers();
 }
