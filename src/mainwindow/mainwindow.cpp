@@ -193,6 +193,19 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     m_requestTimer.setInterval(100);
     m_requestTimer.start();
 
+    // Each area below connects its own widgets and timers.
+    // Navigation tree, item lists, lookups, handlers and search
+
+    // Item pages: loading, live mode, graph tools, device page
+
+    // Dashboards: graphs, live, editing, saving, tiles and drops
+
+    // Export downloads and export files
+
+    // Sensor network page
+
+    // Analytics pages and the click upload
+
     show();
     raise();
 

@@ -365,5 +365,29 @@ private:
     AnalyticsClicks m_analyticsClicks;
     AnalyticsClicksSortFilterProxyModel m_analyticsClicksProxy{&m_analyticsClicks};
 
+    // ---- Navigation tree, item lists, lookups, handlers and search ----
+
+    // ---- end ----
+
+    // ---- Item pages: loading, live mode, graph tools, device page ----
+
+    // ---- end ----
+
+    // ---- Dashboards: graphs, live, editing, saving, tiles and drops ----
+
+    // ---- end ----
+
+    // ---- Export downloads and export files ----
+
+    // ---- end ----
+
+    // ---- Sensor network page ----
+
+    // ---- end ----
+
+    // ---- Analytics pages and the click upload ----
+
+    // ---- end ----
+
     friend class MainWindowTestAccess;
 };
