@@ -2,6 +2,7 @@
 
 #include "prompt.h"
 #include "settingsdialog.h"
+#include "setupreplyframe.h"
 #include "setuprequestsender.h"
 
 #include <QBuffer>
@@ -36,7 +37,7 @@ SetupAddModelDialog::SetupAddModelDialog(QWidget *parent, SettingsDialog *settin
     for (auto const &item : qAsConst(items))
         m_modelComboBox->addItem(item.first, item.second);
     connect(m_modelComboBox, QOverload<int>::of(&QComboBox::activated), this, &SetupAddModelDialog::modelActivated);
-    connect(m_sender, &SetupRequestSender::replied, this, &SetupAddModelDialog::networkReply);
+    m_sender->setHandler([this](SetupRequestSender::Reply const &reply) { networkReply(reply); });
     connect(m_sender->manager(), &QNetworkAccessManager::sslErrors, this, &SetupAddModelDialog::sslErrors);
 
     m_progressDialog = new QProgressDialog(this);
@@ -49,10 +50,7 @@ SetupAddModelDialog::SetupAddModelDialog(QWidget *parent, SettingsDialog *settin
 
 SetupAddModelDialog::~SetupAddModelDialog()
 {
-    disconnect(m_sender, nullptr, this, nullptr);
     disconnect(m_sender->manager(), nullptr, this, nullptr);
-    for (QNetworkReply *finished : qAsConst(m_finishedReplies))
-        finished->deleteLater();
     m_sender->release();
 }
 
@@ -95,9 +93,8 @@ void SetupAddModelDialog::addClicked()
     setupModel.SetupId = m_setup->Id;
     setupModel.ModelId = m_model->Id;
     setupModel.Name = m_nameLineEdit->text().isEmpty() ? m_model->Name : m_nameLineEdit->text();
-    QByteArray const body = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><SetupModels>")
-        + setupModel.stream().toUtf8() + QByteArrayLiteral("</SetupModels>");
-    if (!m_sender->send("POST", QStringLiteral("/SetupModels"), QString(), body))
+    if (!m_sender->send("POST", QStringLiteral("/SetupModels"), QString(),
+                        SetupReplyFrame::listBody("SetupModels", setupModel)))
         chainEnd();
 }
 
@@ -132,56 +129,30 @@ void SetupAddModelDialog::sslErrors(QNetworkReply *, QList<QSslError> const &err
         qDebug() << "SetupAddModelDialog::sslErrors - SSL errors encountered.";
 }
 
-void SetupAddModelDialog::networkReply(QNetworkReply *reply)
+void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
 {
-    m_finishedReplies.append(reply);
-    PendingReply pending;
-    pending.hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (pending.hasStatus)
-        pending.body = reply->readAll();
-    m_pendingReplies.append(pending);
-    if (m_parsingReply)
+    if (!reply.hasStatus) {
+        qDebug() << "SetupAddModelDialog::networkReply - could not get HTTP status code";
+        chainEnd();
         return;
-    m_parsingReply = true;
-    while (!m_pendingReplies.isEmpty()) {
-        PendingReply const next = m_pendingReplies.takeFirst();
-        if (!next.hasStatus) {
-            qDebug() << "SetupAddModelDialog::networkReply - could not get HTTP status code";
-            chainEnd();
-            continue;
-        }
-        m_replyAnswered = false;
-        reader->clear();
-        QBuffer buffer;
-        buffer.setData(next.body);
-        buffer.open(QIODevice::ReadOnly);
-        if (!parse(&buffer)) {
-            qDebug() << "SetupAddModelDialog::networkReply - problem parsing the reply";
-            qDebug().noquote() << "SetupAddModelDialog::networkReply - reply data:" << QString::fromUtf8(next.body);
-            chainEnd();
-        } else if (!m_replyAnswered) {
-            // Neither a setup model nor an error: the chain must not hang.
-            setupModelAdded(nullptr);
-        }
     }
-    m_parsingReply = false;
-    for (QNetworkReply *finished : qAsConst(m_finishedReplies))
-        finished->deleteLater();
-    m_finishedReplies.clear();
+    m_replyAnswered = false;
+    if (!SetupReplyFrame::parseBody(this, reply.body, "SetupAddModelDialog")) {
+        chainEnd();
+    } else if (!m_replyAnswered) {
+        // Neither a setup model nor an error: the chain must not hang.
+        setupModelAdded(nullptr);
+    }
 }
 
 bool SetupAddModelDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name == QLatin1String("Error")) {
         m_replyAnswered = true;
-        Prompt::critical(this, QStringLiteral("Quorvane Webservice Error"),
-                         attributes.value(QLatin1String("Message")).toString() + QStringLiteral("\n(@ ")
-                             + attributes.value(QLatin1String("Path")).toString() + QLatin1Char(')'));
+        SetupReplyFrame::showServiceError(this, attributes);
         chainEnd();
     } else if (name == QLatin1String("Debug")) {
-        qDebug().noquote() << "SetupAddModelDialog::parseElement - Debug - Message:"
-                           << attributes.value(QLatin1String("Message")).toString() + QLatin1Char('@')
-                                  + attributes.value(QLatin1String("Path")).toString();
+        SetupReplyFrame::writeDebugElement("SetupAddModelDialog", attributes);
     } else if (name == QLatin1String("SetupModel") && elementPath.contains(QStringLiteral("SetupModelsPost"))) {
         m_replyAnswered = true;
         SetupModel setupModel;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "setuprequestsender.h"
 #include "xml.h"
 
 #include "ui_setupaddmodeldialog.h"
@@ -18,7 +19,6 @@ class SettingsDialog;
 class Setup;
 class SetupModel;
 class SetupModels;
-class SetupRequestSender;
 
 // Adds a model of the catalogue to the edited setup under a chosen name:
 // one POST, whose reply stores the new setup model. Close accepts.
@@ -43,7 +43,6 @@ private Q_SLOTS:
     void progressCancelled();
     void modelActivated();
     void setupModelAdded(SetupModel *setupModel);
-    void networkReply(QNetworkReply *reply);
     void sslErrors(QNetworkReply *reply, QList<QSslError> const &errors);
 
 private:
@@ -51,6 +50,7 @@ private:
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
     bool parseEndElement(QString name, QXmlStreamAttributes attributes) override;
     void chainEnd();
+    void networkReply(SetupRequestSender::Reply const &reply);
 
     SettingsDialog *m_settingsDialog;
     Setup *m_setup;
@@ -61,16 +61,6 @@ private:
     Model *m_model = nullptr;
     int m_addedSetupModelId = -1;
     SetupRequestSender *m_sender;
-
-    // A reply that arrives while another is parsed (a box is open) waits.
-    struct PendingReply
-    {
-        bool hasStatus = false;
-        QByteArray body;
-    };
-    QList<PendingReply> m_pendingReplies;
-    QList<QNetworkReply *> m_finishedReplies;
-    bool m_parsingReply = false;
     // Whether the reply being parsed continued or ended its chain.
     bool m_replyAnswered = false;
 };

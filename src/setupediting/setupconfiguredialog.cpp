@@ -1,7 +1,9 @@
 #include "setupconfiguredialog.h"
 
 #include "settingsdialog.h"
+#include "setupadddevicedialog.h"
 #include "setupaddmodeldialog.h"
+#include "setupaddplantdialog.h"
 #include "setuprequestsender.h"
 
 #include <QAction>
@@ -36,11 +38,15 @@ SetupConfigureDialog::SetupConfigureDialog(SettingsDialog *settingsDialog, Setup
       m_sender(new SetupRequestSender(settingsDialog->authentication))
 {
     setupUi(this);
+    m_setupAddDeviceDialog = new SetupAddDeviceDialog(this, settingsDialog, setup);
+    m_setupAddDeviceDialog->hide();
+    m_setupAddPlantDialog = new SetupAddPlantDialog(this, settingsDialog, setup);
+    m_setupAddPlantDialog->hide();
     m_setupAddModelDialog = new SetupAddModelDialog(this, settingsDialog, setup);
     m_setupAddModelDialog->hide();
     m_setupModelChanged = false;
 
-    connect(m_sender, &SetupRequestSender::replied, this, &SetupConfigureDialog::networkReply);
+    m_sender->setHandler([this](SetupRequestSender::Reply const &reply) { networkReply(reply); });
     connect(m_sender->manager(), &QNetworkAccessManager::sslErrors, this, &SetupConfigureDialog::sslErrors);
     m_addToolButton->setEnabled(false);
     connect(m_addToolButton, &QToolButton::clicked, this, &SetupConfigureDialog::addToolButtonClicked);
@@ -102,9 +108,6 @@ SetupConfigureDialog::SetupConfigureDialog(SettingsDialog *settingsDialog, Setup
 SetupConfigureDialog::~SetupConfigureDialog()
 {
     // Requests already sent still go out; their replies are no longer parsed.
-    disconnect(m_sender, nullptr, this, nullptr);
-    for (QNetworkReply *finished : qAsConst(m_finishedReplies))
-        finished->deleteLater();
     disconnect(m_sender->manager(), nullptr, this, nullptr);
     m_sender->release();
     // The tree's items go before the lists they are looked up in.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "setuprequestsender.h"
 #include "xml.h"
 
 #include "ui_setupconfiguredialog.h"
@@ -46,8 +47,9 @@ class SetupPlant;
 class SetupPlantDevice;
 class SetupPlantDevices;
 class SetupPlants;
+class SetupAddDeviceDialog;
 class SetupAddModelDialog;
-class SetupRequestSender;
+class SetupAddPlantDialog;
 class SetupSensor;
 class SetupSensors;
 
@@ -102,7 +104,6 @@ private Q_SLOTS:
     void treeWidgetRenameSetupDeviceItems(SetupDevice *setupDevice, QString newText);
     void addToolButtonClicked();
     void removeToolButtonClicked();
-    void networkReply(QNetworkReply *reply);
     void sslErrors(QNetworkReply *reply, QList<QSslError> const &errors);
 
 private:
@@ -110,8 +111,8 @@ private:
     QString stream() override;
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
     bool parseEndElement(QString name, QXmlStreamAttributes attributes) override;
+    void networkReply(SetupRequestSender::Reply const &reply);
     void parseReply(QByteArray const &body);
-    void parsePendingReplies();
     bool wrapperOpen(QString const &wrapper) const;
     template<class List, class Record>
     void replyLinkAdded(List *list, QList<QTreeWidgetItem *> const &items, QList<Record *> const &records,
@@ -190,19 +191,10 @@ public:
     bool m_setupModelChanged = false;
 
     // Add dialogs, made once and run again for every addition.
+    SetupAddDeviceDialog *m_setupAddDeviceDialog = nullptr;
+    SetupAddPlantDialog *m_setupAddPlantDialog = nullptr;
     SetupAddModelDialog *m_setupAddModelDialog = nullptr;
 
     // Requests: the sender outlives the dialog while requests are in flight.
     SetupRequestSender *m_sender = nullptr;
-
-private:
-    // A reply that arrives while another is parsed (a box is open) waits.
-    struct PendingReply
-    {
-        bool hasStatus = false;
-        QByteArray body;
-    };
-    QList<PendingReply> m_pendingReplies;
-    QList<QNetworkReply *> m_finishedReplies;
-    bool m_parsingReply = false;
 };

@@ -2,7 +2,9 @@
 
 #include "prompt.h"
 #include "settingsdialog.h"
+#include "setupadddevicedialog.h"
 #include "setupaddmodeldialog.h"
+#include "setupaddplantdialog.h"
 #include "setupdevicetreedialog.h"
 #include "setuprequestsender.h"
 
@@ -63,15 +65,42 @@ void SetupConfigureDialog::addToolButtonClicked()
         return;
     }
 
-    if (current == m_modelsTreeWidgetItem) {
-        m_setupAddModelDialog->clearAdded();
-        Prompt::exec(m_setupAddModelDialog);
-        // Replies during the run may have added records of any kind.
+    // An add dialog's run; the record its chain stored is selected, not
+    // whatever other replies appended to the list meanwhile.
+    auto runAddDialog = [this](QDialog *dialog, auto clearAdded, auto addedId, auto findItem) {
+        clearAdded();
+        if (Prompt::exec(dialog) != QDialog::Accepted) {
+            treeWidgetUpdate();
+            return;
+        }
+        int const id = addedId();
         treeWidgetUpdate();
-        SetupModel *added = m_setupModels->setupModelWithId(m_setupAddModelDialog->addedSetupModelId());
-        int const position = added ? m_itemSetupModels.indexOf(added) : -1;
-        if (position >= 0)
-            m_treeWidget->setCurrentItem(m_setupModelItems.at(position));
+        if (QTreeWidgetItem *item = findItem(id))
+            m_treeWidget->setCurrentItem(item);
+    };
+    auto itemOf = [](auto const &items, auto const &records, auto *record) -> QTreeWidgetItem * {
+        int const position = record ? records.indexOf(record) : -1;
+        return position >= 0 ? items.at(position) : nullptr;
+    };
+    if (current == m_devicesTreeWidgetItem) {
+        runAddDialog(
+            m_setupAddDeviceDialog, [this] { m_setupAddDeviceDialog->clearAdded(); },
+            [this] { return m_setupAddDeviceDialog->addedSetupDeviceId(); },
+            [&](int id) { return itemOf(m_setupDeviceItems, m_itemSetupDevices, m_setupDevices->setupDeviceWithId(id)); });
+        return;
+    }
+    if (current == m_plantsTreeWidgetItem) {
+        runAddDialog(
+            m_setupAddPlantDialog, [this] { m_setupAddPlantDialog->clearAdded(); },
+            [this] { return m_setupAddPlantDialog->addedSetupPlantId(); },
+            [&](int id) { return itemOf(m_setupPlantItems, m_itemSetupPlants, m_setupPlants->setupPlantWithId(id)); });
+        return;
+    }
+    if (current == m_modelsTreeWidgetItem) {
+        runAddDialog(
+            m_setupAddModelDialog, [this] { m_setupAddModelDialog->clearAdded(); },
+            [this] { return m_setupAddModelDialog->addedSetupModelId(); },
+            [&](int id) { return itemOf(m_setupModelItems, m_itemSetupModels, m_setupModels->setupModelWithId(id)); });
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "prompt.h"
 #include "settingsdialog.h"
+#include "setupreplyframe.h"
 #include "setuprequestsender.h"
 
 #include <QBuffer>
@@ -47,57 +48,28 @@ void SetupConfigureDialog::sslErrors(QNetworkReply *, QList<QSslError> const &er
         qDebug() << "SetupConfigureDialog::sslErrors - SSL errors encountered.";
 }
 
-void SetupConfigureDialog::networkReply(QNetworkReply *reply)
+void SetupConfigureDialog::networkReply(SetupRequestSender::Reply const &reply)
 {
-    // Deleted once no parse runs: a box's event loop must not free a reply
-    // whose finished signal is still being delivered.
-    m_finishedReplies.append(reply);
-    PendingReply pending;
-    pending.hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (pending.hasStatus)
-        pending.body = reply->readAll();
-    m_pendingReplies.append(pending);
-    parsePendingReplies();
+    if (!reply.hasStatus) {
+        qDebug() << "SetupConfigureDialog::networkReply - could not get HTTP status code";
+        return;
+    }
+    parseReply(reply.body);
 }
 
 void SetupConfigureDialog::parseReplies(QList<QByteArray> const &bodies)
 {
-    for (QByteArray const &body : bodies)
-        m_pendingReplies.append(PendingReply{true, body});
-    parsePendingReplies();
-}
-
-void SetupConfigureDialog::parsePendingReplies()
-{
-    // A box opened by the parse of an earlier reply runs the event loop; the
-    // replies it lets in wait until that parse is over.
-    if (m_parsingReply)
-        return;
-    m_parsingReply = true;
-    while (!m_pendingReplies.isEmpty()) {
-        PendingReply const next = m_pendingReplies.takeFirst();
-        if (!next.hasStatus) {
-            qDebug() << "SetupConfigureDialog::networkReply - could not get HTTP status code";
-            continue;
-        }
-        parseReply(next.body);
+    for (QByteArray const &body : bodies) {
+        SetupRequestSender::Reply reply;
+        reply.hasStatus = true;
+        reply.body = body;
+        m_sender->deliver(reply);
     }
-    m_parsingReply = false;
-    for (QNetworkReply *finished : qAsConst(m_finishedReplies))
-        finished->deleteLater();
-    m_finishedReplies.clear();
 }
 
 void SetupConfigureDialog::parseReply(QByteArray const &body)
 {
-    reader->clear();
-    QBuffer buffer;
-    buffer.setData(body);
-    buffer.open(QIODevice::ReadOnly);
-    if (!parse(&buffer)) {
-        qDebug() << "SetupConfigureDialog::networkReply - problem parsing the reply";
-        qDebug().noquote() << "SetupConfigureDialog::networkReply - reply data:" << QString::fromUtf8(body);
-    }
+    SetupReplyFrame::parseBody(this, body, "SetupConfigureDialog");
 }
 
 bool SetupConfigureDialog::wrapperOpen(QString const &wrapper) const
@@ -206,15 +178,11 @@ void SetupConfigureDialog::replySetupDeviceRemoved(int id)
 bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name == QLatin1String("Error")) {
-        Prompt::critical(this, QStringLiteral("Quorvane Webservice Error"),
-                         attributes.value(QLatin1String("Message")).toString() + QStringLiteral("\n(@ ")
-                             + attributes.value(QLatin1String("Path")).toString() + QLatin1Char(')'));
+        SetupReplyFrame::showServiceError(this, attributes);
         return true;
     }
     if (name == QLatin1String("Debug")) {
-        qDebug().noquote() << "SetupConfigureDialog::parseElement - Debug - Message:"
-                           << attributes.value(QLatin1String("Message")).toString() + QLatin1Char('@')
-                                  + attributes.value(QLatin1String("Path")).toString();
+        SetupReplyFrame::writeDebugElement("SetupConfigureDialog", attributes);
         return true;
     }
 

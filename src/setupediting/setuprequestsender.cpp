@@ -2,7 +2,6 @@
 
 #include "networkaccess.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,7 +13,10 @@ SetupRequestSender::SetupRequestSender(Authentication const *authentication)
     connect(m_manager, &QNetworkAccessManager::finished, this, &SetupRequestSender::finished);
 }
 
-SetupRequestSender::~SetupRequestSender() = default;
+SetupRequestSender::~SetupRequestSender()
+{
+    deleteFinished();
+}
 
 QNetworkReply *SetupRequestSender::send(QByteArray const &method, QString const &path, QString const &parameters,
                                         QByteArray const &body, QString const &key)
@@ -42,8 +44,6 @@ QNetworkReply *SetupRequestSender::send(QByteArray const &method, QString const 
 
 void SetupRequestSender::finished(QNetworkReply *reply)
 {
-    if (!m_released)
-        emit replied(reply);
     QString const key = m_keys.take(reply);
     if (!key.isEmpty()) {
         bool stillBusy = false;
@@ -56,13 +56,48 @@ void SetupRequestSender::finished(QNetworkReply *reply)
         reply->deleteLater();
         if (m_keys.isEmpty())
             deleteLater();
+        return;
     }
+    m_finished.append(reply);
+    Reply arrived;
+    arrived.hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (arrived.hasStatus)
+        arrived.body = reply->readAll();
+    arrived.key = key;
+    deliver(arrived);
+}
+
+void SetupRequestSender::deliver(Reply const &reply)
+{
+    m_queue.append(reply);
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    while (!m_queue.isEmpty()) {
+        Reply const next = m_queue.takeFirst();
+        // A copy: the handler may be dropped (release()) while it runs.
+        Handler const handler = m_handler;
+        if (handler && !m_released)
+            handler(next);
+    }
+    m_delivering = false;
+    deleteFinished();
+}
+
+void SetupRequestSender::deleteFinished()
+{
+    for (QNetworkReply *reply : qAsConst(m_finished))
+        reply->deleteLater();
+    m_finished.clear();
 }
 
 void SetupRequestSender::release()
 {
     m_released = true;
-    disconnect(this, &SetupRequestSender::replied, nullptr, nullptr);
+    m_handler = Handler();
+    m_queue.clear();
+    if (!m_delivering)
+        deleteFinished();
     if (m_keys.isEmpty())
         deleteLater();
 }

@@ -4,36 +4,55 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+
+#include <functional>
 
 class Authentication;
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// Sends a dialog's requests at once through one manager of its own and keeps
-// what each reply answers. The dialog may close while requests are in
-// flight: release() hands the sender over to itself, so those requests still
-// reach the service, and it goes away with the last of their replies (which
-// nobody parses then).
+// Sends a dialog's requests at once through one manager of its own and hands
+// their replies to the dialog one at a time. The dialog may close while
+// requests are in flight: release() hands the sender over to itself, so those
+// requests still reach the service, and it goes away with the last of their
+// replies (which nobody parses then).
 class SetupRequestSender : public QObject
 {
     Q_OBJECT
 
 public:
+    // What a reply brought: whether it had an HTTP status, its body, and
+    // the key its request was sent with.
+    struct Reply
+    {
+        bool hasStatus = false;
+        QByteArray body;
+        QString key;
+    };
+    using Handler = std::function<void(Reply const &)>;
+
     explicit SetupRequestSender(Authentication const *authentication);
     ~SetupRequestSender() override;
 
     // Null when the URL may not carry the credentials (the reason is written
-    // to the debug output). `key` names the record the request is about;
-    // busy(key) is true until its reply has finished.
+    // to the debug output). `key` names what the request is about;
+    // busy(key) is true until its reply has come.
     QNetworkReply *send(QByteArray const &method, QString const &path, QString const &parameters,
                         QByteArray const &body, QString const &key = QString());
 
     bool busy(QString const &key) const { return !key.isEmpty() && m_busyKeys.contains(key); }
-    QString keyOf(QNetworkReply *reply) const { return m_keys.value(reply); }
     int inFlight() const { return m_keys.size(); }
+
+    // The handler gets every reply in arrival order. A reply that comes
+    // while the handler runs (a box of it spins the event loop) waits until
+    // the handler has returned, so no parse is ever entered twice.
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // Queues a reply as if it had arrived (replays, benchmarks, tests).
+    void deliver(Reply const &reply);
 
     // Stops delivering replies and deletes itself once none is in flight.
     void release();
@@ -41,15 +60,19 @@ public:
     QNetworkAccessManager *manager() const { return m_manager; }
     ServiceRequest const &serviceRequest() const { return m_serviceRequest; }
 
-Q_SIGNALS:
-    void replied(QNetworkReply *reply);
-
 private:
     void finished(QNetworkReply *reply);
+    void deleteFinished();
 
     ServiceRequest m_serviceRequest;
     QNetworkAccessManager *m_manager;
     QHash<QNetworkReply *, QString> m_keys;
     QSet<QString> m_busyKeys;
+    Handler m_handler;
+    QList<Reply> m_queue;
+    // Deleted once no handler runs: a box's event loop must not free a reply
+    // whose finished signal is still being delivered.
+    QList<QNetworkReply *> m_finished;
+    bool m_delivering = false;
     bool m_released = false;
 };

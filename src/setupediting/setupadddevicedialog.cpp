@@ -1,0 +1,673 @@
+#include "setupadddevicedialog.h"
+
+#include "devicetransformationkind.h"
+#include "devicetransformations.h"
+#include "prompt.h"
+#include "settingsdialog.h"
+#include "setupchainprogress.h"
+#include "setupreplyframe.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProgressDialog>
+
+#include <algorithm>
+
+namespace {
+
+QString const tipOpening = QStringLiteral(
+    "<html><head/><body><p align=\"justify\"><span style=\" font-size:10pt; color:#7f7f7f;\">");
+QString const tipClosing = QStringLiteral("</span></p></body></html>");
+
+// Entries by text, case-sensitively; equal texts keep their order.
+void fillCombo(QComboBox *combo, QList<QPair<QString, int>> entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](auto const &a, auto const &b) { return a.first < b.first; });
+    combo->clear();
+    for (auto const &entry : qAsConst(entries))
+        combo->addItem(entry.first, entry.second);
+}
+
+int currentId(QComboBox *combo)
+{
+    return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
+}
+
+}
+
+SetupAddDeviceDialog::SetupAddDeviceDialog(QWidget *parent, SettingsDialog *settingsDialog, Setup *setup)
+    : QDialog(parent),
+      m_settingsDialog(settingsDialog),
+      m_setup(setup),
+      m_setups(&settingsDialog->setups),
+      m_authentication(settingsDialog->authentication),
+      m_permissions(&settingsDialog->permissions),
+      m_deviceCategories(&settingsDialog->deviceCategories),
+      m_deviceTypes(&settingsDialog->deviceTypes),
+      m_devices(&settingsDialog->devices),
+      m_channels(&settingsDialog->channels),
+      m_deviceTransformations(&settingsDialog->deviceTransformations),
+      m_setupDevices(&settingsDialog->setupDevices),
+      m_sender(new SetupRequestSender(settingsDialog->authentication))
+{
+    setupUi(this);
+    m_descriptionLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 10pt;"));
+
+    connect(m_addPushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::addClicked);
+    connect(m_closePushButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_newDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::newDeviceClicked);
+    connect(m_newCombinedDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::newCombinedDeviceClicked);
+    connect(m_existingDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::existingDeviceClicked);
+    m_sender->setHandler([this](SetupRequestSender::Reply const &reply) { networkReply(reply); });
+    connect(m_sender->manager(), &QNetworkAccessManager::sslErrors, this, &SetupAddDeviceDialog::sslErrors);
+
+    m_progress = std::make_unique<SetupChainProgress>(this, m_addPushButton, m_closePushButton);
+    connect(m_progress->dialog(), &QProgressDialog::canceled, this, &SetupAddDeviceDialog::progressCancelled);
+    m_progress->dialog()->reset();
+
+    // Categories that have a device type, each record once.
+    QList<QPair<QString, int>> withTypes, all;
+    for (int i = 0; i < m_deviceCategories->size(); ++i) {
+        DeviceCategory *category = m_deviceCategories->deviceCategory(i);
+        if (!category)
+            continue;
+        all.append({category->Name, category->Id});
+        bool hasType = false;
+        for (int t = 0; t < m_deviceTypes->size() && !hasType; ++t)
+            hasType = m_deviceTypes->deviceType(t) && m_deviceTypes->deviceType(t)->DeviceCategoryId == category->Id;
+        if (hasType)
+            withTypes.append({category->Name, category->Id});
+    }
+    fillCombo(m_newDeviceCategoryComboBox, withTypes);
+    fillCombo(m_newCombinedDeviceCategoryComboBox, all);
+
+    auto activated = QOverload<int>::of(&QComboBox::activated);
+    connect(m_newDeviceCategoryComboBox, activated, this, &SetupAddDeviceDialog::newDeviceCategoryActivated);
+    connect(m_newDeviceTypeComboBox, activated, this, &SetupAddDeviceDialog::newDeviceTypeActivated);
+    connect(m_newCombinedDeviceCategoryComboBox, activated, this,
+            &SetupAddDeviceDialog::newCombinedDeviceCategoryActivated);
+    connect(m_existingDeviceCopyTypeComboBox, activated, this, &SetupAddDeviceDialog::existingDeviceCopyTypeActivated);
+    connect(m_existingDeviceSetupComboBox, activated, this, &SetupAddDeviceDialog::existingDeviceSetupActivated);
+    connect(m_existingDeviceCategoryComboBox, activated, this, &SetupAddDeviceDialog::existingDeviceCategoryActivated);
+    connect(m_existingDeviceDeviceComboBox, activated, this, &SetupAddDeviceDialog::existingDeviceDeviceActivated);
+
+    newDeviceClicked();
+}
+
+SetupAddDeviceDialog::~SetupAddDeviceDialog()
+{
+    // Requests in flight still go out; their replies are not parsed.
+    disconnect(m_sender->manager(), nullptr, this, nullptr);
+    m_sender->release();
+}
+
+QString SetupAddDeviceDialog::stream()
+{
+    return QString();
+}
+
+bool SetupAddDeviceDialog::parseEndElement(QString, QXmlStreamAttributes)
+{
+    return true;
+}
+
+void SetupAddDeviceDialog::setTip(QLabel *label, QString const &name, bool withDeviceId)
+{
+    label->setText(tipOpening + QStringLiteral("Leave blank for default name: ") + name.toHtmlEscaped()
+                   + (withDeviceId ? QStringLiteral(" [DID]") : QString()) + tipClosing);
+}
+
+QString SetupAddDeviceDialog::setupParameter() const
+{
+    return QStringLiteral("&setup_id=") + QString::number(m_setup->Id);
+}
+
+// ---- pages ----
+
+void SetupAddDeviceDialog::newDeviceClicked()
+{
+    m_addPushButton->setEnabled(false);
+    m_descriptionLabel->setText(QStringLiteral("Add a new device of a certain device type to this setup."));
+    m_stackedWidget->setCurrentWidget(m_newDeviceWidget);
+    newDeviceCategoryActivated();
+}
+
+void SetupAddDeviceDialog::newDeviceCategoryActivated()
+{
+    m_newDeviceTypeComboBox->clear();
+    DeviceCategory *category = m_deviceCategories->deviceCategoryWithId(currentId(m_newDeviceCategoryComboBox));
+    if (!category)
+        return;
+    QList<QPair<QString, int>> types;
+    for (int i = 0; i < m_deviceTypes->size(); ++i)
+        if (DeviceType *type = m_deviceTypes->deviceType(i))
+            if (type->DeviceCategoryId == category->Id)
+                types.append({type->Name, type->Id});
+    fillCombo(m_newDeviceTypeComboBox, types);
+    newDeviceTypeActivated();
+    if (!types.isEmpty())
+        m_addPushButton->setEnabled(true);
+}
+
+void SetupAddDeviceDialog::newDeviceTypeActivated()
+{
+    setTip(m_newDeviceNameTipLabel, m_newDeviceTypeComboBox->currentText(), true);
+}
+
+void SetupAddDeviceDialog::newCombinedDeviceClicked()
+{
+    m_addPushButton->setEnabled(false);
+    m_descriptionLabel->setText(
+        QStringLiteral("Add a new device to this setup which is a combination of channels of other devices."));
+    m_stackedWidget->setCurrentWidget(m_newCombinedDeviceWidget);
+    newCombinedDeviceCategoryActivated();
+}
+
+void SetupAddDeviceDialog::newCombinedDeviceCategoryActivated()
+{
+    if (!m_deviceCategories->deviceCategoryWithId(currentId(m_newCombinedDeviceCategoryComboBox)))
+        return;
+    setTip(m_newCombinedDeviceNameTipLabel, m_newCombinedDeviceCategoryComboBox->currentText(), true);
+    m_addPushButton->setEnabled(true);
+}
+
+void SetupAddDeviceDialog::existingDeviceClicked()
+{
+    m_addPushButton->setEnabled(false);
+    m_descriptionLabel->setText(QStringLiteral("Duplicate or link an existing device from another setup to this setup."));
+    m_stackedWidget->setCurrentWidget(m_existingDeviceWidget);
+    existingDeviceCopyTypeActivated();
+}
+
+void SetupAddDeviceDialog::existingDeviceCopyTypeActivated()
+{
+    static char const *const tips[] = {
+        "Duplicate the device without its transformations or data. A new device will be created with the same "
+        "device type as the existing device. Changes made to this device will not affect the original device.",
+        "Duplicate the device and its raw data.  A new device will be created with the same device type as the "
+        "original device. The data of the original device is copied to the new device. Changes made to the new "
+        "device will not affect the original device.",
+        "Duplicate the device and its transformations, but not the data.  A new device will be created with the "
+        "same device type as the original device. Changes made to the new device or its transformations will not "
+        "affect the original device. CAUTION: transformations will be copied and may require editing.",
+        "Duplicate the device, its transformations and its data. This creates a clone of the original device. Both "
+        "copies can start to lead their own independent life from now on.",
+        "Create a link to the original device. CAUTION: changes made to this device or its transformation will also "
+        "affect the original device. You need write permission on the setup containing the original device.",
+    };
+    int const copyType = m_existingDeviceCopyTypeComboBox->currentIndex();
+    if (copyType >= 0 && copyType < 5)
+        m_existingDeviceCopyTypeTipLabel->setText(tipOpening + QString::fromUtf8(tips[copyType]) + tipClosing);
+
+    QString const object = QStringLiteral("Setup");
+    QList<QPair<QString, int>> setups;
+    for (int i = 0; i < m_setups->size(); ++i) {
+        Setup *setup = m_setups->setup(i);
+        if (!setup || setup == m_setup)
+            continue;
+        bool const allowed = copyType == 4
+            ? m_permissions->hasWriteAccessForAll(object) || m_permissions->hasWriteAccessForId(object, setup->Id)
+            : m_permissions->hasReadAccessForAll(object) || m_permissions->hasReadAccessForId(object, setup->Id);
+        if (allowed)
+            setups.append({setup->Name, setup->Id});
+    }
+    fillCombo(m_existingDeviceSetupComboBox, setups);
+    existingDeviceSetupActivated();
+}
+
+namespace {
+
+// The category of a setup device through its device and device type, or
+// null when one of them is missing.
+DeviceCategory *categoryOf(SetupDevice *setupDevice, Devices *devices, DeviceTypes *types,
+                           DeviceCategories *categories)
+{
+    Device *device = devices->deviceWithId(setupDevice->DeviceId);
+    DeviceType *type = device ? types->deviceTypeWithId(device->DeviceTypeId) : nullptr;
+    return type ? categories->deviceCategoryWithId(type->DeviceCategoryId) : nullptr;
+}
+
+}
+
+void SetupAddDeviceDialog::existingDeviceSetupActivated()
+{
+    m_addPushButton->setEnabled(false);
+    m_existingDeviceCategoryComboBox->clear();
+    m_existingDeviceDeviceComboBox->clear();
+    Setup *source = m_setups->setupWithId(currentId(m_existingDeviceSetupComboBox));
+    if (!source)
+        return;
+    QList<QPair<QString, int>> categories;
+    QList<DeviceCategory *> listed;
+    for (SetupDevice *setupDevice : m_setupDevices->setupDevicesWithSetupId(source->Id)) {
+        DeviceCategory *category = categoryOf(setupDevice, m_devices, m_deviceTypes, m_deviceCategories);
+        if (category && !listed.contains(category)) {
+            listed.append(category);
+            categories.append({category->Name, category->Id});
+        }
+    }
+    fillCombo(m_existingDeviceCategoryComboBox, categories);
+    existingDeviceCategoryActivated();
+}
+
+void SetupAddDeviceDialog::existingDeviceCategoryActivated()
+{
+    m_addPushButton->setEnabled(false);
+    m_existingDeviceDeviceComboBox->clear();
+    Setup *source = m_setups->setupWithId(currentId(m_existingDeviceSetupComboBox));
+    DeviceCategory *category = m_deviceCategories->deviceCategoryWithId(currentId(m_existingDeviceCategoryComboBox));
+    if (!source || !category)
+        return;
+    QList<QPair<QString, int>> devices;
+    for (SetupDevice *setupDevice : m_setupDevices->setupDevicesWithSetupId(source->Id))
+        if (categoryOf(setupDevice, m_devices, m_deviceTypes, m_deviceCategories) == category)
+            devices.append({setupDevice->Name, setupDevice->Id});
+    fillCombo(m_existingDeviceDeviceComboBox, devices);
+    existingDeviceDeviceActivated();
+    if (!devices.isEmpty())
+        m_addPushButton->setEnabled(true);
+}
+
+void SetupAddDeviceDialog::existingDeviceDeviceActivated()
+{
+    setTip(m_existingDeviceNameTipLabel, m_existingDeviceDeviceComboBox->currentText(), false);
+}
+
+// ---- chains ----
+
+void SetupAddDeviceDialog::addClicked()
+{
+    m_addPushButton->setEnabled(false);
+    m_closePushButton->setEnabled(false);
+    Chain chain;
+    chain.number = m_nextChain++;
+    if (m_newCombinedDevicePushButton->isChecked()) {
+        chain.kind = Chain::NewCombinedDevice;
+        chain.categoryId = currentId(m_newCombinedDeviceCategoryComboBox);
+        chain.name = m_newCombinedDeviceNameLineEdit->text();
+    } else if (m_existingDevicePushButton->isChecked()) {
+        chain.kind = Chain::ExistingDevice;
+        chain.copyType = m_existingDeviceCopyTypeComboBox->currentIndex();
+        chain.sourceSetupId = currentId(m_existingDeviceSetupComboBox);
+        chain.sourceSetupDeviceId = currentId(m_existingDeviceDeviceComboBox);
+        chain.name = m_existingDeviceNameLineEdit->text();
+    } else {
+        chain.kind = Chain::NewDevice;
+        chain.deviceTypeId = currentId(m_newDeviceTypeComboBox);
+        chain.name = m_newDeviceNameLineEdit->text();
+    }
+    Chain &stored = m_chains.emplace(chain.number, chain).first->second;
+    switch (chain.kind) {
+    case Chain::NewDevice:
+        progress(stored, QStringLiteral("Adding the device"), 1);
+        newDeviceAdd(stored);
+        break;
+    case Chain::NewCombinedDevice:
+        progress(stored, QStringLiteral("Adding the combined device"), 1);
+        newCombinedDeviceAdd(stored);
+        break;
+    case Chain::ExistingDevice:
+        progress(stored, QStringLiteral("Adding the existing device"), 1);
+        existingDeviceAdd(stored);
+        break;
+    }
+}
+
+void SetupAddDeviceDialog::progress(Chain &chain, QString const &label, int value)
+{
+    int const maximum = chain.kind == Chain::NewDevice ? 5 : chain.kind == Chain::NewCombinedDevice ? 4 : 2;
+    m_progress->step(chain.number, maximum, label, value);
+}
+
+void SetupAddDeviceDialog::progressCancelled()
+{
+    m_progress->endShown();
+}
+
+void SetupAddDeviceDialog::finish(Chain &chain)
+{
+    int const number = chain.number;
+    m_progress->end(number);
+    m_chains.erase(number);
+}
+
+void SetupAddDeviceDialog::fail(Chain &chain, QString const &title, QString const &text)
+{
+    Prompt::critical(this, title, text);
+    finish(chain);
+}
+
+void SetupAddDeviceDialog::failStep(Chain &chain, bool refused)
+{
+    struct Failure
+    {
+        Chain::Kind kind;
+        int step;
+        char const *title;
+        char const *text;
+    };
+    static Failure const failures[] = {
+        {Chain::NewDevice, 1, "Error adding device", "Bad device"},
+        {Chain::NewDevice, 2, "Error adding setup device", "Bad setup device"},
+        {Chain::NewDevice, 3, "Error configuring device", "Bad device"},
+        {Chain::NewDevice, 4, "Error configuring setup device", "Bad setup device"},
+        {Chain::NewCombinedDevice, 1, "Error adding combined device", "Bad device"},
+        {Chain::NewCombinedDevice, 2, "Error adding setup device", "Bad setup device"},
+        {Chain::NewCombinedDevice, 3, "Error configuring setup device", "Bad setup device"},
+        {Chain::ExistingDevice, 1, "Error adding setup device", "Bad setup device"},
+    };
+    for (Failure const &failure : failures)
+        if (failure.kind == chain.kind && failure.step == chain.step) {
+            fail(chain, QString::fromLatin1(failure.title),
+                 refused ? QStringLiteral("The service did not store the change") : QString::fromLatin1(failure.text));
+            return;
+        }
+    finish(chain);
+}
+
+void SetupAddDeviceDialog::send(Chain &chain, QByteArray const &method, QString const &path,
+                                QString const &parameters, QByteArray const &body)
+{
+    if (!m_sender->send(method, path, parameters, body, SetupChainProgress::key(chain.number)))
+        finish(chain);
+}
+
+void SetupAddDeviceDialog::newDeviceAdd(Chain &chain)
+{
+    chain.step = 1;
+    send(chain, "POST", QStringLiteral("/Devices"), setupParameter(), SetupReplyFrame::declaration());
+}
+
+void SetupAddDeviceDialog::newDeviceAdded(Chain &chain, Device *device)
+{
+    if (!device) {
+        fail(chain, QStringLiteral("Error adding device"), QStringLiteral("Bad device"));
+        return;
+    }
+    progress(chain, QStringLiteral("Adding the setup device"), 2);
+    SetupDevice setupDevice;
+    setupDevice.Id = 0;
+    setupDevice.SetupId = m_setup->Id;
+    setupDevice.DeviceId = device->Id;
+    chain.step = 2;
+    send(chain, "POST", QStringLiteral("/SetupDevices"), QString(),
+         SetupReplyFrame::listBody("SetupDevices", setupDevice));
+}
+
+void SetupAddDeviceDialog::newDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice)
+{
+    if (!setupDevice) {
+        fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Bad setup device"));
+        return;
+    }
+    progress(chain, QStringLiteral("Configuring the device"), 3);
+    DeviceType *type = m_deviceTypes->deviceTypeWithId(chain.deviceTypeId);
+    if (!type) {
+        fail(chain, QStringLiteral("Error configuring device"), QStringLiteral("Unknown device type"));
+        return;
+    }
+    Device *device = m_devices->deviceWithId(setupDevice->DeviceId);
+    if (!device) {
+        fail(chain, QStringLiteral("Error configuring device"), QStringLiteral("Bad device"));
+        return;
+    }
+    device->DeviceTypeId = type->Id;
+    chain.step = 3;
+    send(chain, "PUT", QStringLiteral("/Devices"), setupParameter(), SetupReplyFrame::listBody("Devices", *device, true));
+}
+
+void SetupAddDeviceDialog::newDeviceConfiguredDevice(Chain &chain, Device *device)
+{
+    if (!device) {
+        fail(chain, QStringLiteral("Error configuring device"), QStringLiteral("Bad device"));
+        return;
+    }
+    progress(chain, QStringLiteral("Configuring the setup device"), 4);
+    SetupDevice *setupDevice = m_setupDevices->setupDeviceWithSetupIdAndDeviceId(m_setup->Id, device->Id);
+    if (!setupDevice) {
+        fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad setup device"));
+        return;
+    }
+    DeviceType *type = m_deviceTypes->deviceTypeWithId(device->DeviceTypeId);
+    if (!type) {
+        fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad device type"));
+        return;
+    }
+    setupDevice->Name = !chain.name.isEmpty()
+        ? chain.name
+        : type->Name + QStringLiteral(" [DID ") + QString::number(device->Id) + QLatin1Char(']');
+    chain.step = 4;
+    send(chain, "PUT", QStringLiteral("/SetupDevices"), QString(),
+         SetupReplyFrame::listBody("SetupDevices", *setupDevice, true));
+}
+
+void SetupAddDeviceDialog::newDeviceConfiguredSetupDevice(Chain &chain, SetupDevice *setupDevice)
+{
+    if (!setupDevice) {
+        fail(chain, QStringLiteral("Error configuring setup device"), QStringLiteral("Bad setup device"));
+        return;
+    }
+    Prompt::information(this, QStringLiteral("Device added"),
+                        QStringLiteral("Successfully added the device ") + setupDevice->Name);
+    finish(chain);
+}
+
+void SetupAddDeviceDialog::newCombinedDeviceAdd(Chain &chain)
+{
+    DeviceCategory *category = m_deviceCategories->deviceCategoryWithId(chain.categoryId);
+    if (!category) {
+        fail(chain, QStringLiteral("Error adding new combined device"),
+             QStringLiteral("Problem finding the selected category"));
+        return;
+    }
+    chain.step = 1;
+    send(chain, "POST", QStringLiteral("/Devices"),
+         setupParameter() + QStringLiteral("&type=1&combined_device_category_id=") + QString::number(category->Id),
+         SetupReplyFrame::declaration());
+}
+
+void SetupAddDeviceDialog::newCombinedDeviceAdded(Chain &chain, Device *device)
+{
+    if (!device) {
+        fail(chain, QStringLiteral("Error adding combined device"), QStringLiteral("Bad device"));
+        return;
+    }
+    progress(chain, QStringLiteral("Adding the setup device"), 2);
+    SetupDevice setupDevice;
+    setupDevice.Id = 0;
+    setupDevice.SetupId = m_setup->Id;
+    setupDevice.DeviceId = device->Id;
+    chain.step = 2;
+    send(chain, "POST", QStringLiteral("/SetupDevices"), QString(),
+         SetupReplyFrame::listBody("SetupDevices", setupDevice));
+}
+
+void SetupAddDeviceDialog::newCombinedDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice)
+{
+    if (!setupDevice) {
+        fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Bad setup device"));
+        return;
+    }
+    progress(chain, QStringLiteral("Configuring the setup device"), 3);
+    Device *device = m_devices->deviceWithId(setupDevice->DeviceId);
+    if (!device) {
+        fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad device"));
+        return;
+    }
+    DeviceCategory *category = m_deviceCategories->deviceCategoryWithId(device->CombinedDeviceCategoryId);
+    if (!category) {
+        fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad device category"));
+        return;
+    }
+    setupDevice->Name = !chain.name.isEmpty()
+        ? chain.name
+        : category->Name + QStringLiteral(" [DID ") + QString::number(device->Id) + QLatin1Char(']');
+    chain.step = 3;
+    send(chain, "PUT", QStringLiteral("/SetupDevices"), QString(),
+         SetupReplyFrame::listBody("SetupDevices", *setupDevice, true));
+}
+
+void SetupAddDeviceDialog::newCombinedDeviceConfiguredSetupDevice(Chain &chain, SetupDevice *setupDevice)
+{
+    if (!setupDevice) {
+        fail(chain, QStringLiteral("Error configuring setup device"), QStringLiteral("Bad setup device"));
+        return;
+    }
+    Prompt::information(this, QStringLiteral("Device added"),
+                        QStringLiteral("Successfully added the device ") + setupDevice->Name);
+    finish(chain);
+}
+
+void SetupAddDeviceDialog::existingDeviceAdd(Chain &chain)
+{
+    Setup *source = m_setups->setupWithId(chain.sourceSetupId);
+    if (!source) {
+        fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Problem finding the selected setup"));
+        return;
+    }
+    SetupDevice *sourceDevice = m_setupDevices->setupDeviceWithId(chain.sourceSetupDeviceId);
+    if (!sourceDevice || sourceDevice->SetupId != source->Id) {
+        fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Problem finding the selected device"));
+        return;
+    }
+    SetupDevice setupDevice;
+    setupDevice.Id = 0;
+    setupDevice.SetupId = m_setup->Id;
+    setupDevice.DeviceId = sourceDevice->DeviceId;
+    setupDevice.Name = chain.name.isEmpty() ? sourceDevice->Name : chain.name;
+    chain.step = 1;
+    send(chain, "POST", QStringLiteral("/SetupDevices"),
+         QStringLiteral("&copy_type=") + QString::number(chain.copyType),
+         SetupReplyFrame::listBody("SetupDevices", setupDevice));
+}
+
+void SetupAddDeviceDialog::existingDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice)
+{
+    if (!setupDevice) {
+        fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Bad setup device"));
+        return;
+    }
+    Prompt::information(this, QStringLiteral("Device added"),
+                        QStringLiteral("Successfully added the device ") + setupDevice->Name);
+    finish(chain);
+}
+
+// ---- replies ----
+
+void SetupAddDeviceDialog::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
+{
+    // None is ignored: the reply ends without an HTTP status.
+    if (!errors.isEmpty())
+        qDebug() << "SetupAddDeviceDialog::sslErrors - SSL errors encountered.";
+}
+
+void SetupAddDeviceDialog::networkReply(SetupRequestSender::Reply const &reply)
+{
+    m_replyChain = SetupChainProgress::chainOf(reply.key);
+    if (!m_chains.count(m_replyChain))
+        m_replyChain = -1;
+    if (!reply.hasStatus) {
+        qDebug() << "SetupAddDeviceDialog::networkReply - could not get HTTP status code";
+        if (m_replyChain != -1)
+            finish(m_chains.at(m_replyChain));
+        return;
+    }
+    m_replyError = false;
+    int const stepBefore = m_replyChain != -1 ? m_chains.at(m_replyChain).step : 0;
+    bool const parsed = SetupReplyFrame::parseBody(this, reply.body, "SetupAddDeviceDialog");
+    int const number = m_replyChain;
+    m_replyChain = -1;
+    auto chain = m_chains.find(number);
+    if (chain == m_chains.end())
+        return;
+    if (!parsed)
+        finish(chain->second);
+    else if (m_replyError && chain->second.step == stepBefore)
+        finish(chain->second);  // the box told the user; no record took the chain on
+    else if (chain->second.step == stepBefore)
+        failStep(chain->second, false);  // nothing in it for the step: it must not hang
+}
+
+Device *SetupAddDeviceDialog::storeDevice()
+{
+    Device parsed;
+    QIODevice *whole = extract(QStringLiteral("Device"));
+    if (!whole || !parsed.parse(whole))
+        return nullptr;
+    Device *stored = m_devices->add(parsed);
+    if (stored)
+        for (Channel *channel : m_channels->channelsWithDeviceTypeId(stored->DeviceTypeId))
+            stored->addChannel(channel->Id);
+    return stored;
+}
+
+bool SetupAddDeviceDialog::parseElement(QString name, QXmlStreamAttributes attributes)
+{
+    auto open = [this](char const *wrapper) { return elementPath.contains(QLatin1String(wrapper)); };
+    Chain *chain = nullptr;
+    if (m_replyChain != -1 && m_chains.count(m_replyChain))
+        chain = &m_chains.at(m_replyChain);
+    auto at = [chain](Chain::Kind kind, int step) { return chain && chain->kind == kind && chain->step == step; };
+
+    if (name == QLatin1String("Error")) {
+        SetupReplyFrame::showServiceError(this, attributes);
+        m_replyError = true;
+        if (chain)
+            m_progress->end(chain->number);
+        return true;
+    }
+    if (name == QLatin1String("Debug")) {
+        SetupReplyFrame::writeDebugElement("SetupAddDeviceDialog", attributes);
+        return true;
+    }
+
+    if (name == QLatin1String("Device") && open("DevicesPost")) {
+        Device *device = storeDevice();
+        if (at(Chain::NewDevice, 1))
+            newDeviceAdded(*chain, device && device->Type == 0 ? device : nullptr);
+        else if (at(Chain::NewCombinedDevice, 1))
+            newCombinedDeviceAdded(*chain, device && device->Type == 1 ? device : nullptr);
+    } else if (name == QLatin1String("Device") && open("DevicesPut")) {
+        if (!at(Chain::NewDevice, 3))
+            return true;
+        if (SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0)
+            failStep(*chain, true);
+        else
+            newDeviceConfiguredDevice(*chain,
+                                      m_devices->deviceWithId(SetupReplyFrame::intAttribute(attributes, QLatin1String("Id"))));
+    } else if (name == QLatin1String("Device") && open("SetupDevicesPost")) {
+        storeDevice();
+    } else if (open("SetupDevicesPost") && deviceTransformationKindWithElementName(name)) {
+        DeviceTransformation *transformation = deviceTransformationKindWithElementName(name)->create();
+        if (QIODevice *whole = extract(name))
+            transformation->parse(whole);
+        m_deviceTransformations->add(transformation);
+    } else if (name == QLatin1String("SetupDevice") && open("SetupDevicesPost")) {
+        SetupDevice parsed;
+        QIODevice *whole = extract(name);
+        SetupDevice *stored = whole && parsed.parse(whole) ? m_setupDevices->add(parsed) : nullptr;
+        if (stored && (at(Chain::NewDevice, 2) || at(Chain::NewCombinedDevice, 2) || at(Chain::ExistingDevice, 1)))
+            m_addedSetupDeviceId = stored->Id;
+        if (at(Chain::NewDevice, 2))
+            newDeviceAddedAsSetupDevice(*chain, stored);
+        else if (at(Chain::NewCombinedDevice, 2))
+            newCombinedDeviceAddedAsSetupDevice(*chain, stored);
+        else if (at(Chain::ExistingDevice, 1))
+            existingDeviceAddedAsSetupDevice(*chain, stored);
+    } else if (name == QLatin1String("SetupDevice") && open("SetupDevicesPut")) {
+        bool const step = at(Chain::NewDevice, 4) || at(Chain::NewCombinedDevice, 3);
+        if (!step)
+            return true;
+        if (SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0) {
+            failStep(*chain, true);
+            return true;
+        }
+        SetupDevice *setupDevice = m_setupDevices->setupDeviceWithId(SetupReplyFrame::intAttribute(attributes, QLatin1String("Id")));
+        if (chain->kind == Chain::NewDevice)
+            newDeviceConfiguredSetupDevice(*chain, setupDevice);
+        else
+            newCombinedDeviceConfiguredSetupDevice(*chain, setupDevice);
+    }
+    return true;
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "setuprequestsender.h"
+#include "xml.h"
+
+#include "ui_setupadddevicedialog.h"
+
+#include <QDialog>
+#include <map>
+#include <memory>
+#include <QList>
+#include <QSslError>
+#include <QString>
+
+class Authentication;
+class Channels;
+class Device;
+class DeviceCategories;
+class DeviceTransformations;
+class DeviceTypes;
+class Devices;
+class Permissions;
+class QNetworkReply;
+class QProgressDialog;
+class SetupChainProgress;
+class SettingsDialog;
+class Setup;
+class SetupDevice;
+class SetupDevices;
+class Setups;
+
+// Adds one device to the edited setup: a new device of a type, a new
+// combined device of a category, or a device of another setup duplicated or
+// linked. Each way is a chain of requests, one in flight at a time; the reply
+// to one step starts the next. Close accepts.
+class SetupAddDeviceDialog : public QDialog, private Xml, private Ui::SetupAddDeviceDialog
+{
+    Q_OBJECT
+
+public:
+    SetupAddDeviceDialog(QWidget *parent, SettingsDialog *settingsDialog, Setup *setup);
+    ~SetupAddDeviceDialog() override;
+
+    // The setup device the last chain stored, -1 after clearAdded(): the
+    // caller selects that one, whatever other replies appended meanwhile.
+    int addedSetupDeviceId() const { return m_addedSetupDeviceId; }
+    void clearAdded() { m_addedSetupDeviceId = -1; }
+
+    // One addition: what it was asked to do (taken when Add was pressed) and
+    // how far it got. Its replies come back to it, whatever is checked then.
+    struct Chain
+    {
+        enum Kind { NewDevice, NewCombinedDevice, ExistingDevice };
+        Kind kind = NewDevice;
+        int number = 0;
+        int step = 1;  // the request in flight, counted from 1
+        int deviceTypeId = -1;
+        int categoryId = -1;
+        QString name;  // as typed; empty asks for the default
+        int copyType = 0;
+        int sourceSetupId = -1;
+        int sourceSetupDeviceId = -1;
+    };
+
+private Q_SLOTS:
+    void addClicked();
+    void progressCancelled();
+    void newDeviceClicked();
+    void newDeviceCategoryActivated();
+    void newDeviceTypeActivated();
+    void newCombinedDeviceClicked();
+    void newCombinedDeviceCategoryActivated();
+    void existingDeviceClicked();
+    void existingDeviceCopyTypeActivated();
+    void existingDeviceSetupActivated();
+    void existingDeviceCategoryActivated();
+    void existingDeviceDeviceActivated();
+    void sslErrors(QNetworkReply *reply, QList<QSslError> const &errors);
+
+private:
+    QString stream() override;
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override;
+    bool parseEndElement(QString name, QXmlStreamAttributes attributes) override;
+    void networkReply(SetupRequestSender::Reply const &reply);
+
+    // The steps of the three chains.
+    void newDeviceAdd(Chain &chain);
+    void newDeviceAdded(Chain &chain, Device *device);
+    void newDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice);
+    void newDeviceConfiguredDevice(Chain &chain, Device *device);
+    void newDeviceConfiguredSetupDevice(Chain &chain, SetupDevice *setupDevice);
+    void newCombinedDeviceAdd(Chain &chain);
+    void newCombinedDeviceAdded(Chain &chain, Device *device);
+    void newCombinedDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice);
+    void newCombinedDeviceConfiguredSetupDevice(Chain &chain, SetupDevice *setupDevice);
+    void existingDeviceAdd(Chain &chain);
+    void existingDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice);
+
+    void send(Chain &chain, QByteArray const &method, QString const &path, QString const &parameters,
+              QByteArray const &body);
+    void progress(Chain &chain, QString const &label, int value);
+    // A critical box, then the chain is over.
+    void fail(Chain &chain, QString const &title, QString const &text);
+    // The chain is over (done, failed or unreadable reply).
+    void finish(Chain &chain);
+    // What a reply that did not answer the chain's step is told.
+    void failStep(Chain &chain, bool refused);
+    Device *storeDevice();
+    QString setupParameter() const;
+    void setTip(QLabel *label, QString const &name, bool withDeviceId);
+
+    SettingsDialog *m_settingsDialog;
+    Setup *m_setup;
+    Setups *m_setups;
+    Authentication *m_authentication;
+    Permissions *m_permissions;
+    DeviceCategories *m_deviceCategories;
+    DeviceTypes *m_deviceTypes;
+    Devices *m_devices;
+    Channels *m_channels;
+    DeviceTransformations *m_deviceTransformations;
+    SetupDevices *m_setupDevices;
+    std::unique_ptr<SetupChainProgress> m_progress;
+    SetupRequestSender *m_sender;
+
+    std::map<int, Chain> m_chains;  // nodes stay put while steps run
+    int m_nextChain = 1;
+    int m_replyChain = -1;      // the chain of the reply being parsed
+    bool m_replyError = false;
+    int m_addedSetupDeviceId = -1;
+};

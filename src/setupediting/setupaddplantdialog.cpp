@@ -1,0 +1,490 @@
+#include "setupaddplantdialog.h"
+
+#include "prompt.h"
+#include "settingsdialog.h"
+#include "setupchainprogress.h"
+#include "setupreplyframe.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProgressDialog>
+
+#include <algorithm>
+
+namespace {
+
+QString const tipOpening = QStringLiteral(
+    "<html><head/><body><p align=\"justify\"><span style=\" font-size:10pt; color:#7f7f7f;\">"
+    "Leave blank for default name: ");
+
+void fillCombo(QComboBox *combo, QList<QPair<QString, int>> entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](auto const &a, auto const &b) { return a.first < b.first; });
+    combo->clear();
+    for (auto const &entry : qAsConst(entries))
+        combo->addItem(entry.first, entry.second);
+}
+
+int currentId(QComboBox *combo)
+{
+    return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
+}
+
+}
+
+SetupAddPlantDialog::SetupAddPlantDialog(QWidget *parent, SettingsDialog *settingsDialog, Setup *setup)
+    : QDialog(parent),
+      m_settingsDialog(settingsDialog),
+      m_setup(setup),
+      m_setups(&settingsDialog->setups),
+      m_authentication(settingsDialog->authentication),
+      m_permissions(&settingsDialog->permissions),
+      m_plantTypes(&settingsDialog->plantTypes),
+      m_plants(&settingsDialog->plants),
+      m_setupPlants(&settingsDialog->setupPlants),
+      m_sender(new SetupRequestSender(settingsDialog->authentication))
+{
+    setupUi(this);
+    m_descriptionLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 10pt;"));
+    connect(m_addPushButton, &QPushButton::clicked, this, &SetupAddPlantDialog::addClicked);
+    connect(m_closePushButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_newPlantPushButton, &QPushButton::clicked, this, &SetupAddPlantDialog::newPlantClicked);
+    connect(m_existingPlantPushButton, &QPushButton::clicked, this, &SetupAddPlantDialog::existingPlantClicked);
+    m_sender->setHandler([this](SetupRequestSender::Reply const &reply) { networkReply(reply); });
+    connect(m_sender->manager(), &QNetworkAccessManager::sslErrors, this, &SetupAddPlantDialog::sslErrors);
+
+    m_progress = std::make_unique<SetupChainProgress>(this, m_addPushButton, m_closePushButton);
+    connect(m_progress->dialog(), &QProgressDialog::canceled, this, &SetupAddPlantDialog::progressCancelled);
+    m_progress->dialog()->reset();
+
+    auto activated = QOverload<int>::of(&QComboBox::activated);
+    connect(m_newPlantTypeComboBox, activated, this, &SetupAddPlantDialog::newPlantTypeActivated);
+    m_sortByAction = new QAction(tr("Sort by"), this);
+    m_sortByCommonNameAction = new QAction(tr("   Common name"), this);
+    m_sortByCommonNameAction->setCheckable(true);
+    m_sortByCommonNameAction->setChecked(true);
+    m_sortByScientificNameAction = new QAction(tr("   Scientific name"), this);
+    m_sortByScientificNameAction->setCheckable(true);
+    m_sortByScientificNameAction->setChecked(false);
+    connect(m_sortByCommonNameAction, &QAction::triggered, this,
+            &SetupAddPlantDialog::newPlantTypeSortByCommonNameActivated);
+    connect(m_sortByScientificNameAction, &QAction::triggered, this,
+            &SetupAddPlantDialog::newPlantTypeSortByScientificNameActivated);
+    m_sortMenu.addAction(m_sortByAction);
+    m_sortMenu.addAction(m_sortByCommonNameAction);
+    m_sortMenu.addAction(m_sortByScientificNameAction);
+    m_newPlantTypeSortAndFilterToolButton->setMenu(&m_sortMenu);
+
+    // Other setups the user may write, read once.
+    QString const object = QStringLiteral("Setup");
+    QList<QPair<QString, int>> setups;
+    for (int i = 0; i < m_setups->size(); ++i) {
+        Setup *other = m_setups->setup(i);
+        if (other && other != m_setup
+            && (m_permissions->hasWriteAccessForAll(object) || m_permissions->hasWriteAccessForId(object, other->Id)))
+            setups.append({other->Name, other->Id});
+    }
+    fillCombo(m_existingPlantSetupComboBox, setups);
+    connect(m_existingPlantSetupComboBox, activated, this, &SetupAddPlantDialog::existingPlantSetupActivated);
+    connect(m_existingPlantPlantComboBox, activated, this, &SetupAddPlantDialog::existingPlantPlantActivated);
+
+    newPlantClicked();
+}
+
+SetupAddPlantDialog::~SetupAddPlantDialog()
+{
+    disconnect(m_sender->manager(), nullptr, this, nullptr);
+    m_sender->release();
+}
+
+QString SetupAddPlantDialog::stream()
+{
+    return QString();
+}
+
+bool SetupAddPlantDialog::parseEndElement(QString, QXmlStreamAttributes)
+{
+    return true;
+}
+
+QString SetupAddPlantDialog::setupParameter() const
+{
+    return QStringLiteral("&setup_id=") + QString::number(m_setup->Id);
+}
+
+// ---- pages ----
+
+void SetupAddPlantDialog::fillPlantTypes(int currentPlantTypeId)
+{
+    bool const commonFirst = m_commonFirst;
+    QList<QPair<QString, int>> labels;
+    for (int i = 0; i < m_plantTypes->size(); ++i)
+        if (PlantType *type = m_plantTypes->plantType(i))
+            labels.append({commonFirst ? type->commonAndScientificName() : type->scientificAndCommonName(), type->Id});
+    fillCombo(m_newPlantTypeComboBox, labels);
+    int const position = m_newPlantTypeComboBox->findData(currentPlantTypeId);
+    if (position >= 0)
+        m_newPlantTypeComboBox->setCurrentIndex(position);
+}
+
+void SetupAddPlantDialog::newPlantClicked()
+{
+    m_addPushButton->setEnabled(false);
+    m_descriptionLabel->setText(QStringLiteral("Add a new plant of a certain plant type to this setup."));
+    m_stackedWidget->setCurrentWidget(m_newPlantWidget);
+    fillPlantTypes(-1);
+    newPlantTypeActivated();
+    if (m_newPlantTypeComboBox->count() > 0)
+        m_addPushButton->setEnabled(true);
+}
+
+void SetupAddPlantDialog::newPlantTypeActivated()
+{
+    m_newPlantNameTipLabel->setText(tipOpening + m_newPlantTypeComboBox->currentText().toHtmlEscaped()
+                                    + QStringLiteral(" [PLID]</span></p></body></html>"));
+}
+
+void SetupAddPlantDialog::sortBy(bool commonFirst)
+{
+    // A checkable action has toggled itself by now: the order shown is kept
+    // apart.
+    bool const wasCommonFirst = m_commonFirst;
+    m_commonFirst = commonFirst;
+    m_sortByCommonNameAction->setChecked(commonFirst);
+    m_sortByScientificNameAction->setChecked(!commonFirst);
+    // The same type stays current; an order already shown changes nothing.
+    if (m_newPlantTypeComboBox->count() == 0 || wasCommonFirst == commonFirst)
+        return;
+    fillPlantTypes(currentId(m_newPlantTypeComboBox));
+}
+
+void SetupAddPlantDialog::newPlantTypeSortByCommonNameActivated()
+{
+    sortBy(true);
+}
+
+void SetupAddPlantDialog::newPlantTypeSortByScientificNameActivated()
+{
+    sortBy(false);
+}
+
+void SetupAddPlantDialog::existingPlantClicked()
+{
+    m_addPushButton->setEnabled(false);
+    m_descriptionLabel->setText(QStringLiteral("Add an existing plant from another setup to this setup."));
+    m_stackedWidget->setCurrentWidget(m_existingPlantWidget);
+    existingPlantSetupActivated();
+}
+
+void SetupAddPlantDialog::existingPlantSetupActivated()
+{
+    m_addPushButton->setEnabled(false);
+    m_existingPlantPlantComboBox->clear();
+    Setup *source = m_setups->setupWithId(currentId(m_existingPlantSetupComboBox));
+    if (!source)
+        return;
+    QList<QPair<QString, int>> names;
+    for (SetupPlant *setupPlant : m_setupPlants->setupPlantsWithSetupId(source->Id)) {
+        Plant *plant = m_plants->plantWithId(setupPlant->PlantId);
+        if (plant && m_plantTypes->plantTypeWithId(plant->PlantTypeId))
+            names.append({setupPlant->Name, setupPlant->Id});
+    }
+    fillCombo(m_existingPlantPlantComboBox, names);
+    existingPlantPlantActivated();
+    if (!names.isEmpty())
+        m_addPushButton->setEnabled(true);
+}
+
+void SetupAddPlantDialog::existingPlantPlantActivated()
+{
+    m_existingPlantNameTipLabel->setText(tipOpening + m_existingPlantPlantComboBox->currentText().toHtmlEscaped()
+                                         + QStringLiteral("</span></p></body></html>"));
+}
+
+// ---- chains ----
+
+void SetupAddPlantDialog::addClicked()
+{
+    m_addPushButton->setEnabled(false);
+    m_closePushButton->setEnabled(false);
+    Chain chain;
+    chain.number = m_nextChain++;
+    if (m_existingPlantPushButton->isChecked()) {
+        chain.kind = Chain::ExistingPlant;
+        chain.sourceSetupId = currentId(m_existingPlantSetupComboBox);
+        chain.sourceSetupPlantId = currentId(m_existingPlantPlantComboBox);
+        chain.name = m_existingPlantNameLineEdit->text();
+    } else {
+        chain.kind = Chain::NewPlant;
+        chain.plantTypeId = currentId(m_newPlantTypeComboBox);
+        chain.name = m_newPlantNameLineEdit->text();
+    }
+    Chain &stored = m_chains.emplace(chain.number, chain).first->second;
+    if (chain.kind == Chain::NewPlant) {
+        progress(stored, QStringLiteral("Adding the plant"), 1);
+        newPlantAdd(stored);
+    } else {
+        progress(stored, QStringLiteral("Adding the setup plant"), 1);
+        existingPlantAdd(stored);
+    }
+}
+
+void SetupAddPlantDialog::progress(Chain &chain, QString const &label, int value)
+{
+    m_progress->step(chain.number, chain.kind == Chain::NewPlant ? 5 : 2, label, value);
+}
+
+void SetupAddPlantDialog::progressCancelled()
+{
+    m_progress->endShown();
+}
+
+void SetupAddPlantDialog::finish(Chain &chain)
+{
+    int const number = chain.number;
+    m_progress->end(number);
+    m_chains.erase(number);
+}
+
+void SetupAddPlantDialog::fail(Chain &chain, QString const &title, QString const &text)
+{
+    Prompt::critical(this, title, text);
+    finish(chain);
+}
+
+void SetupAddPlantDialog::failStep(Chain &chain, bool refused)
+{
+    struct Failure
+    {
+        Chain::Kind kind;
+        int step;
+        char const *title;
+        char const *text;
+    };
+    static Failure const failures[] = {
+        {Chain::NewPlant, 1, "Error adding plant", "Bad plant"},
+        {Chain::NewPlant, 2, "Error adding setup plant", "Bad setup plant"},
+        {Chain::NewPlant, 3, "Error configuring plant", "Bad plant"},
+        {Chain::NewPlant, 4, "Error configuring setup plant", "Bad setup plant"},
+        {Chain::ExistingPlant, 1, "Error adding setup plant", "Bad setup plant"},
+    };
+    for (Failure const &failure : failures)
+        if (failure.kind == chain.kind && failure.step == chain.step) {
+            fail(chain, QString::fromLatin1(failure.title),
+                 refused ? QStringLiteral("The service did not store the change") : QString::fromLatin1(failure.text));
+            return;
+        }
+    finish(chain);
+}
+
+void SetupAddPlantDialog::send(Chain &chain, QByteArray const &method, QString const &path,
+                               QString const &parameters, QByteArray const &body)
+{
+    if (!m_sender->send(method, path, parameters, body, SetupChainProgress::key(chain.number)))
+        finish(chain);
+}
+
+void SetupAddPlantDialog::newPlantAdd(Chain &chain)
+{
+    chain.step = 1;
+    send(chain, "POST", QStringLiteral("/Plants"), setupParameter(), SetupReplyFrame::declaration());
+}
+
+void SetupAddPlantDialog::newPlantAdded(Chain &chain, Plant *plant)
+{
+    if (!plant) {
+        fail(chain, QStringLiteral("Error adding plant"), QStringLiteral("Bad plant"));
+        return;
+    }
+    progress(chain, QStringLiteral("Adding the setup plant"), 2);
+    SetupPlant setupPlant;
+    setupPlant.Id = 0;
+    setupPlant.SetupId = m_setup->Id;
+    setupPlant.PlantId = plant->Id;
+    chain.step = 2;
+    send(chain, "POST", QStringLiteral("/SetupPlants"), QString(), SetupReplyFrame::listBody("SetupPlants", setupPlant));
+}
+
+void SetupAddPlantDialog::newPlantAddedAsSetupPlant(Chain &chain, SetupPlant *setupPlant)
+{
+    if (!setupPlant) {
+        fail(chain, QStringLiteral("Error adding setup plant"), QStringLiteral("Bad setup plant"));
+        return;
+    }
+    progress(chain, QStringLiteral("Configuring the plant"), 3);
+    PlantType *type = m_plantTypes->plantTypeWithId(chain.plantTypeId);
+    if (!type) {
+        fail(chain, QStringLiteral("Error configuring plant"), QStringLiteral("Unknown plant type"));
+        return;
+    }
+    Plant *plant = m_plants->plantWithId(setupPlant->PlantId);
+    if (!plant) {
+        fail(chain, QStringLiteral("Error configuring plant"), QStringLiteral("Bad plant"));
+        return;
+    }
+    plant->PlantTypeId = type->Id;
+    chain.step = 3;
+    send(chain, "PUT", QStringLiteral("/Plants"), setupParameter(), SetupReplyFrame::listBody("Plants", *plant, true));
+}
+
+void SetupAddPlantDialog::newPlantConfiguredPlant(Chain &chain, Plant *plant)
+{
+    if (!plant) {
+        fail(chain, QStringLiteral("Error configuring plant"), QStringLiteral("Bad plant"));
+        return;
+    }
+    progress(chain, QStringLiteral("Configuring the setup plant"), 4);
+    SetupPlant *setupPlant = m_setupPlants->setupPlantWithSetupIdAndPlantId(m_setup->Id, plant->Id);
+    if (!setupPlant) {
+        fail(chain, QStringLiteral("Error configuring the setup plant"), QStringLiteral("Bad setup plant"));
+        return;
+    }
+    PlantType *type = m_plantTypes->plantTypeWithId(plant->PlantTypeId);
+    if (!type) {
+        fail(chain, QStringLiteral("Error configuring the setup plant"), QStringLiteral("Bad plant type"));
+        return;
+    }
+    // The default is common-first whatever order the list shows.
+    setupPlant->Name = !chain.name.isEmpty() ? chain.name
+                                             : type->commonAndScientificName() + QStringLiteral(" [PLID ")
+                                                   + QString::number(plant->Id) + QLatin1Char(']');
+    chain.step = 4;
+    send(chain, "PUT", QStringLiteral("/SetupPlants"), QString(),
+         SetupReplyFrame::listBody("SetupPlants", *setupPlant, true));
+}
+
+void SetupAddPlantDialog::newPlantConfiguredSetupPlant(Chain &chain, SetupPlant *setupPlant)
+{
+    if (!setupPlant) {
+        fail(chain, QStringLiteral("Error configuring setup plant"), QStringLiteral("Bad setup plant"));
+        return;
+    }
+    Prompt::information(this, QStringLiteral("Plant added"), QStringLiteral("Successfully added the plant ") + setupPlant->Name);
+    finish(chain);
+}
+
+void SetupAddPlantDialog::existingPlantAdd(Chain &chain)
+{
+    Setup *source = m_setups->setupWithId(chain.sourceSetupId);
+    if (!source) {
+        fail(chain, QStringLiteral("Error adding setup plant"), QStringLiteral("Problem finding the selected setup"));
+        return;
+    }
+    SetupPlant *sourcePlant = m_setupPlants->setupPlantWithId(chain.sourceSetupPlantId);
+    if (!sourcePlant || sourcePlant->SetupId != source->Id) {
+        fail(chain, QStringLiteral("Error adding setup plant"), QStringLiteral("Problem finding the selected plant"));
+        return;
+    }
+    if (m_setupPlants->setupPlantWithSetupIdAndPlantId(m_setup->Id, sourcePlant->PlantId)) {
+        Prompt::warning(this, QStringLiteral("Problem adding setup plant"),
+                        QStringLiteral("The selected plant is already part of the setup. It cannot be added twice."));
+        finish(chain);
+        return;
+    }
+    SetupPlant setupPlant;
+    setupPlant.Id = 0;
+    setupPlant.SetupId = m_setup->Id;
+    setupPlant.PlantId = sourcePlant->PlantId;
+    setupPlant.Name = chain.name.isEmpty() ? sourcePlant->Name : chain.name;
+    chain.step = 1;
+    send(chain, "POST", QStringLiteral("/SetupPlants"), QString(), SetupReplyFrame::listBody("SetupPlants", setupPlant));
+}
+
+void SetupAddPlantDialog::existingPlantAddedAsSetupPlant(Chain &chain, SetupPlant *setupPlant)
+{
+    if (!setupPlant) {
+        fail(chain, QStringLiteral("Error adding setup plant"), QStringLiteral("Bad setup plant"));
+        return;
+    }
+    Prompt::information(this, QStringLiteral("Plant added"), QStringLiteral("Successfully added the plant ") + setupPlant->Name);
+    finish(chain);
+}
+
+// ---- replies ----
+
+void SetupAddPlantDialog::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
+{
+    if (!errors.isEmpty())
+        qDebug() << "SetupAddPlantDialog::sslErrors - SSL errors encountered.";
+}
+
+void SetupAddPlantDialog::networkReply(SetupRequestSender::Reply const &reply)
+{
+    m_replyChain = SetupChainProgress::chainOf(reply.key);
+    if (!m_chains.count(m_replyChain))
+        m_replyChain = -1;
+    if (!reply.hasStatus) {
+        qDebug() << "SetupAddPlantDialog::networkReply - could not get HTTP status code";
+        if (m_replyChain != -1)
+            finish(m_chains.at(m_replyChain));
+        return;
+    }
+    m_replyError = false;
+    int const stepBefore = m_replyChain != -1 ? m_chains.at(m_replyChain).step : 0;
+    bool const parsed = SetupReplyFrame::parseBody(this, reply.body, "SetupAddPlantDialog");
+    int const number = m_replyChain;
+    m_replyChain = -1;
+    auto chain = m_chains.find(number);
+    if (chain == m_chains.end())
+        return;
+    if (!parsed)
+        finish(chain->second);
+    else if (m_replyError && chain->second.step == stepBefore)
+        finish(chain->second);
+    else if (chain->second.step == stepBefore)
+        failStep(chain->second, false);
+}
+
+bool SetupAddPlantDialog::parseElement(QString name, QXmlStreamAttributes attributes)
+{
+    auto open = [this](char const *wrapper) { return elementPath.contains(QLatin1String(wrapper)); };
+    Chain *chain = nullptr;
+    if (m_replyChain != -1 && m_chains.count(m_replyChain))
+        chain = &m_chains.at(m_replyChain);
+    auto at = [chain](Chain::Kind kind, int step) { return chain && chain->kind == kind && chain->step == step; };
+    auto refused = [&attributes] { return SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0; };
+    auto id = [&attributes] { return SetupReplyFrame::intAttribute(attributes, QLatin1String("Id")); };
+
+    if (name == QLatin1String("Error")) {
+        SetupReplyFrame::showServiceError(this, attributes);
+        m_replyError = true;
+        if (chain)
+            m_progress->end(chain->number);
+    } else if (name == QLatin1String("Debug")) {
+        SetupReplyFrame::writeDebugElement("SetupAddPlantDialog", attributes);
+    } else if (name == QLatin1String("Plant") && open("PlantsPost")) {
+        Plant parsed;
+        QIODevice *whole = extract(name);
+        Plant *stored = whole && parsed.parse(whole) ? m_plants->add(parsed) : nullptr;
+        if (at(Chain::NewPlant, 1))
+            newPlantAdded(*chain, stored);
+    } else if (name == QLatin1String("Plant") && open("PlantsPut")) {
+        if (!at(Chain::NewPlant, 3))
+            return true;
+        if (refused())
+            failStep(*chain, true);
+        else
+            newPlantConfiguredPlant(*chain, m_plants->plantWithId(id()));
+    } else if (name == QLatin1String("SetupPlant") && open("SetupPlantsPost")) {
+        SetupPlant parsed;
+        QIODevice *whole = extract(name);
+        SetupPlant *stored = whole && parsed.parse(whole) ? m_setupPlants->add(parsed) : nullptr;
+        bool const answers = at(Chain::NewPlant, 2) || at(Chain::ExistingPlant, 1);
+        if (stored && answers)
+            m_addedSetupPlantId = stored->Id;
+        if (at(Chain::NewPlant, 2))
+            newPlantAddedAsSetupPlant(*chain, stored);
+        else if (at(Chain::ExistingPlant, 1))
+            existingPlantAddedAsSetupPlant(*chain, stored);
+    } else if (name == QLatin1String("SetupPlant") && open("SetupPlantsPut")) {
+        if (!at(Chain::NewPlant, 4))
+            return true;
+        if (refused())
+            failStep(*chain, true);
+        else
+            newPlantConfiguredSetupPlant(*chain, m_setupPlants->setupPlantWithId(id()));
+    }
+    return true;
+}

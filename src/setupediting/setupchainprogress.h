@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class QProgressDialog;
+class QPushButton;
+class QWidget;
+
+// The progress dialog and the Add and Close buttons of an add dialog whose
+// additions run as chains of requests. At most one chain is on screen; a
+// cancelled chain that goes on takes the screen back only when it is free.
+class SetupChainProgress
+{
+public:
+    SetupChainProgress(QWidget *dialog, QPushButton *add, QPushButton *close);
+
+    QProgressDialog *dialog() const { return m_progressDialog; }
+
+    // Step `value` of `maximum` of the chain, under `label`.
+    void step(int chain, int maximum, QString const &label, int value);
+    // The chain is over; the screen goes idle when it showed that chain.
+    void end(int chain);
+    // Whatever is shown ends (Cancel).
+    void endShown();
+    int shownChain() const { return m_shownChain; }
+
+    // The request key of a chain and back (-1 for another key).
+    static QString key(int chain);
+    static int chainOf(QString const &key);
+
+private:
+    QProgressDialog *m_progressDialog;
+    QPushButton *m_add;
+    QPushButton *m_close;
+    int m_shownChain = -1;
+};

@@ -1,0 +1,52 @@
+#include "setupreplyframe.h"
+
+#include "prompt.h"
+#include "xml.h"
+
+#include <QBuffer>
+#include <QDebug>
+
+namespace SetupReplyFrame {
+
+QByteArray declaration(bool blank)
+{
+    QByteArray text("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    if (blank)
+        text += ' ';
+    return text;
+}
+
+bool parseBody(Xml *parser, QByteArray const &body, char const *className)
+{
+    parser->reader->clear();
+    QBuffer data;
+    data.setData(body);
+    data.open(QIODevice::ReadOnly);
+    if (parser->parse(&data))
+        return true;
+    qDebug().noquote() << QString::fromLatin1(className) + QStringLiteral("::networkReply - problem parsing the reply");
+    qDebug().noquote() << QString::fromLatin1(className) + QStringLiteral("::networkReply - reply data:")
+                       << QString::fromUtf8(body);
+    return false;
+}
+
+void showServiceError(QWidget *parent, QXmlStreamAttributes const &attributes)
+{
+    Prompt::critical(parent, QStringLiteral("Quorvane Webservice Error"),
+                     attributes.value(QLatin1String("Message")).toString() + QStringLiteral("\n(@ ")
+                         + attributes.value(QLatin1String("Path")).toString() + QLatin1Char(')'));
+}
+
+void writeDebugElement(char const *className, QXmlStreamAttributes const &attributes)
+{
+    qDebug().noquote() << QString::fromLatin1(className) + QStringLiteral("::parseElement - Debug - Message:")
+                       << attributes.value(QLatin1String("Message")).toString() + QLatin1Char('@')
+                              + attributes.value(QLatin1String("Path")).toString();
+}
+
+int intAttribute(QXmlStreamAttributes const &attributes, QLatin1String name)
+{
+    return attributes.value(name).toString().toInt();
+}
+
+}

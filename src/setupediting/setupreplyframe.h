@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLatin1String>
+#include <QString>
+#include <QXmlStreamAttributes>
+
+class QWidget;
+class Xml;
+
+// What every setup-editing dialog does alike with its requests and replies.
+namespace SetupReplyFrame {
+
+// `<?xml version="1.0" encoding="utf-8"?>`, with one blank after it when
+// asked (the PUT bodies).
+QByteArray declaration(bool blank = false);
+
+// The declaration, the list start tag, the record's own text, the end tag.
+template<class Record>
+QByteArray listBody(char const *listElement, Record &record, bool blank = false)
+{
+    return declaration(blank) + '<' + listElement + '>' + record.stream().toUtf8() + "</" + listElement + '>';
+}
+
+// Parses a reply body with the parser's own reader, reset first. On a
+// malformed body writes the two debug lines of the class and returns false.
+bool parseBody(Xml *parser, QByteArray const &body, char const *className);
+
+// The box for an `Error` element: its Message, a line break, "(@ ", its
+// Path and ")".
+void showServiceError(QWidget *parent, QXmlStreamAttributes const &attributes);
+
+// The debug line for a `Debug` element.
+void writeDebugElement(char const *className, QXmlStreamAttributes const &attributes);
+
+// An absent or non-numeric value reads as 0.
+int intAttribute(QXmlStreamAttributes const &attributes, QLatin1String name);
+
+}

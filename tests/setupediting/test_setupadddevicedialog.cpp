@@ -1,0 +1,509 @@
+#include "setupadddevicedialog.h"
+#include "setupconfiguredialog.h"
+#include "setupeditingfixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+// The add-device dialog: its three pages, the three chains of requests, and
+// how a chain ends.
+class TestSetupAddDeviceDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newDevicePage();
+    void newDeviceChain_data();
+    void newDeviceChain();
+    void combinedChain_data();
+    void combinedChain();
+    void existingPage();
+    void existingChain_data();
+    void existingChain();
+    void chainFailures_data();
+    void chainFailures();
+    void cancelThenLateReply();
+    void choiceSwitchedMidChain();
+    void replyDuringOpenBox();
+    void closedWithRequestInFlight();
+    void fromTheConfigureDialog_data();
+    void fromTheConfigureDialog();
+    void render();
+
+private:
+    template<class T>
+    static T *child(QObject *dialog, char const *name)
+    {
+        return dialog->findChild<T *>(QLatin1String(name));
+    }
+    static QStringList items(QComboBox *combo)
+    {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    }
+    static void choose(QObject *dialog, char const *comboName, QString const &text)
+    {
+        auto *combo = child<QComboBox>(dialog, comboName);
+        int const index = combo->findText(text);
+        QVERIFY2(index >= 0, qPrintable(text));
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    static bool idle(QObject *dialog)
+    {
+        return child<QPushButton>(dialog, "m_addPushButton")->isEnabled()
+            && child<QPushButton>(dialog, "m_closePushButton")->isEnabled();
+    }
+    // Handlers answering every step of every chain the way the service does.
+    static void serve(FakeService &service, int deviceType = 0)
+    {
+        service.on("POST", "^Devices$", [deviceType](FakeRequest const &r, QRegularExpressionMatch const &) {
+            bool const combined = r.queryValue(QStringLiteral("type")) == QLatin1String("1");
+            QByteArray const device = combined
+                ? QByteArray("<Device Id=\"501\" Type=\"1\" DeviceTypeId=\"-1\" CombinedDeviceCategoryId=\"")
+                      + r.queryValue(QStringLiteral("combined_device_category_id")).toUtf8() + "\"></Device>"
+                : QByteArray("<Device Id=\"500\" Type=\"") + QByteArray::number(deviceType) + "\" DeviceTypeId=\"-1\"></Device>";
+            return FakeService::ok(SetupEditingFixture::reply("DevicesPost", device));
+        });
+        service.on("POST", "^SetupDevices$", [](FakeRequest const &r, QRegularExpressionMatch const &) {
+            QRegularExpressionMatch const m = QRegularExpression("DeviceId=\"(\\d+)\" Name=\"([^\"]*)\"").match(QString::fromUtf8(r.body));
+            return FakeService::ok(SetupEditingFixture::reply(
+                "SetupDevicesPost", "<SetupDevice Id=\"600\" SetupId=\"3\" DeviceId=\"" + m.captured(1).toUtf8()
+                                        + "\" Name=\"" + m.captured(2).toUtf8() + "\"></SetupDevice>"));
+        });
+        service.on("PUT", "^Devices$", [](FakeRequest const &, QRegularExpressionMatch const &) {
+            return FakeService::ok(SetupEditingFixture::reply("DevicesPut", "<Device Id=\"500\" Error=\"0\"></Device>"));
+        });
+        service.on("PUT", "^SetupDevices$", [](FakeRequest const &, QRegularExpressionMatch const &) {
+            return FakeService::ok(SetupEditingFixture::reply("SetupDevicesPut", "<SetupDevice Id=\"600\" Error=\"0\"></SetupDevice>"));
+        });
+    }
+    // What the progress dialog showed whenever a request reached the service.
+    struct ProgressLog
+    {
+        QStringList steps;
+    };
+    static void watchProgress(SetupEditingFixture &f, QDialog *dialog, ProgressLog *log)
+    {
+        auto *progress = dialog->findChild<QProgressDialog *>();
+        QObject::connect(&f.service, &FakeService::requestReceived, dialog, [=](FakeRequest const &) {
+            log->steps << progress->labelText() + QLatin1Char(' ') + QString::number(progress->value()) + QLatin1Char('/')
+                    + QString::number(progress->maximum());
+        });
+    }
+};
+
+static QByteArray const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+static QString const tipStart = QStringLiteral(
+    "<html><head/><body><p align=\"justify\"><span style=\" font-size:10pt; color:#7f7f7f;\">Leave blank for default name: ");
+
+void TestSetupAddDeviceDialog::newDevicePage()
+{
+    SetupEditingFixture f;
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Add Setup Device"));
+    QCOMPARE(child<QStackedWidget>(&dialog, "m_stackedWidget")->currentWidget(), child<QWidget>(&dialog, "m_newDeviceWidget"));
+    QCOMPARE(child<QLabel>(&dialog, "m_descriptionLabel")->text(),
+             QStringLiteral("Add a new device of a certain device type to this setup."));
+    QCOMPARE(items(child<QComboBox>(&dialog, "m_newDeviceCategoryComboBox")),
+             QStringList({"Both", "Gateways", "Nodes", "Sensors"}));
+    choose(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    QCOMPARE(items(child<QComboBox>(&dialog, "m_newDeviceTypeComboBox")), QStringList({"Dendrometer"}));
+    QCOMPARE(child<QLabel>(&dialog, "m_newDeviceNameTipLabel")->text(),
+             tipStart + "Dendrometer [DID]</span></p></body></html>");
+    QVERIFY(child<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
+
+    // The combined page lists every category.
+    child<QPushButton>(&dialog, "m_newCombinedDevicePushButton")->click();
+    QCOMPARE(child<QLabel>(&dialog, "m_descriptionLabel")->text(),
+             QStringLiteral("Add a new device to this setup which is a combination of channels of other devices."));
+    QCOMPARE(items(child<QComboBox>(&dialog, "m_newCombinedDeviceCategoryComboBox")),
+             QStringList({"Both", "Gateways", "Nodes", "Sensors"}));
+    QCOMPARE(child<QLabel>(&dialog, "m_newCombinedDeviceNameTipLabel")->text(),
+             tipStart + "Both [DID]</span></p></body></html>");
+    QVERIFY(child<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
+}
+
+void TestSetupAddDeviceDialog::newDeviceChain_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("default name") << "" << "Dendrometer [DID 500]";
+    QTest::newRow("typed name") << "North stem" << "North stem";
+    QTest::newRow("blanks kept") << "  " << "  ";
+}
+
+void TestSetupAddDeviceDialog::newDeviceChain()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    SetupEditingFixture f;
+    serve(f.service);
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    ProgressLog log;
+    watchProgress(f, &dialog, &log);
+    choose(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    child<QLineEdit>(&dialog, "m_newDeviceNameLineEdit")->setText(typed);
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(!idle(&dialog));
+    QVERIFY(QTest::qWaitFor([&] { return idle(&dialog); }, 5000));
+
+    QCOMPARE(f.sent("POST"), QStringList({"Devices?app_key=test-application-key&setup_id=3",
+                                          "SetupDevices?app_key=test-application-key"}));
+    QCOMPARE(f.sent("PUT"), QStringList({"Devices?app_key=test-application-key&setup_id=3",
+                                         "SetupDevices?app_key=test-application-key"}));
+    QList<FakeRequest> const requests = f.service.requests();
+    QCOMPARE(requests.size(), 4);
+    QCOMPARE(requests.at(0).body, declaration);
+    QCOMPARE(requests.at(1).body, declaration + "<SetupDevices><SetupDevice Id=\"0\" SetupId=\"3\" DeviceId=\"500\" Name=\"\">\n"
+                                                "</SetupDevice>\n</SetupDevices>");
+    QVERIFY2(requests.at(2).body.startsWith(declaration + " <Devices><Device Id=\"500\" Type=\"0\""), requests.at(2).body.constData());
+    QVERIFY2(requests.at(2).body.contains(" DeviceTypeId=\"10\""), requests.at(2).body.constData());
+    QVERIFY(requests.at(2).body.endsWith("</Devices>"));
+    QCOMPARE(requests.at(3).body, declaration + " <SetupDevices><SetupDevice Id=\"600\" SetupId=\"3\" DeviceId=\"500\" Name=\""
+                                      + name.toUtf8() + "\">\n</SetupDevice>\n</SetupDevices>");
+    for (FakeRequest const &r : requests) {
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/octet-stream"));
+        QString user, password;
+        QVERIFY(r.basicCredentials(&user, &password));
+        QCOMPARE(user + ':' + password, QStringLiteral("tester:secret"));
+    }
+    QCOMPARE(log.steps, QStringList({"Adding the device 1/5", "Adding the setup device 2/5", "Configuring the device 3/5",
+                                     "Configuring the setup device 4/5"}));
+
+    // The store holds the new device with its type and the named setup device.
+    QCOMPARE(f.store->devices.deviceWithId(500)->DeviceTypeId, 10);
+    QCOMPARE(f.store->setupDevices.setupDeviceWithId(600)->Name, name);
+    QCOMPARE(dialog.addedSetupDeviceId(), 600);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Information);
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Device added"));
+    QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Successfully added the device ") + name);
+}
+
+void TestSetupAddDeviceDialog::combinedChain_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("categoryId");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("default name") << "Nodes" << "" << "3" << "Nodes [DID 501]";
+    QTest::newRow("typed name") << "Sensors" << "Mix" << "1" << "Mix";
+}
+
+void TestSetupAddDeviceDialog::combinedChain()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, typed);
+    QFETCH(QString, categoryId);
+    QFETCH(QString, name);
+    SetupEditingFixture f;
+    serve(f.service);
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    ProgressLog log;
+    watchProgress(f, &dialog, &log);
+    child<QPushButton>(&dialog, "m_newCombinedDevicePushButton")->click();
+    choose(&dialog, "m_newCombinedDeviceCategoryComboBox", category);
+    child<QLineEdit>(&dialog, "m_newCombinedDeviceNameLineEdit")->setText(typed);
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return idle(&dialog); }, 5000));
+
+    QCOMPARE(f.sent("POST"), QStringList({"Devices?app_key=test-application-key&setup_id=3&type=1&combined_device_category_id=" + categoryId,
+                                          "SetupDevices?app_key=test-application-key"}));
+    QCOMPARE(f.sent("PUT"), QStringList({"SetupDevices?app_key=test-application-key"}));
+    QCOMPARE(f.service.requests().at(0).body, declaration);
+    QCOMPARE(f.service.requests().at(2).body, declaration + " <SetupDevices><SetupDevice Id=\"600\" SetupId=\"3\" DeviceId=\"501\" Name=\""
+                                                  + name.toUtf8() + "\">\n</SetupDevice>\n</SetupDevices>");
+    QCOMPARE(log.steps, QStringList({"Adding the combined device 1/4", "Adding the setup device 2/4",
+                                     "Configuring the setup device 3/4"}));
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Successfully added the device ") + name);
+}
+
+void TestSetupAddDeviceDialog::existingPage()
+{
+    SetupEditingFixture f;
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    child<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
+    QCOMPARE(child<QLabel>(&dialog, "m_descriptionLabel")->text(),
+             QStringLiteral("Duplicate or link an existing device from another setup to this setup."));
+    QCOMPARE(items(child<QComboBox>(&dialog, "m_existingDeviceCopyTypeComboBox")),
+             QStringList({"Duplicate device (no transformations, no data)", "Duplicate device and data (no transformations)",
+                          "Duplicate device and transformations (no data)", "Duplicate device, transformations and data",
+                          "Link device"}));
+    QCOMPARE(child<QLabel>(&dialog, "m_existingDeviceCopyTypeTipLabel")->text(),
+             QStringLiteral("<html><head/><body><p align=\"justify\"><span style=\" font-size:10pt; color:#7f7f7f;\">"
+                            "Duplicate the device without its transformations or data. A new device will be created with the "
+                            "same device type as the existing device. Changes made to this device will not affect the original "
+                            "device.</span></p></body></html>"));
+    // The edited setup is never offered.
+    QCOMPARE(items(child<QComboBox>(&dialog, "m_existingDeviceSetupComboBox")), QStringList({"Other"}));
+    QCOMPARE(items(child<QComboBox>(&dialog, "m_existingDeviceCategoryComboBox")), QStringList({"Sensors"}));
+    QCOMPARE(items(child<QComboBox>(&dialog, "m_existingDeviceDeviceComboBox")), QStringList({"Elsewhere"}));
+    QCOMPARE(child<QLabel>(&dialog, "m_existingDeviceNameTipLabel")->text(),
+             tipStart + "Elsewhere</span></p></body></html>");
+    QVERIFY(child<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
+    choose(&dialog, "m_existingDeviceCopyTypeComboBox", "Link device");
+    QVERIFY(child<QLabel>(&dialog, "m_existingDeviceCopyTypeTipLabel")->text().contains(
+        "Create a link to the original device. CAUTION: changes made to this device or its transformation will also affect "
+        "the original device. You need write permission on the setup containing the original device."));
+}
+
+void TestSetupAddDeviceDialog::existingChain_data()
+{
+    QTest::addColumn<QString>("copyType");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("duplicate, source name") << "Duplicate device, transformations and data" << "" << "3" << "Elsewhere";
+    QTest::newRow("link, typed name") << "Link device" << "Here" << "4" << "Here";
+}
+
+void TestSetupAddDeviceDialog::existingChain()
+{
+    QFETCH(QString, copyType);
+    QFETCH(QString, typed);
+    QFETCH(QString, query);
+    QFETCH(QString, name);
+    SetupEditingFixture f;
+    f.service.on("POST", "^SetupDevices$", [](FakeRequest const &r, QRegularExpressionMatch const &) {
+        QString const name = QRegularExpression("Name=\"([^\"]*)\"").match(QString::fromUtf8(r.body)).captured(1);
+        // The device, a derived channel the store already holds, a new one,
+        // then the setup device.
+        return FakeService::ok(SetupEditingFixture::reply(
+            "SetupDevicesPost", "<Device Id=\"107\" Type=\"0\" DeviceTypeId=\"10\"></Device>"
+                                "<DeviceTransformationAverage Id=\"901\" DeviceId=\"107\" Name=\"Avg\"></DeviceTransformationAverage>"
+                                "<SetupDevice Id=\"602\" SetupId=\"3\" DeviceId=\"107\" Name=\"" + name.toUtf8() + "\"></SetupDevice>"));
+    });
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    ProgressLog log;
+    watchProgress(f, &dialog, &log);
+    child<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
+    choose(&dialog, "m_existingDeviceCopyTypeComboBox", copyType);
+    child<QLineEdit>(&dialog, "m_existingDeviceNameLineEdit")->setText(typed);
+    int const devicesBefore = f.store->devices.size();
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return idle(&dialog); }, 5000));
+
+    QCOMPARE(f.sent("POST"), QStringList({"SetupDevices?app_key=test-application-key&copy_type=" + query}));
+    QCOMPARE(f.service.requests().first().body, declaration + "<SetupDevices><SetupDevice Id=\"0\" SetupId=\"3\" DeviceId=\"107\" Name=\""
+                                                    + name.toUtf8() + "\">\n</SetupDevice>\n</SetupDevices>");
+    QCOMPARE(log.steps, QStringList({"Adding the existing device 1/2"}));
+    // A device already held stays as it is; the derived channel is stored.
+    QCOMPARE(f.store->devices.size(), devicesBefore);
+    QVERIFY(f.store->deviceTransformations.deviceTransformationWithId(901));
+    QCOMPARE(f.store->setupDevices.setupDeviceWithId(602)->Name, name);
+    QCOMPARE(dialog.addedSetupDeviceId(), 602);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Successfully added the device ") + name);
+}
+
+void TestSetupAddDeviceDialog::chainFailures_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("device of another type") << QByteArray("POST") << "Devices"
+        << QByteArray("<DevicesPost><Device Id=\"500\" Type=\"2\"></Device></DevicesPost>") << 1
+        << "Error adding device" << "Bad device";
+    QTest::newRow("no device in the reply") << QByteArray("POST") << "Devices"
+        << QByteArray("<DevicesPut><Device Id=\"500\" Type=\"0\"></Device></DevicesPut>") << 1
+        << "Error adding device" << "Bad device";
+    QTest::newRow("service error") << QByteArray("POST") << "Devices"
+        << QByteArray("<Error Message=\"Full\" Path=\"/Devices\"></Error>") << 1
+        << "Quorvane Webservice Error" << "Full\n(@ /Devices)";
+    QTest::newRow("setup device missing") << QByteArray("POST") << "SetupDevices"
+        << QByteArray("<SetupDevicesPost></SetupDevicesPost>") << 2
+        << "Error adding setup device" << "Bad setup device";
+    QTest::newRow("device refused") << QByteArray("PUT") << "Devices"
+        << QByteArray("<DevicesPut><Device Id=\"500\" Error=\"1\"></Device></DevicesPut>") << 3
+        << "Error configuring device" << "The service did not store the change";
+    QTest::newRow("device unknown") << QByteArray("PUT") << "Devices"
+        << QByteArray("<DevicesPut><Device Id=\"777\" Error=\"0\"></Device></DevicesPut>") << 3
+        << "Error configuring device" << "Bad device";
+    QTest::newRow("setup device refused") << QByteArray("PUT") << "SetupDevices"
+        << QByteArray("<SetupDevicesPut><SetupDevice Id=\"600\" Error=\"3\"></SetupDevice></SetupDevicesPut>") << 4
+        << "Error configuring setup device" << "The service did not store the change";
+    QTest::newRow("unreadable reply") << QByteArray("PUT") << "SetupDevices"
+        << QByteArray("<SetupDevicesPut><SetupDevice Id=") << 4 << "" << "";
+}
+
+void TestSetupAddDeviceDialog::chainFailures()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, resource);
+    QFETCH(QByteArray, content);
+    QFETCH(int, requests);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    SetupEditingFixture f;
+    serve(f.service);
+    f.service.on(method, "^" + resource + "$", [content](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(declaration + "<QuorvaneReply>" + content + (content.endsWith('=') ? "" : "</QuorvaneReply>"));
+    });
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    choose(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    if (title.isEmpty()) {
+        QTest::ignoreMessage(QtDebugMsg, "SetupAddDeviceDialog::networkReply - problem parsing the reply");
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^SetupAddDeviceDialog::networkReply - reply data:"));
+    }
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return idle(&dialog); }, 5000));
+    QTest::qWait(100);  // nothing more goes out
+    QCOMPARE(f.service.requests().size(), requests);
+    if (title.isEmpty()) {
+        QVERIFY(f.prompts.shown().isEmpty());
+        return;
+    }
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
+    QCOMPARE(f.prompts.shown().first().title, title);
+    QCOMPARE(f.prompts.shown().first().text, text);
+}
+
+void TestSetupAddDeviceDialog::cancelThenLateReply()
+{
+    SetupEditingFixture f;
+    serve(f.service);
+    f.service.setFault(".*Devices.*", FakeFault{FakeFault::Delay, 300, 1});
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    choose(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QMetaObject::invokeMethod(&dialog, "progressCancelled");
+    QVERIFY(idle(&dialog));
+    // The late reply takes the chain on to its end.
+    QVERIFY(QTest::qWaitFor([&] { return f.prompts.shown().size() == 1; }, 5000));
+    QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Successfully added the device Dendrometer [DID 500]"));
+    QCOMPARE(f.service.requests().size(), 4);
+    QVERIFY(idle(&dialog));
+}
+
+void TestSetupAddDeviceDialog::choiceSwitchedMidChain()
+{
+    SetupEditingFixture f;
+    serve(f.service);
+    f.service.setFault(".*Devices.*", FakeFault{FakeFault::Delay, 300, 1});
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    choose(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    child<QLineEdit>(&dialog, "m_newDeviceNameLineEdit")->setText(QStringLiteral("Kept"));
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    // Another choice and name while the first reply is on its way.
+    child<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
+    child<QLineEdit>(&dialog, "m_newDeviceNameLineEdit")->setText(QStringLiteral("Changed"));
+    QVERIFY(QTest::qWaitFor([&] { return f.prompts.shown().size() == 1; }, 5000));
+    QCOMPARE(f.sent("PUT"), QStringList({"Devices?app_key=test-application-key&setup_id=3",
+                                         "SetupDevices?app_key=test-application-key"}));
+    QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Successfully added the device Kept"));
+}
+
+void TestSetupAddDeviceDialog::replyDuringOpenBox()
+{
+    // A cancelled chain's box is open when the next chain's reply comes in:
+    // that reply waits for the box, then goes to its own chain.
+    SetupEditingFixture f;
+    serve(f.service);
+    f.service.on("POST", "^Devices$", [](FakeRequest const &r, QRegularExpressionMatch const &) {
+        if (r.queryValue(QStringLiteral("type")) == QLatin1String("1"))
+            return FakeService::ok(SetupEditingFixture::reply("DevicesPost", "<Device Id=\"501\" Type=\"1\" CombinedDeviceCategoryId=\"1\"></Device>"));
+        return FakeService::ok(SetupEditingFixture::reply("DevicesPost", "<Error Message=\"Busy\" Path=\"/Devices\"></Error>"));
+    });
+    f.service.setFault(".*Devices", FakeFault{FakeFault::Delay, 400, 1});  // the second request
+    f.service.setFault(".*Devices", FakeFault{FakeFault::Delay, 100, 1});  // the first
+    QList<Prompt::Shown> shown;
+    bool waitedDuringBox = false;
+    Prompt::setAnswerer([&](Prompt::Shown const &box) {
+        shown.append(box);
+        if (shown.size() == 1) {
+            QTest::qWait(700);  // the second reply arrives meanwhile
+            waitedDuringBox = f.service.requests().size() == 2 && !f.store->devices.deviceWithId(501);
+        }
+        return int(QMessageBox::Ok);
+    });
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    choose(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QMetaObject::invokeMethod(&dialog, "progressCancelled");
+    child<QPushButton>(&dialog, "m_newCombinedDevicePushButton")->click();
+    choose(&dialog, "m_newCombinedDeviceCategoryComboBox", "Sensors");
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return shown.size() == 2; }, 5000));
+    QVERIFY(waitedDuringBox);
+    QCOMPARE(shown.at(0).text, QStringLiteral("Busy\n(@ /Devices)"));
+    QCOMPARE(shown.at(1).text, QStringLiteral("Successfully added the device Sensors [DID 501]"));
+    Prompt::setAnswerer(Prompt::Answerer());
+}
+
+void TestSetupAddDeviceDialog::closedWithRequestInFlight()
+{
+    SetupEditingFixture f;
+    serve(f.service);
+    f.service.setFault(".*Devices.*", FakeFault{FakeFault::Delay, 200, 1});
+    {
+        SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+        choose(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+        child<QPushButton>(&dialog, "m_addPushButton")->click();
+    }
+    // The request still reaches the service; its late reply is not parsed.
+    QVERIFY(QTest::qWaitFor([&] { return f.service.requests().size() == 1; }, 3000));
+    QTest::qWait(400);
+    QVERIFY(!f.store->devices.deviceWithId(500));
+    QVERIFY(f.prompts.shown().isEmpty());
+}
+
+void TestSetupAddDeviceDialog::fromTheConfigureDialog_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("closed with Close") << int(QDialog::Accepted) << "Devices/Sensors/Dendrometer [DID 500]";
+    QTest::newRow("window closed") << int(QDialog::Rejected) << "Devices";
+}
+
+void TestSetupAddDeviceDialog::fromTheConfigureDialog()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, current);
+    SetupEditingFixture f;
+    serve(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("m_treeWidget"));
+    tree->setCurrentItem(dialog.m_devicesTreeWidgetItem);
+    f.prompts.answer(answer, [&](QDialog *add) {
+        choose(add, "m_newDeviceCategoryComboBox", "Sensors");
+        child<QPushButton>(add, "m_addPushButton")->click();
+        QVERIFY(QTest::qWaitFor([&] { return idle(add); }, 5000));
+        // Another record appended meanwhile (a load of all setup devices)
+        // is not taken for the one added.
+        f.store->setupDevices.add(SetupDevice(610, 3, 107, QStringLiteral("Appended")));
+    });
+    dialog.findChild<QToolButton *>("m_addToolButton")->click();
+    // The tree is rebuilt however the add dialog ended.
+    QVERIFY(itemAt(tree, "Devices/Sensors/Dendrometer [DID 500]"));
+    QVERIFY(itemAt(tree, "Devices/Sensors/Appended"));
+    QCOMPARE(tree->currentItem(), itemAt(tree, current));
+}
+
+void TestSetupAddDeviceDialog::render()
+{
+    SetupEditingFixture f;
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    savePng(&dialog, QStringLiteral("setupadddevicedialog_new"));
+    child<QPushButton>(&dialog, "m_newCombinedDevicePushButton")->click();
+    savePng(&dialog, QStringLiteral("setupadddevicedialog_combined"));
+    child<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
+    savePng(&dialog, QStringLiteral("setupadddevicedialog_existing"));
+}
+
+QTEST_MAIN(TestSetupAddDeviceDialog)
+#include "test_setupadddevicedialog.moc"

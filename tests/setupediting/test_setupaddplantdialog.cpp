@@ -1,0 +1,348 @@
+#include "setupaddplantdialog.h"
+#include "setupconfiguredialog.h"
+#include "setupeditingfixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QToolButton>
+
+// The add-plant dialog: its two pages, the sort order of plant types, the
+// new-plant and existing-plant chains and how they end.
+class TestSetupAddPlantDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newPlantPage();
+    void sortOrder();
+    void newPlantChain_data();
+    void newPlantChain();
+    void existingPlantChain_data();
+    void existingPlantChain();
+    void alreadyInTheSetup();
+    void chainFailures_data();
+    void chainFailures();
+    void cancelThenLateReply();
+    void fromTheConfigureDialog();
+    void render();
+
+private:
+    template<class T>
+    static T *child(QObject *dialog, char const *name)
+    {
+        return dialog->findChild<T *>(QLatin1String(name));
+    }
+    static QStringList items(QComboBox *combo)
+    {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    }
+    static void choose(QObject *dialog, char const *comboName, QString const &text)
+    {
+        auto *combo = child<QComboBox>(dialog, comboName);
+        int const index = combo->findText(text);
+        QVERIFY2(index >= 0, qPrintable(text));
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    static bool idle(QObject *dialog)
+    {
+        return child<QPushButton>(dialog, "m_addPushButton")->isEnabled()
+            && child<QPushButton>(dialog, "m_closePushButton")->isEnabled();
+    }
+    static QAction *sortAction(QObject *dialog, QString const &text)
+    {
+        for (QAction *action : child<QToolButton>(dialog, "m_newPlantTypeSortAndFilterToolButton")->menu()->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
+    // Two more plant types, a plant of setup 4 and one shared by both setups.
+    static void morePlants(SetupEditingFixture &f)
+    {
+        QVERIFY(f.store->parseCombinedReplies({
+            SetupEditingFixture::reply("PlantTypesGet",
+                                       "<PlantTypes><PlantType Id=\"20\" CommonName=\"Oak\" ScientificName=\"Quercus\"></PlantType>"
+                                       "<PlantType Id=\"21\" CommonName=\"Beech\" ScientificName=\"Fagus\"></PlantType>"
+                                       "<PlantType Id=\"22\" CommonName=\"Ash\" ScientificName=\"Zraxinus\"></PlantType></PlantTypes>"),
+            SetupEditingFixture::reply("PlantsGet", "<Plants><Plant Id=\"30\" PlantTypeId=\"20\"></Plant><Plant Id=\"31\" PlantTypeId=\"21\"></Plant>"
+                                                    "<Plant Id=\"32\" PlantTypeId=\"99\"></Plant></Plants>"),
+            SetupEditingFixture::reply("SetupPlantsGet",
+                                       "<SetupPlants><SetupPlant Id=\"40\" SetupId=\"3\" PlantId=\"30\" Name=\"Tree 1\"></SetupPlant>"
+                                       "<SetupPlant Id=\"41\" SetupId=\"4\" PlantId=\"31\" Name=\"Far tree\"></SetupPlant>"
+                                       "<SetupPlant Id=\"42\" SetupId=\"4\" PlantId=\"30\" Name=\"Shared\"></SetupPlant>"
+                                       "<SetupPlant Id=\"43\" SetupId=\"4\" PlantId=\"32\" Name=\"No type\"></SetupPlant></SetupPlants>"),
+        }));
+    }
+    static void serve(FakeService &service)
+    {
+        service.on("POST", "^Plants$", [](FakeRequest const &, QRegularExpressionMatch const &) {
+            return FakeService::ok(SetupEditingFixture::reply("PlantsPost", "<Plant Id=\"35\" PlantTypeId=\"-1\"></Plant>"));
+        });
+        service.on("POST", "^SetupPlants$", [](FakeRequest const &r, QRegularExpressionMatch const &) {
+            QRegularExpressionMatch const m = QRegularExpression("PlantId=\"(\\d+)\" Name=\"([^\"]*)\"").match(QString::fromUtf8(r.body));
+            return FakeService::ok(SetupEditingFixture::reply(
+                "SetupPlantsPost", "<SetupPlant Id=\"45\" SetupId=\"3\" PlantId=\"" + m.captured(1).toUtf8() + "\" Name=\""
+                                       + m.captured(2).toUtf8() + "\"></SetupPlant>"));
+        });
+        service.on("PUT", "^Plants$", [](FakeRequest const &, QRegularExpressionMatch const &) {
+            return FakeService::ok(SetupEditingFixture::reply("PlantsPut", "<Plant Id=\"35\" Error=\"0\"></Plant>"));
+        });
+        service.on("PUT", "^SetupPlants$", [](FakeRequest const &, QRegularExpressionMatch const &) {
+            return FakeService::ok(SetupEditingFixture::reply("SetupPlantsPut", "<SetupPlant Id=\"45\" Error=\"0\"></SetupPlant>"));
+        });
+    }
+};
+
+static QByteArray const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+static QString const tipStart = QStringLiteral(
+    "<html><head/><body><p align=\"justify\"><span style=\" font-size:10pt; color:#7f7f7f;\">Leave blank for default name: ");
+
+void TestSetupAddPlantDialog::newPlantPage()
+{
+    SetupEditingFixture f;
+    morePlants(f);
+    SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Add Setup Plant"));
+    QCOMPARE(child<QLabel>(&dialog, "m_descriptionLabel")->text(),
+             QStringLiteral("Add a new plant of a certain plant type to this setup."));
+    QCOMPARE(items(child<QComboBox>(&dialog, "m_newPlantTypeComboBox")),
+             QStringList({"Ash - Zraxinus", "Beech - Fagus", "Oak - Quercus"}));
+    QCOMPARE(child<QLabel>(&dialog, "m_newPlantNameTipLabel")->text(),
+             tipStart + "Ash - Zraxinus [PLID]</span></p></body></html>");
+    QVERIFY(child<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
+    QStringList actions;
+    for (QAction *action : child<QToolButton>(&dialog, "m_newPlantTypeSortAndFilterToolButton")->menu()->actions())
+        actions << action->text();
+    QCOMPARE(actions, QStringList({"Sort by", "   Common name", "   Scientific name"}));
+
+    // Existing page: other setups only; plants without a known type are left out.
+    child<QPushButton>(&dialog, "m_existingPlantPushButton")->click();
+    QCOMPARE(child<QLabel>(&dialog, "m_descriptionLabel")->text(),
+             QStringLiteral("Add an existing plant from another setup to this setup."));
+    QCOMPARE(items(child<QComboBox>(&dialog, "m_existingPlantSetupComboBox")), QStringList({"Other"}));
+    QCOMPARE(items(child<QComboBox>(&dialog, "m_existingPlantPlantComboBox")), QStringList({"Far tree", "Shared"}));
+    QCOMPARE(child<QLabel>(&dialog, "m_existingPlantNameTipLabel")->text(), tipStart + "Far tree</span></p></body></html>");
+}
+
+void TestSetupAddPlantDialog::sortOrder()
+{
+    SetupEditingFixture f;
+    morePlants(f);
+    SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
+    auto *combo = child<QComboBox>(&dialog, "m_newPlantTypeComboBox");
+    choose(&dialog, "m_newPlantTypeComboBox", "Oak - Quercus");
+    // Already common-first: nothing changes.
+    sortAction(&dialog, "   Common name")->trigger();
+    QCOMPARE(items(combo), QStringList({"Ash - Zraxinus", "Beech - Fagus", "Oak - Quercus"}));
+    sortAction(&dialog, "   Scientific name")->trigger();
+    QCOMPARE(items(combo), QStringList({"Fagus - Beech", "Quercus - Oak", "Zraxinus - Ash"}));
+    QCOMPARE(combo->currentText(), QStringLiteral("Quercus - Oak"));
+    QVERIFY(!sortAction(&dialog, "   Common name")->isChecked());
+    QVERIFY(sortAction(&dialog, "   Scientific name")->isChecked());
+    // The tip keeps the old label until the type is chosen again.
+    QCOMPARE(child<QLabel>(&dialog, "m_newPlantNameTipLabel")->text(), tipStart + "Oak - Quercus [PLID]</span></p></body></html>");
+    sortAction(&dialog, "   Common name")->trigger();
+    QCOMPARE(combo->currentText(), QStringLiteral("Oak - Quercus"));
+}
+
+void TestSetupAddPlantDialog::newPlantChain_data()
+{
+    QTest::addColumn<bool>("scientificFirst");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("default name") << false << "" << "Oak - Quercus [PLID 35]";
+    QTest::newRow("default name is common-first") << true << "" << "Oak - Quercus [PLID 35]";
+    QTest::newRow("typed name") << false << "Tree 2" << "Tree 2";
+    QTest::newRow("blanks kept") << false << " " << " ";
+}
+
+void TestSetupAddPlantDialog::newPlantChain()
+{
+    QFETCH(bool, scientificFirst);
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    SetupEditingFixture f;
+    serve(f.service);
+    SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
+    auto *progress = dialog.findChild<QProgressDialog *>();
+    QStringList steps;
+    connect(&f.service, &FakeService::requestReceived, &dialog, [&](FakeRequest const &) {
+        steps << progress->labelText() + QLatin1Char(' ') + QString::number(progress->value()) + QLatin1Char('/')
+                + QString::number(progress->maximum());
+    });
+    if (scientificFirst)
+        sortAction(&dialog, "   Scientific name")->trigger();
+    child<QLineEdit>(&dialog, "m_newPlantNameLineEdit")->setText(typed);
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(!idle(&dialog));
+    QVERIFY(QTest::qWaitFor([&] { return idle(&dialog); }, 5000));
+
+    QCOMPARE(f.sent("POST"), QStringList({"Plants?app_key=test-application-key&setup_id=3", "SetupPlants?app_key=test-application-key"}));
+    QCOMPARE(f.sent("PUT"), QStringList({"Plants?app_key=test-application-key&setup_id=3", "SetupPlants?app_key=test-application-key"}));
+    QList<FakeRequest> const requests = f.service.requests();
+    QCOMPARE(requests.at(0).body, declaration);
+    QCOMPARE(requests.at(1).body, declaration + "<SetupPlants><SetupPlant Id=\"0\" SetupId=\"3\" PlantId=\"35\" Name=\"\"></SetupPlant>\n</SetupPlants>");
+    QVERIFY2(requests.at(2).body.startsWith(declaration + " <Plants><Plant Id=\"35\""), requests.at(2).body.constData());
+    QVERIFY2(requests.at(2).body.contains(" PlantTypeId=\"20\""), requests.at(2).body.constData());
+    QVERIFY(requests.at(2).body.endsWith("</Plants>"));
+    QCOMPARE(requests.at(3).body, declaration + " <SetupPlants><SetupPlant Id=\"45\" SetupId=\"3\" PlantId=\"35\" Name=\""
+                                      + name.toUtf8() + "\"></SetupPlant>\n</SetupPlants>");
+    QCOMPARE(steps, QStringList({"Adding the plant 1/5", "Adding the setup plant 2/5", "Configuring the plant 3/5",
+                                 "Configuring the setup plant 4/5"}));
+    QCOMPARE(f.store->plants.plantWithId(35)->PlantTypeId, 20);
+    QCOMPARE(f.store->setupPlants.setupPlantWithId(45)->Name, name);
+    QCOMPARE(dialog.addedSetupPlantId(), 45);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Information);
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Plant added"));
+    QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Successfully added the plant ") + name);
+}
+
+void TestSetupAddPlantDialog::existingPlantChain_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("name in the other setup") << "" << "Far tree";
+    QTest::newRow("typed name") << "Near tree" << "Near tree";
+}
+
+void TestSetupAddPlantDialog::existingPlantChain()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    SetupEditingFixture f;
+    morePlants(f);
+    serve(f.service);
+    SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
+    child<QPushButton>(&dialog, "m_existingPlantPushButton")->click();
+    choose(&dialog, "m_existingPlantPlantComboBox", "Far tree");
+    child<QLineEdit>(&dialog, "m_existingPlantNameLineEdit")->setText(typed);
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return idle(&dialog); }, 5000));
+    QCOMPARE(f.sent("POST"), QStringList({"SetupPlants?app_key=test-application-key"}));
+    QCOMPARE(f.service.requests().first().body, declaration + "<SetupPlants><SetupPlant Id=\"0\" SetupId=\"3\" PlantId=\"31\" Name=\""
+                                                    + name.toUtf8() + "\"></SetupPlant>\n</SetupPlants>");
+    QCOMPARE(dialog.addedSetupPlantId(), 45);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Successfully added the plant ") + name);
+}
+
+void TestSetupAddPlantDialog::alreadyInTheSetup()
+{
+    SetupEditingFixture f;
+    morePlants(f);
+    serve(f.service);
+    SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
+    child<QPushButton>(&dialog, "m_existingPlantPushButton")->click();
+    choose(&dialog, "m_existingPlantPlantComboBox", "Shared");
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(idle(&dialog));
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Warning);
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Problem adding setup plant"));
+    QCOMPARE(f.prompts.shown().first().text,
+             QStringLiteral("The selected plant is already part of the setup. It cannot be added twice."));
+    QTest::qWait(100);
+    QVERIFY(f.service.requests().isEmpty());
+}
+
+void TestSetupAddPlantDialog::chainFailures_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no plant") << QByteArray("POST") << "Plants" << QByteArray("<PlantsPost></PlantsPost>") << 1
+                              << "Error adding plant" << "Bad plant";
+    QTest::newRow("service error") << QByteArray("POST") << "SetupPlants"
+                                   << QByteArray("<Error Message=\"No\" Path=\"/SetupPlants\"></Error>") << 2
+                                   << "Quorvane Webservice Error" << "No\n(@ /SetupPlants)";
+    QTest::newRow("plant refused") << QByteArray("PUT") << "Plants"
+                                   << QByteArray("<PlantsPut><Plant Id=\"35\" Error=\"2\"></Plant></PlantsPut>") << 3
+                                   << "Error configuring plant" << "The service did not store the change";
+    QTest::newRow("setup plant unknown") << QByteArray("PUT") << "SetupPlants"
+                                         << QByteArray("<SetupPlantsPut><SetupPlant Id=\"99\" Error=\"0\"></SetupPlant></SetupPlantsPut>") << 4
+                                         << "Error configuring setup plant" << "Bad setup plant";
+}
+
+void TestSetupAddPlantDialog::chainFailures()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, resource);
+    QFETCH(QByteArray, content);
+    QFETCH(int, requests);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    SetupEditingFixture f;
+    serve(f.service);
+    f.service.on(method, "^" + resource + "$", [content](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(declaration + "<QuorvaneReply>" + content + "</QuorvaneReply>");
+    });
+    SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return idle(&dialog); }, 5000));
+    QTest::qWait(100);
+    QCOMPARE(f.service.requests().size(), requests);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().title, title);
+    QCOMPARE(f.prompts.shown().first().text, text);
+}
+
+void TestSetupAddPlantDialog::cancelThenLateReply()
+{
+    SetupEditingFixture f;
+    serve(f.service);
+    f.service.setFault(".*Plants", FakeFault{FakeFault::Delay, 300, 1});
+    SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
+    child<QLineEdit>(&dialog, "m_newPlantNameLineEdit")->setText(QStringLiteral("First"));
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QMetaObject::invokeMethod(&dialog, "progressCancelled");
+    QVERIFY(idle(&dialog));
+    // The name typed now is not the chain's: it took its name at Add.
+    child<QLineEdit>(&dialog, "m_newPlantNameLineEdit")->setText(QStringLiteral("Second"));
+    QVERIFY(QTest::qWaitFor([&] { return f.prompts.shown().size() == 1; }, 5000));
+    QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Successfully added the plant First"));
+    QVERIFY(idle(&dialog));
+}
+
+void TestSetupAddPlantDialog::fromTheConfigureDialog()
+{
+    SetupEditingFixture f;
+    serve(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("m_treeWidget"));
+    tree->setCurrentItem(dialog.m_plantsTreeWidgetItem);
+    f.prompts.answer(QDialog::Accepted, [&](QDialog *add) {
+        child<QPushButton>(add, "m_addPushButton")->click();
+        QVERIFY(QTest::qWaitFor([&] { return idle(add); }, 5000));
+    });
+    dialog.findChild<QToolButton *>("m_addToolButton")->click();
+    QCOMPARE(childTexts(dialog.m_plantsTreeWidgetItem), QStringList({"Oak - Quercus [PLID 35]", "Tree 1"}));
+    QCOMPARE(tree->currentItem(), itemAt(tree, "Plants/Oak - Quercus [PLID 35]"));
+    QVERIFY(!dialog.findChild<QWidget *>("m_plantWidget")->isHidden());
+}
+
+void TestSetupAddPlantDialog::render()
+{
+    SetupEditingFixture f;
+    morePlants(f);
+    SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    savePng(&dialog, QStringLiteral("setupaddplantdialog_new"));
+    child<QPushButton>(&dialog, "m_existingPlantPushButton")->click();
+    savePng(&dialog, QStringLiteral("setupaddplantdialog_existing"));
+}
+
+QTEST_MAIN(TestSetupAddPlantDialog)
+#include "test_setupaddplantdialog.moc"
