@@ -203,6 +203,10 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     // Export downloads and export files
 
     // Sensor network page
+    connect(&m_sensorNetworkUpdateTimer, &QTimer::timeout, this, &MainWindow::gatewayUpdate);
+    connect(&m_sensorNetworkUpdateTimer, &QTimer::timeout, this, &MainWindow::nodeUpdate);
+    connect(&m_sensorNetworkLiveTimer, &QTimer::timeout, this, &MainWindow::gatewayLiveUpdate);
+    connect(&m_sensorNetworkLiveTimer, &QTimer::timeout, this, &MainWindow::nodeLiveUpdate);
 
     // Analytics pages and the click upload
 

@@ -9,6 +9,7 @@
 #include "log.h"
 #include "logmodel.h"
 #include "nodecommandsmodel.h"
+#include "sensornetworkloading.h"
 #include "servicerequest.h"
 #include "xml.h"
 
@@ -25,7 +26,9 @@
 #include <QTimer>
 #include <QVector>
 
+class Channel;
 class ColorSelector;
+class CombinedDeviceChannel;
 class DataContainer;
 class Dashboard;
 class DashboardItem;
@@ -44,6 +47,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QWidgetAction;
 class SettingsDialog;
+class SetupDevice;
 class SetupModel;
 class SpanSlider;
 
@@ -382,7 +386,106 @@ private:
     // ---- end ----
 
     // ---- Sensor network page ----
+    // The gateway or node page for a navigation item and the setup device it
+    // stands for; the navigation's selection handlers call these once they
+    // have found the item's setup device. Nothing happens unless the item is
+    // the selected one of the Sensor Network group (a gateway at its top
+    // level) and its device is in the store.
+    void gatewayShow(NavBarItem *item, SetupDevice const *setupDevice);
+    void nodeShow(NavBarItem *item, SetupDevice const *setupDevice);
+    // Forgets the shown device, empties the chooser and its three lists and,
+    // when the page is shown, shows the empty page: the navigation or the
+    // store the lists point into is going.
+    void sensorNetworkClear();
 
+    // Timer slots and the loads they run; each acts only while the selected
+    // navigation item is the shown gateway (node) and its device is plain.
+    void gatewayUpdate();
+    void nodeUpdate();
+    void gatewayLogUpdate();
+    void gatewayCommandsUpdate();
+    void nodeLogUpdate();
+    void nodeCommandsUpdate();
+    void gatewayLiveUpdate();
+    void nodeLiveUpdate();
+    void gatewayLogLiveUpdate();
+    void gatewayCommandsLiveUpdate();
+    void nodeLogLiveUpdate();
+    void nodeCommandsLiveUpdate();
+    void gatewayLogRequest(Device *device, QString const &range);
+    void gatewayCommandsRequest(Device *device, QString const &range);
+    void nodeLogRequest(Device *device, QString const &range);
+    void nodeCommandsRequest(Device *device, QString const &range);
+
+    // Add and cancel flows of the command table.
+    void gatewayCommandAddClicked(bool);
+    void gatewayCommandRemoveClicked(bool);
+    void nodeCommandAddClicked(bool);
+    void nodeCommandRemoveClicked(bool);
+
+    // Channel chooser.
+    void gatewayPlotChannelActivated(int);
+    void nodePlotChannelActivated(int);
+    void gatewayPlotPreviousClicked(bool);
+    void gatewayPlotNextClicked(bool);
+    void nodePlotPreviousClicked(bool);
+    void nodePlotNextClicked(bool);
+
+    // The command table keeps its selection by command, not by row.
+    struct SensorNetworkCommandKey
+    {
+        int deviceId = -1;
+        QDateTime dateTime;
+    };
+    SensorNetworkCommandKey sensorNetworkSelectedCommand() const;
+    void sensorNetworkSelectCommand(SensorNetworkCommandKey const &key);
+    // Refreshes the command table from its collection.
+    void sensorNetworkCommandsRefresh(SensorNetworkLoading::Family family);
+
+    void sensorNetworkShow(SensorNetworkLoading::Family family, NavBarItem *item, SetupDevice const *setupDevice);
+    Device *sensorNetworkDevice(SensorNetworkLoading::Family family) const;
+    bool sensorNetworkMayWrite(Device const *device) const;
+    void sensorNetworkLogUpdate(SensorNetworkLoading::Family family);
+    void sensorNetworkCommandsUpdate(SensorNetworkLoading::Family family);
+    void sensorNetworkLiveUpdate(SensorNetworkLoading::Family family);
+    void sensorNetworkRequest(QString const &url, QByteArray const &verb, QByteArray const &body, bool live);
+    void sensorNetworkCommandAdd(SensorNetworkLoading::Family family);
+    void sensorNetworkCommandCancel(SensorNetworkLoading::Family family);
+    void sensorNetworkPlotChannelChange();
+    void sensorNetworkPlotStep(bool forward);
+
+    QList<Channel *> m_gatewayPlotChannels;
+    QList<CombinedDeviceChannel *> m_gatewayPlotCombinedDeviceChannels;
+    QList<DeviceTransformationChannel *> m_gatewayPlotDeviceTransformationChannels;
+    // The item and device the page was built for; the item goes with the tree.
+    QPointer<NavBarItem> m_sensorNetworkItem;
+    SensorNetworkLoading::Family m_sensorNetworkFamily = SensorNetworkLoading::Family::Gateway;
+    int m_sensorNetworkDeviceId = -1;
+    // What the page build connected; the next build undoes it.
+    QList<QMetaObject::Connection> m_sensorNetworkConnections;
+
+    // Reply elements held back until the end of their list.
+    struct SensorNetworkPendingLine
+    {
+        int deviceId;
+        QDateTime dateTime;
+        LogItem::LogItemType type;
+        QString message;
+    };
+    struct SensorNetworkPendingCommand
+    {
+        QString name;
+        QXmlStreamAttributes attributes;
+    };
+    QList<SensorNetworkPendingLine> m_gatewayLogPending;
+    QList<SensorNetworkPendingLine> m_nodeLogPending;
+    QList<SensorNetworkPendingCommand> m_gatewayCommandsPending;
+    QList<SensorNetworkPendingCommand> m_nodeCommandsPending;
+    void sensorNetworkCommitLog(SensorNetworkLoading::Family family);
+    void sensorNetworkCommitCommands(SensorNetworkLoading::Family family);
+    void sensorNetworkDropPending();
+
+    friend class SensorNetworkTestAccess;
     // ---- end ----
 
     // ---- Analytics pages and the click upload ----

@@ -227,6 +227,7 @@ void MainWindow::accountsForgetOld()
     m_currentDashboard = nullptr;
     m_setupsComboBox->clear();
     m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
+    sensorNetworkClear();
     delete m_settingsDialog;
     m_settingsDialog = nullptr;
 }

@@ -312,6 +312,7 @@ bool MainWindow::readReplyBody(QByteArray body, bool logInReply)
     // Chunks that a stopped parse left open are never committed.
     if (!ok)
         valuesDropPending();
+    sensorNetworkDropPending();
     return ok;
 }
 

@@ -7,19 +7,19 @@
 
 // Commands and log lines of the gateway and node page; what the store does
 // not hold does not matter here, so nothing in these replies stops a parse.
+// They are held back until their list ends: a reply that stops half-way
+// (cut off, an Error element) changes neither a collection nor its span.
 bool MainWindow::sensorNetworkStart(QString const &name, QXmlStreamAttributes const &attributes, bool *handled)
 {
     *handled = true;
-    QDateTime stamp;
     if (name.startsWith(QLatin1String("GatewayCommand"))) {
         if (name == QLatin1String("GatewayCommand")) {
             if (pathHolds(QStringLiteral("GatewayCommandsPut")))
                 m_gatewayCommands.mergeCancelAcknowledgement(attributes);
             return true;
         }
-        if ((pathHolds(QStringLiteral("GatewayCommandsPostWithId")) || pathHolds(QStringLiteral("GatewayCommandsGetWithId")))
-            && m_gatewayCommands.mergeReplyElement(name, attributes, &stamp))
-            timeControlsRaiseMaximum(stamp);
+        if (pathHolds(QStringLiteral("GatewayCommandsPostWithId")) || pathHolds(QStringLiteral("GatewayCommandsGetWithId")))
+            m_gatewayCommandsPending.append({name, attributes});
         return true;
     }
     if (name.startsWith(QLatin1String("NodeCommand"))) {
@@ -28,23 +28,19 @@ bool MainWindow::sensorNetworkStart(QString const &name, QXmlStreamAttributes co
                 m_nodeCommands.mergeCancelAcknowledgement(attributes);
             return true;
         }
-        if ((pathHolds(QStringLiteral("NodeCommandsPostWithId")) || pathHolds(QStringLiteral("NodeCommandsGetWithId")))
-            && m_nodeCommands.mergeReplyElement(name, attributes, &stamp))
-            timeControlsRaiseMaximum(stamp);
+        if (pathHolds(QStringLiteral("NodeCommandsPostWithId")) || pathHolds(QStringLiteral("NodeCommandsGetWithId")))
+            m_nodeCommandsPending.append({name, attributes});
         return true;
     }
     if (name == QLatin1String("LogItem")) {
         LogItem fields;
         if (!LogItem::fromReply(attributes, &fields))
             return true;
-        if (pathHolds(QStringLiteral("GatewayLogGetWithId"))) {
-            m_gatewayLog.add(fields.DeviceId, fields.DateTime, fields.Type, fields.Message);
-            timeControlsRaiseMaximum(fields.DateTime);
-        }
-        if (pathHolds(QStringLiteral("NodeLogGetWithId"))) {
-            m_nodeLog.add(fields.DeviceId, fields.DateTime, fields.Type, fields.Message);
-            timeControlsRaiseMaximum(fields.DateTime);
-        }
+        SensorNetworkPendingLine const line{fields.DeviceId, fields.DateTime, fields.Type, fields.Message};
+        if (pathHolds(QStringLiteral("GatewayLogGetWithId")))
+            m_gatewayLogPending.append(line);
+        if (pathHolds(QStringLiteral("NodeLogGetWithId")))
+            m_nodeLogPending.append(line);
         if (pathHolds(QStringLiteral("ServerLogGet"))) {
             m_serverLog.add(fields.DeviceId, fields.DateTime, fields.Type, fields.Message);
             timeControlsRaiseMaximum(fields.DateTime);
@@ -80,24 +76,20 @@ void MainWindow::sensorNetworkEnd(QString const &name)
         m_dashboardUpdateTimer.start();
         return;
     }
-    if (gatewayCommands || nodeCommands) {
+    // A cancel acknowledgement refreshes at the end of its wrapper too: the
+    // service need not put a command list around it.
+    bool const gatewayPut = name == QLatin1String("GatewayCommandsPut");
+    bool const nodePut = name == QLatin1String("NodeCommandsPut");
+    if (gatewayCommands || nodeCommands || gatewayPut || nodePut) {
+        bool const gateway = gatewayCommands || gatewayPut;
+        sensorNetworkCommitCommands(gateway ? SensorNetworkLoading::Family::Gateway
+                                            : SensorNetworkLoading::Family::Node);
         if (m_timeControlsLive) {
             timeControlsMoveToMaximum();
             m_sensorNetworkLiveTimer.start();
         }
-        int row = -1;
-        if (QItemSelectionModel *selection = m_gatewayCommandsTableView->selectionModel()) {
-            QModelIndexList const rows = selection->selectedIndexes();
-            if (!rows.isEmpty())
-                row = rows.first().row();
-        }
-        if (gatewayCommands)
-            m_gatewayCommandsModel.setGatewayCommands(&m_gatewayCommands);
-        else
-            m_nodeCommandsModel.setNodeCommands(&m_nodeCommands);
-        m_gatewayCommandsTableView->resizeColumnsToContents();
-        if (row >= 0 && m_gatewayCommandsTableView->model())
-            m_gatewayCommandsTableView->setCurrentIndex(m_gatewayCommandsTableView->model()->index(row, 0));
+        sensorNetworkCommandsRefresh(gateway ? SensorNetworkLoading::Family::Gateway
+                                             : SensorNetworkLoading::Family::Node);
         timeControlsUpdate();
         return;
     }
@@ -108,6 +100,10 @@ void MainWindow::sensorNetworkEnd(QString const &name)
     bool const server = pathHolds(QStringLiteral("ServerLogGet"));
     if (!gateway && !node && !server)
         return;
+    if (gateway)
+        sensorNetworkCommitLog(SensorNetworkLoading::Family::Gateway);
+    if (node)
+        sensorNetworkCommitLog(SensorNetworkLoading::Family::Node);
     if (m_timeControlsLive) {
         timeControlsMoveToMaximum();
         (server ? m_analyticsLiveTimer : m_sensorNetworkLiveTimer).start();
@@ -119,4 +115,47 @@ void MainWindow::sensorNetworkEnd(QString const &name)
     if (server)
         m_serverLogModel.setLog(&m_serverLog);
     timeControlsUpdate();
+}
+
+void MainWindow::sensorNetworkCommitLog(SensorNetworkLoading::Family family)
+{
+    bool const gateway = family == SensorNetworkLoading::Family::Gateway;
+    Log &log = gateway ? m_gatewayLog : m_nodeLog;
+    QList<SensorNetworkPendingLine> const lines = gateway ? m_gatewayLogPending : m_nodeLogPending;
+    (gateway ? m_gatewayLogPending : m_nodeLogPending).clear();
+    // The limits only rise: raising once to the newest stamp is the same as
+    // raising per line, without a walk over the tiles for each.
+    QDateTime newest;
+    for (SensorNetworkPendingLine const &line : lines) {
+        log.add(line.deviceId, line.dateTime, line.type, line.message);
+        if (line.dateTime.isValid() && (!newest.isValid() || newest < line.dateTime))
+            newest = line.dateTime;
+    }
+    if (newest.isValid())
+        timeControlsRaiseMaximum(newest);
+}
+
+void MainWindow::sensorNetworkCommitCommands(SensorNetworkLoading::Family family)
+{
+    bool const gateway = family == SensorNetworkLoading::Family::Gateway;
+    QList<SensorNetworkPendingCommand> const elements = gateway ? m_gatewayCommandsPending : m_nodeCommandsPending;
+    (gateway ? m_gatewayCommandsPending : m_nodeCommandsPending).clear();
+    QDateTime newest;
+    for (SensorNetworkPendingCommand const &element : elements) {
+        QDateTime stamp;
+        bool const read = gateway ? m_gatewayCommands.mergeReplyElement(element.name, element.attributes, &stamp)
+                                  : m_nodeCommands.mergeReplyElement(element.name, element.attributes, &stamp);
+        if (read && stamp.isValid() && (!newest.isValid() || newest < stamp))
+            newest = stamp;
+    }
+    if (newest.isValid())
+        timeControlsRaiseMaximum(newest);
+}
+
+void MainWindow::sensorNetworkDropPending()
+{
+    m_gatewayLogPending.clear();
+    m_nodeLogPending.clear();
+    m_gatewayCommandsPending.clear();
+    m_nodeCommandsPending.clear();
 }

@@ -92,6 +92,7 @@ void MainWindow::setupSettingsLoaded()
     m_analyticsDatabase.setupId = m_currentSetupId;
     m_analyticsDatabase.recalculate();
     m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
+    sensorNetworkClear();
     m_currentDashboard = nullptr;
 
     // Whole seconds, as the editors of the time bar and the service's stamps.

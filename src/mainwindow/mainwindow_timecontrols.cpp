@@ -136,18 +136,12 @@ void MainWindow::timeControlsUpdate()
             double(from.secsTo(till)) / double(unitSeconds(m_timeControlsTimeUnitComboBox->currentIndex())));
     }
 
-    int row = -1;
-    if (QItemSelectionModel *selection = m_gatewayCommandsTableView->selectionModel()) {
-        QModelIndexList const rows = selection->selectedIndexes();
-        if (!rows.isEmpty())
-            row = rows.first().row();
-    }
+    SensorNetworkCommandKey const selectedCommand = sensorNetworkSelectedCommand();
     m_gatewayCommandsProxy.setFrom(from);
     m_gatewayCommandsProxy.setTill(till);
     m_nodeCommandsProxy.setFrom(from);
     m_nodeCommandsProxy.setTill(till);
-    if (row >= 0 && m_gatewayCommandsTableView->model())
-        m_gatewayCommandsTableView->setCurrentIndex(m_gatewayCommandsTableView->model()->index(row, 0));
+    sensorNetworkSelectCommand(selectedCommand);
     for (LogModelSortFilterProxy *proxy : {&m_gatewayLogProxy, &m_nodeLogProxy, &m_serverLogProxy}) {
         proxy->setFrom(from);
         proxy->setTill(till);

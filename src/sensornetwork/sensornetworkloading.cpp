@@ -2,6 +2,8 @@
 
 #include "authentication.h"
 
+#include <QUrl>
+
 QString SensorNetworkLoading::stamp(QDateTime const &dateTime)
 {
     return dateTime.toLocalTime().toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss"));
@@ -48,10 +50,17 @@ QLatin1String SensorNetworkLoading::commandsPath(Family family)
 
 namespace {
 
+// The short name and the key come from the service and the configuration:
+// encoded, so that neither can add a path segment or a query value.
+QString encoded(QString const &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
 QString resource(Authentication const &account, QLatin1String path, int deviceId)
 {
-    return account.organisationBaseUrl + QStringLiteral("/v1/") + account.organisationShortName + path
-         + QString::number(deviceId) + QStringLiteral("?app_key=") + account.appKey;
+    return account.organisationBaseUrl + QStringLiteral("/v1/") + encoded(account.organisationShortName) + path
+         + QString::number(deviceId) + QStringLiteral("?app_key=") + encoded(account.appKey);
 }
 
 } // namespace

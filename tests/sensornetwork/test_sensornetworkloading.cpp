@@ -117,6 +117,16 @@ void TestSensorNetworkLoading::urls()
     // Adding and cancelling: the device's resource, nothing after the key.
     QCOMPARE(commandsUrl(account, Family::Gateway, 12), QString("https://org.example.net/v1/acme/GatewayCommands/12?app_key=K3y"));
     QCOMPARE(commandsUrl(account, Family::Node, 31), QString("https://org.example.net/v1/acme/NodeCommands/31?app_key=K3y"));
+
+    // A short name or key with reserved characters cannot add segments or
+    // query values of its own.
+    account.organisationShortName = "a b/c";
+    account.appKey = "k&setup_id=9";
+    QCOMPARE(logUrl(account, Family::Gateway, 12, 4, "&after=2024-03-05+17:00:00"),
+             QString("https://org.example.net/v1/a%20b%2Fc/GatewayLog/12?app_key=k%26setup_id%3D9&setup_id=4"
+                     "&after=2024-03-05+17:00:00"));
+    QCOMPARE(commandsUrl(account, Family::Node, 31),
+             QString("https://org.example.net/v1/a%20b%2Fc/NodeCommands/31?app_key=k%26setup_id%3D9"));
 }
 
 void TestSensorNetworkLoading::stampsInLocalTime()

@@ -555,31 +555,41 @@ QByteArray logItems(int deviceId, QDateTime const &now)
     return xml + "</LogItems>";
 }
 
-QByteArray gatewayCommands(int deviceId)
+// Commands of the last day, so that the demo's default time bar shows them.
+QByteArray gatewayCommands(int deviceId, QDateTime const &now)
 {
     return "<GatewayCommands>"
-        + element(QStringLiteral("GatewayCommandPing"), {{QStringLiteral("Id"), QStringLiteral("1")}, {QStringLiteral("DateTime"), QStringLiteral("2026-01-10 08:00:00")},
+        + element(QStringLiteral("GatewayCommandPing"), {{QStringLiteral("Id"), QStringLiteral("1")}, {QStringLiteral("DateTime"), FakeService::dateTimeText(now.addSecs(-5 * 3600))},
                                                           {QStringLiteral("DeviceId"), n(deviceId)}, {QStringLiteral("Status"), QStringLiteral("1")}}).toUtf8()
-        + element(QStringLiteral("GatewayCommandEnableDebugMode"), {{QStringLiteral("Id"), QStringLiteral("2")}, {QStringLiteral("DateTime"), QStringLiteral("2026-01-12 14:30:00")},
+        + element(QStringLiteral("GatewayCommandEnableDebugMode"), {{QStringLiteral("Id"), QStringLiteral("2")}, {QStringLiteral("DateTime"), FakeService::dateTimeText(now.addSecs(-3600))},
                                                                      {QStringLiteral("DeviceId"), n(deviceId)}, {QStringLiteral("Status"), QStringLiteral("0")},
                                                                      {QStringLiteral("DurationInMinutes"), QStringLiteral("30")}}).toUtf8()
         + "</GatewayCommands>";
 }
 
-QByteArray nodeCommands(int deviceId)
+QByteArray nodeCommands(int deviceId, QDateTime const &now)
 {
     return "<NodeCommands>"
-        + element(QStringLiteral("NodeCommandSyncTime"), {{QStringLiteral("Id"), QStringLiteral("1")}, {QStringLiteral("DateTime"), QStringLiteral("2026-01-11 07:15:00")},
+        + element(QStringLiteral("NodeCommandSyncTime"), {{QStringLiteral("Id"), QStringLiteral("1")}, {QStringLiteral("DateTime"), FakeService::dateTimeText(now.addSecs(-2 * 3600))},
                                                            {QStringLiteral("DeviceId"), n(deviceId)}, {QStringLiteral("Status"), QStringLiteral("2")}}).toUtf8()
         + "</NodeCommands>";
 }
 
 // A POST of commands answers with the commands as stored: status 0, a date-time.
-QByteArray echoCommands(QByteArray const &body, QString const &container, QDateTime const &now)
+QByteArray echoCommands(QByteArray const &body, QString const &container, QDateTime const &now,
+                        QString const &deviceId = QString())
 {
     QByteArray xml = '<' + container.toUtf8() + '>';
-    for (QString const &c : FakeOrganisation::bodyRecords(body)) {
+    QStringList records = FakeOrganisation::bodyRecords(body);
+    // A new command comes alone, behind the declaration, named by its URL.
+    QString const text = QString::fromUtf8(body);
+    int const start = text.indexOf(QLatin1Char('<'), text.startsWith(QLatin1String("<?xml")) ? text.indexOf(QLatin1String("?>")) : 0);
+    if (records.isEmpty() && start >= 0)
+        records << text.mid(start).trimmed();
+    for (QString const &c : records) {
         QString e = c;
+        if (!deviceId.isEmpty() && !e.contains(QLatin1String(" DeviceId=\"")))
+            e.insert(FakeOrganisation::elementOf(e).size() + 1, QStringLiteral(" DeviceId=\"") + deviceId + QLatin1Char('"'));
         if (!e.contains(QLatin1String(" DateTime=\"")))
             e.insert(FakeOrganisation::elementOf(e).size() + 1, QStringLiteral(" DateTime=\"") + FakeService::dateTimeText(now) + QLatin1Char('"'));
         if (!e.contains(QLatin1String(" Status=\"")))
@@ -736,16 +746,16 @@ void install(FakeService &service, LogIn const &logIn, QDateTime const &now)
     service.on("GET", QStringLiteral("(Gateway|Node)Log/(\\d+)"), [now](FakeRequest const &, QRegularExpressionMatch const &m) {
         return FakeService::ok(FakeService::reply(m.captured(1) + QStringLiteral("LogGetWithId"), logItems(m.captured(2).toInt(), now)));
     });
-    service.on("GET", QStringLiteral("GatewayCommands/(\\d+)"), [](FakeRequest const &, QRegularExpressionMatch const &m) {
-        return FakeService::ok(FakeService::reply(QStringLiteral("GatewayCommandsGetWithId"), gatewayCommands(m.captured(1).toInt())));
+    service.on("GET", QStringLiteral("GatewayCommands/(\\d+)"), [now](FakeRequest const &, QRegularExpressionMatch const &m) {
+        return FakeService::ok(FakeService::reply(QStringLiteral("GatewayCommandsGetWithId"), gatewayCommands(m.captured(1).toInt(), now)));
     });
-    service.on("GET", QStringLiteral("NodeCommands/(\\d+)"), [](FakeRequest const &, QRegularExpressionMatch const &m) {
-        return FakeService::ok(FakeService::reply(QStringLiteral("NodeCommandsGetWithId"), nodeCommands(m.captured(1).toInt())));
+    service.on("GET", QStringLiteral("NodeCommands/(\\d+)"), [now](FakeRequest const &, QRegularExpressionMatch const &m) {
+        return FakeService::ok(FakeService::reply(QStringLiteral("NodeCommandsGetWithId"), nodeCommands(m.captured(1).toInt(), now)));
     });
     service.on("POST", QStringLiteral("(Gateway|Node)Commands/(\\d+)"), [now](FakeRequest const &r, QRegularExpressionMatch const &m) {
         QString const kind = m.captured(1);
         return FakeService::ok(FakeService::reply(kind + QStringLiteral("CommandsPostWithId"),
-                                                  echoCommands(r.body, kind + QStringLiteral("Commands"), now)));
+                                                  echoCommands(r.body, kind + QStringLiteral("Commands"), now, m.captured(2))));
     });
     service.on("PUT", QStringLiteral("(Gateway|Node)Commands"), [now](FakeRequest const &r, QRegularExpressionMatch const &m) {
         QString const kind = m.captured(1);

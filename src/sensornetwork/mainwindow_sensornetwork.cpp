@@ -1,0 +1,560 @@
+#include "mainwindow.h"
+
+#include "device.h"
+#include "gatewaycommanddialog.h"
+#include "navbar.h"
+#include "navbargroup.h"
+#include "navbaritem.h"
+#include "nodecommanddialog.h"
+#include "plot.h"
+#include "plotcurve.h"
+#include "plotdata.h"
+#include "plotwidget.h"
+#include "prompt.h"
+#include "sensornetworkchannels.h"
+#include "settingsdialog.h"
+#include "setupdevice.h"
+
+#include <QApplication>
+#include <QNetworkReply>
+
+using Family = SensorNetworkLoading::Family;
+
+namespace {
+
+QString const deviceObject = QStringLiteral("Device");
+
+} // namespace
+
+void MainWindow::gatewayShow(NavBarItem *item, SetupDevice const *setupDevice)
+{
+    sensorNetworkShow(Family::Gateway, item, setupDevice);
+}
+
+void MainWindow::nodeShow(NavBarItem *item, SetupDevice const *setupDevice)
+{
+    sensorNetworkShow(Family::Node, item, setupDevice);
+}
+
+bool MainWindow::sensorNetworkMayWrite(Device const *device) const
+{
+    if (!m_settingsDialog || !device)
+        return false;
+    Permissions &permissions = m_settingsDialog->permissions;
+    return permissions.hasWriteAccessForId(deviceObject, device->Id) || permissions.hasWriteAccessForAll(deviceObject);
+}
+
+// The device of the shown page while its item is the selected one; looked up
+// by id each time, as the store's lists may have been replaced meanwhile.
+Device *MainWindow::sensorNetworkDevice(Family family) const
+{
+    if (!m_settingsDialog || !m_navBar || !m_sensorNetworkItem || family != m_sensorNetworkFamily)
+        return nullptr;
+    NavBarItem *selected = m_navBar->m_selectedItem;
+    if (selected != m_sensorNetworkItem || !m_navBarSensorNetworkGroup->itemExists(selected))
+        return nullptr;
+    return m_settingsDialog->devices.deviceWithId(m_sensorNetworkDeviceId);
+}
+
+void MainWindow::sensorNetworkShow(Family family, NavBarItem *item, SetupDevice const *setupDevice)
+{
+    if (!item || !m_navBar || m_navBar->m_selectedItem != item || !m_settingsDialog || !setupDevice)
+        return;
+    if (!m_navBarSensorNetworkGroup->itemExists(item))
+        return;
+    // Gateways stand at the group's top level; one nested under another item
+    // opens nothing.
+    if (family == Family::Gateway && item->m_parentNode != m_navBarSensorNetworkGroup)
+        return;
+    Device *device = m_settingsDialog->devices.deviceWithId(setupDevice->DeviceId);
+    if (!device)
+        return;
+    bool const gateway = family == Family::Gateway;
+
+    m_gatewayCommandsWidget->setVisible(sensorNetworkMayWrite(device));
+    m_sensorNetworkItem = item;
+    m_sensorNetworkFamily = family;
+    m_sensorNetworkDeviceId = device->Id;
+    for (QMetaObject::Connection const &connection : qAsConst(m_sensorNetworkConnections))
+        disconnect(connection);
+    m_sensorNetworkConnections.clear();
+
+    // The four level buttons are shared: they reach the proxy of the page
+    // shown, which takes their states on every build.
+    LogModelSortFilterProxy *logProxy = gateway ? &m_gatewayLogProxy : &m_nodeLogProxy;
+    struct Level
+    {
+        QToolButton *button;
+        void (LogModelSortFilterProxy::*show)(bool);
+    };
+    Level const levels[] = {
+        {m_gatewayLogInfoToolButton, &LogModelSortFilterProxy::setShowInfo},
+        {m_gatewayLogWarningToolButton, &LogModelSortFilterProxy::setShowWarning},
+        {m_gatewayLogErrorToolButton, &LogModelSortFilterProxy::setShowError},
+        {m_gatewayLogDebugToolButton, &LogModelSortFilterProxy::setShowDebug},
+    };
+    for (Level const &level : levels)
+        m_sensorNetworkConnections << connect(level.button, &QToolButton::clicked, this,
+                                              [logProxy, show = level.show](bool on) { (logProxy->*show)(on); });
+    logProxy->setSourceModel(gateway ? &m_gatewayLogModel : &m_nodeLogModel);
+    if (m_gatewayLogListView->model() != logProxy) {
+        QItemSelectionModel *old = m_gatewayLogListView->selectionModel();
+        m_gatewayLogListView->setModel(logProxy);
+        delete old;
+    }
+    for (Level const &level : levels)
+        (logProxy->*level.show)(level.button->isChecked());
+    logProxy->sort(0, Qt::DescendingOrder);
+    logProxy->setDeviceId(device->Id);
+
+    m_sensorNetworkConnections << connect(m_gatewayCommandAddToolButton, &QToolButton::clicked, this,
+                                          gateway ? &MainWindow::gatewayCommandAddClicked
+                                                  : &MainWindow::nodeCommandAddClicked);
+    m_sensorNetworkConnections << connect(m_gatewayCommandRemoveToolButton, &QToolButton::clicked, this,
+                                          gateway ? &MainWindow::gatewayCommandRemoveClicked
+                                                  : &MainWindow::nodeCommandRemoveClicked);
+    QSortFilterProxyModel *commandsProxy;
+    if (gateway) {
+        m_gatewayCommandsProxy.setSourceModel(&m_gatewayCommandsModel);
+        m_gatewayCommandsProxy.sort(0, Qt::DescendingOrder);
+        commandsProxy = &m_gatewayCommandsProxy;
+    } else {
+        m_nodeCommandsProxy.setSourceModel(&m_nodeCommandsModel);
+        m_nodeCommandsProxy.sort(0, Qt::DescendingOrder);
+        commandsProxy = &m_nodeCommandsProxy;
+    }
+    if (m_gatewayCommandsTableView->model() != commandsProxy) {
+        QItemSelectionModel *old = m_gatewayCommandsTableView->selectionModel();
+        m_gatewayCommandsTableView->setModel(commandsProxy);
+        delete old;
+    }
+    if (gateway)
+        m_gatewayCommandsProxy.setDeviceId(device->Id);
+    else
+        m_nodeCommandsProxy.setDeviceId(device->Id);
+
+    SensorNetworkChannels const chooser = SensorNetworkChannels::build(
+        *device, m_settingsDialog->devices, m_settingsDialog->deviceTypes, m_settingsDialog->channels,
+        m_settingsDialog->combinedDeviceChannels, m_settingsDialog->deviceTransformations);
+    m_gatewayPlotChannels = chooser.channels;
+    m_gatewayPlotCombinedDeviceChannels = chooser.combinedChannels;
+    m_gatewayPlotDeviceTransformationChannels = chooser.derivedChannels;
+    m_gatewayPlotChannelComboBox->clear();
+    m_gatewayPlotChannelComboBox->addItems(chooser.entries);
+    m_sensorNetworkConnections << connect(m_gatewayPlotChannelComboBox, QOverload<int>::of(&QComboBox::activated),
+                                          this, gateway ? &MainWindow::gatewayPlotChannelActivated
+                                                        : &MainWindow::nodePlotChannelActivated);
+    m_sensorNetworkConnections << connect(m_gatewayPlotPreviousPushButton, &QPushButton::clicked, this,
+                                          gateway ? &MainWindow::gatewayPlotPreviousClicked
+                                                  : &MainWindow::nodePlotPreviousClicked);
+    m_sensorNetworkConnections << connect(m_gatewayPlotNextPushButton, &QPushButton::clicked, this,
+                                          gateway ? &MainWindow::gatewayPlotNextClicked
+                                                  : &MainWindow::nodePlotNextClicked);
+
+    m_gatewayPlotCurve->setData(new PlotData(QVector<double>(), QVector<double>(), 0.0));
+    m_gatewayPlot->m_plot->updateAxes();
+    m_gatewayPlot->m_plot->updateLayout();
+    m_gatewayPlot->m_plot->replot();
+    m_gatewayValueLineEdit->clear();
+
+    m_mainStackedWidget->setCurrentWidget(m_gatewayWidget);
+    timeControlsUpdate();
+    sensorNetworkPlotChannelChange();
+
+    m_sensorNetworkUpdateTimer.stop();
+    sensorNetworkLogUpdate(family);
+    sensorNetworkCommandsUpdate(family);
+}
+
+void MainWindow::sensorNetworkClear()
+{
+    m_gatewayPlotChannels.clear();
+    m_gatewayPlotCombinedDeviceChannels.clear();
+    m_gatewayPlotDeviceTransformationChannels.clear();
+    m_gatewayPlotChannelComboBox->clear();
+    m_sensorNetworkItem = nullptr;
+    m_sensorNetworkDeviceId = -1;
+    if (m_mainStackedWidget->currentWidget() == m_gatewayWidget)
+        m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
+}
+
+// ---- Loading ----
+
+void MainWindow::gatewayUpdate()
+{
+    m_sensorNetworkUpdateTimer.stop();
+    gatewayLogUpdate();
+    gatewayCommandsUpdate();
+}
+
+void MainWindow::nodeUpdate()
+{
+    m_sensorNetworkUpdateTimer.stop();
+    nodeLogUpdate();
+    nodeCommandsUpdate();
+}
+
+void MainWindow::gatewayLogUpdate()
+{
+    sensorNetworkLogUpdate(Family::Gateway);
+}
+
+void MainWindow::gatewayCommandsUpdate()
+{
+    sensorNetworkCommandsUpdate(Family::Gateway);
+}
+
+void MainWindow::nodeLogUpdate()
+{
+    sensorNetworkLogUpdate(Family::Node);
+}
+
+void MainWindow::nodeCommandsUpdate()
+{
+    sensorNetworkCommandsUpdate(Family::Node);
+}
+
+void MainWindow::sensorNetworkLogUpdate(Family family)
+{
+    Device *device = sensorNetworkDevice(family);
+    // Combined devices keep no log of their own.
+    if (!device || device->Type == 1)
+        return;
+    Log const &log = family == Family::Gateway ? m_gatewayLog : m_nodeLog;
+    QStringList const ranges = SensorNetworkLoading::updateRanges(
+        m_timeControlsFromDateTimeEdit->dateTime(), m_timeControlsTillDateTimeEdit->dateTime(),
+        log.earliestDateTimes.value(device->Id), log.latestDateTimes.value(device->Id));
+    for (QString const &range : ranges) {
+        if (family == Family::Gateway)
+            gatewayLogRequest(device, range);
+        else
+            nodeLogRequest(device, range);
+    }
+}
+
+void MainWindow::sensorNetworkCommandsUpdate(Family family)
+{
+    Device *device = sensorNetworkDevice(family);
+    if (!device || device->Type == 1 || !sensorNetworkMayWrite(device))
+        return;
+    QMap<int, QDateTime> const &earliest =
+        family == Family::Gateway ? m_gatewayCommands.earliestDateTimes : m_nodeCommands.earliestDateTimes;
+    QMap<int, QDateTime> const &latest =
+        family == Family::Gateway ? m_gatewayCommands.latestDateTimes : m_nodeCommands.latestDateTimes;
+    QStringList const ranges = SensorNetworkLoading::updateRanges(
+        m_timeControlsFromDateTimeEdit->dateTime(), m_timeControlsTillDateTimeEdit->dateTime(),
+        earliest.value(device->Id), latest.value(device->Id));
+    for (QString const &range : ranges) {
+        if (family == Family::Gateway)
+            gatewayCommandsRequest(device, range);
+        else
+            nodeCommandsRequest(device, range);
+    }
+}
+
+void MainWindow::gatewayLiveUpdate()
+{
+    m_sensorNetworkLiveTimer.stop();
+    gatewayLogLiveUpdate();
+    gatewayCommandsLiveUpdate();
+}
+
+void MainWindow::nodeLiveUpdate()
+{
+    m_sensorNetworkLiveTimer.stop();
+    nodeLogLiveUpdate();
+    nodeCommandsLiveUpdate();
+}
+
+void MainWindow::gatewayLogLiveUpdate()
+{
+    sensorNetworkLiveUpdate(Family::Gateway);
+}
+
+void MainWindow::nodeLogLiveUpdate()
+{
+    sensorNetworkLiveUpdate(Family::Node);
+}
+
+void MainWindow::sensorNetworkLiveUpdate(Family family)
+{
+    Device *device = sensorNetworkDevice(family);
+    if (!device || device->Type == 1)
+        return;
+    Log const &log = family == Family::Gateway ? m_gatewayLog : m_nodeLog;
+    QString const range = SensorNetworkLoading::logLiveRange(m_timeControlsFromDateTimeEdit->dateTime(),
+                                                             log.earliestDateTimes.value(device->Id),
+                                                             log.latestDateTimes.value(device->Id));
+    QString const url = SensorNetworkLoading::logUrl(m_authentication, family, device->Id, m_currentSetupId, range);
+    sensorNetworkRequest(url, QByteArrayLiteral("GET"), QByteArray(), true);
+}
+
+void MainWindow::gatewayCommandsLiveUpdate()
+{
+    Device *device = sensorNetworkDevice(Family::Gateway);
+    if (!device || device->Type == 1 || !sensorNetworkMayWrite(device))
+        return;
+    QString const range = SensorNetworkLoading::commandsLiveRange(m_timeControlsFromDateTimeEdit->dateTime());
+    sensorNetworkRequest(SensorNetworkLoading::commandsUrl(m_authentication, Family::Gateway, device->Id, range),
+                         QByteArrayLiteral("GET"), QByteArray(), true);
+}
+
+void MainWindow::nodeCommandsLiveUpdate()
+{
+    Device *device = sensorNetworkDevice(Family::Node);
+    if (!device || device->Type == 1 || !sensorNetworkMayWrite(device))
+        return;
+    QString const range = SensorNetworkLoading::commandsLiveRange(m_timeControlsFromDateTimeEdit->dateTime());
+    sensorNetworkRequest(SensorNetworkLoading::commandsUrl(m_authentication, Family::Node, device->Id, range),
+                         QByteArrayLiteral("GET"), QByteArray(), true);
+}
+
+void MainWindow::gatewayLogRequest(Device *device, QString const &range)
+{
+    sensorNetworkRequest(SensorNetworkLoading::logUrl(m_authentication, Family::Gateway, device->Id,
+                                                      m_currentSetupId, range),
+                         QByteArrayLiteral("GET"), QByteArray(), false);
+}
+
+void MainWindow::gatewayCommandsRequest(Device *device, QString const &range)
+{
+    sensorNetworkRequest(SensorNetworkLoading::commandsUrl(m_authentication, Family::Gateway, device->Id, range),
+                         QByteArrayLiteral("GET"), QByteArray(), false);
+}
+
+void MainWindow::nodeLogRequest(Device *device, QString const &range)
+{
+    sensorNetworkRequest(SensorNetworkLoading::logUrl(m_authentication, Family::Node, device->Id,
+                                                      m_currentSetupId, range),
+                         QByteArrayLiteral("GET"), QByteArray(), false);
+}
+
+void MainWindow::nodeCommandsRequest(Device *device, QString const &range)
+{
+    sensorNetworkRequest(SensorNetworkLoading::commandsUrl(m_authentication, Family::Node, device->Id, range),
+                         QByteArrayLiteral("GET"), QByteArray(), false);
+}
+
+// Sends one direct request. Each request that is not a live one holds one
+// level of the wait cursor, which its reply gives back, so the cursor goes
+// with the last of them. In live mode a live request that gets no usable
+// answer still starts the next round.
+void MainWindow::sensorNetworkRequest(QString const &url, QByteArray const &verb, QByteArray const &body, bool live)
+{
+    QNetworkReply *reply = verb == "GET" ? get(url) : send(verb, url, body);
+    if (!reply) {
+        if (live && m_timeControlsLive)
+            m_sensorNetworkLiveTimer.start();
+        return;
+    }
+    if (!live) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+    // The manager's own finished() is connected first, so the reply has been
+    // read when this runs; a read that restarted the timer leaves it alone.
+    connect(reply, &QNetworkReply::finished, this, [this] {
+        if (m_timeControlsLive && !m_sensorNetworkLiveTimer.isActive())
+            m_sensorNetworkLiveTimer.start();
+    });
+}
+
+// ---- Command table selection ----
+
+MainWindow::SensorNetworkCommandKey MainWindow::sensorNetworkSelectedCommand() const
+{
+    SensorNetworkCommandKey key;
+    QItemSelectionModel *selection = m_gatewayCommandsTableView->selectionModel();
+    if (!selection)
+        return key;
+    QModelIndexList const indexes = selection->selectedIndexes();
+    if (indexes.isEmpty())
+        return key;
+    int const row = indexes.first().row();
+    QAbstractItemModel *model = m_gatewayCommandsTableView->model();
+    if (model == &m_gatewayCommandsProxy) {
+        if (GatewayCommand const *command = m_gatewayCommandsProxy.command(row))
+            key = {command->DeviceId, command->DateTime};
+    } else if (model == &m_nodeCommandsProxy) {
+        if (NodeCommand const *command = m_nodeCommandsProxy.command(row))
+            key = {command->DeviceId, command->DateTime};
+    }
+    return key;
+}
+
+void MainWindow::sensorNetworkSelectCommand(SensorNetworkCommandKey const &key)
+{
+    QAbstractItemModel *model = m_gatewayCommandsTableView->model();
+    if (!model || !m_gatewayCommandsTableView->selectionModel())
+        return;
+    int row = -1;
+    if (key.deviceId >= 0) {
+        if (model == &m_gatewayCommandsProxy)
+            row = m_gatewayCommandsProxy.rowOf(key.deviceId, key.dateTime);
+        else if (model == &m_nodeCommandsProxy)
+            row = m_nodeCommandsProxy.rowOf(key.deviceId, key.dateTime);
+    }
+    if (row < 0) {
+        m_gatewayCommandsTableView->selectionModel()->clear();
+        return;
+    }
+    m_gatewayCommandsTableView->setCurrentIndex(model->index(row, 0));
+}
+
+void MainWindow::sensorNetworkCommandsRefresh(Family family)
+{
+    if (!m_gatewayCommandsTableView->selectionModel())
+        return;
+    SensorNetworkCommandKey const selected = sensorNetworkSelectedCommand();
+    if (family == Family::Gateway)
+        m_gatewayCommandsModel.setGatewayCommands(&m_gatewayCommands);
+    else
+        m_nodeCommandsModel.setNodeCommands(&m_nodeCommands);
+    m_gatewayCommandsTableView->resizeColumnsToContents();
+    sensorNetworkSelectCommand(selected);
+}
+
+// ---- Adding and cancelling ----
+
+void MainWindow::gatewayCommandAddClicked(bool)
+{
+    sensorNetworkCommandAdd(Family::Gateway);
+}
+
+void MainWindow::nodeCommandAddClicked(bool)
+{
+    sensorNetworkCommandAdd(Family::Node);
+}
+
+void MainWindow::gatewayCommandRemoveClicked(bool)
+{
+    sensorNetworkCommandCancel(Family::Gateway);
+}
+
+void MainWindow::nodeCommandRemoveClicked(bool)
+{
+    sensorNetworkCommandCancel(Family::Node);
+}
+
+void MainWindow::sensorNetworkCommandAdd(Family family)
+{
+    // The button is hidden without write access; the flow checks for itself.
+    Device *device = sensorNetworkDevice(family);
+    if (!device || !sensorNetworkMayWrite(device))
+        return;
+    QString body;
+    if (family == Family::Gateway) {
+        GatewayCommandDialog dialog(this);
+        if (Prompt::exec(&dialog) != QDialog::Accepted)
+            return;
+        // Live first, so that the page fetches the new command's status.
+        timeControlsLiveClicked(true);
+        if (std::unique_ptr<GatewayCommand> command = dialog.command())
+            body = command->addBody();
+    } else {
+        NodeCommandDialog dialog(this);
+        if (Prompt::exec(&dialog) != QDialog::Accepted)
+            return;
+        timeControlsLiveClicked(true);
+        if (std::unique_ptr<NodeCommand> command = dialog.command())
+            body = command->addBody();
+    }
+    if (body.isEmpty())
+        return;
+    sensorNetworkRequest(SensorNetworkLoading::commandsUrl(m_authentication, family, device->Id),
+                         QByteArrayLiteral("POST"), body.toUtf8(), false);
+}
+
+void MainWindow::sensorNetworkCommandCancel(Family family)
+{
+    Device *device = sensorNetworkDevice(family);
+    if (!device || !sensorNetworkMayWrite(device))
+        return;
+    bool const gateway = family == Family::Gateway;
+    if (m_gatewayCommandsTableView->model()
+        != (gateway ? static_cast<QAbstractItemModel *>(&m_gatewayCommandsProxy) : &m_nodeCommandsProxy))
+        return;
+    // The key, not the row: the table may be refreshed while the question
+    // is open.
+    SensorNetworkCommandKey const key = sensorNetworkSelectedCommand();
+    if (key.deviceId < 0)
+        return;
+    int status = -1;
+    if (gateway) {
+        if (GatewayCommand const *command = m_gatewayCommands.command(key.deviceId, key.dateTime))
+            status = command->Status;
+    } else if (NodeCommand const *command = m_nodeCommands.command(key.deviceId, key.dateTime)) {
+        status = command->Status;
+    }
+    if (status != 0) {
+        Prompt::warning(this, translate("Cancel command"), translate("Only commands with 'Added' status can be canceled."),
+                        QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    if (Prompt::question(this, translate("Cancel command?"), translate("Are you sure you want to cancel this command?"),
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    QString const body = gateway ? m_gatewayCommands.cancelBody(key.deviceId, key.dateTime)
+                                 : m_nodeCommands.cancelBody(key.deviceId, key.dateTime);
+    if (body.isEmpty())
+        return;
+    sensorNetworkRequest(SensorNetworkLoading::commandsUrl(m_authentication, family, device->Id),
+                         QByteArrayLiteral("PUT"), body.toUtf8(), false);
+}
+
+// ---- Channel chooser ----
+
+void MainWindow::gatewayPlotChannelActivated(int)
+{
+    if (sensorNetworkDevice(Family::Gateway))
+        sensorNetworkPlotChannelChange();
+}
+
+void MainWindow::nodePlotChannelActivated(int)
+{
+    if (sensorNetworkDevice(Family::Node))
+        sensorNetworkPlotChannelChange();
+}
+
+void MainWindow::gatewayPlotPreviousClicked(bool)
+{
+    if (sensorNetworkDevice(Family::Gateway))
+        sensorNetworkPlotStep(false);
+}
+
+void MainWindow::gatewayPlotNextClicked(bool)
+{
+    if (sensorNetworkDevice(Family::Gateway))
+        sensorNetworkPlotStep(true);
+}
+
+void MainWindow::nodePlotPreviousClicked(bool)
+{
+    if (sensorNetworkDevice(Family::Node))
+        sensorNetworkPlotStep(false);
+}
+
+void MainWindow::nodePlotNextClicked(bool)
+{
+    if (sensorNetworkDevice(Family::Node))
+        sensorNetworkPlotStep(true);
+}
+
+void MainWindow::sensorNetworkPlotStep(bool forward)
+{
+    int const count = m_gatewayPlotChannelComboBox->count();
+    int const current = m_gatewayPlotChannelComboBox->currentIndex();
+    int const entry =
+        forward ? SensorNetworkChannels::next(current, count) : SensorNetworkChannels::previous(current, count);
+    if (entry >= 0)
+        m_gatewayPlotChannelComboBox->setCurrentIndex(entry);
+    sensorNetworkPlotChannelChange();
+}
+
+// The chosen channel is loaded by the device view for the bar's range and
+// drawn from its cache.
+void MainWindow::sensorNetworkPlotChannelChange()
+{
+    timeControlsTimerTimeout();
+}

@@ -1,0 +1,965 @@
+#include "demowindow.h"
+#include "render.h"
+#include "sensornetworktestaccess.h"
+
+#include "gatewaycommanddialog.h"
+#include "navbar.h"
+#include "networkaccess.h"
+#include "navbargroup.h"
+#include "navbaritem.h"
+#include "nodecommanddialog.h"
+#include "plotcurve.h"
+#include "plotdata.h"
+#include "settingsdialog.h"
+#include "setupdevice.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
+
+// The gateway and node page against the fake service: what it asks for and
+// when, how replies show, the chooser, the level toggles, Copy, adding and
+// cancelling commands and what an account switch leaves.
+class TestSensorNetworkPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void firstPageRequests_data();
+    void firstPageRequests();
+    void writeAccessGatesCommands_data();
+    void writeAccessGatesCommands();
+    void combinedDeviceAsksNothing();
+    void itemsThatOpenNothing();
+    void rangeFollowsTheBar_data();
+    void rangeFollowsTheBar();
+    void timeBarChangeStartsTheDebounce();
+    void repliesMergeAndShow();
+    void liveRequestsAndFollow_data();
+    void liveRequestsAndFollow();
+    void brokenReplies_data();
+    void brokenReplies();
+    void chooserEntriesAndWrapAround();
+    void togglesFollowThePage();
+    void copyLogLines();
+    void addCommand_data();
+    void addCommand();
+    void addRejectedSendsNothing();
+    void cancelCommand_data();
+    void cancelCommand();
+    void cancelLooksTheCommandUpAgain();
+    void refreshKeepsTheSelectedCommand();
+    void renders();
+    void accountSwitchEmptiesEverything();
+
+private:
+    // Answers boxes and dialogs in order; each answer may act while the box
+    // is open. Without answers a box takes its default, a dialog is rejected.
+    struct Answer
+    {
+        int result;
+        std::function<void(Prompt::Shown const &)> act;
+    };
+    void answer(int result, std::function<void(Prompt::Shown const &)> act = {})
+    {
+        m_answers.append({result, std::move(act)});
+    }
+
+    QList<FakeRequest> sent(QString const &pattern) const;
+    bool waitReplies(int count);
+    void setBar(QDateTime const &from, QDateTime const &till);
+    void setWrite(bool write, int scope);
+    void showGateway();
+    void showNode();
+    QByteArray lines(int deviceId, QList<QDateTime> const &stamps, QString const &message = QStringLiteral("line"));
+
+    std::unique_ptr<DemoWindow> m_demo;
+    std::unique_ptr<SensorNetworkTestAccess> m_access;
+    QList<Answer> m_answers;
+    QList<Prompt::Shown> m_shown;
+    int m_replies = 0;
+    NavBarItem *m_gatewayItem = nullptr;
+    NavBarItem *m_nodeItem = nullptr;
+    // Replies of the service's log and command resources, set per test.
+    QByteArray m_logContent;
+    QByteArray m_commandsContent;
+};
+
+namespace {
+
+// The order in which the window hands its requests to the network, which the
+// service may see in another order over parallel connections.
+struct Sent
+{
+    QString path;
+    QString query;
+};
+QList<Sent> sentByClient;
+int inFlight = 0;
+
+class RecordingManager : public QNetworkAccessManager
+{
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply *createRequest(Operation operation, QNetworkRequest const &request, QIODevice *data) override
+    {
+        sentByClient.append({request.url().path(), request.url().query(QUrl::FullyEncoded)});
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, data);
+        ++inFlight;
+        connect(reply, &QNetworkReply::finished, [] { --inFlight; });
+        return reply;
+    }
+};
+
+// The ranges of the log requests handed to the network, in order.
+QStringList logRanges(QString const &resource)
+{
+    QStringList ranges;
+    for (Sent const &sent : sentByClient)
+        if (sent.path.endsWith(resource))
+            ranges << sent.query.mid(QStringLiteral("app_key=test-application-key&setup_id=1").size());
+    return ranges;
+}
+
+int const gatewayId = 111;
+int const nodeId = 112;
+int const combinedId = 114;
+
+QDateTime at(int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2026, 6, day), QTime(hour, minute));
+}
+
+QString query(QDateTime const &dateTime)
+{
+    return dateTime.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss"));
+}
+
+} // namespace
+
+void TestSensorNetworkPage::initTestCase()
+{
+    NetworkAccess::setFactory([](QObject *parent) { return new RecordingManager(parent); });
+    m_demo = std::make_unique<DemoWindow>();
+    QVERIFY(m_demo->start());
+    m_demo->access->requestTimer().stop();
+    m_access = std::make_unique<SensorNetworkTestAccess>(*m_demo->window);
+    Prompt::setAnswerer([this](Prompt::Shown const &shown) {
+        m_shown.append(shown);
+        if (m_answers.isEmpty()) {
+            if (shown.kind == Prompt::Kind::Dialog)
+                return int(QDialog::Rejected);
+            return int(shown.defaultButton);
+        }
+        Answer const next = m_answers.takeFirst();
+        if (next.act)
+            next.act(shown);
+        return next.result;
+    });
+    QObject::connect(m_access->manager(), &QNetworkAccessManager::finished, [this] { ++m_replies; });
+
+    FakeService &service = m_demo->service;
+    service.on("GET", QStringLiteral("(Gateway|Node)Log/(\\d+)"), [this](FakeRequest const &, QRegularExpressionMatch const &m) {
+        return FakeService::ok(FakeService::reply(m.captured(1) + QStringLiteral("LogGetWithId"),
+                                                  "<LogItems>" + m_logContent + "</LogItems>"));
+    });
+    service.on("GET", QStringLiteral("(Gateway|Node)Commands/(\\d+)"), [this](FakeRequest const &, QRegularExpressionMatch const &m) {
+        QString const family = m.captured(1);
+        return FakeService::ok(FakeService::reply(family + QStringLiteral("CommandsGetWithId"),
+                                                  '<' + family.toUtf8() + "Commands>" + m_commandsContent + "</"
+                                                      + family.toUtf8() + "Commands>"));
+    });
+
+    // Items of the page's own: the tree the navigation builds is not needed
+    // to drive it, and its selection handlers stay out of the way.
+    m_gatewayItem = m_access->group()->addItem(QStringLiteral("Page gateway"));
+    m_nodeItem = m_gatewayItem->addItem(QStringLiteral("Page node"));
+}
+
+void TestSensorNetworkPage::init()
+{
+    // What an earlier test left under way comes back first.
+    QVERIFY(QTest::qWaitFor([] { return inFlight == 0; }, 10000));
+    m_demo->service.clearFaults();
+    m_demo->service.clearRequests();
+    sentByClient.clear();
+    m_logContent.clear();
+    m_commandsContent.clear();
+    m_answers.clear();
+    m_shown.clear();
+    for (Log *log : {&m_access->gatewayLog(), &m_access->nodeLog()})
+        log->clear();
+    m_access->gatewayCommands().clear();
+    m_access->nodeCommands().clear();
+    m_access->gatewayLogModel().setLog(&m_access->gatewayLog());
+    m_access->nodeLogModel().setLog(&m_access->nodeLog());
+    m_access->gatewayCommandsModel().setGatewayCommands(&m_access->gatewayCommands());
+    m_access->nodeCommandsModel().setNodeCommands(&m_access->nodeCommands());
+    if (m_access->live())
+        m_access->liveClicked(false);
+    m_access->lock() = false;
+    m_access->maximum() = at(20, 0);
+    setWrite(true, 0);
+    setBar(at(1, 0), at(2, 0));
+    m_access->updateTimer().stop();
+    m_access->liveTimer().stop();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    m_replies = 0;
+}
+
+QList<FakeRequest> TestSensorNetworkPage::sent(QString const &pattern) const
+{
+    QRegularExpression const match(QRegularExpression::anchoredPattern(pattern));
+    QList<FakeRequest> found;
+    for (FakeRequest const &request : m_demo->service.requests())
+        if (match.match(request.resource).hasMatch())
+            found << request;
+    return found;
+}
+
+bool TestSensorNetworkPage::waitReplies(int count)
+{
+    return QTest::qWaitFor([&] { return m_replies >= count; }, 10000);
+}
+
+void TestSensorNetworkPage::setBar(QDateTime const &from, QDateTime const &till)
+{
+    m_access->from() = from;
+    m_access->till() = till;
+    m_access->timeUpdate();
+}
+
+// The demo user's one permission on devices: write access for all devices
+// (scope 0), for one device only, or none.
+void TestSensorNetworkPage::setWrite(bool write, int scope)
+{
+    SettingsDialog *store = m_access->store();
+    int const type = store->permissionTypes.idForName(QStringLiteral("Device"));
+    for (int i = 0; i < store->permissions.size(); ++i) {
+        Permission *permission = store->permissions.permission(i);
+        if (permission->UserId == 1 && permission->PermissionTypeId == type) {
+            permission->WriteAccess = write;
+            permission->ScopeId = scope;
+        }
+    }
+}
+
+void TestSensorNetworkPage::showGateway()
+{
+    m_access->navBar()->m_selectedItem = m_gatewayItem;
+    m_access->showGateway(m_gatewayItem, m_access->store()->setupDevices.setupDeviceWithSetupIdAndDeviceId(1, gatewayId));
+}
+
+void TestSensorNetworkPage::showNode()
+{
+    m_access->navBar()->m_selectedItem = m_nodeItem;
+    m_access->showNode(m_nodeItem, m_access->store()->setupDevices.setupDeviceWithSetupIdAndDeviceId(1, nodeId));
+}
+
+QByteArray TestSensorNetworkPage::lines(int deviceId, QList<QDateTime> const &stamps, QString const &message)
+{
+    QByteArray xml;
+    for (int i = 0; i < stamps.size(); ++i)
+        xml += "<LogItem DeviceId=\"" + QByteArray::number(deviceId) + "\" DateTime=\""
+            + stamps.at(i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toUtf8() + "\" Type=\""
+            + QByteArray::number(i % 3) + "\" Message=\"" + FakeService::escape(message).toUtf8() + "\"></LogItem>";
+    return xml;
+}
+
+void TestSensorNetworkPage::firstPageRequests_data()
+{
+    QTest::addColumn<bool>("gateway");
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("commands");
+    QTest::newRow("gateway") << true << "GatewayLog/111" << "GatewayCommands/111";
+    QTest::newRow("node") << false << "NodeLog/112" << "NodeCommands/112";
+}
+
+void TestSensorNetworkPage::firstPageRequests()
+{
+    QFETCH(bool, gateway);
+    QFETCH(QString, log);
+    QFETCH(QString, commands);
+    if (gateway)
+        showGateway();
+    else
+        showNode();
+    QCOMPARE(m_access->ui().m_mainStackedWidget->currentWidget(), m_access->ui().m_gatewayWidget);
+    QVERIFY(QApplication::overrideCursor());
+    QVERIFY(waitReplies(2));
+    QCOMPARE(sentByClient.size(), 2);
+    QCOMPARE(sentByClient.at(0).path, "/v1/demo/" + log);
+    QCOMPARE(sentByClient.at(1).path, "/v1/demo/" + commands);
+    QCOMPARE(m_demo->service.requests().size(), 2);
+    FakeRequest const first = sent(log).value(0);
+    FakeRequest const second = sent(commands).value(0);
+    QCOMPARE(first.method, QByteArray("GET"));
+    QCOMPARE(first.rawQuery,
+             QString("app_key=test-application-key&setup_id=1&from=2026-06-01+00:00:00&till=2026-06-02+00:00:00"));
+    QCOMPARE(second.method, QByteArray("GET"));
+    QCOMPARE(second.rawQuery, QString("app_key=test-application-key&from=2026-06-01+00:00:00&till=2026-06-02+00:00:00"));
+    for (FakeRequest const &request : {first, second}) {
+        QString user;
+        QString password;
+        QVERIFY(request.basicCredentials(&user, &password));
+        QCOMPARE(user, DemoOrganisation::defaultLogIn().username);
+        QCOMPARE(password, DemoOrganisation::defaultLogIn().password);
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/octet-stream"));
+        QVERIFY(request.header("X-Request-ID").isEmpty());
+    }
+    // The cursor goes with the last of the two replies.
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(m_access->ui().m_gatewayCommandsWidget->isVisibleTo(m_access->ui().m_gatewayWidget));
+}
+
+void TestSensorNetworkPage::writeAccessGatesCommands_data()
+{
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<bool>("commands");
+    QTest::newRow("for all devices") << true << 0 << true;
+    QTest::newRow("for this device only") << true << gatewayId << true;
+    QTest::newRow("for another device only") << true << nodeId << false;
+    QTest::newRow("read only") << false << 0 << false;
+}
+
+void TestSensorNetworkPage::writeAccessGatesCommands()
+{
+    QFETCH(bool, write);
+    QFETCH(int, scope);
+    QFETCH(bool, commands);
+    setWrite(write, scope);
+    showGateway();
+    QVERIFY(waitReplies(commands ? 2 : 1));
+    QCOMPARE(m_access->ui().m_gatewayCommandsWidget->isVisibleTo(m_access->ui().m_gatewayWidget), commands);
+    QCOMPARE(sent("GatewayLog/111").size(), 1);
+    QCOMPARE(sent("GatewayCommands/111").size(), commands ? 1 : 0);
+
+    // Live mode asks the same way.
+    m_demo->service.clearRequests();
+    m_replies = 0;
+    m_access->liveClicked(true);
+    m_access->liveTick();
+    QVERIFY(waitReplies(commands ? 2 : 1));
+    QCOMPARE(sent("GatewayLog/111").size(), 1);
+    QCOMPARE(sent("GatewayCommands/111").size(), commands ? 1 : 0);
+
+    // The add and cancel flows check for themselves: a hidden button is no
+    // gate.
+    if (!commands) {
+        m_demo->service.clearRequests();
+        m_access->gatewayCommands().add(at(1, 10), gatewayId, GatewayCommand::Ping);
+        m_access->gatewayCommandsModel().setGatewayCommands(&m_access->gatewayCommands());
+        m_access->ui().m_gatewayCommandsTableView->selectRow(0);
+        answer(QDialog::Accepted);
+        answer(QMessageBox::Yes);
+        m_access->addClicked();
+        m_access->removeClicked();
+        QTest::qWait(100);
+        QVERIFY(m_shown.isEmpty());
+        QVERIFY(m_demo->service.requests().isEmpty());
+    }
+}
+
+void TestSensorNetworkPage::combinedDeviceAsksNothing()
+{
+    SettingsDialog *store = m_access->store();
+    SetupDevice const *setupDevice = store->setupDevices.setupDeviceWithSetupIdAndDeviceId(1, combinedId);
+    QVERIFY(setupDevice);
+    NavBarItem *item = m_access->group()->addItem(QStringLiteral("Page combined"));
+    m_access->navBar()->m_selectedItem = item;
+    m_access->showGateway(item, setupDevice);
+    QCOMPARE(m_access->ui().m_mainStackedWidget->currentWidget(), m_access->ui().m_gatewayWidget);
+    QStringList entries;
+    for (int i = 0; i < m_access->ui().m_gatewayPlotChannelComboBox->count(); ++i)
+        entries << m_access->ui().m_gatewayPlotChannelComboBox->itemText(i);
+    QCOMPARE(entries, QStringList({QString::fromUtf8("Temperature bay 1 (°C)"), QString::fromUtf8("Temperature bay 2 (°C)")}));
+    QCOMPARE(m_access->plotCombinedChannels().size(), 2);
+    QVERIFY(m_access->plotChannels().isEmpty());
+    m_access->updateTick();
+    m_access->liveClicked(true);
+    m_access->liveTick();
+    QTest::qWait(200);
+    QCOMPARE(m_demo->service.requests().size(), 0);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(m_access->gatewayLogProxy().rowCount(), 0);
+    QCOMPARE(m_access->gatewayCommandsProxy().rowCount(), 0);
+    m_access->navBar()->m_selectedItem = nullptr;
+    delete item;
+}
+
+// A gateway nested under another item, an item that is not the selected
+// one, a missing setup device or device: nothing changes, nothing is asked.
+void TestSensorNetworkPage::itemsThatOpenNothing()
+{
+    m_access->ui().m_mainStackedWidget->setCurrentWidget(m_access->ui().m_emptyWidget);
+    NavBarItem *nested = m_gatewayItem->addItem(QStringLiteral("Nested gateway"));
+    SetupDevice const *gatewayDevice = m_access->store()->setupDevices.setupDeviceWithSetupIdAndDeviceId(1, gatewayId);
+    SetupDevice const missing(999, 1, 4242, QStringLiteral("Gone"));
+    m_access->navBar()->m_selectedItem = nested;
+    m_access->showGateway(nested, gatewayDevice);
+    m_access->navBar()->m_selectedItem = m_nodeItem;
+    m_access->showGateway(m_gatewayItem, gatewayDevice);
+    m_access->navBar()->m_selectedItem = m_gatewayItem;
+    m_access->showGateway(nullptr, gatewayDevice);
+    m_access->showGateway(m_gatewayItem, nullptr);
+    m_access->showGateway(m_gatewayItem, &missing);
+    QTest::qWait(100);
+    QCOMPARE(m_access->ui().m_mainStackedWidget->currentWidget(), m_access->ui().m_emptyWidget);
+    QVERIFY(m_demo->service.requests().isEmpty());
+    delete nested;
+}
+
+void TestSensorNetworkPage::rangeFollowsTheBar_data()
+{
+    // Lines are held from 1 June 06:00 to 1 June 18:00.
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("till");
+    QTest::addColumn<QStringList>("ranges");
+    QTest::newRow("widened on both sides: before first")
+        << at(1, 0) << at(2, 0)
+        << QStringList({"&from=2026-06-01+00:00:00&before=2026-06-01+06:00:00",
+                        "&after=2026-06-01+18:00:00&till=2026-06-02+00:00:00"});
+    QTest::newRow("inside the span") << at(1, 7) << at(1, 17) << QStringList();
+    QTest::newRow("exactly the span") << at(1, 6) << at(1, 18) << QStringList();
+    QTest::newRow("one hour later") << at(1, 7) << at(1, 19)
+                                    << QStringList({"&after=2026-06-01+18:00:00&till=2026-06-01+19:00:00"});
+    QTest::newRow("wholly after: from the span's end")
+        << at(3, 0) << at(4, 0) << QStringList({"&after=2026-06-01+18:00:00&till=2026-06-04+00:00:00"});
+    QTest::newRow("wholly before: up to the span's start")
+        << QDateTime(QDate(2026, 5, 30), QTime(0, 0)) << QDateTime(QDate(2026, 5, 31), QTime(0, 0))
+        << QStringList({"&from=2026-05-30+00:00:00&before=2026-06-01+06:00:00"});
+}
+
+void TestSensorNetworkPage::rangeFollowsTheBar()
+{
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, till);
+    QFETCH(QStringList, ranges);
+    // Commands would be asked for too: nothing of them is held.
+    setWrite(false, 0);
+    m_logContent = lines(gatewayId, {at(1, 6), at(1, 18)});
+    showGateway();
+    QVERIFY(waitReplies(1));
+    QCOMPARE(m_access->gatewayLog().earliestDateTimes.value(gatewayId), at(1, 6));
+    QCOMPARE(m_access->gatewayLog().latestDateTimes.value(gatewayId), at(1, 18));
+    m_demo->service.clearRequests();
+    sentByClient.clear();
+    m_replies = 0;
+
+    setBar(from, till);
+    m_access->updateTick();
+    QCOMPARE(bool(QApplication::overrideCursor()), !ranges.isEmpty());
+    QVERIFY(waitReplies(ranges.size()));
+    QTest::qWait(ranges.isEmpty() ? 100 : 0);
+    QCOMPARE(logRanges("GatewayLog/111"), ranges);
+    QCOMPARE(sent("GatewayLog/111").size(), ranges.size());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestSensorNetworkPage::timeBarChangeStartsTheDebounce()
+{
+    showGateway();
+    QVERIFY(waitReplies(2));
+    QVERIFY(!m_access->updateTimer().isActive());
+    m_access->fromChanged(at(1, 2));
+    QVERIFY(m_access->updateTimer().isActive());
+    // The tick stops it, whichever page is shown.
+    m_access->updateTick();
+    QVERIFY(!m_access->updateTimer().isActive());
+}
+
+// Lines merge at their list's end, the first held line of a stamp wins, and
+// the list shows the device's lines of the levels on, newest first.
+void TestSensorNetworkPage::repliesMergeAndShow()
+{
+    m_logContent = lines(gatewayId, {at(1, 6), at(1, 12), at(1, 18)}, QStringLiteral("first"))
+        + lines(nodeId, {at(1, 9)});
+    showGateway();
+    QVERIFY(waitReplies(2));
+    QAbstractItemModelTester tester(&m_access->gatewayLogProxy(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(m_access->gatewayLog().count(), 4);
+    // Info, Warning and Error by position: all three shown, newest first;
+    // the node's line is not.
+    QLocale const system = QLocale::system();
+    QString const format = system.dateFormat(QLocale::ShortFormat) + ' ' + system.timeFormat(QLocale::ShortFormat);
+    QStringList shown;
+    for (int row = 0; row < m_access->gatewayLogProxy().rowCount(); ++row)
+        shown << m_access->gatewayLogProxy().index(row, 0).data().toString();
+    QCOMPARE(shown, QStringList({at(1, 18).toString(format) + ".0 first", at(1, 12).toString(format) + ".0 first",
+                                 at(1, 6).toString(format) + ".0 first"}));
+
+    m_demo->service.clearRequests();
+    m_replies = 0;
+    m_logContent = lines(gatewayId, {at(1, 12), at(1, 20)}, QStringLiteral("second"));
+    setBar(at(1, 0), at(1, 23));
+    m_access->updateTick();
+    QVERIFY(waitReplies(2));
+    QCOMPARE(m_access->gatewayLog().count(), 5);
+    QCOMPARE(m_access->gatewayLog().logItem(gatewayId, at(1, 12))->Message, QString("first"));
+    QCOMPARE(m_access->gatewayLog().logItem(gatewayId, at(1, 20))->Message, QString("second"));
+    QCOMPARE(m_access->gatewayLogProxy().rowCount(), 4);
+}
+
+void TestSensorNetworkPage::liveRequestsAndFollow_data()
+{
+    QTest::addColumn<bool>("lock");
+    QTest::addColumn<QDateTime>("followedFrom");
+    QTest::newRow("unlocked: only till moves") << false << at(1, 0);
+    QTest::newRow("locked: the span is kept") << true << at(1, 0).addSecs(30 * 60);
+}
+
+void TestSensorNetworkPage::liveRequestsAndFollow()
+{
+    QFETCH(bool, lock);
+    QFETCH(QDateTime, followedFrom);
+    m_access->maximum() = at(2, 0);
+    m_access->lock() = lock;
+    m_access->liveClicked(true);
+    QVERIFY(m_access->liveTimer().isActive());
+    showGateway();
+    QVERIFY(waitReplies(2));
+    m_demo->service.clearRequests();
+    m_replies = 0;
+
+    // Nothing held: from the bar's start, no upper bound, no cursor.
+    m_logContent = lines(gatewayId, {at(2, 0, 30)});
+    m_access->liveTick();
+    QVERIFY(!m_access->liveTimer().isActive());
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(waitReplies(2));
+    QCOMPARE(sent("GatewayLog/111").value(0).rawQuery,
+             QString("app_key=test-application-key&setup_id=1&from=2026-06-01+00:00:00"));
+    QCOMPARE(sent("GatewayCommands/111").value(0).rawQuery, QString("app_key=test-application-key&from=2026-06-01+00:00:00"));
+    // The newer line raised the bar's limit and the bar followed it.
+    QCOMPARE(m_access->maximum(), at(2, 0, 30));
+    QCOMPARE(m_access->till(), at(2, 0, 30));
+    QCOMPARE(m_access->from(), followedFrom);
+    QVERIFY(m_access->liveTimer().isActive());
+
+    // Held lines: after the newest one; commands always from the bar's start.
+    m_demo->service.clearRequests();
+    m_replies = 0;
+    m_access->liveTick();
+    QVERIFY(waitReplies(2));
+    QCOMPARE(sent("GatewayLog/111").value(0).rawQuery,
+             QString("app_key=test-application-key&setup_id=1&after=2026-06-02+00:30:00"));
+    QCOMPARE(sent("GatewayCommands/111").value(0).rawQuery,
+             QString("app_key=test-application-key&from=%1").arg(query(followedFrom)));
+}
+
+void TestSensorNetworkPage::brokenReplies_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("live");
+    QTest::newRow("cut off") << int(FakeFault::Truncate) << false;
+    QTest::newRow("HTTP 500") << int(FakeFault::ServerError) << false;
+    QTest::newRow("not XML") << int(FakeFault::NotXml) << false;
+    QTest::newRow("cut off, live") << int(FakeFault::Truncate) << true;
+    QTest::newRow("HTTP 500, live") << int(FakeFault::ServerError) << true;
+    QTest::newRow("closed mid-body, live") << int(FakeFault::CloseMidBody) << true;
+}
+
+void TestSensorNetworkPage::brokenReplies()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, live);
+    QList<QDateTime> stamps;
+    for (int hour = 1; hour < 24; ++hour)
+        stamps << at(1, hour);
+    m_logContent = lines(gatewayId, stamps, QStringLiteral("a long message that makes the reply long"));
+    m_demo->service.setFault(QStringLiteral(".*/(GatewayLog|GatewayCommands)/.*"), {FakeFault::Kind(fault), 0, -1});
+    // The error box of a 500 is answered by its default.
+    if (live) {
+        m_access->liveClicked(true);
+        showGateway();
+        QVERIFY(waitReplies(2));
+        m_replies = 0;
+        m_access->liveTick();
+    } else {
+        showGateway();
+    }
+    QVERIFY(waitReplies(2));
+    QTest::qWait(50);
+    QAbstractItemModelTester tester(&m_access->gatewayLogProxy(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // Nothing of a reply that did not come whole is held: the span still
+    // says nothing is loaded, so the next update asks for all of it again.
+    QCOMPARE(m_access->gatewayLog().count(), 0);
+    QVERIFY(!m_access->gatewayLog().earliestDateTimes.contains(gatewayId));
+    QCOMPARE(m_access->gatewayLogProxy().rowCount(), 0);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(m_access->liveTimer().isActive(), live);
+}
+
+void TestSensorNetworkPage::chooserEntriesAndWrapAround()
+{
+    showGateway();
+    QComboBox *chooser = m_access->ui().m_gatewayPlotChannelComboBox;
+    QCOMPARE(chooser->count(), 1);
+    QCOMPARE(chooser->itemText(0), QString("Battery (V)"));
+    showNode();
+    QCOMPARE(chooser->count(), 2);
+    QCOMPARE(chooser->itemText(0), QString("Battery (V)"));
+    QCOMPARE(chooser->itemText(1), QString("Signal strength (dBm)"));
+    QCOMPARE(m_access->plotChannels().size(), 2);
+    QVERIFY(m_access->plotCombinedChannels().isEmpty());
+    QVERIFY(m_access->plotDerivedChannels().isEmpty());
+    QCOMPARE(chooser->currentIndex(), 0);
+    struct Step
+    {
+        QPushButton *button;
+        int expected;
+    };
+    QPushButton *next = m_access->ui().m_gatewayPlotNextPushButton;
+    QPushButton *previous = m_access->ui().m_gatewayPlotPreviousPushButton;
+    for (Step const &step : {Step{next, 1}, Step{next, 0}, Step{previous, 1}, Step{previous, 0}, Step{previous, 1}}) {
+        step.button->click();
+        QCOMPARE(chooser->currentIndex(), step.expected);
+    }
+    // One page build's wiring only: a second build does not step twice.
+    showNode();
+    next->click();
+    QCOMPARE(chooser->currentIndex(), 1);
+}
+
+void TestSensorNetworkPage::togglesFollowThePage()
+{
+    QToolButton *info = m_access->ui().m_gatewayLogInfoToolButton;
+    QToolButton *debug = m_access->ui().m_gatewayLogDebugToolButton;
+    QVERIFY(info->isChecked());
+    QVERIFY(!debug->isChecked());
+    showGateway();
+    QVERIFY(!m_access->gatewayLogProxy().showDebug());
+    debug->click();
+    QVERIFY(m_access->gatewayLogProxy().showDebug());
+    QVERIFY(!m_access->nodeLogProxy().showDebug());
+
+    showNode();
+    QVERIFY(m_access->nodeLogProxy().showDebug());
+    info->click();
+    QVERIFY(!m_access->nodeLogProxy().showInfo());
+    QVERIFY(m_access->gatewayLogProxy().showInfo());
+
+    showGateway();
+    QVERIFY(!m_access->gatewayLogProxy().showInfo());
+    info->click();
+    debug->click();
+    QVERIFY(m_access->gatewayLogProxy().showInfo());
+    QVERIFY(!m_access->gatewayLogProxy().showDebug());
+    QVERIFY(!m_access->nodeLogProxy().showInfo());
+}
+
+void TestSensorNetworkPage::copyLogLines()
+{
+    m_logContent = "<LogItem DeviceId=\"111\" DateTime=\"2026-06-01 10:00:00.45\" Type=\"0\" Message=\"Rebooting\"></LogItem>"
+                   "<LogItem DeviceId=\"111\" DateTime=\"2026-06-01 11:00:00.5\" Type=\"1\" Message=\"50;perc; full\"></LogItem>"
+                   "<LogItem DeviceId=\"111\" DateTime=\"2026-06-01 12:00:00.125\" Type=\"2\" Message=\"Lost\"></LogItem>";
+    showGateway();
+    QVERIFY(waitReplies(2));
+    QListView *view = m_access->ui().m_gatewayLogListView;
+    QCOMPARE(view->model()->rowCount(), 3);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    // Nothing selected: the clipboard stays.
+    QApplication::sendEvent(view, &copy);
+    QCOMPARE(QApplication::clipboard()->text(), QString("before"));
+    view->selectionModel()->select(view->model()->index(2, 0), QItemSelectionModel::Select);
+    view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select);
+    view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::Select);
+    QApplication::sendEvent(view, &copy);
+    QLocale const system = QLocale::system();
+    QString const format = system.dateFormat(QLocale::ShortFormat) + ' ' + system.timeFormat(QLocale::ShortFormat);
+    QString const expected = at(1, 10).toString(format) + ".45 Rebooting\n" + at(1, 12).toString(format) + ".125 Lost\n"
+        + at(1, 11).toString(format) + ".5 50% full";
+    QCOMPARE(QApplication::clipboard()->text(), expected);
+}
+
+void TestSensorNetworkPage::addCommand_data()
+{
+    QTest::addColumn<bool>("gateway");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("inputs");  // object name, text, ...
+    QTest::addColumn<QString>("element");
+    QString const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    QTest::newRow("debug mode as it opens") << true << QString() << QStringList()
+                                            << declaration + "<GatewayCommandEnableDebugMode DurationInMinutes=\"5\"></GatewayCommandEnableDebugMode>";
+    QTest::newRow("reboot") << true << "Reboot" << QStringList()
+                            << declaration + "<GatewayCommandReboot></GatewayCommandReboot>";
+    QTest::newRow("awkward string")
+        << true << "Send string" << QStringList({"m_sendStringStringLineEdit", "a&b<c\"d% e"})
+        << declaration + "<GatewayCommandSendString String=\"a&amp;b&lt;c&quot;d;perc; e\"></GatewayCommandSendString>";
+    QTest::newRow("software update")
+        << true << "Software update"
+        << QStringList({"m_softwareUpdateUrlLineEdit", "https://x.example/f?a=1&b=2", "m_softwareUpdateMd5ChecksumLineEdit", "d41d8"})
+        << declaration
+            + "<GatewayCommandSoftwareUpdate Url=\"https://x.example/f?a=1&amp;b=2\" Md5Checksum=\"d41d8\"></GatewayCommandSoftwareUpdate>";
+    QTest::newRow("node file") << false << "Send file to node"
+                               << QStringList({"m_sendFileToNodeUrlLineEdit", "u", "m_sendFileToNodeMd5ChecksumLineEdit", ""})
+                               << declaration + "<NodeCommandSendFileToNode Url=\"u\" Md5Checksum=\"\"></NodeCommandSendFileToNode>";
+    QTest::newRow("node delete as it opens") << false << QString() << QStringList()
+                                             << declaration + "<NodeCommandDeleteFile FileName=\"\"></NodeCommandDeleteFile>";
+    QTest::newRow("node sync") << false << "Sync time" << QStringList()
+                               << declaration + "<NodeCommandSyncTime></NodeCommandSyncTime>";
+}
+
+void TestSensorNetworkPage::addCommand()
+{
+    QFETCH(bool, gateway);
+    QFETCH(QString, entry);
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, element);
+    gateway ? showGateway() : showNode();
+    QVERIFY(waitReplies(2));
+    m_demo->service.clearRequests();
+    m_replies = 0;
+    bool liveWhenShown = true;
+    answer(QDialog::Accepted, [&](Prompt::Shown const &shown) {
+        QVERIFY(shown.dialog);
+        QCOMPARE(shown.dialog->windowTitle(), gateway ? QString("Add gateway command") : QString("Add node command"));
+        QCOMPARE(shown.dialog->parentWidget(), m_demo->window.get());
+        auto *combo = shown.dialog->findChild<QComboBox *>("m_commandComboBox");
+        if (!entry.isEmpty()) {
+            combo->setCurrentIndex(combo->findText(entry));
+            QCOMPARE(combo->currentText(), entry);
+        }
+        for (int i = 0; i + 1 < inputs.size(); i += 2)
+            shown.dialog->findChild<QLineEdit *>(inputs.at(i))->setText(inputs.at(i + 1));
+        liveWhenShown = m_access->live();
+    });
+    m_access->ui().m_gatewayCommandAddToolButton->click();
+    QVERIFY(!liveWhenShown);
+    QVERIFY(m_access->live());
+    QVERIFY(m_access->liveTimer().isActive());
+    QVERIFY(waitReplies(1));
+    QList<FakeRequest> const posts = m_demo->service.requests();
+    QCOMPARE(posts.size(), 1);
+    QCOMPARE(posts.first().method, QByteArray("POST"));
+    QCOMPARE(posts.first().resource, gateway ? QString("GatewayCommands/111") : QString("NodeCommands/112"));
+    QCOMPARE(posts.first().rawQuery, QString("app_key=test-application-key"));
+    QCOMPARE(QString::fromUtf8(posts.first().body), element);
+    // The service's answer is the command as stored.
+    QCOMPARE(gateway ? m_access->gatewayCommands().count() : m_access->nodeCommands().count(), 1);
+}
+
+void TestSensorNetworkPage::addRejectedSendsNothing()
+{
+    showGateway();
+    QVERIFY(waitReplies(2));
+    m_demo->service.clearRequests();
+    answer(QDialog::Rejected);
+    m_access->ui().m_gatewayCommandAddToolButton->click();
+    QTest::qWait(100);
+    QCOMPARE(m_shown.size(), 1);
+    QVERIFY(!m_access->live());
+    QVERIFY(m_demo->service.requests().isEmpty());
+}
+
+void TestSensorNetworkPage::cancelCommand_data()
+{
+    QTest::addColumn<bool>("gateway");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("body");  // empty: nothing sent
+    QString const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    QTest::newRow("gateway, yes") << true << 0 << int(QMessageBox::Yes)
+                                  << declaration + "<GatewayCommands><GatewayCommandSendString DateTime=\"2026-06-01 10:00:00\" "
+                                                   "DeviceId=\"111\" Status=\"2\" String=\"a;perc;b\"></GatewayCommandSendString>\n"
+                                                   "</GatewayCommands>";
+    QTest::newRow("node, yes") << false << 0 << int(QMessageBox::Yes)
+                               << declaration + "<NodeCommands><NodeCommandSendStringToNode DateTime=\"2026-06-01 10:00:00\" "
+                                                "DeviceId=\"112\" Status=\"3\" String=\"a;perc;b\"></NodeCommandSendStringToNode>\n"
+                                                "</NodeCommands>";
+    QTest::newRow("gateway, no") << true << 0 << int(QMessageBox::No) << QString();
+    QTest::newRow("gateway, retrieved") << true << 1 << int(QMessageBox::Ok) << QString();
+    QTest::newRow("node, sent to node") << false << 2 << int(QMessageBox::Ok) << QString();
+}
+
+void TestSensorNetworkPage::cancelCommand()
+{
+    QFETCH(bool, gateway);
+    QFETCH(int, status);
+    QFETCH(int, answer);
+    QFETCH(QString, body);
+    // Two commands; the older one, selected second, is not the one cancelled.
+    QString const family = gateway ? "Gateway" : "Node";
+    QString const kind = gateway ? "GatewayCommandSendString" : "NodeCommandSendStringToNode";
+    QString const device = gateway ? "111" : "112";
+    m_commandsContent = QString("<%1 DateTime=\"2026-06-01 10:00:00\" DeviceId=\"%2\" Status=\"%3\" String=\"a;perc;b\"></%1>"
+                                "<%1 DateTime=\"2026-06-01 08:00:00\" DeviceId=\"%2\" Status=\"0\" String=\"x\"></%1>")
+                            .arg(kind, device)
+                            .arg(status)
+                            .toUtf8();
+    gateway ? showGateway() : showNode();
+    QVERIFY(waitReplies(2));
+    QTableView *table = m_access->ui().m_gatewayCommandsTableView;
+    QCOMPARE(table->model()->rowCount(), 2);
+    // Newest first; the tool tip shows the typed text.
+    QCOMPARE(table->model()->index(0, 1).data(Qt::ToolTipRole).toString(), QString("String: a%b"));
+    table->selectionModel()->select(table->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table->selectionModel()->select(table->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_demo->service.clearRequests();
+    m_replies = 0;
+    this->answer(answer);
+    m_access->ui().m_gatewayCommandRemoveToolButton->click();
+    QCOMPARE(m_shown.size(), 1);
+    if (status == 0) {
+        QCOMPARE(m_shown.first().kind, Prompt::Kind::Question);
+        QCOMPARE(m_shown.first().title, QString("Cancel command?"));
+        QCOMPARE(m_shown.first().text, QString("Are you sure you want to cancel this command?"));
+        QCOMPARE(m_shown.first().buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(m_shown.first().defaultButton, QMessageBox::No);
+    } else {
+        QCOMPARE(m_shown.first().kind, Prompt::Kind::Warning);
+        QCOMPARE(m_shown.first().title, QString("Cancel command"));
+        QCOMPARE(m_shown.first().text, QString("Only commands with 'Added' status can be canceled."));
+        QCOMPARE(m_shown.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+    QCOMPARE(m_shown.first().parent, m_demo->window.get());
+    if (body.isEmpty()) {
+        QTest::qWait(100);
+        QVERIFY(m_demo->service.requests().isEmpty());
+        return;
+    }
+    QVERIFY(waitReplies(1));
+    QCOMPARE(m_demo->service.requests().size(), 1);
+    FakeRequest const put = m_demo->service.requests().first();
+    QCOMPARE(put.method, QByteArray("PUT"));
+    QCOMPARE(put.resource, family + "Commands/" + device);
+    QCOMPARE(put.rawQuery, QString("app_key=test-application-key"));
+    QCOMPARE(QString::fromUtf8(put.body), body);
+}
+
+// A reply that comes in while the question is open changes the command; the
+// flow takes it up again after Yes and sends only while it still waits.
+void TestSensorNetworkPage::cancelLooksTheCommandUpAgain()
+{
+    m_commandsContent = "<GatewayCommandPing DateTime=\"2026-06-01 10:00:00\" DeviceId=\"111\" Status=\"0\"></GatewayCommandPing>";
+    showGateway();
+    QVERIFY(waitReplies(2));
+    QTableView *table = m_access->ui().m_gatewayCommandsTableView;
+    table->selectRow(0);
+    m_demo->service.clearRequests();
+    answer(QMessageBox::Yes, [this](Prompt::Shown const &) {
+        QVERIFY(m_access->read(FakeService::reply(
+            "GatewayCommandsGetWithId", "<GatewayCommands><GatewayCommandPing DateTime=\"2026-06-01 10:00:00\" "
+                                        "DeviceId=\"111\" Status=\"1\"></GatewayCommandPing></GatewayCommands>")));
+    });
+    m_access->ui().m_gatewayCommandRemoveToolButton->click();
+    QTest::qWait(100);
+    QCOMPARE(m_shown.size(), 1);
+    QVERIFY(m_demo->service.requests().isEmpty());
+    QCOMPARE(m_access->gatewayCommands().command(gatewayId, at(1, 10))->Status, 1);
+}
+
+// The table keeps its selection by command through reply refreshes and
+// time-bar updates; a command no longer shown leaves nothing selected.
+void TestSensorNetworkPage::refreshKeepsTheSelectedCommand()
+{
+    m_commandsContent = "<GatewayCommandPing DateTime=\"2026-06-01 10:00:00\" DeviceId=\"111\" Status=\"0\"></GatewayCommandPing>"
+                        "<GatewayCommandReboot DateTime=\"2026-06-01 11:00:00\" DeviceId=\"111\" Status=\"0\"></GatewayCommandReboot>";
+    showGateway();
+    QVERIFY(waitReplies(2));
+    QTableView *table = m_access->ui().m_gatewayCommandsTableView;
+    QAbstractItemModelTester tester(table->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    table->selectRow(1);
+    QCOMPARE(table->model()->index(1, 1).data().toString(), QString("Ping"));
+
+    // A live refresh brings a newer command, shown above the selected one.
+    QVERIFY(m_access->read(FakeService::reply(
+        "GatewayCommandsGetWithId", "<GatewayCommands><GatewayCommandShowStatus DateTime=\"2026-06-01 12:00:00\" "
+                                    "DeviceId=\"111\" Status=\"0\"></GatewayCommandShowStatus></GatewayCommands>")));
+    QCOMPARE(table->model()->rowCount(), 3);
+    QModelIndexList selected = table->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), 2);
+    QCOMPARE(table->model()->index(2, 1).data().toString(), QString("Ping"));
+
+    // A cancel acknowledgement without a command list around it refreshes
+    // at the end of its wrapper; the status shows.
+    QVERIFY(m_access->read(FakeService::reply(
+        "GatewayCommandsPut", "<GatewayCommand DateTime=\"2026-06-01 10:00:00\" DeviceId=\"111\" Status=\"2\"></GatewayCommand>")));
+    QCOMPARE(table->model()->index(2, 2).data().toString(), QString("Cancelled"));
+    QCOMPARE(table->selectionModel()->selectedRows().value(0).row(), 2);
+
+    // A time bar that no longer shows it: nothing selected.
+    setBar(at(1, 10, 30), at(2, 0));
+    QCOMPARE(table->model()->rowCount(), 2);
+    QVERIFY(table->selectionModel()->selectedRows().isEmpty());
+}
+
+void TestSensorNetworkPage::renders()
+{
+    m_commandsContent = "<GatewayCommandPing DateTime=\"2026-06-01 10:00:00\" DeviceId=\"111\" Status=\"1\"></GatewayCommandPing>"
+                        "<GatewayCommandEnableDebugMode DateTime=\"2026-06-01 11:00:00\" DeviceId=\"111\" Status=\"0\" "
+                        "DurationInMinutes=\"30\"></GatewayCommandEnableDebugMode>";
+    QList<QDateTime> stamps;
+    for (int hour = 1; hour < 24; hour += 2)
+        stamps << at(1, hour);
+    m_logContent = lines(gatewayId, stamps, QStringLiteral("Measurements received"));
+    m_demo->window->resize(1400, 900);
+    showGateway();
+    QVERIFY(waitReplies(2));
+    QTest::qWait(100);
+    QVERIFY(m_access->gatewayLogProxy().rowCount() > 0);
+    QCOMPARE(m_access->gatewayCommandsProxy().rowCount(), 2);
+    renderToFile(m_demo->window.get(), QStringLiteral("sensornetwork_gatewaypage.png"));
+    showNode();
+    QTest::qWait(100);
+    renderToFile(m_demo->window.get(), QStringLiteral("sensornetwork_nodepage.png"));
+}
+
+void TestSensorNetworkPage::accountSwitchEmptiesEverything()
+{
+    m_logContent = lines(gatewayId, {at(1, 6)}) + lines(nodeId, {at(1, 7)});
+    m_commandsContent = "<GatewayCommandPing DateTime=\"2026-06-01 10:00:00\" DeviceId=\"111\" Status=\"0\"></GatewayCommandPing>";
+    showGateway();
+    QVERIFY(waitReplies(2));
+    m_replies = 0;
+    showNode();
+    QVERIFY(waitReplies(2));
+    showGateway();
+    QVERIFY(m_access->gatewayLog().count() > 0);
+    QCOMPARE(m_access->gatewayCommandsProxy().rowCount(), 1);
+    QAbstractItemModelTester logTester(&m_access->gatewayLogProxy(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester commandTester(&m_access->gatewayCommandsProxy(),
+                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    QVERIFY(QTest::qWaitFor([] { return inFlight == 0; }, 10000));
+    m_access->switchAccount();
+    for (Log *log : {&m_access->gatewayLog(), &m_access->nodeLog()}) {
+        QCOMPARE(log->count(), 0);
+        QVERIFY(log->earliestDateTimes.isEmpty());
+        QVERIFY(log->latestDateTimes.isEmpty());
+    }
+    QCOMPARE(m_access->gatewayCommands().count(), 0);
+    QCOMPARE(m_access->nodeCommands().count(), 0);
+    QVERIFY(m_access->gatewayCommands().earliestDateTimes.isEmpty());
+    QCOMPARE(m_access->gatewayLogProxy().rowCount(), 0);
+    QCOMPARE(m_access->nodeLogProxy().rowCount(), 0);
+    QCOMPARE(m_access->gatewayCommandsProxy().rowCount(), 0);
+    QCOMPARE(m_access->nodeCommandsProxy().rowCount(), 0);
+    QVERIFY(m_access->plotChannels().isEmpty());
+    QCOMPARE(m_access->ui().m_gatewayPlotChannelComboBox->count(), 0);
+    QCOMPARE(m_access->ui().m_mainStackedWidget->currentWidget(), m_access->ui().m_emptyWidget);
+    // Nothing is asked for the old page any more.
+    m_demo->service.clearRequests();
+    m_access->updateTick();
+    m_access->liveTick();
+    QTest::qWait(100);
+    QVERIFY(sent("(Gateway|Node)(Log|Commands)/.*").isEmpty());
+}
+
+QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestSensorNetworkPage)
+#include "test_sensornetworkpage.moc"
