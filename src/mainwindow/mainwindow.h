@@ -461,6 +461,8 @@ private:
     QPointer<NavBarItem> m_sensorNetworkItem;
     SensorNetworkLoading::Family m_sensorNetworkFamily = SensorNetworkLoading::Family::Gateway;
     int m_sensorNetworkDeviceId = -1;
+    // Requests under way that hold the wait cursor.
+    int m_sensorNetworkWaiting = 0;
     // What the page build connected; the next build undoes it.
     QList<QMetaObject::Connection> m_sensorNetworkConnections;
 

@@ -76,6 +76,28 @@ void MainWindow::sensorNetworkEnd(QString const &name)
         m_dashboardUpdateTimer.start();
         return;
     }
+    // Elements that stood in their wrapper without a list around them are
+    // taken in at the wrapper's end.
+    using Family = SensorNetworkLoading::Family;
+    if (name == QLatin1String("GatewayCommandsGetWithId") || name == QLatin1String("GatewayCommandsPostWithId")
+        || name == QLatin1String("NodeCommandsGetWithId") || name == QLatin1String("NodeCommandsPostWithId")) {
+        Family const family = name.startsWith(QLatin1String("Gateway")) ? Family::Gateway : Family::Node;
+        if (!(family == Family::Gateway ? m_gatewayCommandsPending : m_nodeCommandsPending).isEmpty()) {
+            sensorNetworkCommitCommands(family);
+            sensorNetworkCommandsRefresh(family);
+        }
+        return;
+    }
+    if (name == QLatin1String("GatewayLogGetWithId") && !m_gatewayLogPending.isEmpty()) {
+        sensorNetworkCommitLog(Family::Gateway);
+        m_gatewayLogModel.setLog(&m_gatewayLog);
+        return;
+    }
+    if (name == QLatin1String("NodeLogGetWithId") && !m_nodeLogPending.isEmpty()) {
+        sensorNetworkCommitLog(Family::Node);
+        m_nodeLogModel.setLog(&m_nodeLog);
+        return;
+    }
     // A cancel acknowledgement refreshes at the end of its wrapper too: the
     // service need not put a command list around it.
     bool const gatewayPut = name == QLatin1String("GatewayCommandsPut");

@@ -335,10 +335,11 @@ void MainWindow::nodeCommandsRequest(Device *device, QString const &range)
                          QByteArrayLiteral("GET"), QByteArray(), false);
 }
 
-// Sends one direct request. Each request that is not a live one holds one
-// level of the wait cursor, which its reply gives back, so the cursor goes
-// with the last of them. In live mode a live request that gets no usable
-// answer still starts the next round.
+// Sends one direct request. The requests that are not live ones share one
+// level of the wait cursor, which goes with the last of them: the reply slot
+// gives one level back for every reply, so one that leaves others under way
+// takes it again. In live mode a live request that gets no usable answer
+// still starts the next round.
 void MainWindow::sensorNetworkRequest(QString const &url, QByteArray const &verb, QByteArray const &body, bool live)
 {
     QNetworkReply *reply = verb == "GET" ? get(url) : send(verb, url, body);
@@ -347,12 +348,17 @@ void MainWindow::sensorNetworkRequest(QString const &url, QByteArray const &verb
             m_sensorNetworkLiveTimer.start();
         return;
     }
+    // The manager's own finished() is connected first, so the reply has been
+    // read when these run.
     if (!live) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (m_sensorNetworkWaiting++ == 0)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        connect(reply, &QNetworkReply::finished, this, [this] {
+            if (--m_sensorNetworkWaiting > 0)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+        });
         return;
     }
-    // The manager's own finished() is connected first, so the reply has been
-    // read when this runs; a read that restarted the timer leaves it alone.
     connect(reply, &QNetworkReply::finished, this, [this] {
         if (m_timeControlsLive && !m_sensorNetworkLiveTimer.isActive())
             m_sensorNetworkLiveTimer.start();

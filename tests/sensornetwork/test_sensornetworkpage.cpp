@@ -48,6 +48,7 @@ private slots:
     void liveRequestsAndFollow();
     void brokenReplies_data();
     void brokenReplies();
+    void stoppedReplyChangesNothing();
     void chooserEntriesAndWrapAround();
     void togglesFollowThePage();
     void copyLogLines();
@@ -462,6 +463,12 @@ void TestSensorNetworkPage::rangeFollowsTheBar()
     setBar(from, till);
     m_access->updateTick();
     QCOMPARE(bool(QApplication::overrideCursor()), !ranges.isEmpty());
+    if (!ranges.isEmpty()) {
+        // One level for the call, however many parts it asks for.
+        QApplication::restoreOverrideCursor();
+        QVERIFY(!QApplication::overrideCursor());
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
     QVERIFY(waitReplies(ranges.size()));
     QTest::qWait(ranges.isEmpty() ? 100 : 0);
     QCOMPARE(logRanges("GatewayLog/111"), ranges);
@@ -601,6 +608,32 @@ void TestSensorNetworkPage::brokenReplies()
     QCOMPARE(m_access->gatewayLogProxy().rowCount(), 0);
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(m_access->liveTimer().isActive(), live);
+}
+
+// An Error element ends the reply: the lines and commands before it are not
+// taken in, their spans stay, and the views stay as they were.
+void TestSensorNetworkPage::stoppedReplyChangesNothing()
+{
+    answer(QMessageBox::Ok);
+    QVERIFY(!m_access->read("<QuorvaneReply><GatewayLogGetWithId><LogItems>" + lines(gatewayId, {at(1, 6), at(1, 7)})
+                            + "<Error Message=\"m\" Path=\"p\"/></LogItems></GatewayLogGetWithId></QuorvaneReply>"));
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.first().title, QString("Quorvane Webservice Error"));
+    QCOMPARE(m_shown.first().text, QString("m\n(@ p)"));
+    answer(QMessageBox::Ok);
+    QVERIFY(!m_access->read("<QuorvaneReply><GatewayCommandsGetWithId><GatewayCommands><GatewayCommandPing "
+                            "DateTime=\"2026-06-01 10:00:00\" DeviceId=\"111\" Status=\"0\"/><Error Message=\"m\" Path=\"p\"/>"
+                            "</GatewayCommands></GatewayCommandsGetWithId></QuorvaneReply>"));
+    QCOMPARE(m_access->gatewayLog().count(), 0);
+    QVERIFY(m_access->gatewayLog().earliestDateTimes.isEmpty());
+    QCOMPARE(m_access->gatewayCommands().count(), 0);
+    QVERIFY(m_access->gatewayCommands().earliestDateTimes.isEmpty());
+    // A later whole reply is taken in as if the broken one never came.
+    QVERIFY(m_access->read("<QuorvaneReply><GatewayLogGetWithId><LogItems>" + lines(gatewayId, {at(1, 8)})
+                           + "</LogItems></GatewayLogGetWithId></QuorvaneReply>"));
+    QCOMPARE(m_access->gatewayLog().count(), 1);
+    QCOMPARE(m_access->gatewayLog().earliestDateTimes.value(gatewayId), at(1, 8));
+    QCOMPARE(m_access->gatewayLogModel().rowCount(), 1);
 }
 
 void TestSensorNetworkPage::chooserEntriesAndWrapAround()
@@ -915,8 +948,13 @@ void TestSensorNetworkPage::renders()
     QVERIFY(m_access->gatewayLogProxy().rowCount() > 0);
     QCOMPARE(m_access->gatewayCommandsProxy().rowCount(), 2);
     renderToFile(m_demo->window.get(), QStringLiteral("sensornetwork_gatewaypage.png"));
+    m_replies = 0;
+    m_logContent = lines(nodeId, stamps, QStringLiteral("Sensor did not answer"));
+    m_commandsContent = "<NodeCommandSendStringToNode DateTime=\"2026-06-01 09:00:00\" DeviceId=\"112\" Status=\"2\" "
+                        "String=\"hello\"></NodeCommandSendStringToNode>";
     showNode();
-    QTest::qWait(100);
+    QVERIFY(waitReplies(2));
+    QCOMPARE(m_access->nodeCommandsProxy().rowCount(), 1);
     renderToFile(m_demo->window.get(), QStringLiteral("sensornetwork_nodepage.png"));
 }
 
