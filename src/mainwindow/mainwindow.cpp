@@ -195,6 +195,15 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
 
     // Each area below connects its own widgets and timers.
     // Navigation tree, item lists, lookups, handlers and search
+    connect(m_navBarDashboardsGroup, &NavBarGroup::itemSelected, this, &MainWindow::navBarDashboardGroupItemSelected);
+    connect(m_navBarPlantsGroup, &NavBarGroup::itemSelected, this, &MainWindow::navBarPlantsGroupItemSelected);
+    connect(m_navBarSensorNetworkGroup, &NavBarGroup::itemSelected, this,
+            &MainWindow::navBarSensorNetworkGroupItemSelected);
+    connect(m_navBarModelsGroup, &NavBarGroup::itemSelected, this, &MainWindow::navBarModelsGroupItemSelected);
+    connect(m_navBarDevicesGroup, &NavBarGroup::itemSelected, this, &MainWindow::navBarDevicesGroupItemSelected);
+    connect(m_navBarSearchLineEdit, &QLineEdit::textEdited, this, &MainWindow::navBarSearchTextEdited);
+    connect(m_navBarSearchPreviousToolButton, &QToolButton::clicked, this, &MainWindow::navBarSearchPreviousClicked);
+    connect(m_navBarSearchNextToolButton, &QToolButton::clicked, this, &MainWindow::navBarSearchNextClicked);
 
     // Item pages: loading, live mode, graph tools, device page
 
@@ -217,7 +226,13 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     checkForUpdates();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The tree goes while the pages its selection handlers touch still exist.
+    navBarClear();
+    delete m_navBar;
+    m_navBar = nullptr;
+}
 
 QString MainWindow::translate(char const *text) const
 {

@@ -7,6 +7,7 @@
 #include "clientconfig.h"
 #include "gatewaycommandsmodel.h"
 #include "log.h"
+#include "navbarlist.h"
 #include "logmodel.h"
 #include "nodecommandsmodel.h"
 #include "sensornetworkloading.h"
@@ -36,9 +37,13 @@ class Device;
 class DeviceTransformation;
 class DeviceTransformationChannel;
 class LogInDialog;
+class ModelAlgebraicVariable;
+class ModelDerivedVariable;
+class ModelParameter;
 class NavBar;
 class NavBarGroup;
 class NavBarItem;
+class NavigationIndex;
 class PlotCurve;
 class PlotWidget;
 class QMenu;
@@ -49,6 +54,8 @@ class QWidgetAction;
 class SettingsDialog;
 class SetupDevice;
 class SetupModel;
+class SetupModelCalibrationOptimizerVariable;
+class SetupPlant;
 class SpanSlider;
 
 // One entry of the bulk-data request queue; the targets are borrowed from the
@@ -370,6 +377,176 @@ private:
     AnalyticsClicksSortFilterProxyModel m_analyticsClicksProxy{&m_analyticsClicks};
 
     // ---- Navigation tree, item lists, lookups, handlers and search ----
+    // Slots and menus of other areas that the tree's items and handlers are
+    // wired to. Each area fills its own entries in the constructor; an entry
+    // left empty leaves that signal unconnected or that step out.
+    struct NavBarHooks
+    {
+        using Slot = void (MainWindow::*)();
+        using ItemSlot = void (MainWindow::*)(NavBarItem *);
+        // Item pages
+        ItemSlot deviceSelected = nullptr;
+        Slot deviceUpdate = nullptr;
+        Slot deviceTransformationUpdate = nullptr;
+        Slot combinedDeviceUpdate = nullptr;
+        Slot modelSimulationUpdate = nullptr;
+        Slot modelCalibrationOptimizerVariableUpdate = nullptr;
+        Slot modelCalibrationObjectiveUpdate = nullptr;
+        // Sensor network page
+        ItemSlot sensorNetworkGatewaySelected = nullptr;
+        ItemSlot sensorNetworkNodeSelected = nullptr;
+        Slot gatewayContextMenuRequest = nullptr;
+        Slot gatewaySensorContextMenuRequest = nullptr;
+        Slot nodeContextMenuRequest = nullptr;
+        Slot sensorContextMenuRequest = nullptr;
+        // Dashboards
+        Slot dashboardAdd = nullptr;
+        Slot dashboardRemove = nullptr;
+        Slot dashboardContextMenuRequest = nullptr;
+        Slot dashboardItemSelected = nullptr;
+        Slot dashboardItemMoved = nullptr;
+        Slot dashboardItemDoubleClicked = nullptr;
+        Slot dashboardItemExportClicked = nullptr;
+        void (MainWindow::*dashboardUpdateData)(bool reload) = nullptr;
+        Slot dashboardUpdateItems = nullptr;
+        QMenu *dashboardMenu = nullptr;
+        QWidget *dashboardItemGraphSettingsDialog = nullptr;
+        // Exports
+        Slot deviceContextMenuRequest = nullptr;
+        Slot deviceChannelContextMenuRequest = nullptr;
+        Slot modelSimulationQuantityContextMenuRequest = nullptr;
+        Slot modelCalibrationAllOptimizerVariablesContextMenuRequest = nullptr;
+        Slot modelCalibrationOptimizerVariableContextMenuRequest = nullptr;
+        Slot modelCalibrationObjectiveValueContextMenuRequest = nullptr;
+        QMenu *deviceMenu = nullptr;
+        QMenu *deviceChannelMenu = nullptr;
+        QMenu *modelSimulationQuantityMenu = nullptr;
+        QMenu *modelCalibrationAllOptimizerVariablesMenu = nullptr;
+        QMenu *modelCalibrationOptimizerVariableMenu = nullptr;
+        QMenu *modelCalibrationObjectiveValueMenu = nullptr;
+    };
+    NavBarHooks m_navBarHooks;
+
+    // Lists and lookups: what the selected item stands for. Out-parameters
+    // start at their nothing value (null, -1, "") and keep it on a miss.
+    void navBarClear();
+    bool navBarSelectedItemIsDevice() const;
+    bool navBarSelectedItemIsChannel() const;
+    bool navBarSelectedItemIsDeviceTransformationChannel() const;
+    bool navBarSelectedItemIsCombinedDeviceChannel() const;
+    bool navBarSelectedItemIsGateway() const;
+    bool navBarSelectedItemIsNode() const;
+    bool navBarSelectedItemIsObjectiveValue() const;
+    void navBarSelectedItemCombinedDeviceChannel(CombinedDeviceChannel **combinedDeviceChannel) const;
+    void navBarSelectedItemDeviceAndChannel(Device **device, Channel **channel) const;
+    void navBarSelectedItemDeviceTransformationAndChannel(
+        DeviceTransformation **deviceTransformation, DeviceTransformationChannel **deviceTransformationChannel) const;
+    void navBarSelectedItemModelSimulation(SetupModel **setupModel, QString *quantityType, int *quantityId) const;
+    void navBarSelectedItemModelCalibrationOptimizerVariable(SetupModel **setupModel, int *optimizerVariableId) const;
+    void navBarSelectedItemModelCalibrationObjective(SetupModel **setupModel) const;
+    NavBarItem *navBarSelectedItem() const;
+
+    // Tree building: the whole tree anew for the current setup and rights.
+    void navBarUpdate();
+    bool navBarMayReadSetup() const;
+    bool navBarMayWriteSetup() const;
+    bool navBarMayAddToSetup() const;
+    using ItemSlot = NavBarHooks::ItemSlot;
+    NavBarItem *navBarAddItem(NavBarGroup *group, QString const &label);
+    NavBarItem *navBarAddItem(NavBarItem *parent, QString const &label);
+    void navBarWireContext(NavBarItem *item, QMenu *menu, NavBarHooks::Slot rightClick, bool contextIcon);
+    void navBarItemActedOn();
+    void navBarDashboardsBuild();
+    void navBarDevicesBuild(NavigationIndex const &index);
+    void navBarDeviceItemBuild(NavBarItem *parent, SetupDevice *setupDevice, Device *device, bool devicesGroup,
+                               NavigationIndex const &index);
+    QString navBarDeviceToolTip(Device *device, int type, NavigationIndex const &index) const;
+    QString navBarCombinedChannelLine(CombinedDeviceChannel *combined, NavigationIndex const &index) const;
+    QString navBarCombinedChannelUnit(CombinedDeviceChannel *combined, NavigationIndex const &index) const;
+    void navBarPlantsBuild(NavigationIndex const &index);
+    void navBarSensorNetworkBuild(NavigationIndex const &index);
+    void navBarSensorNetworkItemWire(NavBarItem *item, SetupDevice *setupDevice, Device *device,
+                                     NavBarList<SetupDevice *> &list, NavBarHooks::ItemSlot selected,
+                                     NavBarHooks::Slot rightClick, NavigationIndex const &index);
+    void navBarModelsBuild(NavigationIndex const &index, QString const &dateTimeFormat);
+    void navBarAnalyticsShow();
+
+    // State kept over a rebuild, by full names and labels.
+    void navBarVisibleItemFullNames(NavBarItem *item, QStringList *names);
+    void navBarMakeItemsVisible(NavBarItem *item, QStringList *names);
+    void navBarSelectItem(NavBarItem *item);
+
+    // Selection handlers
+    void navBarDashboardGroupItemSelected(NavBarItem *selectedItem);
+    void navBarPlantsGroupItemSelected();
+    void navBarSensorNetworkGroupItemSelected();
+    void navBarModelsGroupItemSelected();
+    void navBarDevicesGroupItemSelected();
+    void navBarLeaveDashboard();
+    void navBarDashboardKeepScrollPosition();
+    void navBarDashboardSharedGroupItemSelected();
+    void navBarDashboardPrivateGroupItemSelected();
+    void navBarPlantSelected(NavBarItem *selectedItem);
+    void navBarDeviceCategorySelected(NavBarItem *selectedItem);
+    void navBarSensorNetworkSensorSelected(NavBarItem *selectedItem);
+    void navBarSensorNetworkGatewaySensorSelected(NavBarItem *selectedItem);
+    void navBarDeviceChannelSelected(NavBarItem *selectedItem);
+    void navBarDeviceTransformationChannelSelected(NavBarItem *selectedItem);
+    void navBarCombinedDeviceChannelSelected(NavBarItem *selectedItem);
+    void navBarModelSelected(NavBarItem *selectedItem);
+    void navBarModelSimulationParameterSelected(NavBarItem *selectedItem);
+    void navBarModelSimulationAlgebraicVariableSelected(NavBarItem *selectedItem);
+    void navBarModelSimulationDerivedVariableSelected(NavBarItem *selectedItem);
+    void navBarModelCalibrationOptimizerVariableSelected(NavBarItem *selectedItem);
+    void navBarModelCalibrationObjectiveValuesSelected(NavBarItem *selectedItem);
+    void navBarChannelPageShow(NavBarHooks::Slot update);
+    void dashboardToolBarClear();
+    void dashboardScrollAreaUpdate();
+
+    // Search
+    void navBarSearchTextEdited();
+    void navBarSearchFindItems(QList<NavBarItem *> itemList, QStringList searchTextList);
+    void navBarSearchPreviousClicked();
+    void navBarSearchNextClicked();
+    void navBarSearchStep(int step);
+    SetupModel *navBarSetupModelAbove(NavBarItem *item, int levels) const;
+    Device *navBarDeviceOf(SetupDevice *setupDevice) const;
+
+    // The items of each kind with the objects they stand for.
+    NavBarList<Dashboard *, int> m_dashboardItems; // the dashboard, its kept scroll position
+    NavBarList<SetupPlant *> m_plantItems;
+    NavBarList<SetupDevice *> m_plantDeviceItems;
+    NavBarList<Channel *> m_plantChannelItems;
+    NavBarList<DeviceTransformation *, DeviceTransformationChannel *> m_plantTransformationChannelItems;
+    NavBarList<CombinedDeviceChannel *> m_plantCombinedDeviceChannelItems;
+    NavBarList<SetupDevice *> m_gatewayItems;
+    NavBarList<SetupDevice *> m_nodeItems;
+    NavBarList<SetupDevice *> m_sensorItems;
+    NavBarList<SetupDevice *> m_gatewaySensorItems;
+    NavBarList<SetupModel *> m_setupModelItems;
+    NavBarList<ModelParameter *> m_parameterItems;
+    NavBarList<ModelAlgebraicVariable *> m_algebraicVariableItems;
+    NavBarList<ModelDerivedVariable *> m_derivedVariableItems;
+    NavBarList<SetupModelCalibrationOptimizerVariable *> m_optimizerVariableItems;
+    NavBarList<> m_objectiveValueItems;
+    NavBarList<SetupDevice *> m_deviceItems;
+    NavBarList<Channel *> m_channelItems;
+    NavBarList<DeviceTransformation *, DeviceTransformationChannel *> m_transformationChannelItems;
+    NavBarList<CombinedDeviceChannel *> m_combinedDeviceChannelItems;
+    NavBarItem *m_dashboardSharedItem = nullptr;
+    NavBarItem *m_dashboardPrivateItem = nullptr;
+    QList<NavBarItem *> m_navBarSearchFoundItems;
+    NavBarItem *m_navBarSearchCurrentItem = nullptr;
+
+    // The plot channel choosers of the device page and of the gateway and
+    // node page, filled by those pages: the channels and combined channels
+    // first, then the derived outputs.
+    QList<Channel *> m_devicePlotChannels;
+    QList<CombinedDeviceChannel *> m_devicePlotCombinedDeviceChannels;
+    QList<DeviceTransformationChannel *> m_devicePlotTransformationChannels;
+    QList<Channel *> m_gatewayPlotChannels;
+    QList<CombinedDeviceChannel *> m_gatewayPlotCombinedDeviceChannels;
+    QList<DeviceTransformationChannel *> m_gatewayPlotTransformationChannels;
 
     // ---- end ----
 

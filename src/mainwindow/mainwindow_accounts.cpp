@@ -224,6 +224,7 @@ void MainWindow::accountsForgetOld()
     m_analyticsDatabase.setupDevices = nullptr;
     m_dashboardsModified.clear();
     m_dashboardItemsModified.clear();
+    navBarClear();
     m_currentDashboard = nullptr;
     m_setupsComboBox->clear();
     m_mainStackedWidget->setCurrentWidget(m_emptyWidget);

@@ -110,6 +110,8 @@ void MainWindow::setupSettingsLoaded()
         m_timeControlsLivePushButton->setEnabled(true);
     }
     timeControlsLiveClicked(m_timeControlsLive);
+    navBarClear();
+    navBarUpdate();
     if (m_timeControlsLive) {
         m_dataLiveTimer.start();
         m_sensorNetworkLiveTimer.start();

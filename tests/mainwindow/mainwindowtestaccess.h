@@ -90,4 +90,83 @@ public:
     void readSettings() { w.appReadSettings(); }
     void writeSettings() { w.appWriteSettings(); }
     void checkForUpdates() { w.checkForUpdates(); }
+
+    // Navigation
+    void setStore(SettingsDialog *store, int setupId)
+    {
+        w.m_settingsDialog = store;
+        w.m_currentSetupId = setupId;
+    }
+    NavBar *navBar() { return w.m_navBar; }
+    NavBarGroup *dashboardsGroup() { return w.m_navBarDashboardsGroup; }
+    NavBarGroup *plantsGroup() { return w.m_navBarPlantsGroup; }
+    NavBarGroup *sensorNetworkGroup() { return w.m_navBarSensorNetworkGroup; }
+    NavBarGroup *modelsGroup() { return w.m_navBarModelsGroup; }
+    NavBarGroup *devicesGroup() { return w.m_navBarDevicesGroup; }
+    NavBarGroup *analyticsGroup() { return w.m_navBarAnalyticsGroup; }
+    MainWindow::NavBarHooks &navBarHooks() { return w.m_navBarHooks; }
+    static void (MainWindow::*searchNextSlot())() { return &MainWindow::navBarSearchNextClicked; }
+    void navBarUpdate() { w.navBarUpdate(); }
+    void navBarClear() { w.navBarClear(); }
+    void navBarSelectItem(NavBarItem *item) { w.navBarSelectItem(item); }
+    void navBarSearchTextEdited() { w.navBarSearchTextEdited(); }
+    void navBarSearchNext() { w.navBarSearchNextClicked(); }
+    void navBarSearchPrevious() { w.navBarSearchPreviousClicked(); }
+    QList<NavBarItem *> &navBarSearchFoundItems() { return w.m_navBarSearchFoundItems; }
+    NavBarItem *navBarSearchCurrentItem() { return w.m_navBarSearchCurrentItem; }
+    NavBarItem *dashboardSharedItem() { return w.m_dashboardSharedItem; }
+    NavBarItem *dashboardPrivateItem() { return w.m_dashboardPrivateItem; }
+    Dashboard *currentDashboard() { return w.m_currentDashboard; }
+    // Every item list with its name, for checks over all of them.
+    QList<QPair<QString, QList<NavBarItem *>>> navBarItemLists()
+    {
+        return {{QStringLiteral("dashboard"), w.m_dashboardItems.items()},
+                {QStringLiteral("plant"), w.m_plantItems.items()},
+                {QStringLiteral("plantDevice"), w.m_plantDeviceItems.items()},
+                {QStringLiteral("plantChannel"), w.m_plantChannelItems.items()},
+                {QStringLiteral("plantTransformationChannel"), w.m_plantTransformationChannelItems.items()},
+                {QStringLiteral("plantCombinedDeviceChannel"), w.m_plantCombinedDeviceChannelItems.items()},
+                {QStringLiteral("gateway"), w.m_gatewayItems.items()},
+                {QStringLiteral("node"), w.m_nodeItems.items()},
+                {QStringLiteral("sensor"), w.m_sensorItems.items()},
+                {QStringLiteral("gatewaySensor"), w.m_gatewaySensorItems.items()},
+                {QStringLiteral("setupModel"), w.m_setupModelItems.items()},
+                {QStringLiteral("parameter"), w.m_parameterItems.items()},
+                {QStringLiteral("algebraicVariable"), w.m_algebraicVariableItems.items()},
+                {QStringLiteral("derivedVariable"), w.m_derivedVariableItems.items()},
+                {QStringLiteral("optimizerVariable"), w.m_optimizerVariableItems.items()},
+                {QStringLiteral("objectiveValue"), w.m_objectiveValueItems.items()},
+                {QStringLiteral("device"), w.m_deviceItems.items()},
+                {QStringLiteral("channel"), w.m_channelItems.items()},
+                {QStringLiteral("transformationChannel"), w.m_transformationChannelItems.items()},
+                {QStringLiteral("combinedDeviceChannel"), w.m_combinedDeviceChannelItems.items()}};
+    }
+    QList<Channel *> &devicePlotChannels() { return w.m_devicePlotChannels; }
+    QList<CombinedDeviceChannel *> &devicePlotCombinedDeviceChannels() { return w.m_devicePlotCombinedDeviceChannels; }
+    QList<DeviceTransformationChannel *> &devicePlotTransformationChannels()
+    {
+        return w.m_devicePlotTransformationChannels;
+    }
+    QList<Channel *> &gatewayPlotChannels() { return w.m_gatewayPlotChannels; }
+    QList<CombinedDeviceChannel *> &gatewayPlotCombinedDeviceChannels() { return w.m_gatewayPlotCombinedDeviceChannels; }
+    QList<DeviceTransformationChannel *> &gatewayPlotTransformationChannels()
+    {
+        return w.m_gatewayPlotTransformationChannels;
+    }
+    bool isDevice() { return w.navBarSelectedItemIsDevice(); }
+    bool isChannel() { return w.navBarSelectedItemIsChannel(); }
+    bool isTransformationChannel() { return w.navBarSelectedItemIsDeviceTransformationChannel(); }
+    bool isCombinedChannel() { return w.navBarSelectedItemIsCombinedDeviceChannel(); }
+    bool isGateway() { return w.navBarSelectedItemIsGateway(); }
+    bool isNode() { return w.navBarSelectedItemIsNode(); }
+    bool isObjectiveValue() { return w.navBarSelectedItemIsObjectiveValue(); }
+    void selectedCombinedChannel(CombinedDeviceChannel **c) { w.navBarSelectedItemCombinedDeviceChannel(c); }
+    void selectedDeviceAndChannel(Device **d, Channel **c) { w.navBarSelectedItemDeviceAndChannel(d, c); }
+    void selectedTransformationAndChannel(DeviceTransformation **t, DeviceTransformationChannel **c)
+    {
+        w.navBarSelectedItemDeviceTransformationAndChannel(t, c);
+    }
+    void selectedModelSimulation(SetupModel **m, QString *type, int *id) { w.navBarSelectedItemModelSimulation(m, type, id); }
+    void selectedOptimizerVariable(SetupModel **m, int *id) { w.navBarSelectedItemModelCalibrationOptimizerVariable(m, id); }
+    void selectedObjective(SetupModel **m) { w.navBarSelectedItemModelCalibrationObjective(m); }
 };

@@ -1,0 +1,307 @@
+#include "mainwindow.h"
+
+#include "dashboard.h"
+#include "dashboarditem.h"
+#include "navbar.h"
+#include "navbargroup.h"
+#include "navbaritem.h"
+#include "permission.h"
+#include "settingsdialog.h"
+
+#include <QLabel>
+#include <QScrollBar>
+
+// ---------------------------------------------------------------- groups
+
+void MainWindow::navBarDashboardKeepScrollPosition()
+{
+    if (!m_currentDashboard)
+        return;
+    for (int i = 0; i < m_dashboardItems.size(); ++i) {
+        if (m_dashboardItems.object(i) == m_currentDashboard) {
+            m_dashboardItems.setObject<1>(i, m_dashboardScrollArea->verticalScrollBar()->value());
+            return;
+        }
+    }
+}
+
+void MainWindow::navBarLeaveDashboard()
+{
+    m_plotSettingsFrame->show();
+    m_dashboardFrame->hide();
+    navBarDashboardKeepScrollPosition();
+    if (m_navBarHooks.dashboardItemGraphSettingsDialog)
+        m_navBarHooks.dashboardItemGraphSettingsDialog->hide();
+    m_currentDashboard = nullptr;
+}
+
+void MainWindow::navBarPlantsGroupItemSelected()
+{
+    navBarLeaveDashboard();
+}
+
+void MainWindow::navBarSensorNetworkGroupItemSelected()
+{
+    navBarLeaveDashboard();
+}
+
+void MainWindow::navBarModelsGroupItemSelected()
+{
+    navBarLeaveDashboard();
+}
+
+void MainWindow::navBarDevicesGroupItemSelected()
+{
+    navBarLeaveDashboard();
+}
+
+void MainWindow::navBarDashboardGroupItemSelected(NavBarItem *selectedItem)
+{
+    navBarDashboardKeepScrollPosition();
+    m_plotSettingsFrame->hide();
+    m_dashboardFrame->hide();
+    dashboardToolBarClear();
+    m_dashboardScrollArea->takeWidget();
+    for (int i = 0; i < m_dashboardItems.size(); ++i)
+        if (Dashboard *dashboard = m_dashboardItems.object(i))
+            dashboard->hide();
+    if (m_currentDashboard)
+        m_currentDashboard->clearSelection();
+    m_currentDashboard = nullptr;
+
+    int const i = m_dashboardItems.indexOf(selectedItem);
+    if (Dashboard *dashboard = m_dashboardItems.object(i)) {
+        m_dashboardScrollArea->setWidget(dashboard);
+        dashboard->setStyleSheet(
+            QStringLiteral("Dashboard { background-image: url(:/Quorvane/images/LightCanvas.png); }"));
+        dashboard->show();
+        m_currentDashboard = dashboard;
+
+        if (dashboard->Type == 1) {
+            m_dashboardLockToolButton->show();
+            bool const locked = dashboard->locked();
+            m_dashboardLockToolButton->setChecked(locked);
+            dashboard->setLocked(locked);
+            m_dashboardLockToolButton->setEnabled(false);
+            m_dashboardLockToolButton->setIcon(QIcon(locked ? QStringLiteral(":/Quorvane/icons/32x32/Lock.png")
+                                                            : QStringLiteral(":/Quorvane/icons/32x32/Unlock.png")));
+            if (navBarMayWriteSetup()) {
+                m_dashboardLockToolButton->setEnabled(true);
+                m_dashboardFrame->show();
+                m_dashboardAddItemToolButton->setEnabled(!locked);
+            } else {
+                m_dashboardFrame->hide();
+            }
+        } else {
+            m_dashboardLockToolButton->hide();
+            m_dashboardFrame->show();
+            m_dashboardAddItemToolButton->setEnabled(true);
+        }
+        if (DashboardItem *tile = dashboard->selectedItem()) {
+            tile->setSelected(false);
+            timeControlsUpdate();
+        }
+        m_dashboardScrollArea->verticalScrollBar()->setValue(m_dashboardItems.object<1>(i));
+        dashboard->setViewportHeight(m_dashboardScrollArea->height());
+    }
+
+    if (m_navBarHooks.dashboardUpdateData)
+        (this->*m_navBarHooks.dashboardUpdateData)(false);
+    if (m_navBarHooks.dashboardUpdateItems)
+        (this->*m_navBarHooks.dashboardUpdateItems)();
+    if (m_navBarHooks.dashboardItemGraphSettingsDialog)
+        m_navBarHooks.dashboardItemGraphSettingsDialog->hide();
+    m_dashboardScrollArea->show();
+    m_mainStackedWidget->setCurrentWidget(m_dashboardWidget);
+}
+
+void MainWindow::dashboardToolBarClear()
+{
+    m_dashboardRemoveItemToolButton->setEnabled(false);
+    for (QWidget *widget : {static_cast<QWidget *>(m_dashboardHeightLabel), static_cast<QWidget *>(m_dashboardHeightSpinBox),
+                            static_cast<QWidget *>(m_dashboardTitleLabel), static_cast<QWidget *>(m_dashboardTitleLineEdit),
+                            static_cast<QWidget *>(m_dashboardTimeLockToolButton),
+                            static_cast<QWidget *>(m_dashboardSettingsToolButton)}) {
+        widget->hide();
+        widget->setEnabled(false);
+    }
+}
+
+void MainWindow::dashboardScrollAreaUpdate()
+{
+    if (m_currentDashboard)
+        m_currentDashboard->setViewportHeight(m_dashboardScrollArea->height());
+}
+
+// ---------------------------------------------------------------- items
+
+// Each handler also runs for every item below its own: only the item's own
+// handler, which runs last, picks the page.
+void MainWindow::navBarDashboardSharedGroupItemSelected()
+{
+    if (m_dashboardSharedItem && navBarSelectedItem() == m_dashboardSharedItem)
+        m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
+}
+
+void MainWindow::navBarDashboardPrivateGroupItemSelected()
+{
+    if (m_dashboardPrivateItem && navBarSelectedItem() == m_dashboardPrivateItem)
+        m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
+}
+
+void MainWindow::navBarPlantSelected(NavBarItem *selectedItem)
+{
+    if (selectedItem && selectedItem->m_parentNode.data() == m_navBarPlantsGroup)
+        m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
+}
+
+void MainWindow::navBarDeviceCategorySelected(NavBarItem *selectedItem)
+{
+    if (selectedItem && selectedItem->m_parentNode.data() == m_navBarDevicesGroup)
+        m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
+}
+
+void MainWindow::navBarSensorNetworkSensorSelected(NavBarItem *selectedItem)
+{
+    if (selectedItem && m_navBarHooks.deviceSelected)
+        (this->*m_navBarHooks.deviceSelected)(selectedItem);
+}
+
+void MainWindow::navBarSensorNetworkGatewaySensorSelected(NavBarItem *selectedItem)
+{
+    if (selectedItem && m_navBarHooks.deviceSelected)
+        (this->*m_navBarHooks.deviceSelected)(selectedItem);
+}
+
+void MainWindow::navBarChannelPageShow(NavBarHooks::Slot update)
+{
+    m_mainStackedWidget->setCurrentWidget(m_deviceChannelWidget);
+    timeControlsUpdate();
+    if (update)
+        (this->*update)();
+}
+
+// The update functions look the selection up themselves.
+void MainWindow::navBarDeviceChannelSelected(NavBarItem *selectedItem)
+{
+    if (selectedItem)
+        navBarChannelPageShow(m_navBarHooks.deviceUpdate);
+}
+
+void MainWindow::navBarDeviceTransformationChannelSelected(NavBarItem *selectedItem)
+{
+    if (selectedItem)
+        navBarChannelPageShow(m_navBarHooks.deviceTransformationUpdate);
+}
+
+void MainWindow::navBarCombinedDeviceChannelSelected(NavBarItem *selectedItem)
+{
+    if (selectedItem)
+        navBarChannelPageShow(m_navBarHooks.combinedDeviceUpdate);
+}
+
+void MainWindow::navBarModelSelected(NavBarItem *)
+{
+    m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
+}
+
+void MainWindow::navBarModelSimulationParameterSelected(NavBarItem *selectedItem)
+{
+    if (selectedItem)
+        navBarChannelPageShow(m_navBarHooks.modelSimulationUpdate);
+}
+
+void MainWindow::navBarModelSimulationAlgebraicVariableSelected(NavBarItem *selectedItem)
+{
+    if (selectedItem)
+        navBarChannelPageShow(m_navBarHooks.modelSimulationUpdate);
+}
+
+void MainWindow::navBarModelSimulationDerivedVariableSelected(NavBarItem *selectedItem)
+{
+    if (selectedItem)
+        navBarChannelPageShow(m_navBarHooks.modelSimulationUpdate);
+}
+
+void MainWindow::navBarModelCalibrationOptimizerVariableSelected(NavBarItem *selectedItem)
+{
+    if (selectedItem)
+        navBarChannelPageShow(m_navBarHooks.modelCalibrationOptimizerVariableUpdate);
+}
+
+void MainWindow::navBarModelCalibrationObjectiveValuesSelected(NavBarItem *selectedItem)
+{
+    if (selectedItem)
+        navBarChannelPageShow(m_navBarHooks.modelCalibrationObjectiveUpdate);
+}
+
+// ---------------------------------------------------------------- search
+
+void MainWindow::navBarSearchTextEdited()
+{
+    m_navBar->collapseAll();
+    m_navBarDashboardsGroup->expandAll();
+    m_currentDashboard = nullptr;
+    m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
+    m_navBarSearchFoundItems.clear();
+    m_navBarSearchCurrentItem = nullptr;
+    m_navBarSearchNextToolButton->setEnabled(false);
+    m_navBarSearchPreviousToolButton->setEnabled(false);
+
+    QStringList const words = m_navBarSearchLineEdit->text().toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return;
+    // Plants before Devices, whatever the order of the groups on screen.
+    for (QList<NavBarItem *> const *items :
+         {&m_dashboardItems.items(), &m_plantItems.items(), &m_plantDeviceItems.items(), &m_plantChannelItems.items(),
+          &m_plantTransformationChannelItems.items(), &m_plantCombinedDeviceChannelItems.items(),
+          &m_gatewayItems.items(), &m_nodeItems.items(), &m_sensorItems.items(), &m_gatewaySensorItems.items(),
+          &m_setupModelItems.items(), &m_parameterItems.items(), &m_algebraicVariableItems.items(),
+          &m_derivedVariableItems.items(), &m_optimizerVariableItems.items(), &m_deviceItems.items(),
+          &m_channelItems.items(), &m_transformationChannelItems.items(), &m_combinedDeviceChannelItems.items()})
+        navBarSearchFindItems(*items, words);
+    if (m_navBarSearchFoundItems.isEmpty())
+        return;
+    m_navBarSearchCurrentItem = m_navBarSearchFoundItems.first();
+    navBarSelectItem(m_navBarSearchCurrentItem);
+    m_navBarSearchNextToolButton->setEnabled(true);
+    m_navBarSearchPreviousToolButton->setEnabled(true);
+}
+
+void MainWindow::navBarSearchFindItems(QList<NavBarItem *> itemList, QStringList searchTextList)
+{
+    for (NavBarItem *item : qAsConst(itemList)) {
+        if (!item)
+            continue;
+        if (!item->m_items.isEmpty())
+            item->setExpanded(false);
+        QString const label = item->m_textLabel->text().toLower();
+        bool matches = true;
+        for (QString const &word : qAsConst(searchTextList))
+            matches = matches && label.contains(word);
+        if (matches)
+            m_navBarSearchFoundItems.append(item);
+    }
+}
+
+void MainWindow::navBarSearchStep(int step)
+{
+    if (!m_navBarSearchCurrentItem)
+        return;
+    int const at = m_navBarSearchFoundItems.indexOf(m_navBarSearchCurrentItem);
+    if (at < 0)
+        return;
+    int const count = m_navBarSearchFoundItems.size();
+    m_navBarSearchCurrentItem = m_navBarSearchFoundItems.at((at + step + count) % count);
+    navBarSelectItem(m_navBarSearchCurrentItem);
+}
+
+void MainWindow::navBarSearchNextClicked()
+{
+    navBarSearchStep(1);
+}
+
+void MainWindow::navBarSearchPreviousClicked()
+{
+    navBarSearchStep(-1);
+}

@@ -1,0 +1,482 @@
+#include "mainwindow.h"
+
+#include "channel.h"
+#include "dashboard.h"
+#include "dashboards.h"
+#include "device.h"
+#include "devicecategory.h"
+#include "devicetransformations.h"
+#include "devicetype.h"
+#include "navbar.h"
+#include "navbargroup.h"
+#include "navbaritem.h"
+#include "navigationindex.h"
+#include "permission.h"
+#include "settingsdialog.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QLocale>
+#include <QScrollBar>
+
+namespace {
+
+QString unitText(QString const &unit)
+{
+    return unit.isEmpty() ? QStringLiteral("-") : unit;
+}
+
+QString const setupType = QStringLiteral("Setup");
+
+} // namespace
+
+bool MainWindow::navBarMayReadSetup() const
+{
+    Permissions const &p = m_settingsDialog->permissions;
+    return p.hasReadAccessForId(setupType, m_currentSetupId) || p.hasReadAccessForAll(setupType);
+}
+
+bool MainWindow::navBarMayWriteSetup() const
+{
+    Permissions const &p = m_settingsDialog->permissions;
+    return p.hasWriteAccessForAll(setupType) || p.hasWriteAccessForId(setupType, m_currentSetupId);
+}
+
+bool MainWindow::navBarMayAddToSetup() const
+{
+    Permissions const &p = m_settingsDialog->permissions;
+    return p.hasAddAccessForId(setupType, m_currentSetupId) || p.hasAddAccessForAll(setupType);
+}
+
+// Names from the service are shown as they are, never as markup.
+NavBarItem *MainWindow::navBarAddItem(NavBarGroup *group, QString const &label)
+{
+    NavBarItem *item = group->addItem(label, QPixmap());
+    item->m_textLabel->setTextFormat(Qt::PlainText);
+    return item;
+}
+
+NavBarItem *MainWindow::navBarAddItem(NavBarItem *parent, QString const &label)
+{
+    NavBarItem *item = parent->addItem(label, QPixmap());
+    item->m_textLabel->setTextFormat(Qt::PlainText);
+    return item;
+}
+
+// A right click or a hover icon acts on its own item, so the item is
+// selected before the slot of the action runs.
+void MainWindow::navBarWireContext(NavBarItem *item, QMenu *menu, NavBarHooks::Slot rightClick, bool contextIcon)
+{
+    if (contextIcon) {
+        item->setContextIconEnabled(true);
+        item->m_contextMenu = menu;
+    }
+    connect(item, &QWidget::customContextMenuRequested, this, &MainWindow::navBarItemActedOn);
+    connect(item, &NavBarItem::contextClicked, this, &MainWindow::navBarItemActedOn);
+    if (rightClick)
+        connect(item, &QWidget::customContextMenuRequested, this, rightClick);
+}
+
+void MainWindow::navBarItemActedOn()
+{
+    auto *item = qobject_cast<NavBarItem *>(sender());
+    if (item && navBarSelectedItem() != item)
+        item->setSelected(true);
+}
+
+void MainWindow::navBarUpdate()
+{
+    if (!m_settingsDialog)
+        return;
+
+    // The view as the user left it: visible items and the selection path.
+    QStringList visibleNames;
+    for (int g = 0; g < m_navBar->m_groups.size(); ++g) {
+        NavBarGroup *group = m_navBar->group(g);
+        for (int i = 0; group && i < group->m_items.size(); ++i)
+            navBarVisibleItemFullNames(group->item(i), &visibleNames);
+    }
+    NavBarGroup *selectionGroup = nullptr;
+    QStringList labelPath;
+    if (NavBarItem *selected = navBarSelectedItem()) {
+        for (NavBarGroup *group : {m_navBarDashboardsGroup, m_navBarPlantsGroup, m_navBarSensorNetworkGroup,
+                                   m_navBarModelsGroup, m_navBarDevicesGroup}) {
+            if (group->itemExists(selected)) {
+                selectionGroup = group;
+                break;
+            }
+        }
+        labelPath << selected->m_textLabel->text();
+        for (auto *up = qobject_cast<NavBarItem *>(selected->m_parentNode.data()); up;
+             up = qobject_cast<NavBarItem *>(up->m_parentNode.data()))
+            labelPath << up->m_textLabel->text();
+    }
+
+    navBarClear();
+
+    QLocale const locale = QLocale::system();
+    QString const dateTimeFormat = locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.timeFormat(QLocale::ShortFormat);
+    NavigationIndex const index(m_settingsDialog);
+
+    navBarDashboardsBuild();
+    navBarDevicesBuild(index);
+    navBarPlantsBuild(index);
+    navBarSensorNetworkBuild(index);
+    navBarModelsBuild(index, dateTimeFormat);
+    navBarAnalyticsShow();
+
+    for (int g = 0; g < m_navBar->m_groups.size(); ++g) {
+        NavBarGroup *group = m_navBar->group(g);
+        for (int i = 0; group && i < group->m_items.size(); ++i)
+            navBarMakeItemsVisible(group->item(i), &visibleNames);
+    }
+    if (!selectionGroup)
+        return;
+    selectionGroup->setExpanded(true);
+    NavBarItem *current = nullptr;
+    for (int i = labelPath.size() - 1; i >= 0; --i) {
+        QString const &label = labelPath.at(i);
+        if (!current) {
+            if (!selectionGroup->itemExists(label))
+                return;
+            current = selectionGroup->item(label, false);
+        } else if (current->itemExists(label)) {
+            current = current->item(label);
+        } else {
+            continue;
+        }
+        if (current->m_expandable)
+            current->setExpanded(true);
+        current->setSelected(true);
+    }
+}
+
+void MainWindow::navBarDashboardsBuild()
+{
+    bool const mayWrite = navBarMayWriteSetup();
+    m_dashboardSharedItem = navBarAddItem(m_navBarDashboardsGroup, translate("Shared"));
+    m_dashboardSharedItem->m_sorted = true;
+    connect(m_dashboardSharedItem, &NavBarItem::selected, this, &MainWindow::navBarDashboardSharedGroupItemSelected);
+    m_dashboardPrivateItem = navBarAddItem(m_navBarDashboardsGroup, translate("Private"));
+    m_dashboardPrivateItem->m_sorted = true;
+    connect(m_dashboardPrivateItem, &NavBarItem::selected, this, &MainWindow::navBarDashboardPrivateGroupItemSelected);
+    auto wireAdd = [this](NavBarItem *item) {
+        item->setAddIconEnabled(true);
+        connect(item, &NavBarItem::addClicked, this, &MainWindow::navBarItemActedOn);
+        if (m_navBarHooks.dashboardAdd)
+            connect(item, &NavBarItem::addClicked, this, m_navBarHooks.dashboardAdd);
+    };
+    if (mayWrite)
+        wireAdd(m_dashboardSharedItem);
+    wireAdd(m_dashboardPrivateItem);
+
+    QList<Dashboard *> const dashboards = m_settingsDialog->dashboards.dashboardsWithSetupId(m_currentSetupId);
+    auto addDashboard = [&](NavBarItem *parent, Dashboard *dashboard, bool editable) {
+        NavBarItem *item = navBarAddItem(parent, dashboard->Name);
+        if (editable) {
+            item->setRemoveIconEnabled(true);
+            navBarWireContext(item, m_navBarHooks.dashboardMenu, m_navBarHooks.dashboardContextMenuRequest, true);
+            connect(item, &NavBarItem::removeClicked, this, &MainWindow::navBarItemActedOn);
+            if (m_navBarHooks.dashboardRemove)
+                connect(item, &NavBarItem::removeClicked, this, m_navBarHooks.dashboardRemove);
+        }
+        m_dashboardItems.append(item, dashboard, 0);
+        // The dashboards outlive the tree: each keeps exactly these four
+        // connections, however many rebuilds came before.
+        disconnect(dashboard, qOverload<>(&Dashboard::itemSelected), nullptr, nullptr);
+        disconnect(dashboard, qOverload<>(&Dashboard::itemMoved), nullptr, nullptr);
+        disconnect(dashboard, qOverload<>(&Dashboard::itemDoubleClicked), nullptr, nullptr);
+        disconnect(dashboard, &Dashboard::itemExportClicked, nullptr, nullptr);
+        if (m_navBarHooks.dashboardItemSelected)
+            connect(dashboard, qOverload<>(&Dashboard::itemSelected), this, m_navBarHooks.dashboardItemSelected);
+        if (m_navBarHooks.dashboardItemMoved)
+            connect(dashboard, qOverload<>(&Dashboard::itemMoved), this, m_navBarHooks.dashboardItemMoved);
+        if (m_navBarHooks.dashboardItemDoubleClicked)
+            connect(dashboard, qOverload<>(&Dashboard::itemDoubleClicked), this,
+                    m_navBarHooks.dashboardItemDoubleClicked);
+        if (m_navBarHooks.dashboardItemExportClicked)
+            connect(dashboard, &Dashboard::itemExportClicked, this, m_navBarHooks.dashboardItemExportClicked);
+    };
+    for (Dashboard *dashboard : dashboards)
+        if (dashboard && dashboard->Type != 0)
+            addDashboard(m_dashboardSharedItem, dashboard, mayWrite);
+    for (Dashboard *dashboard : dashboards)
+        if (dashboard && dashboard->Type != 1)
+            addDashboard(m_dashboardPrivateItem, dashboard, true);
+
+    bool const shared = !m_dashboardSharedItem->m_items.isEmpty();
+    bool const personal = !m_dashboardPrivateItem->m_items.isEmpty();
+    if (!shared && !personal) {
+        m_navBarDashboardsGroup->hide();
+        return;
+    }
+    m_navBarDashboardsGroup->setExpanded(true);
+    if (shared)
+        m_dashboardSharedItem->setExpanded(true);
+    if (personal)
+        m_dashboardPrivateItem->setExpanded(true);
+    m_navBarDashboardsGroup->show();
+}
+
+void MainWindow::navBarDevicesBuild(NavigationIndex const &index)
+{
+    SetupDevices &setupDevices = m_settingsDialog->setupDevices;
+    if (setupDevices.size() == 0)
+        qDebug().noquote() << "No setup devices";
+    bool const mayRead = navBarMayReadSetup();
+    int passed = 0;
+    for (int i = 0; i < setupDevices.size(); ++i) {
+        SetupDevice *setupDevice = setupDevices.setupDevice(i);
+        if (!setupDevice || setupDevice->SetupId != m_currentSetupId)
+            continue;
+        Device *device = index.device(setupDevice->DeviceId);
+        if (!device) {
+            qDebug().noquote() << QStringLiteral("Null device for setup device with id and device id %1 %2")
+                                      .arg(setupDevice->Id)
+                                      .arg(setupDevice->DeviceId);
+            continue;
+        }
+        if (!mayRead) {
+            qDebug().noquote() << QStringLiteral("No permission for setup device %1").arg(setupDevice->Id);
+            continue;
+        }
+        ++passed;
+        DeviceCategory *category = nullptr;
+        if (device->Type == 1) {
+            category = index.deviceCategory(device->CombinedDeviceCategoryId);
+        } else if (device->Type == 0) {
+            if (DeviceType *type = index.deviceType(device->DeviceTypeId))
+                category = index.deviceCategory(type->DeviceCategoryId);
+        }
+        if (!category) {
+            qDebug().noquote() << "Device item NULL";
+            continue;
+        }
+        NavBarItem *categoryItem = m_navBarDevicesGroup->item(category->Name, false);
+        if (!categoryItem) {
+            categoryItem = navBarAddItem(m_navBarDevicesGroup, category->Name);
+            connect(categoryItem, &NavBarItem::selected, this, &MainWindow::navBarDeviceCategorySelected);
+            categoryItem->m_sorted = true;
+        }
+        navBarDeviceItemBuild(categoryItem, setupDevice, device, true, index);
+    }
+    if (passed == 0)
+        qDebug().noquote() << "No setup devices added";
+    if (navBarMayAddToSetup()) {
+        m_navBarDevicesGroup->setExpanded(false);
+        m_navBarDevicesGroup->show();
+    } else if (m_navBarDevicesGroup->m_items.isEmpty()) {
+        m_navBarDevicesGroup->hide();
+    } else {
+        m_navBarDevicesGroup->setExpanded(false);
+        m_navBarDevicesGroup->show();
+    }
+}
+
+QString MainWindow::navBarDeviceToolTip(Device *device, int type, NavigationIndex const &index) const
+{
+    QString tip = QStringLiteral("Device id: ") + QString::number(device->Id);
+    tip += QStringLiteral("\nDevice serial: ") + device->SerialNumber;
+    if (type == 0) {
+        if (DeviceType *deviceType = index.deviceType(device->DeviceTypeId)) {
+            tip += QStringLiteral("\nDevice type: ") + deviceType->Name;
+            if (DeviceCategory *category = index.deviceCategory(deviceType->DeviceCategoryId))
+                tip += QStringLiteral("\nDevice category: ") + category->Name;
+        }
+        QList<Channel *> const channels = index.channelsWithDeviceTypeId(device->DeviceTypeId);
+        if (!channels.isEmpty()) {
+            tip += QStringLiteral("\nChannels:");
+            for (Channel *channel : channels)
+                tip += QStringLiteral("\n  - ") + channel->Name + QStringLiteral(" (") + unitText(channel->Unit)
+                    + QStringLiteral(") [CID ") + QString::number(channel->Id) + QLatin1Char(']');
+        }
+    } else if (type == 1) {
+        tip += QStringLiteral("\nDevice type: Combined device");
+        if (DeviceCategory *category = index.deviceCategory(device->CombinedDeviceCategoryId))
+            tip += QStringLiteral("\nDevice category: ") + category->Name;
+        QList<CombinedDeviceChannel *> const combined = index.combinedDeviceChannelsWithDevicesIdSorted(device->Id);
+        if (!combined.isEmpty()) {
+            tip += QStringLiteral("\nChannels:");
+            for (CombinedDeviceChannel *channel : combined)
+                tip += navBarCombinedChannelLine(channel, index);
+        }
+    }
+    tip += QStringLiteral("\nDevice description: ") + device->Description;
+    return tip;
+}
+
+// One tooltip line of a combined device: where the channel comes from; left
+// out when its source is not a device of this setup.
+QString MainWindow::navBarCombinedChannelLine(CombinedDeviceChannel *combined, NavigationIndex const &index) const
+{
+    if (!combined)
+        return QString();
+    Device *source = index.device(combined->DeviceId);
+    SetupDevice *sourceSetupDevice = source ? index.setupDeviceWithSetupIdAndDeviceId(m_currentSetupId, source->Id) : nullptr;
+    if (!sourceSetupDevice)
+        return QString();
+    QString unit;
+    QString sourceText;
+    if (combined->ChannelType == 1) {
+        DeviceTransformation *transformation
+            = m_settingsDialog->deviceTransformations.deviceTransformationWithId(combined->DeviceTransformationId);
+        DeviceTransformationChannel *output
+            = transformation ? transformation->channelWithId(combined->DeviceTransformationChannelId) : nullptr;
+        if (output) {
+            unit = output->Unit;
+            sourceText = sourceSetupDevice->Name + QStringLiteral(" > ") + transformation->Name + QStringLiteral(" > ")
+                + output->Name;
+        }
+    } else if (combined->ChannelType == 0) {
+        if (!index.deviceType(source->DeviceTypeId))
+            return QString();
+        for (Channel *channel : index.channelsWithDeviceTypeId(source->DeviceTypeId)) {
+            if (channel->Id == combined->DeviceChannelId) {
+                unit = channel->Unit;
+                sourceText = sourceSetupDevice->Name + QStringLiteral(" > ") + channel->Name;
+                break;
+            }
+        }
+    }
+    return QStringLiteral("\n  - ") + sourceText + QStringLiteral(" (") + unitText(unit) + QStringLiteral(") [CDCID ")
+        + QString::number(combined->Id) + QLatin1Char(']');
+}
+
+// The unit of a combined channel's child item; empty when its source lacks.
+QString MainWindow::navBarCombinedChannelUnit(CombinedDeviceChannel *combined, NavigationIndex const &index) const
+{
+    if (combined->ChannelType == 1) {
+        DeviceTransformation *transformation
+            = m_settingsDialog->deviceTransformations.deviceTransformationWithId(combined->DeviceTransformationId);
+        DeviceTransformationChannel *output
+            = transformation ? transformation->channelWithId(combined->DeviceTransformationChannelId) : nullptr;
+        return output ? output->Unit : QString();
+    }
+    if (combined->ChannelType == 0) {
+        Device *source = index.device(combined->DeviceId);
+        for (Channel *channel : index.channelsWithDeviceTypeId(source ? source->DeviceTypeId : -1))
+            if (channel->Id == combined->DeviceChannelId)
+                return channel->Unit;
+    }
+    return QString();
+}
+
+void MainWindow::navBarDeviceItemBuild(NavBarItem *parent, SetupDevice *setupDevice, Device *device,
+                                       bool devicesGroup, NavigationIndex const &index)
+{
+    NavBarItem *item = navBarAddItem(parent, setupDevice->Name);
+    item->m_draggable = true;
+    (devicesGroup ? m_deviceItems : m_plantDeviceItems).append(item, setupDevice);
+    if (m_navBarHooks.deviceSelected)
+        connect(item, &NavBarItem::selected, this, m_navBarHooks.deviceSelected);
+    item->setToolTip(navBarDeviceToolTip(device, device->Type, index));
+    if (devicesGroup)
+        navBarWireContext(item, m_navBarHooks.deviceMenu, m_navBarHooks.deviceContextMenuRequest, true);
+
+    // Every child: draggable, its handler; in the Devices group the export menu.
+    auto addChild = [&](QString const &label, QString const &toolTip, ItemSlot selected) {
+        NavBarItem *child = navBarAddItem(item, label);
+        child->m_draggable = true;
+        child->setToolTip(toolTip);
+        connect(child, &NavBarItem::selected, this, selected);
+        if (devicesGroup)
+            navBarWireContext(child, m_navBarHooks.deviceChannelMenu, m_navBarHooks.deviceChannelContextMenuRequest,
+                              true);
+        return child;
+    };
+    if (device->Type == 0) {
+        for (Channel *channel : index.channelsWithDeviceTypeId(device->DeviceTypeId)) {
+            NavBarItem *child = addChild(channel->Name + QStringLiteral(" (") + unitText(channel->Unit) + QLatin1Char(')'),
+                                         QStringLiteral("Channel id: ") + QString::number(channel->Id),
+                                         &MainWindow::navBarDeviceChannelSelected);
+            (devicesGroup ? m_channelItems : m_plantChannelItems).append(child, channel);
+        }
+    } else if (device->Type == 1) {
+        for (CombinedDeviceChannel *combined : index.combinedDeviceChannelsWithDevicesIdSorted(device->Id)) {
+            Device *source = index.device(combined->DeviceId);
+            if (!source || !index.deviceType(source->DeviceTypeId))
+                continue;
+            QString const unit = unitText(navBarCombinedChannelUnit(combined, index));
+            NavBarItem *child = addChild(combined->Name + QStringLiteral(" (") + unit + QLatin1Char(')'),
+                                         QStringLiteral("Channel id: ") + QString::number(combined->Id),
+                                         &MainWindow::navBarCombinedDeviceChannelSelected);
+            (devicesGroup ? m_combinedDeviceChannelItems : m_plantCombinedDeviceChannelItems).append(child, combined);
+        }
+    }
+    for (DeviceTransformation *transformation : index.deviceTransformationsWithDeviceIdSorted(device->Id)) {
+        if (!transformation || transformation->Hidden)
+            continue;
+        int const outputs = transformation->channelCount();
+        for (int position = 0; position < outputs; ++position) {
+            DeviceTransformationChannel *output = transformation->channel(position);
+            if (!output)
+                continue;
+            QString label = output->Name + QStringLiteral(" (") + unitText(output->Unit) + QLatin1Char(')');
+            if (outputs != 1)
+                label = transformation->Name + QStringLiteral(" - ") + label;
+            NavBarItem *child = addChild(label, transformation->toolTip(),
+                                         &MainWindow::navBarDeviceTransformationChannelSelected);
+            (devicesGroup ? m_transformationChannelItems : m_plantTransformationChannelItems)
+                .append(child, transformation, output);
+        }
+    }
+}
+
+void MainWindow::navBarVisibleItemFullNames(NavBarItem *item, QStringList *names)
+{
+    if (!item)
+        return;
+    if (item->isVisible())
+        names->append(item->fullName());
+    for (NavBarItem *child : qAsConst(item->m_items))
+        navBarVisibleItemFullNames(child, names);
+}
+
+void MainWindow::navBarMakeItemsVisible(NavBarItem *item, QStringList *names)
+{
+    if (!item)
+        return;
+    if (names->contains(item->fullName())) {
+        QWidget *up = item->m_parentNode.data();
+        if (auto *parentItem = qobject_cast<NavBarItem *>(up)) {
+            if (parentItem->m_expandable)
+                parentItem->setExpanded(true);
+        } else if (auto *group = qobject_cast<NavBarGroup *>(up)) {
+            if (group->m_expandable)
+                group->setExpanded(true);
+        }
+    }
+    for (NavBarItem *child : qAsConst(item->m_items))
+        navBarMakeItemsVisible(child, names);
+}
+
+void MainWindow::navBarSelectItem(NavBarItem *item)
+{
+    if (!item)
+        return;
+    QList<NavBarItem *> chain;
+    NavBarItem *current = item;
+    while (current) {
+        QWidget *up = current->m_parentNode.data();
+        if (auto *parentItem = qobject_cast<NavBarItem *>(up)) {
+            chain.prepend(current);
+            current = parentItem;
+        } else {
+            if (auto *group = qobject_cast<NavBarGroup *>(up)) {
+                chain.prepend(current);
+                if (group->m_expandable)
+                    group->setExpanded(true);
+            }
+            break;
+        }
+    }
+    for (NavBarItem *link : qAsConst(chain))
+        if (link->m_expandable)
+            link->setExpanded(true);
+    item->setSelected(true);
+    QScrollBar *bar = m_navBarScrollArea->verticalScrollBar();
+    bar->setMaximum(m_navBarScrollArea->height());
+    bar->setValue(bar->maximum());
+    m_navBarScrollArea->ensureWidgetVisible(item, 50, 50);
+}
