@@ -97,10 +97,10 @@ void MainWindow::navBarDashboardGroupItemSelected(NavBarItem *selectedItem)
             m_dashboardFrame->show();
             m_dashboardAddItemToolButton->setEnabled(true);
         }
-        if (DashboardItem *tile = dashboard->selectedItem()) {
+        // The time bar shows the main period again, not a tile's own.
+        if (DashboardItem *tile = dashboard->selectedItem())
             tile->setSelected(false);
-            timeControlsUpdate();
-        }
+        timeControlsUpdate();
         m_dashboardScrollArea->verticalScrollBar()->setValue(m_dashboardItems.object<1>(i));
         dashboard->setViewportHeight(m_dashboardScrollArea->height());
     }

@@ -106,6 +106,8 @@ public:
     NavBarGroup *analyticsGroup() { return w.m_navBarAnalyticsGroup; }
     MainWindow::NavBarHooks &navBarHooks() { return w.m_navBarHooks; }
     static void (MainWindow::*searchNextSlot())() { return &MainWindow::navBarSearchNextClicked; }
+    static void (MainWindow::*dashboardOpenSlot())(NavBarItem *) { return &MainWindow::navBarDashboardGroupItemSelected; }
+    static void (MainWindow::*modelSelectedSlot())(NavBarItem *) { return &MainWindow::navBarModelSelected; }
     void navBarUpdate() { w.navBarUpdate(); }
     void navBarClear() { w.navBarClear(); }
     void navBarSelectItem(NavBarItem *item) { w.navBarSelectItem(item); }

@@ -117,6 +117,7 @@ struct NavigationFixture
                   "<Channel Id=\"1001\" ChannelId=\"2\" Name=\"Temperature\" DeviceTypeId=\"10\" Unit=\"\"/>"
                   "<Channel Id=\"1100\" ChannelId=\"1\" Name=\"Humidity (rel)\" DeviceTypeId=\"11\" Unit=\"%\"/>"
                   "<Channel Id=\"1101\" ChannelId=\"2\" Name=\"Temperature\" DeviceTypeId=\"11\" Unit=\"degC\"/>"
+                  "<Channel Id=\"1200\" ChannelId=\"1\" Name=\"Signal\" DeviceTypeId=\"12\" Unit=\"dBm\"/>"
                   "</Channels>"),
             reply("CombinedDeviceChannelsGet",
                   "<CombinedDeviceChannels>"

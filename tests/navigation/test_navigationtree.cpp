@@ -67,6 +67,7 @@ void TestNavigationTree::childLabels_data()
     QTest::newRow("one category item for its devices")
         << "Devices/Sensors" << QStringList{"Beta", "Climate", "Delta", "stem A", "Stem B"};
     QTest::newRow("combined device of a category") << "Devices/Gateways" << QStringList{"Alpha", "Gamma", "Gate"};
+    QTest::newRow("gateway's channel") << "Devices/Gateways/Gamma" << QStringList{"Signal (dBm)"};
     QTest::newRow("channels, then outputs by sort order")
         << "Devices/Sensors/Stem B"
         << QStringList{"Diameter (mm)", "Temperature (-)", "Mean out (mm)", "Pair - low (mm)", "Pair - high (-)"};
@@ -140,10 +141,10 @@ void TestNavigationTree::toolTips_data()
     QTest::newRow("network item as an ordinary device")
         << "Sensor Network/Gate/Alpha"
         << "Device id: 108\nDevice serial: N-108\nDevice type: Gateway X\nDevice category: Gateways\n"
-           "Device description: ";
+           "Channels:\n  - Signal (dBm) [CID 1200]\nDevice description: ";
     QTest::newRow("gateway") << "Sensor Network/Gate"
                              << "Device id: 103\nDevice serial: G-103\nDevice type: Gateway X\nDevice category: "
-                                "Gateways\nDevice description: roof";
+                                "Gateways\nChannels:\n  - Signal (dBm) [CID 1200]\nDevice description: roof";
     QTest::newRow("channel") << "Devices/Sensors/Stem B/Diameter (mm)" << "Channel id: 1000";
     QTest::newRow("combined channel") << "Devices/Combined devices/Combo/Smoothed (-)" << "Channel id: 802";
     QTest::newRow("plant: the setup plant's id") << "Plants/Tree 1"
