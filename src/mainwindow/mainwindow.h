@@ -538,15 +538,12 @@ private:
     QList<NavBarItem *> m_navBarSearchFoundItems;
     NavBarItem *m_navBarSearchCurrentItem = nullptr;
 
-    // The plot channel choosers of the device page and of the gateway and
-    // node page, filled by those pages: the channels and combined channels
-    // first, then the derived outputs.
+    // The plot channel chooser of the device page, filled by that page: the
+    // channels and combined channels first, then the derived outputs (the
+    // gateway and node page keeps its own three lists alike).
     QList<Channel *> m_devicePlotChannels;
     QList<CombinedDeviceChannel *> m_devicePlotCombinedDeviceChannels;
     QList<DeviceTransformationChannel *> m_devicePlotTransformationChannels;
-    QList<Channel *> m_gatewayPlotChannels;
-    QList<CombinedDeviceChannel *> m_gatewayPlotCombinedDeviceChannels;
-    QList<DeviceTransformationChannel *> m_gatewayPlotTransformationChannels;
 
     // ---- end ----
 

@@ -274,7 +274,7 @@ void MainWindow::navBarSelectedItemDeviceTransformationAndChannel(
     } else if (m_gatewayWidget->isVisible()) {
         comboBox = m_gatewayPlotChannelComboBox;
         combinedChannels = &m_gatewayPlotCombinedDeviceChannels;
-        outputs = &m_gatewayPlotTransformationChannels;
+        outputs = &m_gatewayPlotDeviceTransformationChannels;
         n = m_gatewayPlotChannels.size() + m_gatewayPlotCombinedDeviceChannels.size();
     } else {
         return;

@@ -153,7 +153,7 @@ public:
     QList<CombinedDeviceChannel *> &gatewayPlotCombinedDeviceChannels() { return w.m_gatewayPlotCombinedDeviceChannels; }
     QList<DeviceTransformationChannel *> &gatewayPlotTransformationChannels()
     {
-        return w.m_gatewayPlotTransformationChannels;
+        return w.m_gatewayPlotDeviceTransformationChannels;
     }
     bool isDevice() { return w.navBarSelectedItemIsDevice(); }
     bool isChannel() { return w.navBarSelectedItemIsChannel(); }
