@@ -206,6 +206,7 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     connect(m_navBarSearchNextToolButton, &QToolButton::clicked, this, &MainWindow::navBarSearchNextClicked);
 
     // Item pages: loading, live mode, graph tools, device page
+    itemPagesSetUp();
 
     // Dashboards: graphs, live, editing, saving, tiles and drops
 

@@ -12,6 +12,7 @@
 #include "nodecommandsmodel.h"
 #include "sensornetworkloading.h"
 #include "servicerequest.h"
+#include "valuesource.h"
 #include "xml.h"
 
 #include "ui_mainwindow.h"
@@ -44,7 +45,9 @@ class NavBar;
 class NavBarGroup;
 class NavBarItem;
 class NavigationIndex;
+class Plot;
 class PlotCurve;
+class PlotSelector;
 class PlotWidget;
 class QMenu;
 class QLineEdit;
@@ -548,6 +551,88 @@ private:
     // ---- end ----
 
     // ---- Item pages: loading, live mode, graph tools, device page ----
+    void itemPagesSetUp();
+    void itemPagesConnectTimers();
+
+    // Loading: what the target's cache lacks of the wanted range (the time
+    // bar's when either end is invalid). The argument-less forms, and a null
+    // target, take the selected navigation item's and do nothing when it is
+    // of another kind.
+    void deviceUpdate();
+    void deviceUpdate(Device *device, QDateTime requiredFromDateTime, QDateTime requiredTillDateTime,
+                      bool reload = false);
+    void deviceTransformationUpdate();
+    void deviceTransformationUpdate(DeviceTransformation *deviceTransformation,
+                                    DeviceTransformationChannel *deviceTransformationChannel,
+                                    QDateTime requiredFromDateTime, QDateTime requiredTillDateTime,
+                                    bool reload = false);
+    void modelSimulationUpdate();
+    void modelSimulationUpdate(SetupModel *setupModel, QString quantityType, int quantityId,
+                               QDateTime requiredFromDateTime, QDateTime requiredTillDateTime, bool reload = false);
+    void modelCalibrationOptimizerVariableUpdate();
+    void modelCalibrationOptimizerVariableUpdate(SetupModel *setupModel, int optimizerVariableId,
+                                                 QDateTime requiredFromDateTime, QDateTime requiredTillDateTime,
+                                                 bool reload = false);
+    void modelCalibrationObjectiveUpdate();
+    void modelCalibrationObjectiveUpdate(SetupModel *setupModel, QDateTime requiredFromDateTime,
+                                         QDateTime requiredTillDateTime, bool reload = false);
+    void combinedDeviceUpdate();
+    void combinedDeviceUpdate(CombinedDeviceChannel *combinedDeviceChannel, QDateTime requiredFromDateTime,
+                              QDateTime requiredTillDateTime, bool reload = false);
+    // Live: what followed the cached span. All but the device's return at
+    // once while nothing is selected, whatever target is given.
+    void deviceLiveUpdate();
+    void deviceLiveUpdate(Device *device, QDateTime requiredFromDateTime = QDateTime());
+    void deviceTransformationLiveUpdate();
+    void deviceTransformationLiveUpdate(DeviceTransformation *deviceTransformation,
+                                        DeviceTransformationChannel *deviceTransformationChannel,
+                                        QDateTime requiredFromDateTime = QDateTime());
+    void modelSimulationLiveUpdate();
+    void modelSimulationLiveUpdate(SetupModel *setupModel, QString quantityType, int quantityId,
+                                   QDateTime requiredFromDateTime = QDateTime());
+    void modelCalibrationOptimizerVariableLiveUpdate();
+    void modelCalibrationOptimizerVariableLiveUpdate(SetupModel *setupModel, int optimizerVariableId,
+                                                     QDateTime requiredFromDateTime = QDateTime());
+    void modelCalibrationObjectiveLiveUpdate();
+    void modelCalibrationObjectiveLiveUpdate(SetupModel *setupModel, QDateTime requiredFromDateTime = QDateTime());
+    void combinedDeviceLiveUpdate(CombinedDeviceChannel *combinedDeviceChannel = nullptr,
+                                  QDateTime requiredFromDateTime = QDateTime());
+    // The common steps once a target is resolved; an incomplete one is refused.
+    void valueSourceUpdate(ValueSource const &source, QDateTime from, QDateTime till, bool reload);
+    void valueSourceLiveUpdate(ValueSource const &source, QDateTime from);
+    void valueSourceRequest(ValueSource const &source, QString const &rangeString);
+    ValueSource combinedDeviceChannelSource(CombinedDeviceChannel *combinedDeviceChannel);
+
+    // Redraw of a page graph from its cache over the time bar's period.
+    void graphUpdate(PlotWidget *plot, PlotCurve *plotCurve, Device *device, Channel *channel);
+    void graphUpdateDeviceTransformation(PlotWidget *plot, PlotCurve *plotCurve,
+                                         DeviceTransformation *deviceTransformation,
+                                         DeviceTransformationChannel *deviceTransformationChannel);
+    void graphUpdateModelSimulation(PlotWidget *plot, PlotCurve *plotCurve, SetupModel *setupModel,
+                                    QString quantityType, int quantityId);
+    void graphUpdateModelCalibrationOptimizerVariable(PlotWidget *plot, PlotCurve *plotCurve,
+                                                      SetupModel *setupModel, int optimizerVariableId);
+    void graphUpdateModelCalibrationObjectiveValue(PlotWidget *plot, PlotCurve *plotCurve, SetupModel *setupModel);
+    void graphUpdateSource(PlotWidget *plot, PlotCurve *plotCurve, ValueSource const &source);
+    void graphRedrawSelected();
+
+    // Graph tools: region zoom, Escape back, value inspectors, autoscale.
+    void plotSettingsYAxisAutoscaleClicked(bool flag);
+    void graphRegionMarked();
+    void graphRegionZoom(Plot *graph, PlotSelector *selector);
+    void graphKeyEvent(QKeyEvent *event);
+    void graphDeviceValueInspectorMoved();
+    void graphDeviceChannelValueInspectorMoved();
+    void graphGatewayValueInspectorMoved();
+    bool graphInspect(PlotWidget *plot, PlotCurve *plotCurve, QDateTime *dateTime, QString *value);
+    void graphCurrentTimeSet(QDateTime const &dateTime);
+
+    // Device page: the chooser over the device's series.
+    void navBarDeviceSelected(NavBarItem *selectedItem);
+    QString combinedDeviceChannelUnit(CombinedDeviceChannel *combined, Device *source);
+    void devicePlotChannelActivated(int index);
+    void devicePlotPreviousClicked(bool flag);
+    void devicePlotNextClicked(bool flag);
 
     // ---- end ----
 

@@ -166,6 +166,7 @@ void MainWindow::timeControlsTimerTimeout()
 {
     if (!m_navBar || !m_navBar->m_selectedItem)
         return;
+    graphRedrawSelected();
 }
 
 void MainWindow::timeControlsLockUpdateButton()

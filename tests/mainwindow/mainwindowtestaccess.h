@@ -91,6 +91,63 @@ public:
     void writeSettings() { w.appWriteSettings(); }
     void checkForUpdates() { w.checkForUpdates(); }
 
+    // Item pages
+    void deviceUpdate(Device *d, QDateTime const &from, QDateTime const &till, bool reload = false)
+    {
+        w.deviceUpdate(d, from, till, reload);
+    }
+    void transformationUpdate(DeviceTransformation *t, DeviceTransformationChannel *c, QDateTime const &from,
+                              QDateTime const &till, bool reload = false)
+    {
+        w.deviceTransformationUpdate(t, c, from, till, reload);
+    }
+    void simulationUpdate(SetupModel *m, QString const &type, int id, QDateTime const &from, QDateTime const &till)
+    {
+        w.modelSimulationUpdate(m, type, id, from, till);
+    }
+    void combinedDeviceUpdate(CombinedDeviceChannel *c) { w.combinedDeviceUpdate(c, QDateTime(), QDateTime()); }
+    void deviceLiveUpdate(Device *d) { w.deviceLiveUpdate(d); }
+    void transformationLiveUpdate(DeviceTransformation *t, DeviceTransformationChannel *c)
+    {
+        w.deviceTransformationLiveUpdate(t, c);
+    }
+    void objectiveLiveUpdate(SetupModel *m) { w.modelCalibrationObjectiveLiveUpdate(m); }
+    void combinedDeviceLiveUpdate(CombinedDeviceChannel *c) { w.combinedDeviceLiveUpdate(c); }
+    // Range strings of every queued value request, sorted (the queue keeps
+    // no sending order).
+    QStringList queuedRanges() const
+    {
+        QStringList ranges;
+        for (auto *map : {&w.m_deviceRequests, &w.m_deviceTransformationChannelRequests, &w.m_modelSimulationRequests,
+                          &w.m_modelCalibrationOptimizerVariableRequests, &w.m_modelCalibrationObjectiveRequests})
+            for (QueuedRequest const &entry : *map)
+                ranges << entry.rangeString;
+        ranges.sort();
+        return ranges;
+    }
+    void graphUpdate(PlotWidget *p, PlotCurve *c, Device *d, Channel *ch) { w.graphUpdate(p, c, d, ch); }
+    void graphUpdateSimulation(PlotWidget *p, PlotCurve *c, SetupModel *m, QString const &type, int id)
+    {
+        w.graphUpdateModelSimulation(p, c, m, type, id);
+    }
+    PlotWidget *devicePlot() { return w.m_devicePlot; }
+    PlotCurve *devicePlotCurve() { return w.m_devicePlotCurve; }
+    PlotWidget *channelPlot() { return w.m_deviceChannelPlot; }
+    PlotCurve *channelPlotCurve() { return w.m_deviceChannelPlotCurve; }
+    PlotWidget *gatewayPlot() { return w.m_gatewayPlot; }
+    ColorSelector *lineColorSelector() { return w.m_plotSettingsLineColorSelector; }
+    ColorSelector *symbolColorSelector() { return w.m_plotSettingsSymbolColorSelector; }
+    void regionZoom(Plot *plot, PlotSelector *selector) { w.graphRegionZoom(plot, selector); }
+    void graphKey(QKeyEvent *event) { w.graphKeyEvent(event); }
+    QVector<QDateTime> &fromHistory() { return w.m_rangeFromHistory; }
+    QVector<QDateTime> &tillHistory() { return w.m_rangeTillHistory; }
+    void channelInspectorMoved() { w.graphDeviceChannelValueInspectorMoved(); }
+    void deviceInspectorMoved() { w.graphDeviceValueInspectorMoved(); }
+    void deviceSelected(NavBarItem *item) { w.navBarDeviceSelected(item); }
+    void addDeviceItem(NavBarItem *item, SetupDevice *setupDevice) { w.m_deviceItems.append(item, setupDevice); }
+    void devicePrevious() { w.devicePlotPreviousClicked(false); }
+    void deviceNext() { w.devicePlotNextClicked(false); }
+
     // Navigation
     void setStore(SettingsDialog *store, int setupId)
     {

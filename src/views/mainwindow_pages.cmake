@@ -1,0 +1,5 @@
+# Main window: the item pages (loading, live mode, graph tools, device page).
+list(APPEND quorvane_mainwindow_sources
+  ${CMAKE_CURRENT_LIST_DIR}/mainwindow_loading.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mainwindow_itempages.cpp)
+list(APPEND quorvane_mainwindow_area_libs quorvane_views)
