@@ -145,8 +145,11 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
         channel->lastGetDateTime = dateOf("GetDateTime");
         m_deviceTransformationChannelDateTimes.clear();
         m_deviceTransformationChannelValues.clear();
-        if (recalculated)
+        if (recalculated) {
             channel->clearData(dateOf("UpdatedStartDateTime"), dateOf("UpdatedStopDateTime"));
+            // The selected output of this kind, whichever it is, is fetched anew.
+            deviceTransformationLiveUpdate();
+        }
         return true;
     }
     struct Chunk
@@ -156,17 +159,20 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
         DataContainer *MainWindow::*container;
         QVector<QDateTime> MainWindow::*dateTimes;
         QVector<double> MainWindow::*values;
+        // A change notice asks for the selected item of its kind anew.
+        void (MainWindow::*liveUpdate)();
     };
     static Chunk const chunks[] = {
         {"ModelSimulationValues", {"SetupModelId", "ModelQuantityType", "ModelQuantityId"},
          &MainWindow::m_modelSimulationContainer, &MainWindow::m_modelSimulationDateTimes,
-         &MainWindow::m_modelSimulationValues},
+         &MainWindow::m_modelSimulationValues, &MainWindow::modelSimulationLiveUpdate},
         {"ModelCalibrationOptimizerVariableValues", {"SetupModelId", "OptimizerVariableId"},
          &MainWindow::m_modelCalibrationOptimizerVariableContainer,
          &MainWindow::m_modelCalibrationOptimizerVariableDateTimes,
-         &MainWindow::m_modelCalibrationOptimizerVariableValues},
+         &MainWindow::m_modelCalibrationOptimizerVariableValues, &MainWindow::modelCalibrationOptimizerVariableLiveUpdate},
         {"ModelCalibrationObjectiveValues", {"SetupModelId"}, &MainWindow::m_modelCalibrationObjectiveContainer,
-         &MainWindow::m_modelCalibrationObjectiveDateTimes, &MainWindow::m_modelCalibrationObjectiveValues},
+         &MainWindow::m_modelCalibrationObjectiveDateTimes, &MainWindow::m_modelCalibrationObjectiveValues,
+         &MainWindow::modelCalibrationObjectiveLiveUpdate},
     };
     for (Chunk const &chunk : chunks) {
         if (name != QLatin1String(chunk.element))
@@ -198,8 +204,10 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
         container->lastGetDateTime = dateOf("GetDateTime");
         (this->*chunk.dateTimes).clear();
         (this->*chunk.values).clear();
-        if (recalculated)
+        if (recalculated) {
             container->clearData(dateOf("UpdatedStartDateTime"), dateOf("UpdatedStopDateTime"));
+            (this->*chunk.liveUpdate)();
+        }
         return true;
     }
     *handled = false;

@@ -44,6 +44,7 @@ private slots:
     void liveAsksForWhatFollowed();
     void liveWithoutSelectionOnlyForDevices();
     void combinedChannelsForwardByType();
+    void changeNoticeAsksForTheSelectedItemOfItsKind();
     void redrawDrawsThePeriodFromTheCache();
     void redrawOfEmptyCacheShowsZero();
     void redrawLooks_data();
@@ -342,6 +343,40 @@ void TestItemPages::combinedChannelsForwardByType()
     QCOMPARE(a->queued(), 1);
     QCOMPARE(a->first()->deviceTransformation, transformation());
     QCOMPARE(a->first()->channelId, 0);
+}
+
+void TestItemPages::changeNoticeAsksForTheSelectedItemOfItsKind()
+{
+    QByteArray const notice =
+        "<DeviceTransformationChannelValues DeviceTransformationId=\"401\" DeviceTransformationChannelId=\"0\""
+        " GetDateTime=\"2026-02-28 12:00:00\" UpdatedStartDateTime=\"2026-02-27 00:00:00\""
+        " UpdatedStopDateTime=\"2026-02-28 00:00:00\"></DeviceTransformationChannelValues>";
+    // Nothing selected: the notice clears the span and asks for nothing.
+    QVERIFY(a->read(notice));
+    QCOMPARE(a->queued(), 0);
+
+    NavBarItem *output = nullptr;
+    for (auto const &list : a->navBarItemLists())
+        if (list.first == QLatin1String("transformationChannel") && !list.second.isEmpty())
+            output = list.second.first();
+    QVERIFY(output);
+    output->setSelected(true);
+    a->queueClear();
+    QVERIFY(a->read(notice));
+    QCOMPARE(a->queued(), 1);
+    QVERIFY(a->first()->deviceTransformation);
+    QVERIFY(a->first()->rangeString.startsWith(QLatin1String("&after="))
+            || a->first()->rangeString.startsWith(QLatin1String("&from=")));
+    QVERIFY(!a->first()->rangeString.contains(QLatin1String("&till=")));
+
+    // A value chunk without the updated span asks for nothing more.
+    a->queueClear();
+    QVERIFY(a->read("<DeviceTransformationChannelValues DeviceTransformationId=\"401\""
+                    " DeviceTransformationChannelId=\"0\" GetDateTime=\"2026-02-28 12:00:00\">"
+                    "</DeviceTransformationChannelValues>"));
+    QCOMPARE(a->queued(), 0);
+    output->setSelected(false);
+    a->navBar()->m_selectedItem = nullptr;
 }
 
 void TestItemPages::redrawDrawsThePeriodFromTheCache()
