@@ -79,6 +79,10 @@ struct QueuedRequest
     int attempts = 0;
     // A send whose reply has not come back yet; no second send meanwhile.
     bool inFlight = false;
+    // Holds one level of the wait cursor until its first reply or its drop.
+    bool waitCursor = false;
+    // A live request: its loss must not end the live cycle.
+    bool live = false;
 };
 
 // A released version as the central service lists it.
@@ -222,11 +226,15 @@ private:
     {
         bool hasStatus = false;
         bool logIn = false;
+        bool live = false;
         QByteArray body;
     };
+    // The entry that the last sender call queued, for its marks.
+    QueuedRequest *requestQueueLast();
+    void requestQueueLiveLost();
     void replyRead(ArrivedReply const &reply);
     void requestQueueRemove(QByteArray const &id);
-    void requestQueueReplyFinished(QNetworkReply *reply);
+    bool requestQueueReplyFinished(QNetworkReply *reply);
 
     // Value replies
     bool valuesStart(QString const &name, QXmlStreamAttributes const &attributes, bool *handled);
@@ -284,6 +292,7 @@ private:
     QMap<QByteArray, QueuedRequest> m_modelCalibrationObjectiveRequests;
     // The queued sends still under way, by reply.
     QMap<QNetworkReply *, QByteArray> m_requestsInFlight;
+    QByteArray m_requestLastQueuedId;
 
     // Reply reader: one parse at a time; what arrives meanwhile waits.
     bool m_replyParsing = false;

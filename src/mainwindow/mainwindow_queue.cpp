@@ -61,7 +61,8 @@ void MainWindow::deviceRequest(Device *device, QString rangeString, bool limit)
     entry.device = device;
     entry.rangeString = std::move(rangeString);
     entry.limit = limit;
-    m_deviceRequests.insert(requestIdNew(), entry);
+    m_requestLastQueuedId = requestIdNew();
+    m_deviceRequests.insert(m_requestLastQueuedId, entry);
 }
 
 void MainWindow::deviceTransformationChannelRequest(DeviceTransformation *deviceTransformation, int channelId,
@@ -72,7 +73,8 @@ void MainWindow::deviceTransformationChannelRequest(DeviceTransformation *device
     entry.channelId = channelId;
     entry.rangeString = std::move(rangeString);
     entry.limit = limit;
-    m_deviceTransformationChannelRequests.insert(requestIdNew(), entry);
+    m_requestLastQueuedId = requestIdNew();
+    m_deviceTransformationChannelRequests.insert(m_requestLastQueuedId, entry);
 }
 
 void MainWindow::modelSimulationRequest(SetupModel *setupModel, QString quantityType, int quantityId,
@@ -84,7 +86,8 @@ void MainWindow::modelSimulationRequest(SetupModel *setupModel, QString quantity
     entry.quantityId = quantityId;
     entry.rangeString = std::move(rangeString);
     entry.limit = limit;
-    m_modelSimulationRequests.insert(requestIdNew(), entry);
+    m_requestLastQueuedId = requestIdNew();
+    m_modelSimulationRequests.insert(m_requestLastQueuedId, entry);
 }
 
 void MainWindow::modelCalibrationOptimizerVariableRequest(SetupModel *setupModel, int optimizerVariableId,
@@ -95,7 +98,8 @@ void MainWindow::modelCalibrationOptimizerVariableRequest(SetupModel *setupModel
     entry.optimizerVariableId = optimizerVariableId;
     entry.rangeString = std::move(rangeString);
     entry.limit = false;
-    m_modelCalibrationOptimizerVariableRequests.insert(requestIdNew(), entry);
+    m_requestLastQueuedId = requestIdNew();
+    m_modelCalibrationOptimizerVariableRequests.insert(m_requestLastQueuedId, entry);
 }
 
 void MainWindow::modelCalibrationObjectiveRequest(SetupModel *setupModel, QString rangeString)
@@ -104,11 +108,35 @@ void MainWindow::modelCalibrationObjectiveRequest(SetupModel *setupModel, QStrin
     entry.setupModel = setupModel;
     entry.rangeString = std::move(rangeString);
     entry.limit = false;
-    m_modelCalibrationObjectiveRequests.insert(requestIdNew(), entry);
+    m_requestLastQueuedId = requestIdNew();
+    m_modelCalibrationObjectiveRequests.insert(m_requestLastQueuedId, entry);
+}
+
+QueuedRequest *MainWindow::requestQueueLast()
+{
+    for (auto *map : {&m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
+                      &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests}) {
+        auto it = map->find(m_requestLastQueuedId);
+        if (it != map->end())
+            return &it.value();
+    }
+    return nullptr;
+}
+
+// A live request that brought nothing: the next tick comes all the same.
+void MainWindow::requestQueueLiveLost()
+{
+    if (m_timeControlsLive)
+        m_dataLiveTimer.start();
 }
 
 void MainWindow::requestQueueClear()
 {
+    for (auto *map : {&m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
+                      &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests})
+        for (QueuedRequest const &entry : *map)
+            if (entry.waitCursor)
+                QApplication::restoreOverrideCursor();
     m_deviceRequests.clear();
     m_deviceTransformationChannelRequests.clear();
     m_modelSimulationRequests.clear();
@@ -174,6 +202,10 @@ void MainWindow::requestTimerTimeout()
             }
             if (entry.attempts >= maximumAttempts) {
                 ++dropped;
+                if (entry.waitCursor)
+                    QApplication::restoreOverrideCursor();
+                if (entry.live)
+                    requestQueueLiveLost();
                 it = kind.map->erase(it);
                 continue;
             }
@@ -230,18 +262,25 @@ void MainWindow::requestQueueRemove(QByteArray const &id)
         map->remove(id);
 }
 
-// A queued send came back without an answer: its entry may go again.
-void MainWindow::requestQueueReplyFinished(QNetworkReply *reply)
+// A queued send came back, answered or not: its entry may go again, and
+// the reply took back the entry's level of the wait cursor. True for a
+// live request.
+bool MainWindow::requestQueueReplyFinished(QNetworkReply *reply)
 {
     QByteArray const id = m_requestsInFlight.take(reply);
     if (id.isEmpty())
-        return;
+        return false;
+    bool live = false;
     for (auto *map : {&m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
                       &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests}) {
         auto it = map->find(id);
-        if (it != map->end())
+        if (it != map->end()) {
             it->inFlight = false;
+            it->waitCursor = false;
+            live = it->live;
+        }
     }
+    return live;
 }
 
 void MainWindow::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
@@ -255,18 +294,22 @@ void MainWindow::networkReply(QNetworkReply *reply)
     reply->deleteLater();
     QApplication::restoreOverrideCursor();
     bool const logIn = reply == m_logInReply;
-    requestQueueReplyFinished(reply);
     ArrivedReply arrived;
+    arrived.live = requestQueueReplyFinished(reply);
     arrived.logIn = logIn;
     arrived.hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (!arrived.hasStatus) {
         qDebug() << "MainWindow::networkReply - could not get HTTP status code";
         QApplication::restoreOverrideCursor();
+        if (arrived.live)
+            requestQueueLiveLost();
         if (logIn)
             Prompt::critical(this, translate("Log-in failed"),
                              translate("The central service could not be reached:\n") + reply->errorString());
         return;
     }
+    if (arrived.live && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
+        requestQueueLiveLost();
     if (reply->hasRawHeader("X-Request-ID"))
         requestQueueRemove(reply->rawHeader("X-Request-ID"));
     arrived.body = reply->readAll();
@@ -287,6 +330,8 @@ void MainWindow::replyRead(ArrivedReply const &reply)
     if (!ok) {
         qDebug() << "MainWindow::networkReply - problem parsing the reply";
         QApplication::restoreOverrideCursor();
+        if (reply.live)
+            requestQueueLiveLost();
     }
     if (reply.logIn && !m_logInReplyHandled && !m_settingsDialog) {
         // Refused credentials come with an Error element, already shown.

@@ -54,9 +54,15 @@ void MainWindow::valueSourceUpdate(ValueSource const &source, QDateTime from, QD
         cachedFrom = source.cachedFrom();
         cachedTill = source.cachedTillForLoading();
     }
-    for (QString const &range : ValueRanges::missing(from, till, cachedFrom, cachedTill))
+    // One level of the wait cursor per request, each taken back by its
+    // reply or its drop: the cursor goes with the last of them.
+    for (QString const &range : ValueRanges::missing(from, till, cachedFrom, cachedTill)) {
         valueSourceRequest(source, range);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (QueuedRequest *entry = requestQueueLast()) {
+            entry->waitCursor = true;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+    }
 }
 
 // One request for what followed the cached span, or from the start when
@@ -69,6 +75,8 @@ void MainWindow::valueSourceLiveUpdate(ValueSource const &source, QDateTime from
     if (!from.isValid())
         from = m_timeControlsFromDateTimeEdit->dateTime();
     valueSourceRequest(source, ValueRanges::live(from, source.cachedFrom(), source.cachedTillForLoading()));
+    if (QueuedRequest *entry = requestQueueLast())
+        entry->live = true;
 }
 
 void MainWindow::deviceUpdate(Device *device, QDateTime requiredFromDateTime, QDateTime requiredTillDateTime,

@@ -44,6 +44,8 @@ private slots:
     void liveAsksForWhatFollowed();
     void liveWithoutSelectionOnlyForDevices();
     void combinedChannelsForwardByType();
+    void droppedRequestsGiveBackCursorAndLiveTick_data();
+    void droppedRequestsGiveBackCursorAndLiveTick();
     void changeNoticeAsksForTheSelectedItemOfItsKind();
     void redrawDrawsThePeriodFromTheCache();
     void redrawOfEmptyCacheShowsZero();
@@ -214,9 +216,11 @@ void TestItemPages::loadingAsksForWhatTheCacheLacks()
     QString const date = day.toString(QStringLiteral("yyyy-MM-dd+"));
     expected.replaceInStrings(QStringLiteral("@"), date);
     QCOMPARE(a->queuedRanges(), expected);
-    // One wait cursor per call, whatever the number of requests.
-    QVERIFY(QApplication::overrideCursor());
-    QApplication::restoreOverrideCursor();
+    // One level of the wait cursor per request: it goes with the last reply.
+    for (int i = 0; i < expected.size(); ++i) {
+        QVERIFY(QApplication::overrideCursor());
+        QApplication::restoreOverrideCursor();
+    }
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -343,6 +347,39 @@ void TestItemPages::combinedChannelsForwardByType()
     QCOMPARE(a->queued(), 1);
     QCOMPARE(a->first()->deviceTransformation, transformation());
     QCOMPARE(a->first()->channelId, 0);
+}
+
+void TestItemPages::droppedRequestsGiveBackCursorAndLiveTick_data()
+{
+    QTest::addColumn<bool>("liveRequest");
+    QTest::addColumn<bool>("liveOn");
+    QTest::addColumn<bool>("tickExpected");
+    QTest::newRow("loading request") << false << true << false;
+    QTest::newRow("live request, live on") << true << true << true;
+    QTest::newRow("live request, live off") << true << false << false;
+}
+
+void TestItemPages::droppedRequestsGiveBackCursorAndLiveTick()
+{
+    QFETCH(bool, liveRequest);
+    QFETCH(bool, liveOn);
+    QFETCH(bool, tickExpected);
+
+    if (liveRequest)
+        a->deviceLiveUpdate(climate());
+    else
+        a->deviceUpdate(climate(), middle(), middle().addSecs(3600));
+    QCOMPARE(a->queued(), 1);
+    QCOMPARE(QApplication::overrideCursor() != nullptr, !liveRequest);
+    a->live() = liveOn;
+    a->dataLiveTimer().stop();
+    // Five sends without an answer, then the pump drops it.
+    a->first()->attempts = 5;
+    a->pump();
+    QCOMPARE(a->queued(), 0);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(a->dataLiveTimer().isActive(), tickExpected);
+    a->live() = false;
 }
 
 void TestItemPages::changeNoticeAsksForTheSelectedItemOfItsKind()
