@@ -493,7 +493,14 @@ void MainWindow::navBarDeviceSelected(NavBarItem *selectedItem)
     deviceUpdate(nullptr, QDateTime(), QDateTime(), false);
     deviceTransformationUpdate(nullptr, nullptr, QDateTime(), QDateTime(), false);
 
+    // A gateway or node opened as a device brings its log and commands up to
+    // the period; the four do nothing for other items.
     m_sensorNetworkUpdateTimer.stop();
+    gatewayLogUpdate();
+    gatewayCommandsUpdate();
+    m_sensorNetworkUpdateTimer.stop();
+    nodeLogUpdate();
+    nodeCommandsUpdate();
 }
 
 // The unit of a combined channel's entry: the derived output's, or that of
