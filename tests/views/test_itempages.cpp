@@ -63,6 +63,8 @@ private slots:
     void combinedDeviceChooser();
     void chooserWraps();
     void emptyChooser();
+    void selectedItemIsDrawnOnItsPage_data();
+    void selectedItemIsDrawnOnItsPage();
     void renderPages();
 
 private:
@@ -822,6 +824,38 @@ void TestItemPages::emptyChooser()
     QCOMPARE(chooser->currentIndex(), -1);
     a->deviceNext();
     QCOMPARE(chooser->currentIndex(), -1);
+}
+
+void TestItemPages::selectedItemIsDrawnOnItsPage_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("channelPage");
+    QTest::newRow("channel under a device") << "channel" << true;
+    QTest::newRow("derived output under a device") << "transformationChannel" << true;
+    QTest::newRow("device") << "device" << false;
+}
+
+void TestItemPages::selectedItemIsDrawnOnItsPage()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, channelPage);
+
+    NavBarItem *item = nullptr;
+    for (auto const &entry : a->navBarItemLists())
+        if (entry.first == list && !entry.second.isEmpty())
+            item = entry.second.first();
+    QVERIFY(item);
+    PlotCurve *curve = channelPage ? a->channelPlotCurve() : a->devicePlotCurve();
+    curve->setData(new PlotData({1.0}, {1.0}, 0.0));
+    item->setSelected(true);
+    QCOMPARE(a->ui().m_mainStackedWidget->currentWidget(),
+             channelPage ? a->ui().m_deviceChannelWidget : a->ui().m_deviceWidget);
+    // The selection asked for the period and redrew from the (empty) cache.
+    QVERIFY(a->queued() >= 1);
+    QCOMPARE(int(dataOf(curve)->size()), 0);
+    QCOMPARE(a->ui().m_deviceChannelValueLineEdit->text(), QStringLiteral("0"));
+    item->setSelected(false);
+    a->navBar()->m_selectedItem = nullptr;
 }
 
 void TestItemPages::renderPages()
