@@ -722,7 +722,9 @@ private:
     void sensorNetworkPlotChannelChange();
     void sensorNetworkPlotStep(bool forward);
 
-    // The chooser's three lists are the navigation section's.
+    QList<Channel *> m_gatewayPlotChannels;
+    QList<CombinedDeviceChannel *> m_gatewayPlotCombinedDeviceChannels;
+    QList<DeviceTransformationChannel *> m_gatewayPlotDeviceTransformationChannels;
     // The item and device the page was built for; the item goes with the tree.
     QPointer<NavBarItem> m_sensorNetworkItem;
     SensorNetworkLoading::Family m_sensorNetworkFamily = SensorNetworkLoading::Family::Gateway;

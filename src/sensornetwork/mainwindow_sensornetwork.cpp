@@ -138,7 +138,7 @@ void MainWindow::sensorNetworkShow(Family family, NavBarItem *item, SetupDevice 
         m_settingsDialog->combinedDeviceChannels, m_settingsDialog->deviceTransformations);
     m_gatewayPlotChannels = chooser.channels;
     m_gatewayPlotCombinedDeviceChannels = chooser.combinedChannels;
-    m_gatewayPlotTransformationChannels = chooser.derivedChannels;
+    m_gatewayPlotDeviceTransformationChannels = chooser.derivedChannels;
     m_gatewayPlotChannelComboBox->clear();
     m_gatewayPlotChannelComboBox->addItems(chooser.entries);
     m_sensorNetworkConnections << connect(m_gatewayPlotChannelComboBox, QOverload<int>::of(&QComboBox::activated),
@@ -170,7 +170,7 @@ void MainWindow::sensorNetworkClear()
 {
     m_gatewayPlotChannels.clear();
     m_gatewayPlotCombinedDeviceChannels.clear();
-    m_gatewayPlotTransformationChannels.clear();
+    m_gatewayPlotDeviceTransformationChannels.clear();
     m_gatewayPlotChannelComboBox->clear();
     m_sensorNetworkItem = nullptr;
     m_sensorNetworkDeviceId = -1;

@@ -53,7 +53,7 @@ public:
 
     QList<Channel *> &plotChannels() { return w.m_gatewayPlotChannels; }
     QList<CombinedDeviceChannel *> &plotCombinedChannels() { return w.m_gatewayPlotCombinedDeviceChannels; }
-    QList<DeviceTransformationChannel *> &plotDerivedChannels() { return w.m_gatewayPlotTransformationChannels; }
+    QList<DeviceTransformationChannel *> &plotDerivedChannels() { return w.m_gatewayPlotDeviceTransformationChannels; }
     PlotWidget *plot() { return w.m_gatewayPlot; }
     PlotCurve *plotCurve() { return w.m_gatewayPlotCurve; }
 
