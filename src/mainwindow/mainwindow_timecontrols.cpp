@@ -392,8 +392,14 @@ void MainWindow::timeControlsReloadClicked()
         m_settingsDialog->devices.clearData();
         m_settingsDialog->deviceTransformations.clearData();
     }
-    if (m_deviceWidget->isVisible() || m_deviceChannelWidget->isVisible() || m_gatewayWidget->isVisible())
+    if (m_deviceWidget->isVisible() || m_deviceChannelWidget->isVisible() || m_gatewayWidget->isVisible()) {
         timeControlsUpdate();
+        deviceUpdate(nullptr, QDateTime(), QDateTime(), true);
+        deviceTransformationUpdate(nullptr, nullptr, QDateTime(), QDateTime(), true);
+        modelSimulationUpdate(nullptr, QString(), -1, QDateTime(), QDateTime(), true);
+        modelCalibrationOptimizerVariableUpdate(nullptr, -1, QDateTime(), QDateTime(), true);
+        modelCalibrationObjectiveUpdate(nullptr, QDateTime(), QDateTime(), true);
+    }
 }
 
 void MainWindow::timeControlsReloadButtonEnable()

@@ -145,6 +145,7 @@ public:
     void deviceInspectorMoved() { w.graphDeviceValueInspectorMoved(); }
     void deviceSelected(NavBarItem *item) { w.navBarDeviceSelected(item); }
     void addDeviceItem(NavBarItem *item, SetupDevice *setupDevice) { w.m_deviceItems.append(item, setupDevice); }
+    void reloadClicked() { w.timeControlsReloadClicked(); }
     void devicePrevious() { w.devicePlotPreviousClicked(false); }
     void deviceNext() { w.devicePlotNextClicked(false); }
 

@@ -65,6 +65,7 @@ private slots:
     void emptyChooser();
     void selectedItemIsDrawnOnItsPage_data();
     void selectedItemIsDrawnOnItsPage();
+    void reloadAsksForTheWholePeriod();
     void renderPages();
 
 private:
@@ -854,6 +855,31 @@ void TestItemPages::selectedItemIsDrawnOnItsPage()
     QVERIFY(a->queued() >= 1);
     QCOMPARE(int(dataOf(curve)->size()), 0);
     QCOMPARE(a->ui().m_deviceChannelValueLineEdit->text(), QStringLiteral("0"));
+    item->setSelected(false);
+    a->navBar()->m_selectedItem = nullptr;
+}
+
+void TestItemPages::reloadAsksForTheWholePeriod()
+{
+    m_demo->window->show();
+    NavBarItem *item = nullptr;
+    for (auto const &entry : a->navBarItemLists())
+        if (entry.first == QLatin1String("channel") && !entry.second.isEmpty())
+            item = entry.second.first();
+    QVERIFY(item);
+    item->setSelected(true);
+    QCOMPARE(a->queued(), 1);
+    Device *device = a->first()->device;
+    QVERIFY(device);
+    // A cache over the whole period: loading alone would ask for little.
+    QDateTime const from = a->ui().m_timeControlsFromDateTimeEdit->dateTime();
+    QDateTime const till = a->ui().m_timeControlsTillDateTimeEdit->dateTime();
+    device->addData({from.addSecs(-3600), till.addSecs(-60)},
+                    QVector<QVector<double>>(device->channelIds.size(), {1.0, 2.0}));
+    a->queueClear();
+    a->reloadClicked();
+    QVERIFY(device->dateTimes.isEmpty());
+    QCOMPARE(a->queuedRanges(), QStringList{"&from=" + text(from) + "&till=" + text(till)});
     item->setSelected(false);
     a->navBar()->m_selectedItem = nullptr;
 }
