@@ -661,6 +661,10 @@ private:
     // level) and its device is in the store.
     void gatewayShow(NavBarItem *item, SetupDevice const *setupDevice);
     void nodeShow(NavBarItem *item, SetupDevice const *setupDevice);
+    // The selection handlers of the tree's gateway and node items: the item
+    // must be listed, and so must the bar's selected item.
+    void navBarSensorNetworkGatewaySelected(NavBarItem *selectedItem);
+    void navBarSensorNetworkNodeSelected(NavBarItem *selectedItem);
     // Forgets the shown device, empties the chooser and its three lists and,
     // when the page is shown, shows the empty page: the navigation or the
     // store the lists point into is going.

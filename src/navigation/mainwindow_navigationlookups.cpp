@@ -56,6 +56,7 @@ void MainWindow::navBarClear()
     m_nodeItems.clear();
     m_sensorItems.clear();
     m_gatewaySensorItems.clear();
+    sensorNetworkClear();
 
     m_navBarModelsGroup->clear();
     m_navBarModelsGroup->hide();

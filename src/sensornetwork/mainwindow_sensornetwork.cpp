@@ -36,6 +36,24 @@ void MainWindow::nodeShow(NavBarItem *item, SetupDevice const *setupDevice)
     sensorNetworkShow(Family::Node, item, setupDevice);
 }
 
+void MainWindow::navBarSensorNetworkGatewaySelected(NavBarItem *selectedItem)
+{
+    if (!selectedItem || !m_navBar || !m_gatewayItems.contains(m_navBar->m_selectedItem))
+        return;
+    int const index = m_gatewayItems.indexOf(selectedItem);
+    if (index >= 0)
+        gatewayShow(selectedItem, m_gatewayItems.object(index));
+}
+
+void MainWindow::navBarSensorNetworkNodeSelected(NavBarItem *selectedItem)
+{
+    if (!selectedItem || !m_navBar || !m_nodeItems.contains(m_navBar->m_selectedItem))
+        return;
+    int const index = m_nodeItems.indexOf(selectedItem);
+    if (index >= 0)
+        nodeShow(selectedItem, m_nodeItems.object(index));
+}
+
 bool MainWindow::sensorNetworkMayWrite(Device const *device) const
 {
     if (!m_settingsDialog || !device)

@@ -34,6 +34,7 @@ class TestSensorNetworkPage : public QObject
 private slots:
     void initTestCase();
     void init();
+    void treeItemsOpenThePage();
     void firstPageRequests_data();
     void firstPageRequests();
     void writeAccessGatesCommands_data();
@@ -277,6 +278,34 @@ QByteArray TestSensorNetworkPage::lines(int deviceId, QList<QDateTime> const &st
             + stamps.at(i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toUtf8() + "\" Type=\""
             + QByteArray::number(i % 3) + "\" Message=\"" + FakeService::escape(message).toUtf8() + "\"></LogItem>";
     return xml;
+}
+
+// The setup's own tree: selecting its gateway, then a node under it, opens
+// the page for each; the node's selection passing through the gateway item
+// does not open the gateway.
+void TestSensorNetworkPage::treeItemsOpenThePage()
+{
+    NavBarItem *gateway = m_access->group()->item(QStringLiteral("Gateway greenhouse"));
+    QVERIFY(gateway);
+    NavBarItem *node = gateway->item(QStringLiteral("Node bay 1"));
+    QVERIFY(node);
+    gateway->setSelected(true);
+    QCOMPARE(m_access->ui().m_mainStackedWidget->currentWidget(), m_access->ui().m_gatewayWidget);
+    QVERIFY(waitReplies(2));
+    QCOMPARE(sent("GatewayLog/111").size(), 1);
+    QCOMPARE(sent("GatewayCommands/111").size(), 1);
+    QCOMPARE(m_access->gatewayLogProxy().deviceId(), gatewayId);
+
+    m_demo->service.clearRequests();
+    m_replies = 0;
+    node->setSelected(true);
+    QVERIFY(waitReplies(2));
+    QCOMPARE(m_demo->service.requests().size(), 2);
+    QCOMPARE(sent("NodeLog/112").size(), 1);
+    QCOMPARE(sent("NodeCommands/112").size(), 1);
+    QCOMPARE(m_access->ui().m_gatewayLogListView->model(), &m_access->nodeLogProxy());
+    QCOMPARE(m_access->ui().m_gatewayPlotChannelComboBox->count(), 2);
+    node->setSelected(false);
 }
 
 void TestSensorNetworkPage::firstPageRequests_data()
