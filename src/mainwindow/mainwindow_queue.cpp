@@ -18,25 +18,6 @@
 namespace {
 // How often an unanswered entry is sent before the user is told.
 constexpr int maximumAttempts = 5;
-
-QString lastGet(QDateTime const &dateTime)
-{
-    return dateTime.isValid() ? QLatin1String("&last_get=") + dateTime.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss"))
-                              : QString();
-}
-
-QDateTime simulationLastGet(QueuedRequest const &entry)
-{
-    SetupModelSimulation &simulation = entry.setupModel->simulation;
-    DataContainer *container = nullptr;
-    if (entry.quantityType == QLatin1String("parameter"))
-        container = simulation.parameterWithId(entry.quantityId);
-    else if (entry.quantityType == QLatin1String("algebraic_variable"))
-        container = simulation.algebraicVariableWithId(entry.quantityId);
-    else if (entry.quantityType == QLatin1String("derived_variable"))
-        container = simulation.derivedVariableWithId(entry.quantityId);
-    return container ? container->lastGetDateTime : QDateTime();
-}
 }
 
 QByteArray MainWindow::requestIdNew() const
@@ -145,38 +126,27 @@ void MainWindow::requestQueueClear()
     m_requestsInFlight.clear();
 }
 
-// The URL of one queued entry; kind is the resource of its map.
+// The URL of one queued entry; kind is the resource of its map. The value
+// source table names the resource and the target's own parameters.
 QString MainWindow::requestUrl(QByteArray const &kind, QueuedRequest const &entry) const
 {
+    ValueSource source;
+    if (kind == "Device")
+        source = ValueSource::forDevice(entry.device);
+    else if (kind == "DeviceTransformation")
+        source = ValueSource::forTransformationChannel(entry.deviceTransformation,
+                                                       entry.deviceTransformation->channel(entry.channelId));
+    else if (kind == "ModelSimulation")
+        source = ValueSource::forSimulation(entry.setupModel, entry.quantityType, entry.quantityId);
+    else if (kind == "OptimizerVariable")
+        source = ValueSource::forOptimizerVariable(entry.setupModel, entry.optimizerVariableId);
+    else
+        source = ValueSource::forObjective(entry.setupModel);
     QString const setup = QLatin1String("&setup_id=") + QString::number(m_currentSetupId);
     QString const limit = entry.limit ? QLatin1String("&limit=") + QString::number(width()) : QString();
-    QString const compression = QStringLiteral("&compression=1");
-    if (kind == "Device")
-        return m_serviceRequest.organisationUrl(QLatin1String("/Device/") + QString::number(entry.device->Id),
-                                                setup + entry.rangeString + compression + limit);
-    if (kind == "DeviceTransformation") {
-        DeviceTransformationChannel *channel = entry.deviceTransformation->channel(entry.channelId);
-        return m_serviceRequest.organisationUrl(
-            QLatin1String("/DeviceTransformation/") + QString::number(entry.deviceTransformation->Id),
-            setup + QLatin1String("&channel=") + QString::number(entry.channelId)
-                + lastGet(channel ? channel->lastGetDateTime : QDateTime()) + entry.rangeString + compression + limit);
-    }
-    if (kind == "ModelSimulation")
-        return m_serviceRequest.organisationUrl(
-            QLatin1String("/ModelSimulation/") + QString::number(entry.setupModel->Id),
-            setup + QLatin1String("&quantity_type=") + ServiceRequest::encoded(entry.quantityType)
-                + QLatin1String("&quantity_id=") + QString::number(entry.quantityId) + lastGet(simulationLastGet(entry))
-                + entry.rangeString + compression + limit);
-    QString const path = QLatin1String("/ModelCalibration/") + QString::number(entry.setupModel->Id);
-    if (kind == "OptimizerVariable") {
-        DataContainer *variable = entry.setupModel->calibration.optimizerVariableWithId(entry.optimizerVariableId);
-        return m_serviceRequest.organisationUrl(
-            path, setup + QLatin1String("&optimizer_variable_id=") + QString::number(entry.optimizerVariableId)
-                      + lastGet(variable ? variable->lastGetDateTime : QDateTime()) + entry.rangeString + compression);
-    }
-    return m_serviceRequest.organisationUrl(
-        path, setup + lastGet(entry.setupModel->calibration.objectiveValues.lastGetDateTime) + entry.rangeString
-                  + compression);
+    return m_serviceRequest.organisationUrl(source.resourcePath(), setup + source.targetParameters()
+                                                                     + entry.rangeString
+                                                                     + QStringLiteral("&compression=1") + limit);
 }
 
 void MainWindow::requestTimerTimeout()
