@@ -54,6 +54,30 @@ SetupConfigureDialog::SetupConfigureDialog(SettingsDialog *settingsDialog, Setup
     connect(m_removeToolButton, &QToolButton::clicked, this, &SetupConfigureDialog::removeToolButtonClicked);
     connect(m_treeWidget, &QTreeWidget::currentItemChanged, this, &SetupConfigureDialog::treeWidgetCurrentItemChanged);
 
+    using Dialog = SetupConfigureDialog;
+    auto spin = QOverload<double>::of(&QDoubleSpinBox::valueChanged);
+    connect(m_deviceNameLineEdit, &QLineEdit::textChanged, this, &Dialog::deviceNameTextChanged);
+    connect(m_deviceSerialNumberLineEdit, &QLineEdit::textChanged, this, &Dialog::deviceSerialNumberTextChanged);
+    connect(m_deviceDescriptionTextEdit, &QTextEdit::textChanged, this, &Dialog::deviceDescriptionTextChanged);
+    connect(m_deviceLocationLatitudeSpinBox, spin, this, &Dialog::setupDeviceLocationLatitudeValueChanged);
+    connect(m_deviceLocationLongitudeSpinBox, spin, this, &Dialog::setupDeviceLocationLongitudeValueChanged);
+    connect(m_deviceLocationAltitudeLineEdit, &QLineEdit::textChanged, this, &Dialog::setupDeviceLocationAltitudeTextChanged);
+    connect(m_plantNameLineEdit, &QLineEdit::textChanged, this, &Dialog::setupPlantNameTextChanged);
+    connect(m_plantTypeComboBox, QOverload<int>::of(&QComboBox::activated), this, &Dialog::setupPlantTypeActivated);
+    connect(m_plantLocationLatitudeSpinBox, spin, this, &Dialog::setupPlantLocationLatitudeValueChanged);
+    connect(m_plantLocationLongitudeSpinBox, spin, this, &Dialog::setupPlantLocationLongitudeValueChanged);
+    connect(m_plantLocationAltitudeLineEdit, &QLineEdit::textChanged, this, &Dialog::setupPlantLocationAltitudeTextChanged);
+    connect(m_plantHeightLineEdit, &QLineEdit::textChanged, this, &Dialog::setupPlantHeightTextChanged);
+    connect(m_plantLengthLineEdit, &QLineEdit::textChanged, this, &Dialog::setupPlantLengthTextChanged);
+    connect(m_modelNameLineEdit, &QLineEdit::textChanged, this, &Dialog::setupModelNameTextChanged);
+    connect(m_modelDescriptionTextEdit, &QTextEdit::textChanged, this, &Dialog::setupModelDescriptionTextChanged);
+    connect(m_modelStartAtCheckBox, &QCheckBox::clicked, this, &Dialog::setupModelStartAtClicked);
+    connect(m_modelStartDateTimeEdit, &QDateTimeEdit::dateTimeChanged, this, &Dialog::setupModelStartAtDateTimeChanged);
+    connect(m_modelStopAtCheckBox, &QCheckBox::clicked, this, &Dialog::setupModelStopAtClicked);
+    connect(m_modelStopDateTimeEdit, &QDateTimeEdit::dateTimeChanged, this, &Dialog::setupModelStopAtDateTimeChanged);
+    connect(m_modelSimulationCheckBox, &QCheckBox::clicked, this, &Dialog::setupModelSimulationClicked);
+    connect(m_modelCalibrationCheckBox, &QCheckBox::clicked, this, &Dialog::setupModelCalibrationClicked);
+
     m_devicesTreeWidgetItem = new QTreeWidgetItem(QStringList(QStringLiteral("Devices")));
     m_treeWidget->addTopLevelItem(m_devicesTreeWidgetItem);
     m_treeWidget->setCurrentItem(m_devicesTreeWidgetItem);
@@ -79,6 +103,10 @@ SetupConfigureDialog::SetupConfigureDialog(SettingsDialog *settingsDialog, Setup
     m_plantTypeSortMenu.addAction(m_plantTypeSortByCommonNameAction);
     m_plantTypeSortMenu.addAction(m_plantTypeSortByScientificNameAction);
     m_plantTypeSortAndFilterToolButton->setMenu(&m_plantTypeSortMenu);
+    connect(m_plantTypeSortByCommonNameAction, &QAction::triggered, this,
+            &SetupConfigureDialog::plantTypeSortByCommonNameActivated);
+    connect(m_plantTypeSortByScientificNameAction, &QAction::triggered, this,
+            &SetupConfigureDialog::plantTypeSortByScientificNameActivated);
 
     m_sensorNetworkTreeWidgetItem = new QTreeWidgetItem(QStringList(QStringLiteral("Sensor Network")));
     m_treeWidget->addTopLevelItem(m_sensorNetworkTreeWidgetItem);

@@ -8,10 +8,14 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QDialog>
+#include <QHash>
+#include <QSet>
 #include <QList>
 #include <QMenu>
 #include <QSslError>
 #include <QString>
+
+#include <functional>
 
 class Authentication;
 class CombinedDeviceChannels;
@@ -24,6 +28,9 @@ class DeviceTransformations;
 class DeviceTypes;
 class Devices;
 class Models;
+class Plant;
+class PlantType;
+class QLabel;
 class Permissions;
 class PlantTypes;
 class Plants;
@@ -99,7 +106,48 @@ public:
     void setupSensorUpdate(SetupSensor *setupSensor);
     void setupPlantDeviceUpdate(SetupPlantDevice *setupPlantDevice);
 
+    // Device page (setupconfiguredialog_devicepage.cpp)
+    void deviceUpdateGui(SetupDevice *setupDevice);
+    void deviceUpdate(Device *device);
+    void setupDeviceUpdate(SetupDevice *setupDevice);
+    // Plant page (setupconfiguredialog_plantpage.cpp)
+    void setupPlantUpdateGui(SetupPlant *setupPlant);
+    void setupPlantUpdate(SetupPlant *setupPlant);
+    void plantUpdate(Plant *plant);
+    // Model page (setupconfiguredialog_modelpage.cpp)
+    void setupModelUpdateGui(SetupModel *setupModel);
+    void setupModelUpdate(SetupModel *setupModel, bool recalculate);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+public Q_SLOTS:
+    void done(int result) override;
+
 private Q_SLOTS:
+    void deviceNameTextChanged(QString text);
+    void deviceSerialNumberTextChanged(QString text);
+    void deviceDescriptionTextChanged();
+    void setupDeviceLocationLatitudeValueChanged(double value);
+    void setupDeviceLocationLongitudeValueChanged(double value);
+    void setupDeviceLocationAltitudeTextChanged(QString text);
+    void setupPlantNameTextChanged(QString text);
+    void setupPlantTypeActivated();
+    void plantTypeSortByCommonNameActivated();
+    void plantTypeSortByScientificNameActivated();
+    void setupPlantLocationLatitudeValueChanged(double value);
+    void setupPlantLocationLongitudeValueChanged(double value);
+    void setupPlantLocationAltitudeTextChanged(QString text);
+    void setupPlantHeightTextChanged(QString text);
+    void setupPlantLengthTextChanged(QString text);
+    void setupModelNameTextChanged(QString text);
+    void setupModelDescriptionTextChanged();
+    void setupModelStartAtClicked();
+    void setupModelStartAtDateTimeChanged();
+    void setupModelStopAtClicked();
+    void setupModelStopAtDateTimeChanged();
+    void setupModelSimulationClicked();
+    void setupModelCalibrationClicked();
     void treeWidgetCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void treeWidgetRenameSetupDeviceItems(SetupDevice *setupDevice, QString newText);
     void addToolButtonClicked();
@@ -132,6 +180,33 @@ private:
     QString setupParameter() const;
     bool mayAdd();
     bool mayRemove();
+
+    // Pages
+    bool currentDevice(SetupDevice **setupDevice, Device **device);
+    void deviceFieldEdited(std::function<void(Device *)> const &write);
+    SetupPlant *currentSetupPlant();
+    void plantFieldEdited(std::function<void(Plant *)> const &write);
+    QString plantTypeLabel(PlantType *type) const;
+    void plantTypesFill(PlantType *current);
+    void plantTypeSortBy(bool commonFirst);
+    SetupModel *currentSetupModel();
+    void setupModelFieldEdited(bool calculation, std::function<void(SetupModel *)> const &write);
+    void setupModelFlush(QTreeWidgetItem *modelItem);
+    static QString alsoInToolTip(QString const &opening, QStringList const &setupNames, QStringList const &memberNames);
+    static void showAlsoIn(QList<QLabel *> const &markers, QList<QLabel *> const &shown, QString const &toolTip);
+
+    // Writes of whole records: one at a time per record, in edit order.
+    static QString recordKey(char const *resource, int id);
+    void sendRecordPut(QString const &key, QString const &path, QString const &parameters, QByteArray const &body);
+    // The answer to a record's PUT: false when refused (reported once per
+    // record until the selection changes) or overtaken by a later PUT.
+    bool replyPutAnswered(char const *resource, QXmlStreamAttributes const &attributes);
+    template<class List>
+    void replyReread(List *list, QString const &element, QXmlStreamAttributes const &attributes,
+                     std::function<void(int)> const &refill);
+    // The Id labels show which of their records the service refused.
+    void showUnsaved(QLabel *label, QStringList const &keys);
+    void unsavedMarkersUpdate();
 
     // Selection (setupconfiguredialog_selection.cpp)
     DeviceCategory *categoryOfDevice(Device *device);
@@ -189,6 +264,15 @@ public:
     QList<QTreeWidgetItem *> m_setupModelItems;
     QList<SetupModel *> m_itemSetupModels;
     bool m_setupModelChanged = false;
+    // Records whose latest PUT the service refused, and those reported since
+    // the selection last changed.
+    QSet<QString> m_unsavedKeys;
+    QSet<QString> m_reportedKeys;
+    QHash<QLabel *, QPair<QString, QStringList>> m_unsavedLabels;
+    // The reply being parsed: the key of its request, and whether it answers
+    // the newest request of that key.
+    QString m_replyKey;
+    bool m_replyNewest = true;
 
     // Add dialogs, made once and run again for every addition.
     SetupAddDeviceDialog *m_setupAddDeviceDialog = nullptr;

@@ -6,6 +6,7 @@
 #include "setuprequestsender.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QDebug>
 #include <QNetworkReply>
 #include <QTreeWidgetItem>
@@ -54,7 +55,79 @@ void SetupConfigureDialog::networkReply(SetupRequestSender::Reply const &reply)
         qDebug() << "SetupConfigureDialog::networkReply - could not get HTTP status code";
         return;
     }
+    m_replyKey = reply.key;
+    m_replyNewest = reply.newest;
     parseReply(reply.body);
+    m_replyKey.clear();
+    m_replyNewest = true;
+}
+
+QString SetupConfigureDialog::recordKey(char const *resource, int id)
+{
+    return QStringLiteral("PUT %1 %2").arg(QLatin1String(resource)).arg(id);
+}
+
+void SetupConfigureDialog::sendRecordPut(QString const &key, QString const &path, QString const &parameters,
+                                         QByteArray const &body)
+{
+    m_sender->sendInOrder("PUT", path, parameters, body, key);
+}
+
+bool SetupConfigureDialog::replyPutAnswered(char const *resource, QXmlStreamAttributes const &attributes)
+{
+    QString const key = recordKey(resource, intAttribute(attributes, QStringLiteral("Id")));
+    if (intAttribute(attributes, QStringLiteral("Error")) != 0) {
+        m_unsavedKeys.insert(key);
+        unsavedMarkersUpdate();
+        if (!m_reportedKeys.contains(key)) {
+            m_reportedKeys.insert(key);
+            Prompt::critical(this, QStringLiteral("Change not saved"),
+                             QStringLiteral("The service did not store the change of %1 %2; the edit is kept here.")
+                                 .arg(QLatin1String(resource))
+                                 .arg(intAttribute(attributes, QStringLiteral("Id"))));
+        }
+        return false;
+    }
+    // Replayed bodies carry no key: they count as the newest.
+    if (!m_replyKey.isEmpty() && (m_replyKey != key || !m_replyNewest))
+        return false;
+    if (m_unsavedKeys.remove(key))
+        unsavedMarkersUpdate();
+    return true;
+}
+
+template<class List>
+void SetupConfigureDialog::replyReread(List *list, QString const &element, QXmlStreamAttributes const &attributes,
+                                       std::function<void(int)> const &refill)
+{
+    int const id = intAttribute(attributes, QStringLiteral("Id"));
+    auto *stored = list->withId(id);
+    if (!stored)
+        return;
+    // Read into a copy first: a record cut off in the reply changes nothing.
+    auto copy = *stored;
+    QIODevice *whole = extract(element);
+    if (!whole || !copy.parse(whole))
+        return;
+    *stored = copy;
+    refill(id);
+}
+
+void SetupConfigureDialog::showUnsaved(QLabel *label, QStringList const &keys)
+{
+    m_unsavedLabels.insert(label, qMakePair(label->text(), keys));
+    unsavedMarkersUpdate();
+}
+
+void SetupConfigureDialog::unsavedMarkersUpdate()
+{
+    for (auto it = m_unsavedLabels.constBegin(); it != m_unsavedLabels.constEnd(); ++it) {
+        bool unsaved = false;
+        for (QString const &key : it.value().second)
+            unsaved = unsaved || m_unsavedKeys.contains(key);
+        it.key()->setText(unsaved ? it.value().first + QStringLiteral(" (not saved)") : it.value().first);
+        it.key()->setStyleSheet(unsaved ? QStringLiteral("color: red;") : QString());
+    }
 }
 
 void SetupConfigureDialog::parseReplies(QList<QByteArray> const &bodies)
@@ -202,6 +275,8 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
     if (name == QLatin1String("SetupDevice")) {
         if (wrapperOpen(QStringLiteral("SetupDevicesDeleteWithId")))
             replySetupDeviceRemoved(intAttribute(attributes, QStringLiteral("Id")));
+        else if (wrapperOpen(QStringLiteral("SetupDevicesPut")))
+            replyPutAnswered("SetupDevices", attributes);
     } else if (name == QLatin1String("SetupGateway")) {
         if (wrapperOpen(QStringLiteral("SetupGatewaysPost")))
             replyLinkAdded(m_setupGateways, m_setupGatewayItems, m_itemSetupGateways, name);
@@ -233,6 +308,18 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
     } else if (name == QLatin1String("SetupPlant")) {
         if (wrapperOpen(QStringLiteral("SetupPlantsDeleteWithId")))
             removed(m_setupPlants, m_setupPlantItems, m_itemSetupPlants);
+        else if (wrapperOpen(QStringLiteral("SetupPlantsPut")) && replyPutAnswered("SetupPlants", attributes))
+            replyReread(m_setupPlants, name, attributes, [this](int id) {
+                SetupPlant *setupPlant = m_setupPlants->setupPlantWithId(id);
+                if (setupPlant && currentSetupPlant() == setupPlant)
+                    setupPlantUpdateGui(setupPlant);
+            });
+    } else if (name == QLatin1String("Plant")) {
+        if (wrapperOpen(QStringLiteral("PlantsPut")) && replyPutAnswered("Plants", attributes))
+            replyReread(m_plants, name, attributes, [](int) {});
+    } else if (name == QLatin1String("Device")) {
+        if (wrapperOpen(QStringLiteral("DevicesPut")))
+            replyPutAnswered("Devices", attributes);
     } else if (name == QLatin1String("SetupPlantDevice")) {
         if (wrapperOpen(QStringLiteral("SetupPlantDevicesPost")))
             replyLinkAdded(m_setupPlantDevices, m_setupPlantDeviceItems, m_itemSetupPlantDevices, name);
@@ -241,6 +328,12 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
     } else if (name == QLatin1String("SetupModel")) {
         if (wrapperOpen(QStringLiteral("SetupModelsDeleteWithId")))
             removed(m_setupModels, m_setupModelItems, m_itemSetupModels);
+        else if (wrapperOpen(QStringLiteral("SetupModelsPut")) && replyPutAnswered("SetupModels", attributes))
+            replyReread(m_setupModels, name, attributes, [this](int id) {
+                SetupModel *setupModel = m_setupModels->setupModelWithId(id);
+                if (setupModel && currentSetupModel() == setupModel)
+                    setupModelUpdateGui(setupModel);
+            });
     }
     return true;
 }

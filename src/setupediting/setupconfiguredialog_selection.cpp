@@ -2,13 +2,15 @@
 
 #include <QTreeWidgetItem>
 
-void SetupConfigureDialog::treeWidgetCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *)
+void SetupConfigureDialog::treeWidgetCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous)
 {
     m_deviceWidget->hide();
     m_plantWidget->hide();
     m_modelWidget->hide();
     m_addToolButton->setEnabled(false);
     m_removeToolButton->setEnabled(false);
+    setupModelFlush(previous);
+    m_reportedKeys.clear();
     if (!current)
         return;
 
@@ -43,6 +45,14 @@ void SetupConfigureDialog::treeWidgetCurrentItemChanged(QTreeWidgetItem *current
         m_removeToolButton->setEnabled(kind.remove);
         if (kind.page)
             kind.page->show();
+        if (kind.page == m_deviceWidget) {
+            deviceUpdateGui(setupDeviceForCurrentTreeWidgetItem());
+        } else if (kind.page == m_plantWidget) {
+            setupPlantUpdateGui(currentSetupPlant());
+        } else if (kind.page == m_modelWidget) {
+            m_setupModelChanged = false;
+            setupModelUpdateGui(currentSetupModel());
+        }
         return;
     }
 }

@@ -8,7 +8,9 @@
 #include <QNetworkRequest>
 
 SetupRequestSender::SetupRequestSender(Authentication const *authentication)
-    : m_serviceRequest(authentication, QString()), m_manager(NetworkAccess::create(this))
+    : m_liveAuthentication(authentication),
+      m_serviceRequest(authentication, QString()),
+      m_manager(NetworkAccess::create(this))
 {
     connect(m_manager, &QNetworkAccessManager::finished, this, &SetupRequestSender::finished);
 }
@@ -42,19 +44,47 @@ QNetworkReply *SetupRequestSender::send(QByteArray const &method, QString const 
     return reply;
 }
 
+void SetupRequestSender::sendInOrder(QByteArray const &method, QString const &path, QString const &parameters,
+                                     QByteArray const &body, QString const &key)
+{
+    if (busy(key)) {
+        m_waiting[key].append(Waiting{method, path, parameters, body});
+        return;
+    }
+    send(method, path, parameters, body, key);
+}
+
+int SetupRequestSender::waiting() const
+{
+    int count = 0;
+    for (auto const &queue : m_waiting)
+        count += queue.size();
+    return count;
+}
+
 void SetupRequestSender::finished(QNetworkReply *reply)
 {
     QString const key = m_keys.take(reply);
+    bool newest = true;
     if (!key.isEmpty()) {
         bool stillBusy = false;
         for (QString const &k : qAsConst(m_keys))
             stillBusy = stillBusy || k == key;
         if (!stillBusy)
             m_busyKeys.remove(key);
+        newest = !stillBusy && !m_waiting.contains(key);
+        // The next of its key goes out now, whether or not anyone reads it.
+        auto next = m_waiting.find(key);
+        if (next != m_waiting.end() && !stillBusy) {
+            Waiting const request = next->takeFirst();
+            if (next->isEmpty())
+                m_waiting.erase(next);
+            send(request.method, request.path, request.parameters, request.body, key);
+        }
     }
     if (m_released) {
         reply->deleteLater();
-        if (m_keys.isEmpty())
+        if (m_keys.isEmpty() && m_waiting.isEmpty())
             deleteLater();
         return;
     }
@@ -64,6 +94,7 @@ void SetupRequestSender::finished(QNetworkReply *reply)
     if (arrived.hasStatus)
         arrived.body = reply->readAll();
     arrived.key = key;
+    arrived.newest = newest;
     deliver(arrived);
 }
 
@@ -94,10 +125,12 @@ void SetupRequestSender::deleteFinished()
 void SetupRequestSender::release()
 {
     m_released = true;
+    m_releasedAuthentication = std::make_unique<Authentication>(*m_liveAuthentication);
+    m_serviceRequest = ServiceRequest(m_releasedAuthentication.get(), QString());
     m_handler = Handler();
     m_queue.clear();
     if (!m_delivering)
         deleteFinished();
-    if (m_keys.isEmpty())
+    if (m_keys.isEmpty() && m_waiting.isEmpty())
         deleteLater();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "authentication.h"
 #include "servicerequest.h"
 
 #include <QByteArray>
@@ -10,8 +11,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
-class Authentication;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -32,6 +33,9 @@ public:
         bool hasStatus = false;
         QByteArray body;
         QString key;
+        // False when a later request of the same key waits or is in flight
+        // (sendInOrder): the reply answers an edit that was overtaken.
+        bool newest = true;
     };
     using Handler = std::function<void(Reply const &)>;
 
@@ -44,8 +48,15 @@ public:
     QNetworkReply *send(QByteArray const &method, QString const &path, QString const &parameters,
                         QByteArray const &body, QString const &key = QString());
 
+    // Requests of one key leave one at a time, in the order of the calls,
+    // each with the body it was given; the next goes out when the reply to
+    // the one before has come (also after release()).
+    void sendInOrder(QByteArray const &method, QString const &path, QString const &parameters,
+                     QByteArray const &body, QString const &key);
+
     bool busy(QString const &key) const { return !key.isEmpty() && m_busyKeys.contains(key); }
     int inFlight() const { return m_keys.size(); }
+    int waiting() const;
 
     // The handler gets every reply in arrival order. A reply that comes
     // while the handler runs (a box of it spins the event loop) waits until
@@ -64,8 +75,20 @@ private:
     void finished(QNetworkReply *reply);
     void deleteFinished();
 
+    Authentication const *m_liveAuthentication;
     ServiceRequest m_serviceRequest;
+    // Taken at release(): requests still waiting go out after the dialog,
+    // and perhaps the account record, are gone.
+    std::unique_ptr<Authentication> m_releasedAuthentication;
     QNetworkAccessManager *m_manager;
+    struct Waiting
+    {
+        QByteArray method;
+        QString path;
+        QString parameters;
+        QByteArray body;
+    };
+    QHash<QString, QList<Waiting>> m_waiting;
     QHash<QNetworkReply *, QString> m_keys;
     QSet<QString> m_busyKeys;
     Handler m_handler;

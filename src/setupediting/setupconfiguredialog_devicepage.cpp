@@ -1,0 +1,166 @@
+#include "setupconfiguredialog.h"
+
+#include "settingsdialog.h"
+#include "setupreplyframe.h"
+
+#include <QPixmap>
+#include <QTreeWidgetItem>
+
+namespace {
+
+// Blocks a widget's change signals while a fill writes it.
+template<class Widget, class Write>
+void quietly(Widget *widget, Write write)
+{
+    bool const blocked = widget->blockSignals(true);
+    write(widget);
+    widget->blockSignals(blocked);
+}
+
+}
+
+QString SetupConfigureDialog::alsoInToolTip(QString const &opening, QStringList const &setupNames,
+                                            QStringList const &memberNames)
+{
+    QString text = opening;
+    for (int i = 0; i < setupNames.size(); ++i)
+        text += QStringLiteral(" - ") + setupNames.at(i) + QStringLiteral(" (") + memberNames.value(i) + QStringLiteral(")\n");
+    return text + QStringLiteral("Changing this property will also affect these setups.");
+}
+
+void SetupConfigureDialog::showAlsoIn(QList<QLabel *> const &markers, QList<QLabel *> const &shown, QString const &toolTip)
+{
+    QPixmap const icon = QPixmap(QStringLiteral(":/Quorvane/icons/48x48/Error.png"))
+                             .scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    for (QLabel *marker : markers) {
+        marker->setText(QString());
+        marker->setToolTip(toolTip);
+        marker->setPixmap(icon);
+        marker->setVisible(shown.contains(marker));
+    }
+}
+
+void SetupConfigureDialog::deviceUpdateGui(SetupDevice *setupDevice)
+{
+    if (!setupDevice)
+        return;
+    Device *device = m_devices->deviceWithId(setupDevice->DeviceId);
+    if (!device)
+        return;
+    quietly(m_deviceNameLineEdit, [&](QLineEdit *edit) { edit->setText(setupDevice->Name); });
+    m_deviceIdLabel->setText(QStringLiteral("DID ") + QString::number(device->Id));
+    showUnsaved(m_deviceIdLabel, {recordKey("Devices", device->Id), recordKey("SetupDevices", setupDevice->Id)});
+
+    QList<QLabel *> const markers = {m_deviceSerialNumberAlsoInLabel, m_deviceDescriptionAlsoInLabel,
+                                     m_deviceLocationAlsoInLabel, m_deviceChannelsAlsoInLabel,
+                                     m_deviceTransformationsAlsoInLabel};
+    for (QLabel *marker : markers)
+        marker->hide();
+    if (!setupDevice->alsoInSetupIds.isEmpty()) {
+        QList<QLabel *> shown = {m_deviceSerialNumberAlsoInLabel, m_deviceDescriptionAlsoInLabel,
+                                 m_deviceLocationAlsoInLabel, m_deviceTransformationsAlsoInLabel};
+        if (device->Type == 1)
+            shown.append(m_deviceChannelsAlsoInLabel);
+        showAlsoIn(markers, shown,
+                   alsoInToolTip(QStringLiteral("This device is also used in other setups:\n"),
+                                 setupDevice->alsoInSetupNames, setupDevice->alsoInSetupDeviceNames));
+    }
+
+    quietly(m_deviceSerialNumberLineEdit, [&](QLineEdit *edit) { edit->setText(device->SerialNumber); });
+    // Plain text: a description that looks like markup is shown as typed.
+    quietly(m_deviceDescriptionTextEdit, [&](QTextEdit *edit) { edit->setPlainText(device->Description); });
+    quietly(m_deviceLocationLatitudeSpinBox, [&](QDoubleSpinBox *box) { box->setValue(device->LocationLatitude); });
+    quietly(m_deviceLocationLongitudeSpinBox, [&](QDoubleSpinBox *box) { box->setValue(device->LocationLongitude); });
+    quietly(m_deviceLocationAltitudeLineEdit,
+            [&](QLineEdit *edit) { edit->setText(QString::number(device->LocationAltitude, 'g', 6)); });
+
+    bool const combined = device->Type == 1;
+    m_deviceChannelsLabel->setVisible(combined);
+    m_deviceChannelsWidget->setVisible(combined);
+    for (QToolButton *button : {m_deviceChannelsAddToolButton, m_deviceChannelsRemoveToolButton,
+                                m_deviceChannelsEditToolButton, m_deviceTransformationsAddToolButton,
+                                m_deviceTransformationsRemoveToolButton, m_deviceTransformationsMoveUpToolButton,
+                                m_deviceTransformationsMoveDownToolButton, m_deviceTransformationsEditToolButton})
+        button->setEnabled(false);
+}
+
+bool SetupConfigureDialog::currentDevice(SetupDevice **setupDevice, Device **device)
+{
+    *setupDevice = setupDeviceForCurrentTreeWidgetItem();
+    *device = *setupDevice ? m_devices->deviceWithId((*setupDevice)->DeviceId) : nullptr;
+    return *device != nullptr;
+}
+
+void SetupConfigureDialog::deviceNameTextChanged(QString text)
+{
+    SetupDevice *setupDevice = nullptr;
+    Device *device = nullptr;
+    if (!currentDevice(&setupDevice, &device))
+        return;
+    DeviceType *type = nullptr;
+    if (device->Type == 0) {
+        type = m_deviceTypes->deviceTypeWithId(device->DeviceTypeId);
+        if (!type)
+            return;
+    }
+    if (text.isEmpty() && (device->Type == 0 || device->Type == 1)) {
+        QString const prefix = device->Type == 1 ? QStringLiteral("Combined device") : type->Name;
+        text = prefix + QStringLiteral(" [DID ") + QString::number(device->Id) + QLatin1Char(']');
+        quietly(m_deviceNameLineEdit, [&](QLineEdit *edit) { edit->setText(text); });
+    }
+    treeWidgetRenameSetupDeviceItems(setupDevice, text);
+    setupDevice->Name = text;
+    setupDeviceUpdate(setupDevice);
+}
+
+void SetupConfigureDialog::deviceFieldEdited(std::function<void(Device *)> const &write)
+{
+    SetupDevice *setupDevice = nullptr;
+    Device *device = nullptr;
+    if (!currentDevice(&setupDevice, &device))
+        return;
+    write(device);
+    deviceUpdate(device);
+}
+
+void SetupConfigureDialog::deviceSerialNumberTextChanged(QString text)
+{
+    deviceFieldEdited([&](Device *device) { device->SerialNumber = text; });
+}
+
+void SetupConfigureDialog::deviceDescriptionTextChanged()
+{
+    deviceFieldEdited([&](Device *device) { device->Description = m_deviceDescriptionTextEdit->toPlainText(); });
+}
+
+void SetupConfigureDialog::setupDeviceLocationLatitudeValueChanged(double value)
+{
+    deviceFieldEdited([&](Device *device) { device->LocationLatitude = value; });
+}
+
+void SetupConfigureDialog::setupDeviceLocationLongitudeValueChanged(double value)
+{
+    deviceFieldEdited([&](Device *device) { device->LocationLongitude = value; });
+}
+
+void SetupConfigureDialog::setupDeviceLocationAltitudeTextChanged(QString text)
+{
+    // Not a number: 0; the field keeps what was typed.
+    deviceFieldEdited([&](Device *device) { device->LocationAltitude = text.toDouble(); });
+}
+
+void SetupConfigureDialog::deviceUpdate(Device *device)
+{
+    if (!device)
+        return;
+    sendRecordPut(recordKey("Devices", device->Id), QStringLiteral("/Devices"), setupParameter(),
+                  SetupReplyFrame::listBody("Devices", *device, true));
+}
+
+void SetupConfigureDialog::setupDeviceUpdate(SetupDevice *setupDevice)
+{
+    if (!setupDevice)
+        return;
+    sendRecordPut(recordKey("SetupDevices", setupDevice->Id), QStringLiteral("/SetupDevices"), setupParameter(),
+                  SetupReplyFrame::listBody("SetupDevices", *setupDevice, true));
+}

@@ -1,0 +1,179 @@
+#include "setupconfiguredialog.h"
+
+#include "settingsdialog.h"
+#include "setupreplyframe.h"
+
+#include <QAction>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+
+namespace {
+
+template<class Widget, class Write>
+void quietly(Widget *widget, Write write)
+{
+    bool const blocked = widget->blockSignals(true);
+    write(widget);
+    widget->blockSignals(blocked);
+}
+
+// Sets a line edit's text and keeps its cursor where it was.
+void setKeepingCursor(QLineEdit *edit, QString const &text)
+{
+    int const cursor = edit->cursorPosition();
+    quietly(edit, [&](QLineEdit *e) {
+        e->setText(text);
+        e->setCursorPosition(cursor);
+    });
+}
+
+}
+
+QString SetupConfigureDialog::plantTypeLabel(PlantType *type) const
+{
+    return m_plantTypeSortByCommonNameAction->isChecked() ? type->commonAndScientificName()
+                                                          : type->scientificAndCommonName();
+}
+
+void SetupConfigureDialog::plantTypesFill(PlantType *current)
+{
+    // Each entry holds its type's Id: two types may share a label.
+    QList<QPair<QString, int>> labels;
+    for (int i = 0; i < m_plantTypes->size(); ++i)
+        if (PlantType *type = m_plantTypes->plantType(i))
+            labels.append({plantTypeLabel(type), type->Id});
+    std::stable_sort(labels.begin(), labels.end(), [](auto const &a, auto const &b) { return a.first < b.first; });
+    m_plantTypeComboBox->clear();
+    for (auto const &label : qAsConst(labels))
+        m_plantTypeComboBox->addItem(label.first, label.second);
+    if (current)
+        m_plantTypeComboBox->setCurrentIndex(m_plantTypeComboBox->findData(current->Id));
+}
+
+void SetupConfigureDialog::setupPlantUpdateGui(SetupPlant *setupPlant)
+{
+    if (!setupPlant)
+        return;
+    Plant *plant = m_plants->plantWithId(setupPlant->PlantId);
+    PlantType *type = plant ? m_plantTypes->plantTypeWithId(plant->PlantTypeId) : nullptr;
+    if (!type)
+        return;
+    setKeepingCursor(m_plantNameLineEdit, setupPlant->Name);
+    m_plantIdLabel->setText(QStringLiteral("Id: ") + QString::number(plant->Id));
+    showUnsaved(m_plantIdLabel, {recordKey("Plants", plant->Id), recordKey("SetupPlants", setupPlant->Id)});
+    QList<QLabel *> const markers = {m_plantTypeAlsoInLabel, m_plantLocationAlsoInLabel, m_plantHeightAlsoInLabel,
+                                     m_plantLengthAlsoInLabel};
+    if (setupPlant->alsoInSetupIds.isEmpty()) {
+        for (QLabel *marker : markers)
+            marker->hide();
+    } else {
+        showAlsoIn(markers, markers,
+                   alsoInToolTip(QStringLiteral("This plant is also used in other setups:\n"), setupPlant->alsoInSetupNames,
+                                 setupPlant->alsoInSetupPlantNames));
+    }
+    plantTypesFill(type);
+    quietly(m_plantLocationLatitudeSpinBox, [&](QDoubleSpinBox *box) { box->setValue(plant->LocationLatitude); });
+    quietly(m_plantLocationLongitudeSpinBox, [&](QDoubleSpinBox *box) { box->setValue(plant->LocationLongitude); });
+    quietly(m_plantLocationAltitudeLineEdit,
+            [&](QLineEdit *edit) { edit->setText(QString::number(plant->LocationAltitude, 'g', 6)); });
+    quietly(m_plantHeightLineEdit, [&](QLineEdit *edit) { edit->setText(QString::number(plant->Height, 'g', 6)); });
+    quietly(m_plantLengthLineEdit, [&](QLineEdit *edit) { edit->setText(QString::number(plant->Length, 'g', 6)); });
+}
+
+SetupPlant *SetupConfigureDialog::currentSetupPlant()
+{
+    int const position = m_setupPlantItems.indexOf(m_treeWidget->currentItem());
+    return position >= 0 ? m_itemSetupPlants.at(position) : nullptr;
+}
+
+void SetupConfigureDialog::setupPlantNameTextChanged(QString text)
+{
+    SetupPlant *setupPlant = currentSetupPlant();
+    if (!setupPlant)
+        return;
+    m_treeWidget->currentItem()->setText(0, text);
+    setupPlant->Name = text;
+    setupPlantUpdate(setupPlant);
+}
+
+void SetupConfigureDialog::plantFieldEdited(std::function<void(Plant *)> const &write)
+{
+    SetupPlant *setupPlant = currentSetupPlant();
+    Plant *plant = setupPlant ? m_plants->plantWithId(setupPlant->PlantId) : nullptr;
+    if (!plant)
+        return;
+    write(plant);
+    plantUpdate(plant);
+}
+
+void SetupConfigureDialog::setupPlantTypeActivated()
+{
+    PlantType *type = m_plantTypes->plantTypeWithId(
+        m_plantTypeComboBox->currentIndex() < 0 ? -1 : m_plantTypeComboBox->currentData().toInt());
+    if (!type)
+        return;
+    plantFieldEdited([&](Plant *plant) { plant->PlantTypeId = type->Id; });
+}
+
+void SetupConfigureDialog::plantTypeSortBy(bool commonFirst)
+{
+    m_plantTypeSortByCommonNameAction->setChecked(commonFirst);
+    m_plantTypeSortByScientificNameAction->setChecked(!commonFirst);
+    SetupPlant *setupPlant = currentSetupPlant();
+    Plant *plant = setupPlant ? m_plants->plantWithId(setupPlant->PlantId) : nullptr;
+    PlantType *type = plant ? m_plantTypes->plantTypeWithId(plant->PlantTypeId) : nullptr;
+    if (type)
+        plantTypesFill(type);
+}
+
+void SetupConfigureDialog::plantTypeSortByCommonNameActivated()
+{
+    plantTypeSortBy(true);
+}
+
+void SetupConfigureDialog::plantTypeSortByScientificNameActivated()
+{
+    plantTypeSortBy(false);
+}
+
+void SetupConfigureDialog::setupPlantLocationLatitudeValueChanged(double value)
+{
+    plantFieldEdited([&](Plant *plant) { plant->LocationLatitude = value; });
+}
+
+void SetupConfigureDialog::setupPlantLocationLongitudeValueChanged(double value)
+{
+    plantFieldEdited([&](Plant *plant) { plant->LocationLongitude = value; });
+}
+
+void SetupConfigureDialog::setupPlantLocationAltitudeTextChanged(QString text)
+{
+    plantFieldEdited([&](Plant *plant) { plant->LocationAltitude = text.toDouble(); });
+}
+
+void SetupConfigureDialog::setupPlantHeightTextChanged(QString text)
+{
+    plantFieldEdited([&](Plant *plant) { plant->Height = text.toDouble(); });
+}
+
+void SetupConfigureDialog::setupPlantLengthTextChanged(QString text)
+{
+    plantFieldEdited([&](Plant *plant) { plant->Length = text.toDouble(); });
+}
+
+void SetupConfigureDialog::setupPlantUpdate(SetupPlant *setupPlant)
+{
+    if (!setupPlant)
+        return;
+    sendRecordPut(recordKey("SetupPlants", setupPlant->Id), QStringLiteral("/SetupPlants"), QString(),
+                  SetupReplyFrame::listBody("SetupPlants", *setupPlant, true));
+}
+
+void SetupConfigureDialog::plantUpdate(Plant *plant)
+{
+    if (!plant)
+        return;
+    sendRecordPut(recordKey("Plants", plant->Id), QStringLiteral("/Plants"), setupParameter(),
+                  SetupReplyFrame::listBody("Plants", *plant, true));
+}

@@ -1,0 +1,406 @@
+#include "setupconfiguredialog.h"
+#include "setupeditingfixture.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+
+// The device, plant and model pages of the configure dialog: what a fill
+// shows, the PUT each edit sends, the answers to those PUTs, and the
+// recalculating write of a model when it is left or the window closes.
+class TestSetupConfigurePages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void selectingSendsNothing();
+    void deviceFill();
+    void serialNumberKeystrokes();
+    void deviceName_data();
+    void deviceName();
+    void altitudeText_data();
+    void altitudeText();
+    void plantEdits();
+    void modelRecalculation_data();
+    void modelRecalculation();
+    void modelNameDefault();
+    void refusedPutReportedOnce();
+    void confirmedPutRefillsPage();
+    void putsOfOneRecordInOrder();
+    void closedWithPutsWaiting();
+    void render();
+
+private:
+    template<class T>
+    static T *child(QObject *dialog, char const *name)
+    {
+        return dialog->findChild<T *>(QLatin1String(name));
+    }
+    static QTreeWidget *tree(SetupConfigureDialog &dialog) { return child<QTreeWidget>(&dialog, "m_treeWidget"); }
+    static void select(SetupConfigureDialog &dialog, QString const &path)
+    {
+        QTreeWidgetItem *item = itemAt(tree(dialog), path);
+        QVERIFY2(item, qPrintable(path));
+        tree(dialog)->setCurrentItem(item);
+    }
+    // Every PUT answered as stored, echoing the record's Id.
+    static void acknowledge(FakeService &service, QByteArray error = "0")
+    {
+        for (QString resource : {"Devices", "SetupDevices", "Plants", "SetupPlants", "SetupModels"}) {
+            QString const element = resource.left(resource.size() - 1);
+            service.on("PUT", "^" + resource + "$", [=](FakeRequest const &r, QRegularExpressionMatch const &) {
+                QString const id = QRegularExpression("<" + element + " Id=\"(-?\\d+)\"").match(QString::fromUtf8(r.body)).captured(1);
+                return FakeService::ok(SetupEditingFixture::reply(
+                    resource.toUtf8() + "Put", "<" + element.toUtf8() + " Id=\"" + id.toUtf8() + "\" Error=\"" + error + "\"></"
+                                                   + element.toUtf8() + ">"));
+            });
+        }
+    }
+    static QList<QByteArray> bodies(SetupEditingFixture &f, QString const &resource)
+    {
+        QList<QByteArray> result;
+        for (FakeRequest const &r : f.service.requests())
+            if (r.method == "PUT" && r.resource == resource)
+                result << r.body;
+        return result;
+    }
+    static bool settled(SetupEditingFixture &f, int count)
+    {
+        return QTest::qWaitFor([&] { return f.service.requests().size() >= count; }, 5000);
+    }
+};
+
+static QByteArray const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+void TestSetupConfigurePages::selectingSendsNothing()
+{
+    SetupEditingFixture f;
+    acknowledge(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    for (QString path : {"Devices/Sensors/Stem B", "Plants/Tree 1", "Plants/Tree 1/Stem B", "Sensor Network/Gate",
+                         "Sensor Network/Gate/Node1/Stem A", "Models/Water model", "Devices"})
+        select(dialog, path);
+    QTest::qWait(200);
+    QVERIFY(f.service.requests().isEmpty());
+}
+
+void TestSetupConfigurePages::deviceFill()
+{
+    SetupEditingFixture f;
+    Device *device = f.store->devices.deviceWithId(100);
+    device->SerialNumber = QStringLiteral("SN-7");
+    device->Description = QStringLiteral("<b>not bold</b>");
+    device->LocationLatitude = 123.4;
+    device->LocationLongitude = 5.25;
+    device->LocationAltitude = 12.3456789;
+    SetupDevice *setupDevice = f.store->setupDevices.setupDeviceWithId(200);
+    setupDevice->alsoInSetupIds = {4, 5};
+    setupDevice->alsoInSetupNames = QStringList({"Other", "Third"});
+    setupDevice->alsoInSetupDeviceNames = QStringList({"There", "Yonder"});
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    // A plant device shows the page of the mounted device.
+    select(dialog, "Plants/Tree 1/Stem B");
+    QVERIFY(!child<QWidget>(&dialog, "m_deviceWidget")->isHidden());
+    QCOMPARE(child<QLineEdit>(&dialog, "m_deviceNameLineEdit")->text(), QStringLiteral("Stem B"));
+    QCOMPARE(child<QLabel>(&dialog, "m_deviceIdLabel")->text(), QStringLiteral("DID 100"));
+    QCOMPARE(child<QLineEdit>(&dialog, "m_deviceSerialNumberLineEdit")->text(), QStringLiteral("SN-7"));
+    QCOMPARE(child<QTextEdit>(&dialog, "m_deviceDescriptionTextEdit")->toPlainText(), QStringLiteral("<b>not bold</b>"));
+    QCOMPARE(child<QDoubleSpinBox>(&dialog, "m_deviceLocationLatitudeSpinBox")->value(), 90.0);
+    QCOMPARE(child<QDoubleSpinBox>(&dialog, "m_deviceLocationLongitudeSpinBox")->value(), 5.25);
+    QCOMPARE(child<QLineEdit>(&dialog, "m_deviceLocationAltitudeLineEdit")->text(), QStringLiteral("12.3457"));
+    QCOMPARE(device->LocationLatitude, 123.4);
+    QString const tip = QStringLiteral("This device is also used in other setups:\n - Other (There)\n - Third (Yonder)\n"
+                                       "Changing this property will also affect these setups.");
+    for (char const *marker : {"m_deviceSerialNumberAlsoInLabel", "m_deviceDescriptionAlsoInLabel",
+                               "m_deviceLocationAlsoInLabel", "m_deviceTransformationsAlsoInLabel"}) {
+        QVERIFY2(!child<QLabel>(&dialog, marker)->isHidden(), marker);
+        QCOMPARE(child<QLabel>(&dialog, marker)->toolTip(), tip);
+    }
+    QVERIFY(child<QLabel>(&dialog, "m_deviceChannelsAlsoInLabel")->isHidden());
+    QVERIFY(child<QWidget>(&dialog, "m_deviceChannelsWidget")->isHidden());
+    // A device of this setup only shows no markers.
+    select(dialog, "Devices/Sensors/Stem A");
+    QVERIFY(child<QLabel>(&dialog, "m_deviceSerialNumberAlsoInLabel")->isHidden());
+}
+
+void TestSetupConfigurePages::serialNumberKeystrokes()
+{
+    SetupEditingFixture f;
+    acknowledge(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem A");
+    QTest::keyClicks(child<QLineEdit>(&dialog, "m_deviceSerialNumberLineEdit"), QStringLiteral("abc"));
+    QVERIFY(settled(f, 3));
+    QCOMPARE(f.sent("PUT"), QStringList({"Devices?app_key=test-application-key&setup_id=3", "Devices?app_key=test-application-key&setup_id=3", "Devices?app_key=test-application-key&setup_id=3"}));
+    QList<QByteArray> const sent = bodies(f, QStringLiteral("Devices"));
+    QStringList serials;
+    for (QByteArray const &body : sent) {
+        QVERIFY2(body.startsWith(declaration + " <Devices><Device Id=\"101\""), body.constData());
+        QVERIFY(body.endsWith("</Devices>"));
+        serials << QRegularExpression("SerialNumber=\"([^\"]*)\"").match(QString::fromUtf8(body)).captured(1);
+    }
+    QCOMPARE(serials, QStringList({"a", "ab", "abc"}));
+    QCOMPARE(f.store->devices.deviceWithId(101)->SerialNumber, QStringLiteral("abc"));
+}
+
+void TestSetupConfigurePages::deviceName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("body");  // empty: nothing is sent
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("default of a normal device") << "Devices/Sensors/Stem B" << ""
+        << QByteArray(" <SetupDevices><SetupDevice Id=\"200\" SetupId=\"3\" DeviceId=\"100\" Name=\"Dendrometer [DID 100]\">\n</SetupDevice>\n</SetupDevices>")
+        << "Dendrometer [DID 100]";
+    QTest::newRow("default of a combined device") << "Devices/Sensors/Combo" << ""
+        << QByteArray(" <SetupDevices><SetupDevice Id=\"204\" SetupId=\"3\" DeviceId=\"104\" Name=\"Combined device [DID 104]\">\n</SetupDevice>\n</SetupDevices>")
+        << "Combined device [DID 104]";
+    QTest::newRow("one blank") << "Devices/Sensors/Stem B" << " "
+        << QByteArray(" <SetupDevices><SetupDevice Id=\"200\" SetupId=\"3\" DeviceId=\"100\" Name=\" \">\n</SetupDevice>\n</SetupDevices>")
+        << " ";
+}
+
+void TestSetupConfigurePages::deviceName()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, shown);
+    SetupEditingFixture f;
+    acknowledge(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, path);
+    child<QLineEdit>(&dialog, "m_deviceNameLineEdit")->setText(typed);
+    QVERIFY(settled(f, 1));
+    QCOMPARE(f.sent("PUT"), QStringList({"SetupDevices?app_key=test-application-key&setup_id=3"}));
+    QCOMPARE(f.service.requests().first().body, declaration + body);
+    QCOMPARE(child<QLineEdit>(&dialog, "m_deviceNameLineEdit")->text(), shown);
+    // Every item of the setup device takes the name: under Devices and on the plant.
+    QVERIFY(tree(dialog)->currentItem()->text(0) == shown);
+    if (path.endsWith("Stem B")) {
+        QVERIFY(itemAt(tree(dialog), "Plants/Tree 1/" + shown));
+        QVERIFY(itemAt(tree(dialog), "Sensor Network/Gate/" + shown));
+    }
+}
+
+void TestSetupConfigurePages::altitudeText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("comma is no decimal point") << "12,5" << QStringList({"1", "12", "0", "0"});
+    QTest::newRow("exponent") << "1e3" << QStringList({"1", "0", "1000"});
+}
+
+void TestSetupConfigurePages::altitudeText()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, sent);
+    SetupEditingFixture f;
+    acknowledge(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem A");
+    auto *altitude = child<QLineEdit>(&dialog, "m_deviceLocationAltitudeLineEdit");
+    altitude->clear();
+    QVERIFY(settled(f, 1));
+    f.service.clearRequests();
+    QTest::keyClicks(altitude, typed);
+    QVERIFY(settled(f, sent.size()));
+    QStringList values;
+    for (QByteArray const &body : bodies(f, QStringLiteral("Devices")))
+        values << QRegularExpression("LocationAltitude=\"([^\"]*)\"").match(QString::fromUtf8(body)).captured(1);
+    QCOMPARE(values, sent);
+    QCOMPARE(altitude->text(), typed);
+}
+
+void TestSetupConfigurePages::plantEdits()
+{
+    SetupEditingFixture f;
+    acknowledge(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Plants/Tree 1");
+    QVERIFY(!child<QWidget>(&dialog, "m_plantWidget")->isHidden());
+    QCOMPARE(child<QLabel>(&dialog, "m_plantIdLabel")->text(), QStringLiteral("Id: 30"));
+    QCOMPARE(child<QComboBox>(&dialog, "m_plantTypeComboBox")->currentText(), QStringLiteral("Oak - Quercus"));
+    auto *name = child<QLineEdit>(&dialog, "m_plantNameLineEdit");
+    name->end(false);
+    QTest::keyClick(name, Qt::Key_2);
+    QVERIFY(settled(f, 1));
+    QCOMPARE(f.sent("PUT"), QStringList({"SetupPlants?app_key=test-application-key"}));
+    QCOMPARE(f.service.requests().first().body,
+             declaration + " <SetupPlants><SetupPlant Id=\"40\" SetupId=\"3\" PlantId=\"30\" Name=\"Tree 12\"></SetupPlant>\n</SetupPlants>");
+    QVERIFY(itemAt(tree(dialog), "Plants/Tree 12"));
+
+    f.service.clearRequests();
+    auto *height = child<QLineEdit>(&dialog, "m_plantHeightLineEdit");
+    height->clear();
+    QTest::keyClicks(height, QStringLiteral("25"));
+    QVERIFY(settled(f, 3));
+    QStringList heights;
+    for (QByteArray const &body : bodies(f, QStringLiteral("Plants"))) {
+        QVERIFY2(body.startsWith(declaration + " <Plants><Plant Id=\"30\""), body.constData());
+        heights << QRegularExpression(" Height=\"([^\"]*)\"").match(QString::fromUtf8(body)).captured(1);
+    }
+    QCOMPARE(heights, QStringList({"0", "2", "25"}));
+    QCOMPARE(f.sent("PUT"), QStringList({"Plants?app_key=test-application-key&setup_id=3", "Plants?app_key=test-application-key&setup_id=3", "Plants?app_key=test-application-key&setup_id=3"}));
+}
+
+void TestSetupConfigurePages::modelRecalculation_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("queries");
+    QStringList const flushed({"SetupModels?app_key=test-application-key&recalculate=0",
+                               "SetupModels?app_key=test-application-key&recalculate=1"});
+    QTest::newRow("another item selected") << "select" << flushed;
+    QTest::newRow("close button") << "close" << flushed;
+    QTest::newRow("escape") << "escape" << flushed;
+    QTest::newRow("description only") << "description" << QStringList({"SetupModels?app_key=test-application-key&recalculate=0"});
+}
+
+void TestSetupConfigurePages::modelRecalculation()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, queries);
+    SetupEditingFixture f;
+    acknowledge(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    dialog.show();
+    select(dialog, "Models/Water model");
+    QVERIFY(!child<QWidget>(&dialog, "m_modelWidget")->isHidden());
+    QCOMPARE(child<QLabel>(&dialog, "m_modelIdLabel")->text(), QStringLiteral("MID 300"));
+    if (how == "description")
+        child<QTextEdit>(&dialog, "m_modelDescriptionTextEdit")->setPlainText(QStringLiteral("dry"));
+    else
+        child<QCheckBox>(&dialog, "m_modelSimulationCheckBox")->click();
+    if (how == "select" || how == "description")
+        select(dialog, "Devices");
+    else if (how == "close")
+        dialog.close();
+    else
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(settled(f, queries.size()));
+    QTest::qWait(100);
+    QCOMPARE(f.sent("PUT"), queries);
+    for (QByteArray const &body : bodies(f, QStringLiteral("SetupModels")))
+        QVERIFY2(body.startsWith(declaration + " <SetupModels><SetupModel Id=\"300\" SetupId=\"3\" ModelId=\"1\" Name=\"Water model\""),
+                 body.constData());
+    if (how != "description")
+        QVERIFY(bodies(f, QStringLiteral("SetupModels")).last().contains("CalculateSimulation=\"1\""));
+    // Leaving again sends nothing more.
+    select(dialog, "Plants");
+    QTest::qWait(100);
+    QCOMPARE(f.sent("PUT").size(), queries.size());
+}
+
+void TestSetupConfigurePages::modelNameDefault()
+{
+    SetupEditingFixture f;
+    acknowledge(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Models/Water model");
+    child<QLineEdit>(&dialog, "m_modelNameLineEdit")->clear();
+    QVERIFY(settled(f, 1));
+    QCOMPARE(child<QLineEdit>(&dialog, "m_modelNameLineEdit")->text(), QStringLiteral("Water [MID 300]"));
+    QVERIFY(itemAt(tree(dialog), "Models/Water [MID 300]"));
+    QVERIFY(f.service.requests().first().body.contains("Name=\"Water [MID 300]\""));
+}
+
+void TestSetupConfigurePages::refusedPutReportedOnce()
+{
+    SetupEditingFixture f;
+    acknowledge(f.service, "1");
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Plants/Tree 1");
+    auto *name = child<QLineEdit>(&dialog, "m_plantNameLineEdit");
+    name->end(false);
+    QTest::keyClicks(name, QStringLiteral("xy"));
+    QVERIFY(settled(f, 2));
+    QTRY_COMPARE(f.prompts.shown().size(), 1);
+    QTest::qWait(200);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Change not saved"));
+    QCOMPARE(child<QLabel>(&dialog, "m_plantIdLabel")->text(), QStringLiteral("Id: 30 (not saved)"));
+    // The store keeps the edit.
+    QCOMPARE(f.store->setupPlants.setupPlantWithId(40)->Name, QStringLiteral("Tree 1xy"));
+
+    // Accepted at last: the mark goes.
+    acknowledge(f.service, "0");
+    QTest::keyClick(name, Qt::Key_Z);
+    QTRY_COMPARE(child<QLabel>(&dialog, "m_plantIdLabel")->text(), QStringLiteral("Id: 30"));
+    QCOMPARE(f.prompts.shown().size(), 1);
+}
+
+void TestSetupConfigurePages::confirmedPutRefillsPage()
+{
+    SetupEditingFixture f;
+    f.service.on("PUT", "^SetupModels$", [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(SetupEditingFixture::reply(
+            "SetupModelsPut", "<SetupModel Id=\"300\" SetupId=\"3\" ModelId=\"1\" Name=\"Water model\" Error=\"0\""
+                              " StartDateTime=\"2024-02-01 00:00:00\" CalculateCalibration=\"1\"></SetupModel>"));
+    });
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Models/Water model");
+    QVERIFY(!child<QToolButton>(&dialog, "m_modelCalibrationEditToolButton")->isEnabled());
+    child<QCheckBox>(&dialog, "m_modelCalibrationCheckBox")->click();
+    QTRY_VERIFY(child<QToolButton>(&dialog, "m_modelCalibrationEditToolButton")->isEnabled());
+    QCOMPARE(f.store->setupModels.setupModelWithId(300)->StartDateTime,
+             QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+    QVERIFY(child<QCheckBox>(&dialog, "m_modelStartAtCheckBox")->isChecked());
+}
+
+void TestSetupConfigurePages::putsOfOneRecordInOrder()
+{
+    SetupEditingFixture f;
+    acknowledge(f.service);
+    f.service.setFault(".*Devices", FakeFault{FakeFault::NeverAnswer, 0, 1});
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem A");
+    QTest::keyClicks(child<QLineEdit>(&dialog, "m_deviceSerialNumberLineEdit"), QStringLiteral("abc"));
+    // The first is never answered: the next two wait for it.
+    QVERIFY(settled(f, 1));
+    QTest::qWait(300);
+    QCOMPARE(f.service.requests().size(), 1);
+    // Another record is not held up.
+    child<QLineEdit>(&dialog, "m_deviceNameLineEdit")->setText(QStringLiteral("Renamed"));
+    QVERIFY(settled(f, 2));
+    QCOMPARE(f.service.requests().last().resource, QStringLiteral("SetupDevices"));
+}
+
+void TestSetupConfigurePages::closedWithPutsWaiting()
+{
+    SetupEditingFixture f;
+    acknowledge(f.service);
+    f.service.setFault(".*Devices", FakeFault{FakeFault::Delay, 300, 1});
+    {
+        SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+        select(dialog, "Devices/Sensors/Stem A");
+        QTest::keyClicks(child<QLineEdit>(&dialog, "m_deviceSerialNumberLineEdit"), QStringLiteral("ab"));
+    }
+    // Gone with one PUT in flight and one waiting: both still reach the service.
+    QVERIFY(settled(f, 2));
+    QVERIFY(f.service.requests().last().body.contains("SerialNumber=\"ab\""));
+}
+
+void TestSetupConfigurePages::render()
+{
+    SetupEditingFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    struct Page
+    {
+        char const *path;
+        char const *file;
+    };
+    for (Page const &page : {Page{"Devices/Sensors/Stem B", "setupconfiguredialog_devicepage"},
+                             Page{"Plants/Tree 1", "setupconfiguredialog_plantpage"},
+                             Page{"Models/Water model", "setupconfiguredialog_modelpage"}}) {
+        select(dialog, QString::fromLatin1(page.path));
+        savePng(&dialog, QString::fromLatin1(page.file));
+    }
+}
+
+QTEST_MAIN(TestSetupConfigurePages)
+#include "test_setupconfigurepages.moc"
