@@ -158,6 +158,7 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
 
     connect(m_setupsComboBox, QOverload<int>::of(&QComboBox::activated), this, &MainWindow::setupActivated);
     m_setupConfigureToolButton->hide();
+    connect(m_setupConfigureToolButton, &QToolButton::clicked, this, &MainWindow::setupConfigureClicked);
 
     // Time bar: the span slider takes the plain slider's cell.
     m_timeControlsSliderLayout->removeWidget(m_timeControlsSlider);

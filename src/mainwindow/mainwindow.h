@@ -174,6 +174,7 @@ private slots:
     void settingsLoaded();
     void setupActivated(int index);
     void setupSettingsLoaded();
+    void setupConfigureClicked();
     void setupsSearchEdited();
     void setupsSearchEditingFinished();
     void setupsShowActiveSetupsActivated();

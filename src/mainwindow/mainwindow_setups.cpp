@@ -4,13 +4,16 @@
 #include "dashboarditem.h"
 #include "dashboarditemgraph.h"
 #include "model.h"
+#include "prompt.h"
 #include "settingsdialog.h"
+#include "setupconfiguredialog.h"
 #include "setupmodel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 
 void MainWindow::settingsLoaded()
 {
@@ -186,4 +189,23 @@ void MainWindow::setupsSortOrderDescendingActivated()
     m_setupsSortAscendingAction->setChecked(false);
     m_setupsSortDescendingAction->setChecked(true);
     settingsLoaded();
+}
+
+void MainWindow::setupConfigureClicked()
+{
+    if (!m_settingsDialog)
+        return;
+    Setup *setup = m_settingsDialog->setups.setupWithId(m_currentSetupId);
+    if (!setup)
+        return;
+    m_settingsDialog->devicesLoadAll();
+    m_settingsDialog->setupDevicesLoadAll();
+    // The dialog is the store's child: should the store go during the run,
+    // the dialog goes with it.
+    QPointer<SettingsDialog> store(m_settingsDialog);
+    QPointer<SetupConfigureDialog> dialog(new SetupConfigureDialog(m_settingsDialog, setup));
+    Prompt::exec(dialog);
+    delete dialog.data();
+    if (store)
+        navBarUpdate();
 }

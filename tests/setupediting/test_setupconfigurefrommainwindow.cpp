@@ -1,0 +1,60 @@
+#include "../mainwindow/demowindow.h"
+
+#include "setupconfiguredialog.h"
+
+#include <QToolButton>
+#include <QTreeWidget>
+
+// "Edit the setup" in the main window runs the configuration dialog on the
+// current setup of the store, and only when there is one.
+class TestSetupConfigureFromMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void runsOnTheCurrentSetup();
+    void nothingWithoutASetup();
+};
+
+void TestSetupConfigureFromMainWindow::runsOnTheCurrentSetup()
+{
+    DemoWindow demo;
+    QVERIFY(demo.start());
+    auto *button = demo.window->findChild<QToolButton *>(QStringLiteral("m_setupConfigureToolButton"));
+    QVERIFY(button);
+    Setup *setup = demo.access->store()->setups.setupWithId(demo.access->currentSetupId());
+    QVERIFY(setup);
+    QString title;
+    QStringList branches;
+    int devices = -1;
+    demo.script.answer(QDialog::Rejected, [&](QDialog *dialog) {
+        auto *configure = qobject_cast<SetupConfigureDialog *>(dialog);
+        QVERIFY(configure);
+        QCOMPARE(configure->m_setup, setup);
+        title = configure->windowTitle();
+        QTreeWidget *tree = configure->findChild<QTreeWidget *>(QStringLiteral("m_treeWidget"));
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            branches << tree->topLevelItem(i)->text(0);
+        devices = configure->m_setupDeviceItems.size();
+    });
+    button->click();
+    QCOMPARE(demo.script.pending(), 0);
+    QCOMPARE(title, QStringLiteral("Configure setup"));
+    QCOMPARE(branches, QStringList({"Devices", "Plants", "Sensor Network", "Models"}));
+    QCOMPARE(devices, demo.access->store()->setupDevices.setupDevicesWithSetupId(setup->Id).size());
+    // The dialog is gone after its run.
+    QVERIFY(!demo.window->findChild<SetupConfigureDialog *>());
+}
+
+void TestSetupConfigureFromMainWindow::nothingWithoutASetup()
+{
+    DemoWindow demo;
+    QVERIFY(demo.start());
+    demo.access->setStore(demo.access->store(), -1);
+    demo.script.answer(QDialog::Rejected);
+    demo.window->findChild<QToolButton *>(QStringLiteral("m_setupConfigureToolButton"))->click();
+    QCOMPARE(demo.script.pending(), 1);
+}
+
+QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestSetupConfigureFromMainWindow)
+#include "test_setupconfigurefrommainwindow.moc"
