@@ -36,8 +36,8 @@ void TestLogInDialog::form_data()
     QTest::newRow("password label") << "m_passwordLabel" << "Password:" << "Your Quorvane password.";
     QTest::newRow("password field") << "m_passwordLineEdit" << "" << "Your Quorvane password.";
     QTest::newRow("remember me") << "m_rememberMeCheckBox" << "Remember me"
-                                 << "Securely store your credentials and automatically log in the next time you "
-                                    "start the application.";
+                                 << "Keep your credentials on this computer (the password is only obscured, not "
+                                    "encrypted) and log in automatically the next time you start the application.";
     QTest::newRow("cancel") << "m_cancelPushButton" << "Cancel" << "";
     QTest::newRow("log in") << "m_logInPushButton" << "Log In" << "";
     QTest::newRow("logo") << "m_logoLabel" << "" << "";
