@@ -195,6 +195,9 @@ void MainWindow::settingsDialogCreate(bool resize)
     connect(m_settingsDialog, &SettingsDialog::loaded, this, &MainWindow::settingsLoaded);
     connect(m_settingsDialog, &SettingsDialog::setupSettingsLoaded, this, &MainWindow::setupSettingsLoaded);
     m_analyticsClicks.users = &m_settingsDialog->users;
+    // Integration passwords are scrambled with the deployment's key.
+    m_settingsDialog->integrationsPasswordKey = m_config.scramblerKey;
+    m_settingsDialog->integrationsPasswordKeySet = m_config.scramblerKeySet;
     m_supportToolButton->setVisible(!m_authentication.supportEmail.isEmpty());
 }
 

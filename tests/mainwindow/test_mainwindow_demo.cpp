@@ -84,6 +84,9 @@ void TestMainWindowDemo::rememberedLogInOpensSetup()
     QCOMPARE(access.ui().m_logInOutToolButton->text(), QStringLiteral("Log Out"));
     QTRY_VERIFY_WITH_TIMEOUT(access.currentSetupId() != -1, 20000);
     QVERIFY(access.store()->setups.setupWithId(access.currentSetupId()));
+    // Integration passwords use the deployment's [Scrambler] Key.
+    QVERIFY(access.store()->integrationsPasswordKeySet);
+    QCOMPARE(access.store()->integrationsPasswordKey, Q_UINT64_C(0x0123456789abcdef));
     QVERIFY(access.ui().m_setupsComboBox->count() > 0);
     QCOMPARE(access.lastSelectedSetups().value(QStringLiteral("Demo Growers (demo)")),
              access.ui().m_setupsComboBox->currentText());
