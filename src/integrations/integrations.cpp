@@ -5,6 +5,7 @@
 #include "xmlvalue.h"
 
 #include <algorithm>
+#include <memory>
 
 Integrations::~Integrations()
 {
@@ -124,16 +125,17 @@ bool Integrations::parseElement(QString name, QXmlStreamAttributes attributes)
     if (name != QLatin1String("Integration"))
         return true;
     IntegrationKindInfo const *kind = integrationKindInfo(XmlValue::toInt(attributes.value(QLatin1String("Type"))));
-    // The element is cut out in every case, so its children never reach
-    // the list; an unknown kind is passed over with them.
-    QIODevice *device = extract(name);
-    if (!kind)
+    // The whole element is read here in every case, so its children never
+    // reach the list; an unknown kind is passed over with them.
+    if (!kind) {
+        extract(name);
         return true;
-    // An element that breaks off is not taken for an integration.
-    if (!device || reader->hasError())
+    }
+    // Read straight from this reader (no copy and no reader per record); an
+    // element that breaks off is not taken for an integration.
+    std::unique_ptr<Integration> integration(kind->create());
+    if (!integration->parseFrom(*this, name) || reader->hasError())
         return true;
-    Integration *integration = kind->create();
-    integrationList.append(integration);
-    integration->parse(device);
+    integrationList.append(integration.release());
     return true;
 }

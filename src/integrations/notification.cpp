@@ -88,14 +88,12 @@ bool Notification::parseElement(QString name, QXmlStreamAttributes attributes)
     }
     for (int kind = NotificationSource::ServerLog; kind <= NotificationSource::IntegrationLog; ++kind)
         if (name == QLatin1String(NotificationSource::elementName(kind))) {
-            if (QIODevice *device = extract(name))
-                source->parse(device);
+            source->parseFrom(*this, name);
             return true;
         }
     for (int kind = NotificationTrigger::Message; kind <= NotificationTrigger::Threshold; ++kind)
         if (name == QLatin1String(NotificationTrigger::elementName(kind))) {
-            if (QIODevice *device = extract(name))
-                trigger->parse(device);
+            trigger->parseFrom(*this, name);
             return true;
         }
     return true;

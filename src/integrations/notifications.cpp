@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QPixmap>
 
+#include <memory>
+
 namespace {
 
 QPixmap icon(const char *path)
@@ -130,12 +132,30 @@ bool Notifications::parseElement(QString name, QXmlStreamAttributes attributes)
     Q_UNUSED(attributes)
     if (name != QLatin1String("Notification"))
         return true;
-    Notification read;
-    QIODevice *device = extract(name);
-    // A rule whose element breaks off is not taken.
-    if (!device || reader->hasError() || !read.parse(device))
+    // Read straight from this reader: a copy of the element and a reader of
+    // its own per rule cost more than the rule. A rule whose element breaks
+    // off is not taken.
+    auto read = std::make_unique<Notification>();
+    if (!read->parseFrom(*this, name) || reader->hasError())
         return true;
-    add(&read);
+    // The listed Ids, gathered once per parse: a scan of the table for every
+    // rule read would grow with the square of its size.
+    if (m_listedIdsSerial != parseSerial()) {
+        m_listedIds.clear();
+        m_listedIds.reserve(m_entries.size());
+        for (Notification const *entry : qAsConst(m_entries))
+            m_listedIds.insert(entry->Id);
+        m_listedIdsSerial = parseSerial();
+    }
+    if (m_listedIds.contains(read->Id))
+        return true;
+    // The rule read is taken as it is; inserting a row keeps a sorted view
+    // from sorting the whole table again for every rule.
+    const int row = m_entries.size();
+    beginInsertRows(QModelIndex(), row, row);
+    m_listedIds.insert(read->Id);
+    m_entries.append(read.release());
+    endInsertRows();
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QSet>
 #include <QSortFilterProxyModel>
 
 // The organisation's notification rules, and the seven-column table that
@@ -61,6 +62,9 @@ private:
     bool inside(QModelIndex const &index) const;
 
     QList<Notification *> m_entries;
+    // Ids of the entries, valid only for the parse of serial m_listedIdsSerial.
+    QSet<int> m_listedIds;
+    quint64 m_listedIdsSerial = 0;
 };
 
 // Sorts the notifications table: Id numerically, every other column by

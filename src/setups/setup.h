@@ -43,6 +43,7 @@ public:
     static constexpr const char *listElement = "Setups";
     static constexpr const char *recordElement = "Setup";
     static constexpr XmlListMatch match = XmlListMatch::KeyThenId;
+    static constexpr bool flatRecords = true;
     static QString keyOf(Setup const &r) { return r.Name; }
 
     // Only the long names key the add; the element's own parse then reads the

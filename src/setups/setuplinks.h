@@ -10,6 +10,7 @@ class SetupLinks : public WholeRecordList<Derived, Record, XmlNoKey>
 public:
     static constexpr const char *recordElement = Record::element;
     static constexpr XmlListMatch match = XmlListMatch::Append;
+    static constexpr bool flatRecords = true;
 
     Record *addParsed(QXmlStreamAttributes const &) { return this->add(Record()); }
 

@@ -15,6 +15,8 @@ class SetupMemberships : public WholeRecordList<Derived, Record, QPair<int, int>
 public:
     static constexpr const char *recordElement = Record::element;
     static constexpr XmlListMatch match = XmlListMatch::KeyThenId;
+    // Records read attributes only (their "AlsoIn" children by name).
+    static constexpr bool flatRecords = true;
     static QPair<int, int> keyOf(Record const &r) { return qMakePair(r.SetupId, r.*Record::memberIdField()); }
 
     Record *addParsed(QXmlStreamAttributes const &a)

@@ -24,6 +24,7 @@ public:
     static constexpr const char *listElement = "SetupPlantDevices";
     static constexpr const char *recordElement = SetupPlantDevice::element;
     static constexpr XmlListMatch match = XmlListMatch::Append;
+    static constexpr bool flatRecords = true;
 
     SetupPlantDevice *addParsed(QXmlStreamAttributes const &) { return add(SetupPlantDevice()); }
 

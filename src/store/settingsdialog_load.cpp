@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <cctype>
 
 // Join order, which is also the order in which the markers are tested.
 QList<SettingsDialog::Slot> const &SettingsDialog::catalogueSlots()
@@ -375,25 +376,50 @@ QByteArray SettingsDialog::joinReplies(QList<QByteArray> const &bodies)
     static const QByteArray declaration = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
     static const QByteArray root = QByteArrayLiteral("<QuorvaneReply>");
     static const QByteArray rootEnd = QByteArrayLiteral("</QuorvaneReply>");
-    QByteArray document = declaration + root;
-    for (QByteArray body : bodies) {
+    static const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+    // Each body's part is found first and the document copied together once:
+    // replies of tens of megabytes are not copied again per step.
+    struct Part
+    {
+        int from;
+        int to;
+    };
+    QVector<Part> parts;
+    parts.reserve(bodies.size());
+    qsizetype total = declaration.size() + root.size() + rootEnd.size();
+    for (QByteArray const &body : bodies) {
         // Whatever stands before the root (a BOM, a declaration in any
         // spelling, blanks) goes; so does the root around the wrappers.
+        int from = 0;
         const int start = body.indexOf(root);
         if (start >= 0)
-            body.remove(0, start + root.size());
-        else if (body.startsWith("\xEF\xBB\xBF"))
-            body.remove(0, 3);
-        if (start < 0 && body.trimmed().startsWith("<?xml")) {
-            const int end = body.indexOf("?>");
-            if (end >= 0)
-                body.remove(0, end + 2);
+            from = start + root.size();
+        else if (body.startsWith(bom))
+            from = bom.size();
+        if (start < 0) {
+            int first = from;
+            while (first < body.size() && std::isspace(static_cast<unsigned char>(body.at(first))))
+                ++first;
+            if (body.mid(first, 5) == "<?xml") {
+                const int end = body.indexOf("?>", from);
+                if (end >= 0)
+                    from = end + 2;
+            }
         }
+        int to = body.size();
         const int end = body.lastIndexOf(rootEnd);
-        if (end >= 0)
-            body.truncate(end);
-        document += body;
+        if (end >= from)
+            to = end;
+        parts.append({from, to});
+        total += to - from;
     }
+    QByteArray document;
+    document.reserve(int(total));
+    document += declaration;
+    document += root;
+    for (int i = 0; i < bodies.size(); ++i)
+        document.append(bodies.at(i).constData() + parts.at(i).from, parts.at(i).to - parts.at(i).from);
     document += rootEnd;
     return document;
 }

@@ -4,6 +4,7 @@
 #include "prompt.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QHeaderView>
 
 namespace {
@@ -54,11 +55,22 @@ void SettingsDialog::mergeLinks(Links &target, QString const &element)
     // A setup loaded again brings its links again: update the held ones.
     Links parsed;
     parsed.parseFrom(*this, element);
+    // Positions of the held links by Id, taken once (the first of an Id
+    // wins, as a lookup would find it).
+    QHash<int, int> heldById;
+    heldById.reserve(target.items.size());
+    for (int i = target.items.size() - 1; i >= 0; --i)
+        if (auto const *held = target.item(i))
+            heldById.insert(held->Id, i);
     for (auto const &record : qAsConst(parsed.items)) {
-        if (auto *held = target.withId(record.Id))
-            *held = record;
-        else
+        const auto found = heldById.constFind(record.Id);
+        if (found != heldById.constEnd()) {
+            if (auto *held = target.item(found.value()))
+                *held = record;
+        } else {
             target.add(record);
+            heldById.insert(record.Id, target.items.size() - 1);
+        }
     }
 }
 
@@ -74,13 +86,18 @@ void SettingsDialog::notificationsTableReset()
 
 void SettingsDialog::devicesParsed()
 {
+    // The channels of each device type, gathered in one pass: scanning every
+    // channel for every device grows with the product of the two.
+    QHash<int, QVector<int>> channelIdsByType;
+    for (int i = 0; i < channels.items.size(); ++i)
+        if (Channel const *channel = channels.channel(i))
+            channelIdsByType[channel->DeviceTypeId].append(channel->Id);
     for (int i = 0; i < devices.items.size(); ++i) {
         Device *device = devices.device(i);
         if (!device)
             continue;
-        for (Channel *channel : channels.channelsWithDeviceTypeId(device->DeviceTypeId))
-            if (channel)
-                device->addChannel(channel->Id);
+        for (int channelId : channelIdsByType.value(device->DeviceTypeId))
+            device->addChannel(channelId);
     }
     if (devicesLoadingAll && m_parsingLoadAll == DevicesLoadAll) {
         devicesLoadedAll = true;

@@ -47,6 +47,8 @@ private slots:
     void freshStore();
     void catalogueRequests();
     void catalogueJoinedInFixedOrder();
+    void joinedBodiesLoseWhatStandsAroundThem_data();
+    void joinedBodiesLoseWhatStandsAroundThem();
     void setupRequests();
     void setupLoadedTwiceHoldsLinksOnce();
     void lateReplyOfAnotherSetupDropped();
@@ -165,6 +167,33 @@ void TestSettingsDialog::catalogueRequests()
     QCOMPARE(store->setups.size(), 2);
     QCOMPARE(store->channels.size(), 1);
     QCOMPARE(child<QListWidget>(store.get(), "m_usersListWidget")->count(), 2);
+}
+
+void TestSettingsDialog::joinedBodiesLoseWhatStandsAroundThem_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("inside");
+    QTest::newRow("declaration and root") << QByteArray("<?xml version=\"1.0\"?><QuorvaneReply><A/></QuorvaneReply>")
+                                          << QByteArray("<A/>");
+    QTest::newRow("root only") << QByteArray("<QuorvaneReply><A/></QuorvaneReply>\n") << QByteArray("<A/>");
+    QTest::newRow("BOM and declaration, no root")
+        << QByteArray("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?><A/>") << QByteArray("<A/>");
+    QTest::newRow("blanks before the declaration") << QByteArray("\n  <?xml version=\"1.0\"?>\n<A/>")
+                                                   << QByteArray("\n<A/>");
+    QTest::newRow("BOM before the root") << QByteArray("\xEF\xBB\xBF<QuorvaneReply><A/></QuorvaneReply>")
+                                         << QByteArray("<A/>");
+    QTest::newRow("bare element") << QByteArray("<A/>") << QByteArray("<A/>");
+    QTest::newRow("unclosed declaration") << QByteArray("<?xml <A/>") << QByteArray("<?xml <A/>");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void TestSettingsDialog::joinedBodiesLoseWhatStandsAroundThem()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, inside);
+    const QByteArray joined = SettingsDialog::joinReplies({QByteArray("<QuorvaneReply><First/></QuorvaneReply>"), body,
+                                                           QByteArray("<Last/>")});
+    QCOMPARE(joined, declaration + "<QuorvaneReply><First/>" + inside + "<Last/></QuorvaneReply>");
 }
 
 void TestSettingsDialog::catalogueJoinedInFixedOrder()
