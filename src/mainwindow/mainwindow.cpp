@@ -153,8 +153,6 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     // switch) comes with the analytics views.
     m_analyticsClicksTimer.setInterval(60000);
     m_analyticsClicksTimer.start();
-    m_analyticsClicksCount = 0;
-    m_analyticsClicksLastTime = 0;
 
     connect(m_setupsComboBox, QOverload<int>::of(&QComboBox::activated), this, &MainWindow::setupActivated);
     m_setupConfigureToolButton->hide();
@@ -222,6 +220,7 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     connect(&m_sensorNetworkLiveTimer, &QTimer::timeout, this, &MainWindow::nodeLiveUpdate);
 
     // Analytics pages and the click upload
+    analyticsSetUp();
 
     show();
     raise();
@@ -388,6 +387,7 @@ void MainWindow::supportClicked()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    analyticsClicksSendAtClose();
     appWriteSettings();
     event->accept();
 }
@@ -395,13 +395,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 bool MainWindow::eventFilter(QObject *object, QEvent *event)
 {
     QEvent::Type const type = event->type();
-    if (type == QEvent::MouseButtonPress && object->isWidgetType()) {
-        qint64 const now = Clock::currentMSecsSinceEpoch();
-        if (now > m_analyticsClicksLastTime + 2) {
-            ++m_analyticsClicksCount;
-            m_analyticsClicksLastTime = now;
-        }
-    }
+    m_analyticsClicksCounter.countEvent(object, event);
     if (type == QEvent::Resize && object == m_dashboardScrollArea && m_currentDashboard)
         m_currentDashboard->setViewportHeight(m_dashboardScrollArea->height());
     if (type == QEvent::KeyPress && (object == m_gatewayLogListView || object == m_analyticsServerLogListView)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analyticsapi.h"
+#include "analyticsclickcounter.h"
 #include "analyticsclicks.h"
 #include "analyticsdatabase.h"
 #include "authentication.h"
@@ -22,6 +23,8 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QHash>
+#include <QSet>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSslError>
@@ -51,6 +54,8 @@ class PlotSelector;
 class PlotWidget;
 class QMenu;
 class QLineEdit;
+class QComboBox;
+class QKeyEvent;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QWidgetAction;
@@ -229,6 +234,8 @@ private:
         bool logIn = false;
         bool live = false;
         QByteArray body;
+        quint64 clicksUpload = 0;
+        bool analytics = false;
     };
     // The entry that the last sender call queued, for its marks.
     QueuedRequest *requestQueueLast();
@@ -377,8 +384,6 @@ private:
     QTimer m_analyticsUpdateTimer;
     QTimer m_analyticsLiveTimer;
     QTimer m_analyticsClicksTimer;
-    int m_analyticsClicksCount = 0;
-    qint64 m_analyticsClicksLastTime = 0;
     Log m_serverLog;
     LogModel m_serverLogModel{&m_serverLog};
     LogModelSortFilterProxy m_serverLogProxy{&m_serverLog};
@@ -764,7 +769,120 @@ private:
     // ---- end ----
 
     // ---- Analytics pages and the click upload ----
+    void analyticsSetUp();
+    void analyticsPagesSetUp();
+    PlotWidget *analyticsPlotSetUp(void (MainWindow::*moved)(), void (MainWindow::*marked)(),
+                                   void (MainWindow::*key)(QKeyEvent *));
+    PlotCurve *analyticsCurve(PlotWidget *plot, QString const &title, QColor const &color, QColor const &symbolColor,
+                              double width, int symbolSize, bool rightAxis = false);
+    // The logged-in user is an administrator of the organisation.
+    bool analyticsAdmin() const;
+    // Shows the group collapsed, or hides it and drops a selection in it.
+    void analyticsGroupShow(bool show);
+    void analyticsSetupLoaded();
+    void analyticsAccountForget();
+    // The upload of the account being left; its count then restarts at 0.
+    void analyticsAccountLeave();
+    // Time-bar refresh of the shown statistics page; false when none is shown.
+    bool analyticsTimerTimeout();
+    bool analyticsStart(QString const &name, QXmlStreamAttributes const &attributes, bool *handled);
+    void analyticsEnd(QString const &name);
+    void analyticsReplyArrived(QNetworkReply *reply, ArrivedReply *arrived);
+    void analyticsReplyDone(ArrivedReply const &arrived);
+    // One GET of the resource with the range text; null when it could not go.
+    QNetworkReply *analyticsGet(QString const &path, QString const &range);
+    // Sends each range, the wait cursor set once per request sent.
+    void analyticsRequests(bool (MainWindow::*request)(QString const &), QStringList const &ranges);
+    // A statistics page holding the days first..last.
+    void analyticsStatisticsUpdate(bool (MainWindow::*request)(QString const &), QDate const &first,
+                                   QDate const &last);
 
+    void analyticsUpdate();
+    void analyticsLiveUpdate();
+    void analyticsServerLogUpdate();
+    void analyticsDatabaseUpdate();
+    void analyticsApiUpdate();
+    void analyticsClicksUpdate();
+    void analyticsServerLogLiveUpdate();
+    void analyticsDatabaseLiveUpdate();
+    void analyticsApiLiveUpdate();
+    void analyticsClicksLiveUpdate();
+    bool analyticsServerLogRequest(QString const &range);
+    bool analyticsDatabaseRequest(QString const &range);
+    bool analyticsApiRequest(QString const &range);
+    bool analyticsClicksRequest(QString const &range);
+    void analyticsApiIdsRequest();
+    void analyticsServerLogInfoClicked(bool checked);
+    void analyticsServerLogWarningClicked(bool checked);
+    void analyticsServerLogErrorClicked(bool checked);
+    void analyticsServerLogDebugClicked(bool checked);
+
+    void analyticsGroupItemSelected(NavBarItem *item);
+    void analyticsServerItemSelected();
+    void analyticsDatabaseItemSelected();
+    void analyticsApiItemSelected();
+    void analyticsClicksItemSelected();
+    void analyticsDatabaseLimitClicked(bool checked);
+    void analyticsDatabaseDeviceCurrentChanged(QModelIndex const &current, QModelIndex const &previous);
+    void analyticsApiAppActivated(int index);
+    void analyticsApiUserActivated(int index);
+    void analyticsApiMethodActivated(int index);
+    void analyticsApiRequestTypeActivated(int index);
+    void analyticsApiFilterChanged(QString *filter, QComboBox *combo);
+    void analyticsApiSelectionChanged(QItemSelection const &selected, QItemSelection const &deselected);
+    void analyticsClicksSearchTextEdited(QString const &text);
+    void analyticsClicksSelectionChanged(QItemSelection const &selected, QItemSelection const &deselected);
+    void analyticsPlotValueInspectorMoved(PlotWidget *plot);
+    bool analyticsPlotRegionMarked(PlotWidget *plot);
+    bool analyticsPlotKeyEvent(QKeyEvent *event);
+    void analyticsDatabasePlotWidgetValueInspectorMoved();
+    void analyticsDatabasePlotWidgetRegionMarked();
+    void analyticsDatabasePlotWidgetKeyEvent(QKeyEvent *event);
+    void analyticsApiPlotWidgetValueInspectorMoved();
+    void analyticsApiPlotWidgetRegionMarked();
+    void analyticsApiPlotWidgetKeyEvent(QKeyEvent *event);
+    void analyticsClicksPlotWidgetValueInspectorMoved();
+    void analyticsClicksPlotWidgetRegionMarked();
+    void analyticsClicksPlotWidgetKeyEvent(QKeyEvent *event);
+
+    void analyticsApiUpdateStatistics();
+    void analyticsApiUpdateGui();
+    void analyticsDatabaseUpdateGui();
+    void analyticsClicksUpdateGui();
+    // The timed upload; the reply of the PUT, or null when nothing went out.
+    QNetworkReply *analyticsClicksSend();
+    // At close: the upload gets a short, bounded time to leave.
+    void analyticsClicksSendAtClose();
+
+    static constexpr int analyticsCloseWaitMSecs = 1500;
+    QStringList m_analyticsApiSelectedKeys;
+    QStringList m_analyticsClicksSelectedUsers;
+    // The device of the Database table's current row, kept over the resets.
+    int m_analyticsDatabaseSelectedDevice = -1;
+    PlotWidget *m_analyticsDatabasePlot = nullptr;
+    PlotCurve *m_analyticsDatabaseTotalCurve = nullptr;
+    PlotCurve *m_analyticsDatabaseCoreCurve = nullptr;
+    PlotCurve *m_analyticsDatabaseDevicesCurve = nullptr;
+    PlotCurve *m_analyticsDatabaseMeasurementsCurve = nullptr;
+    PlotCurve *m_analyticsDatabaseTransformationsCurve = nullptr;
+    PlotCurve *m_analyticsDatabaseDeviceTotalCurve = nullptr;
+    PlotCurve *m_analyticsDatabaseDeviceMeasurementsCurve = nullptr;
+    PlotCurve *m_analyticsDatabaseDeviceTransformationsCurve = nullptr;
+    PlotWidget *m_analyticsApiPlot = nullptr;
+    PlotCurve *m_analyticsApiCountCurve = nullptr;
+    PlotCurve *m_analyticsApiMinCurve = nullptr;
+    PlotCurve *m_analyticsApiMaxCurve = nullptr;
+    PlotCurve *m_analyticsApiAvgCurve = nullptr;
+    PlotCurve *m_analyticsApiTotalCurve = nullptr;
+    PlotWidget *m_analyticsClicksPlot = nullptr;
+    PlotCurve *m_analyticsClicksCurve = nullptr;
+    AnalyticsClickCounter m_analyticsClicksCounter;
+    // Uploads under way by reply, and the upload whose reply is being read.
+    QHash<QNetworkReply *, quint64> m_analyticsClicksUploads;
+    quint64 m_analyticsClicksReplyUpload = 0;
+    // Statistics and server log GETs under way.
+    QSet<QNetworkReply *> m_analyticsReplies;
+    friend class AnalyticsTestAccess;
     // ---- end ----
 
     friend class MainWindowTestAccess;

@@ -225,6 +225,7 @@ void MainWindow::accountsForgetOld()
     m_analyticsClicks.users = nullptr;
     m_analyticsDatabase.clear();
     m_analyticsDatabase.setupDevices = nullptr;
+    analyticsAccountForget();
     m_dashboardsModified.clear();
     m_dashboardItemsModified.clear();
     navBarClear();
@@ -245,6 +246,7 @@ void MainWindow::authenticationAccountActivated(int)
     int const index = m_authentication.organisationFullNames.indexOf(fullName);
     if (index < 0)
         return;
+    analyticsAccountLeave();
     m_authentication.organisationFullName = fullName;
     m_authentication.organisationShortName = m_authentication.organisationShortNames.at(index);
     m_authentication.organisationBaseUrl = m_authentication.organisationBaseUrls.at(index);
@@ -262,6 +264,7 @@ void MainWindow::authenticationLogOut()
     m_logInOutToolButton->setIcon(QIcon(QStringLiteral(":/Quorvane/icons/32x32/log_in.png")));
     m_logInDialog->m_rememberMeCheckBox->setChecked(false);
     m_logInDialog->m_passwordLineEdit->clear();
+    analyticsAccountLeave();
     QString const email = m_authentication.email;
     m_authentication.reset();
     m_authentication.email = email;

@@ -52,7 +52,9 @@ bool MainWindow::parseElement(QString name, QXmlStreamAttributes attributes)
     if (handled)
         return result;
     sensorNetworkStart(name, attributes, &handled);
-    return true;
+    if (handled)
+        return true;
+    return analyticsStart(name, attributes, &handled);
 }
 
 bool MainWindow::parseEndElement(QString name, QXmlStreamAttributes)
@@ -88,8 +90,10 @@ bool MainWindow::parseEndElement(QString name, QXmlStreamAttributes)
         }
         return true;
     }
-    if (!valuesEnd(name))
+    if (!valuesEnd(name)) {
         sensorNetworkEnd(name);
+        analyticsEnd(name);
+    }
     return true;
 }
 

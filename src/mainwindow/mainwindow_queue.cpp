@@ -268,7 +268,9 @@ void MainWindow::networkReply(QNetworkReply *reply)
     arrived.live = requestQueueReplyFinished(reply);
     arrived.logIn = logIn;
     arrived.hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    analyticsReplyArrived(reply, &arrived);
     if (!arrived.hasStatus) {
+        analyticsReplyDone(arrived);
         qDebug() << "MainWindow::networkReply - could not get HTTP status code";
         QApplication::restoreOverrideCursor();
         if (arrived.live)
@@ -296,7 +298,9 @@ void MainWindow::networkReply(QNetworkReply *reply)
 void MainWindow::replyRead(ArrivedReply const &reply)
 {
     m_logInReplyHandled = false;
+    m_analyticsClicksReplyUpload = reply.clicksUpload;
     bool const ok = readReplyBody(reply.body, reply.logIn);
+    analyticsReplyDone(reply);
     if (!ok) {
         qDebug() << "MainWindow::networkReply - problem parsing the reply";
         QApplication::restoreOverrideCursor();

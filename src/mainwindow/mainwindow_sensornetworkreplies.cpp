@@ -47,12 +47,6 @@ bool MainWindow::sensorNetworkStart(QString const &name, QXmlStreamAttributes co
         }
         return true;
     }
-    if (name == QLatin1String("StatisticsClicksPut")) {
-        if (attributes.hasAttribute(QLatin1String("Count")))
-            m_analyticsClicksCount =
-                qMax(0, m_analyticsClicksCount - XmlValue::toInt(attributes.value(QLatin1String("Count"))));
-        return true;
-    }
     if (name == QLatin1String("Dashboard") && pathHolds(QStringLiteral("DashboardsPut"))) {
         if (attributes.hasAttribute(QLatin1String("Id")))
             m_dashboardsModified.removeAll(XmlValue::toInt(attributes.value(QLatin1String("Id"))));

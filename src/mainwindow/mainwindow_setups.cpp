@@ -94,6 +94,7 @@ void MainWindow::setupSettingsLoaded()
     m_analyticsDatabase.setupDevices = &m_settingsDialog->setupDevices;
     m_analyticsDatabase.setupId = m_currentSetupId;
     m_analyticsDatabase.recalculate();
+    analyticsSetupLoaded();
     m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
     sensorNetworkClear();
     m_currentDashboard = nullptr;

@@ -166,6 +166,8 @@ void MainWindow::timeControlsTimerTimeout()
 {
     if (!m_navBar || !m_navBar->m_selectedItem)
         return;
+    if (analyticsTimerTimeout())
+        return;
     graphRedrawSelected();
 }
 

@@ -23,7 +23,7 @@ public:
     QTimer &analyticsLiveTimer() { return w.m_analyticsLiveTimer; }
     QTimer &dashboardUpdateTimer() { return w.m_dashboardUpdateTimer; }
     QTimer &analyticsClicksTimer() { return w.m_analyticsClicksTimer; }
-    int &clicks() { return w.m_analyticsClicksCount; }
+    AnalyticsClickCounter &clickCounter() { return w.m_analyticsClicksCounter; }
     Log &gatewayLog() { return w.m_gatewayLog; }
     Log &serverLog() { return w.m_serverLog; }
     Log &nodeLog() { return w.m_nodeLog; }

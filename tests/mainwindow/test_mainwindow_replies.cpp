@@ -1,3 +1,4 @@
+#include "clock.h"
 #include "demowindow.h"
 #include "gatewaycommand.h"
 #include "nodecommand.h"
@@ -197,11 +198,13 @@ void TestMainWindowReplies::serverLogLines()
 
 void TestMainWindowReplies::clickAcknowledgement_data()
 {
+    // Read outside the reply of an upload, an acknowledgement is a stray one:
+    // only the answer to this window's own upload lowers the count.
     QTest::addColumn<int>("count");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("left");
-    QTest::newRow("part") << 10 << QByteArray("<StatisticsClicksPut Count=\"7\"/>") << 3;
-    QTest::newRow("more than counted") << 10 << QByteArray("<StatisticsClicksPut Count=\"12\"/>") << 0;
+    QTest::newRow("part") << 10 << QByteArray("<StatisticsClicksPut Count=\"7\"/>") << 10;
+    QTest::newRow("more than counted") << 10 << QByteArray("<StatisticsClicksPut Count=\"12\"/>") << 10;
     QTest::newRow("without count") << 10 << QByteArray("<StatisticsClicksPut/>") << 10;
 }
 
@@ -210,9 +213,16 @@ void TestMainWindowReplies::clickAcknowledgement()
     QFETCH(int, count);
     QFETCH(QByteArray, reply);
     QFETCH(int, left);
-    m_demo->access->clicks() = count;
+    qint64 now = 1000000;
+    Clock::setSource([&now] { return now; });
+    for (int i = 0; i < count; ++i) {
+        now += 100;
+        m_demo->access->clickCounter().countPress();
+    }
+    Clock::setSource(nullptr);
+    QCOMPARE(m_demo->access->clickCounter().count(), count);
     QVERIFY(m_demo->access->read(reply));
-    QCOMPARE(m_demo->access->clicks(), left);
+    QCOMPARE(m_demo->access->clickCounter().count(), left);
 }
 
 void TestMainWindowReplies::savedDashboardsLeaveTheLists()

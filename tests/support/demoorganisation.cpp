@@ -697,6 +697,7 @@ void install(FakeService &service, LogIn const &logIn, QDateTime const &now)
     service.users = {user};
     service.organisation.clear();
     addRecords(service, logIn.username);
+    installStatistics(service, now);
     service.on("GET", QStringLiteral("Device/(\\d+)"), [now](FakeRequest const &r, QRegularExpressionMatch const &m) {
         int const id = m.captured(1).toInt();
         DeviceDef const *d = deviceDef(id);

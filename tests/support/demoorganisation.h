@@ -29,6 +29,8 @@ LogIn defaultLogIn();
 // registers the handlers for values, logs, commands and statistics.
 void install(FakeService &service, LogIn const &logIn = defaultLogIn(), QDateTime const &now = QDateTime::currentDateTime());
 
+// The usage statistics of the four weeks before now (install() adds them).
+void installStatistics(FakeService &service, QDateTime const &now);
 // The ids of the generated records, for tests.
 constexpr int greenhouseSetupId = 1;
 constexpr int orchardSetupId = 2;

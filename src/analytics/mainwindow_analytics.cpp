@@ -1,0 +1,438 @@
+#include "mainwindow.h"
+
+#include "analyticsloading.h"
+#include "navbar.h"
+#include "navbargroup.h"
+#include "navbaritem.h"
+#include "settingsdialog.h"
+#include "xmlvalue.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+
+// Group, loading, live mode and replies of the analytics pages, and the
+// upload of the click count.
+
+void MainWindow::analyticsSetUp()
+{
+    connect(&m_analyticsUpdateTimer, &QTimer::timeout, this, &MainWindow::analyticsUpdate);
+    connect(&m_analyticsLiveTimer, &QTimer::timeout, this, &MainWindow::analyticsLiveUpdate);
+    connect(&m_analyticsClicksTimer, &QTimer::timeout, this, [this] { analyticsClicksSend(); });
+
+    connect(m_navBarAnalyticsGroup, &NavBarGroup::itemSelected, this, &MainWindow::analyticsGroupItemSelected);
+    // A dying item reports itself as selected with null.
+    struct Item
+    {
+        NavBarItem *item;
+        void (MainWindow::*slot)();
+    };
+    Item const items[] = {{m_analyticsServerItem, &MainWindow::analyticsServerItemSelected},
+                          {m_analyticsDatabaseItem, &MainWindow::analyticsDatabaseItemSelected},
+                          {m_analyticsApiItem, &MainWindow::analyticsApiItemSelected},
+                          {m_analyticsClicksItem, &MainWindow::analyticsClicksItemSelected}};
+    for (Item const &item : items)
+        connect(item.item, &NavBarItem::selected, this, [this, slot = item.slot](NavBarItem *selected) {
+            if (selected)
+                (this->*slot)();
+        });
+    // Nobody is logged in yet.
+    m_navBarAnalyticsGroup->hide();
+
+    connect(m_analyticsServerLogInfoToolButton, &QToolButton::clicked, this, &MainWindow::analyticsServerLogInfoClicked);
+    connect(m_analyticsServerLogWarningToolButton, &QToolButton::clicked, this,
+            &MainWindow::analyticsServerLogWarningClicked);
+    connect(m_analyticsServerLogErrorToolButton, &QToolButton::clicked, this,
+            &MainWindow::analyticsServerLogErrorClicked);
+    connect(m_analyticsServerLogDebugToolButton, &QToolButton::clicked, this,
+            &MainWindow::analyticsServerLogDebugClicked);
+
+    analyticsPagesSetUp();
+}
+
+bool MainWindow::analyticsAdmin() const
+{
+    if (!m_settingsDialog || m_authentication.username.isEmpty())
+        return false;
+    User const *user = m_settingsDialog->users.userWithUsername(m_authentication.username);
+    return user && user->Admin;
+}
+
+void MainWindow::analyticsGroupShow(bool show)
+{
+    if (show) {
+        m_navBarAnalyticsGroup->setExpanded(false);
+        m_navBarAnalyticsGroup->show();
+        return;
+    }
+    NavBarItem *selected = m_navBar->m_selectedItem;
+    if (selected && m_navBarAnalyticsGroup->itemExists(selected)) {
+        selected->setSelected(false);
+        m_navBar->m_selectedItem = nullptr;
+        m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
+    }
+    m_navBarAnalyticsGroup->hide();
+}
+
+void MainWindow::analyticsSetupLoaded()
+{
+    // The checkbox holds from the first refresh on, not one refresh later.
+    m_analyticsDatabase.limitToSetup = m_analyticsDatabaseLimitCheckBox->isChecked();
+    m_analyticsDatabase.recalculate();
+    m_analyticsDatabaseSelectedDevice = -1;
+    bool const admin = analyticsAdmin();
+    analyticsGroupShow(admin);
+    if (admin)
+        analyticsApiIdsRequest();
+}
+
+void MainWindow::analyticsAccountForget()
+{
+    analyticsGroupShow(false);
+    m_analyticsApiSelectedKeys.clear();
+    m_analyticsClicksSelectedUsers.clear();
+    m_analyticsDatabaseSelectedDevice = -1;
+    // Answers to the old account's requests no longer steer the live timer.
+    m_analyticsReplies.clear();
+}
+
+void MainWindow::analyticsAccountLeave()
+{
+    analyticsClicksSend();
+    m_analyticsClicksCounter.accountLeft();
+    m_analyticsClicksUploads.clear();
+}
+
+bool MainWindow::analyticsTimerTimeout()
+{
+    NavBarItem *selected = m_navBar->m_selectedItem;
+    if (selected == m_analyticsDatabaseItem)
+        analyticsDatabaseUpdateGui();
+    else if (selected == m_analyticsApiItem)
+        analyticsApiUpdateGui();
+    else if (selected == m_analyticsClicksItem)
+        analyticsClicksUpdateGui();
+    else
+        return selected == m_analyticsServerItem;
+    return true;
+}
+
+// ---- Loading
+
+void MainWindow::analyticsUpdate()
+{
+    NavBarItem *selected = m_navBar->m_selectedItem;
+    if (!selected)
+        return;
+    if (selected == m_analyticsServerItem)
+        analyticsServerLogUpdate();
+    else if (selected == m_analyticsDatabaseItem)
+        analyticsDatabaseUpdate();
+    else if (selected == m_analyticsApiItem)
+        analyticsApiUpdate();
+    else if (selected == m_analyticsClicksItem)
+        analyticsClicksUpdate();
+}
+
+void MainWindow::analyticsLiveUpdate()
+{
+    NavBarItem *selected = m_navBar->m_selectedItem;
+    if (!selected)
+        return;
+    if (selected == m_analyticsServerItem)
+        analyticsServerLogLiveUpdate();
+    else if (selected == m_analyticsDatabaseItem)
+        analyticsDatabaseLiveUpdate();
+    else if (selected == m_analyticsApiItem)
+        analyticsApiLiveUpdate();
+    else if (selected == m_analyticsClicksItem)
+        analyticsClicksLiveUpdate();
+}
+
+void MainWindow::analyticsRequests(bool (MainWindow::*request)(QString const &), QStringList const &ranges)
+{
+    // One level per request: the reply slot takes one off per reply, so the
+    // cursor goes with the last of them.
+    for (QString const &range : ranges)
+        if ((this->*request)(range))
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void MainWindow::analyticsServerLogUpdate()
+{
+    m_analyticsUpdateTimer.stop();
+    analyticsRequests(&MainWindow::analyticsServerLogRequest,
+                      AnalyticsLoading::serverLogRanges(m_timeControlsFromDateTimeEdit->dateTime(),
+                                                        m_timeControlsTillDateTimeEdit->dateTime(),
+                                                        AnalyticsLoading::serverLogEarliest(m_serverLog),
+                                                        AnalyticsLoading::serverLogLatest(m_serverLog)));
+}
+
+void MainWindow::analyticsStatisticsUpdate(bool (MainWindow::*request)(QString const &), QDate const &first,
+                                           QDate const &last)
+{
+    m_analyticsUpdateTimer.stop();
+    analyticsRequests(request, AnalyticsLoading::statisticsRanges(m_timeControlsFromDateTimeEdit->date(),
+                                                                  m_timeControlsTillDateTimeEdit->date(), first, last));
+}
+
+void MainWindow::analyticsDatabaseUpdate()
+{
+    analyticsStatisticsUpdate(&MainWindow::analyticsDatabaseRequest, m_analyticsDatabase.actualFromDate(),
+                              m_analyticsDatabase.actualTillDate());
+}
+
+void MainWindow::analyticsApiUpdate()
+{
+    analyticsStatisticsUpdate(&MainWindow::analyticsApiRequest, m_analyticsApi.actualFromDate(),
+                              m_analyticsApi.actualTillDate());
+}
+
+void MainWindow::analyticsClicksUpdate()
+{
+    analyticsStatisticsUpdate(&MainWindow::analyticsClicksRequest, m_analyticsClicks.actualFromDate(),
+                              m_analyticsClicks.actualTillDate());
+}
+
+void MainWindow::analyticsServerLogLiveUpdate()
+{
+    m_analyticsLiveTimer.stop();
+    analyticsServerLogRequest(AnalyticsLoading::serverLogLiveRange(m_timeControlsFromDateTimeEdit->dateTime(),
+                                                                   AnalyticsLoading::serverLogEarliest(m_serverLog),
+                                                                   AnalyticsLoading::serverLogLatest(m_serverLog)));
+}
+
+void MainWindow::analyticsDatabaseLiveUpdate()
+{
+    if (m_navBar->m_selectedItem != m_analyticsDatabaseItem)
+        return;
+    m_analyticsLiveTimer.stop();
+    analyticsDatabaseUpdate();
+}
+
+void MainWindow::analyticsApiLiveUpdate()
+{
+    if (m_navBar->m_selectedItem != m_analyticsApiItem)
+        return;
+    m_analyticsLiveTimer.stop();
+    analyticsApiUpdate();
+}
+
+void MainWindow::analyticsClicksLiveUpdate()
+{
+    if (m_navBar->m_selectedItem != m_analyticsClicksItem)
+        return;
+    m_analyticsLiveTimer.stop();
+    analyticsClicksUpdate();
+}
+
+QNetworkReply *MainWindow::analyticsGet(QString const &path, QString const &range)
+{
+    // The service answers these only for administrators; nobody else asks.
+    if (!analyticsAdmin())
+        return nullptr;
+    QNetworkReply *reply = get(m_serviceRequest.organisationUrl(path, range));
+    if (reply)
+        m_analyticsReplies.insert(reply);
+    return reply;
+}
+
+bool MainWindow::analyticsServerLogRequest(QString const &range)
+{
+    return analyticsGet(AnalyticsLoading::serverLogPath(), range);
+}
+
+bool MainWindow::analyticsDatabaseRequest(QString const &range)
+{
+    return analyticsGet(AnalyticsLoading::databasePath(), range);
+}
+
+bool MainWindow::analyticsApiRequest(QString const &range)
+{
+    return analyticsGet(AnalyticsLoading::apiPath(), range);
+}
+
+bool MainWindow::analyticsClicksRequest(QString const &range)
+{
+    return analyticsGet(AnalyticsLoading::clicksPath(), range);
+}
+
+void MainWindow::analyticsApiIdsRequest()
+{
+    if (analyticsAdmin())
+        get(m_serviceRequest.organisationUrl(AnalyticsLoading::apiIdsPath()));
+}
+
+void MainWindow::analyticsServerLogInfoClicked(bool checked)
+{
+    m_serverLogProxy.setShowInfo(checked);
+}
+
+void MainWindow::analyticsServerLogWarningClicked(bool checked)
+{
+    m_serverLogProxy.setShowWarning(checked);
+}
+
+void MainWindow::analyticsServerLogErrorClicked(bool checked)
+{
+    m_serverLogProxy.setShowError(checked);
+}
+
+void MainWindow::analyticsServerLogDebugClicked(bool checked)
+{
+    m_serverLogProxy.setShowDebug(checked);
+}
+
+// ---- Replies
+
+bool MainWindow::analyticsStart(QString const &name, QXmlStreamAttributes const &attributes, bool *handled)
+{
+    *handled = true;
+    if (name == QLatin1String("StatisticsClicksPut")) {
+        // Only the answer to this account's own upload lowers the count.
+        if (m_analyticsClicksReplyUpload != 0)
+            m_analyticsClicksCounter.acknowledge(m_analyticsClicksReplyUpload, attributes);
+        return true;
+    }
+    if (name == QLatin1String("StatisticsApi")) {
+        if (pathHolds(QStringLiteral("StatisticsApiGet")))
+            m_analyticsApi.parseFrom(*this, name);
+        return true;
+    }
+    if (name == QLatin1String("StatisticsDatabase")) {
+        if (pathHolds(QStringLiteral("StatisticsDatabaseGet")))
+            m_analyticsDatabase.parseFrom(*this, name);
+        return true;
+    }
+    if (name == QLatin1String("StatisticsClicks")) {
+        if (pathHolds(QStringLiteral("StatisticsClicksGet")))
+            m_analyticsClicks.parseFrom(*this, name);
+        return true;
+    }
+    if (name == QLatin1String("StatisticsApiIds")) {
+        m_analyticsApi.clear();
+        m_analyticsClicks.clear();
+        return true;
+    }
+    struct IdKind
+    {
+        char const *element;
+        QMap<int, QString> *names;
+    };
+    IdKind const kinds[] = {{"StatisticsApiAppId", &m_analyticsApi.appNames},
+                            {"StatisticsApiUserId", &m_analyticsApi.userNames},
+                            {"StatisticsApiMethodId", &m_analyticsApi.methodNames},
+                            {"StatisticsApiRequestTypeId", &m_analyticsApi.requestTypeNames}};
+    for (IdKind const &kind : kinds) {
+        if (name != QLatin1String(kind.element))
+            continue;
+        if (!attributes.hasAttribute(QLatin1String("Id")) || !attributes.hasAttribute(QLatin1String("Name")))
+            return true;
+        int const id = XmlValue::toInt(attributes.value(QLatin1String("Id")));
+        QString const text = attributes.value(QLatin1String("Name")).toString();
+        kind.names->insert(id, text);
+        if (kind.names == &m_analyticsApi.userNames) {
+            // A user is a row of the click table.
+            m_analyticsClicks.beginResetModel();
+            m_analyticsClicks.userNames.insert(id, text);
+            m_analyticsClicks.endResetModel();
+        }
+        return true;
+    }
+    *handled = false;
+    return true;
+}
+
+void MainWindow::analyticsEnd(QString const &name)
+{
+    if (name == QLatin1String("StatisticsApiIdsGet")) {
+        struct Filter
+        {
+            QMap<int, QString> const *names;
+            QComboBox *combo;
+        };
+        Filter const filters[] = {{&m_analyticsApi.appNames, m_analyticsApiAppComboBox},
+                                  {&m_analyticsApi.userNames, m_analyticsApiUserComboBox},
+                                  {&m_analyticsApi.methodNames, m_analyticsApiMethodComboBox},
+                                  {&m_analyticsApi.requestTypeNames, m_analyticsApiRequestTypeComboBox}};
+        for (Filter const &filter : filters) {
+            QStringList names = filter.names->values();
+            std::sort(names.begin(), names.end());
+            names.prepend(QStringLiteral("All"));
+            filter.combo->clear();
+            filter.combo->addItems(names);
+            filter.combo->setCurrentIndex(0);
+        }
+        return;
+    }
+    bool const api = name == QLatin1String("StatisticsApiGet");
+    bool const database = name == QLatin1String("StatisticsDatabaseGet");
+    bool const clicks = name == QLatin1String("StatisticsClicksGet");
+    if (!api && !database && !clicks)
+        return;
+    if (m_timeControlsLive)
+        m_analyticsLiveTimer.start();
+    if (api) {
+        analyticsApiUpdateStatistics();
+        analyticsApiUpdateGui();
+    } else if (database) {
+        analyticsDatabaseUpdateGui();
+    } else {
+        analyticsClicksUpdateGui();
+    }
+}
+
+void MainWindow::analyticsReplyArrived(QNetworkReply *reply, ArrivedReply *arrived)
+{
+    arrived->clicksUpload = m_analyticsClicksUploads.take(reply);
+    arrived->analytics = m_analyticsReplies.remove(reply);
+}
+
+void MainWindow::analyticsReplyDone(ArrivedReply const &arrived)
+{
+    m_analyticsClicksReplyUpload = 0;
+    // An upload that brought no acknowledgement gives its share back.
+    if (arrived.clicksUpload != 0)
+        m_analyticsClicksCounter.uploadEnded(arrived.clicksUpload);
+    // A failed or unreadable reply must not end live mode's ticks.
+    if (arrived.analytics && m_timeControlsLive && !m_analyticsLiveTimer.isActive())
+        m_analyticsLiveTimer.start();
+}
+
+// ---- Click upload
+
+QNetworkReply *MainWindow::analyticsClicksSend()
+{
+    AnalyticsClickCounter::Upload const upload = m_analyticsClicksCounter.startUpload(m_authentication);
+    if (!upload)
+        return nullptr;
+    QNetworkRequest request;
+    QString error;
+    if (!m_serviceRequest.request(m_serviceRequest.organisationUrl(AnalyticsLoading::clicksPath()), &request,
+                                  &error)) {
+        qDebug() << "MainWindow::analyticsClicksSend -" << error;
+        m_analyticsClicksCounter.uploadEnded(upload.id);
+        return nullptr;
+    }
+    // A hanging upload fails well before the next one is due, so that its
+    // share goes again with it.
+    request.setTransferTimeout(AnalyticsClickCounter::uploadTimeoutMSecs);
+    QNetworkReply *reply =
+        m_networkAccessManager->sendCustomRequest(request, "PUT", AnalyticsClickCounter::uploadBody(upload.count));
+    m_analyticsClicksUploads.insert(reply, upload.id);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return reply;
+}
+
+void MainWindow::analyticsClicksSendAtClose()
+{
+    QPointer<QNetworkReply> reply = analyticsClicksSend();
+    if (!reply)
+        return;
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(analyticsCloseWaitMSecs, &loop, &QEventLoop::quit);
+    if (reply && !reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+}

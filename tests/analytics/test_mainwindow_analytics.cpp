@@ -1,0 +1,777 @@
+#include "analyticstestaccess.h"
+#include "demowindow.h"
+#include "render.h"
+#include "settingsdialog.h"
+
+#include "plotarea.h"
+#include "plotmoveablemarker.h"
+#include "plotselector.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
+#include <QSignalSpy>
+
+// The analytics pages of an administrator against the fake service: what
+// each page asks for as the time bar moves, live mode, the reply branches,
+// the refreshes and the plot tools.
+class TestMainWindowAnalytics : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void groupAndIdsForAdministrators();
+    void nonAdministratorsAskNothing();
+    void idReplyFillsTheFilters();
+    void statisticsRanges_data();
+    void statisticsRanges();
+    void serverLogRanges_data();
+    void serverLogRanges();
+    void serverLogShowsDeviceZeroOnly();
+    void waitCursorGoesWithTheLastReply();
+    void liveTickOnAStatisticsPage();
+    void liveTickOnTheServerPage_data();
+    void liveTickOnTheServerPage();
+    void liveRestartsAfterAFailedReply_data();
+    void liveRestartsAfterAFailedReply();
+    void nothingForOtherItems();
+    void badRepliesKeepThePage_data();
+    void badRepliesKeepThePage();
+    void databaseRefreshKeepsSortAndDevice();
+    void apiRefreshKeepsTheExactKey();
+    void clicksRefreshKeepsTheUser();
+    void regionAndEscape();
+    void regionOfNoWidth();
+    void valueInspectorMovesTheDay();
+    void itemSelectionShowsThePage();
+    void renders();
+
+private:
+    void setBar(QDateTime const &from, QDateTime const &till);
+    void select(NavBarItem *item) { a->navBar()->m_selectedItem = item; }
+    QStringList rangesSentTo(QString const &resource) const;
+    void waitForReplies();
+
+    std::unique_ptr<DemoWindow> m_demo;
+    std::unique_ptr<AnalyticsTestAccess> a;
+};
+
+namespace {
+
+QDateTime at(char const *text)
+{
+    return QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd hh:mm"));
+}
+
+QByteArray databaseReply(QStringList const &days, QByteArray const &entries = QByteArray())
+{
+    QByteArray xml = "<QuorvaneReply><StatisticsDatabaseGet><StatisticsDatabase>";
+    for (QString const &day : days)
+        xml += "<StatisticsDatabaseEntry Date=\"" + day.toUtf8() + "\" TableName=\"device_12\" Size=\"1048576\"/>";
+    return xml + entries + "</StatisticsDatabase></StatisticsDatabaseGet></QuorvaneReply>";
+}
+
+QByteArray apiReply(QStringList const &days, QByteArray const &entries = QByteArray())
+{
+    QByteArray xml = "<QuorvaneReply><StatisticsApiGet><StatisticsApi>";
+    for (QString const &day : days)
+        xml += "<StatisticsApiEntry Date=\"" + day.toUtf8()
+            + "\" AppId=\"1\" UserId=\"1\" MethodId=\"1\" RequestTypeId=\"1\" Count=\"4\" TimingAvg=\"30\"/>";
+    return xml + entries + "</StatisticsApi></StatisticsApiGet></QuorvaneReply>";
+}
+
+QByteArray clicksReply(QStringList const &days, QByteArray const &entries = QByteArray())
+{
+    QByteArray xml = "<QuorvaneReply><StatisticsClicksGet><StatisticsClicks>";
+    for (QString const &day : days)
+        xml += "<StatisticsClicksEntry Date=\"" + day.toUtf8() + "\" UserId=\"1\" ClickCount=\"3\"/>";
+    return xml + entries + "</StatisticsClicks></StatisticsClicksGet></QuorvaneReply>";
+}
+
+QStringList dayList(char const *first, int count)
+{
+    QStringList days;
+    QDate const start = QDate::fromString(QLatin1String(first), QStringLiteral("yyyy-MM-dd"));
+    for (int k = 0; k < count; ++k)
+        days << start.addDays(k).toString(QStringLiteral("yyyy-MM-dd"));
+    return days;
+}
+
+int cursorLevels()
+{
+    int levels = 0;
+    while (QApplication::overrideCursor()) {
+        QApplication::restoreOverrideCursor();
+        ++levels;
+    }
+    return levels;
+}
+
+QStringList columnTexts(QAbstractItemModel const &model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.index(row, column).data().toString();
+    return texts;
+}
+
+} // namespace
+
+void TestMainWindowAnalytics::initTestCase()
+{
+    m_demo = std::make_unique<DemoWindow>();
+    QVERIFY(m_demo->start());
+    a = std::make_unique<AnalyticsTestAccess>(*m_demo->window);
+    // The id reply of the setup load has filled the filters.
+    QTRY_VERIFY_WITH_TIMEOUT(a->ui().m_analyticsApiAppComboBox->count() > 1, 10000);
+    new QAbstractItemModelTester(&a->api(), QAbstractItemModelTester::FailureReportingMode::QtTest, this);
+    new QAbstractItemModelTester(&a->database(), QAbstractItemModelTester::FailureReportingMode::QtTest, this);
+    new QAbstractItemModelTester(&a->clicks(), QAbstractItemModelTester::FailureReportingMode::QtTest, this);
+    m_demo->window->resize(1400, 900);
+}
+
+void TestMainWindowAnalytics::init()
+{
+    waitForReplies();
+    a->live() = false;
+    a->liveTimer().stop();
+    a->updateTimer().stop();
+    a->api().clear();
+    a->database().clear();
+    a->clicks().clear();
+    a->serverLog().clear();
+    a->apiKeys().clear();
+    a->clicksUsers().clear();
+    a->databaseDevice() = -1;
+    a->fromHistory().clear();
+    a->tillHistory().clear();
+    select(nullptr);
+    cursorLevels();
+    m_demo->service.clearRequests();
+}
+
+void TestMainWindowAnalytics::cleanup()
+{
+    m_demo->service.clearFaults();
+    waitForReplies();
+    cursorLevels();
+}
+
+void TestMainWindowAnalytics::setBar(QDateTime const &from, QDateTime const &till)
+{
+    a->from() = from;
+    a->till() = till;
+    a->current() = from;
+    a->timeUpdate();
+}
+
+QStringList TestMainWindowAnalytics::rangesSentTo(QString const &resource) const
+{
+    QString const key = QStringLiteral("app_key=") + m_demo->service.applicationKey;
+    QStringList ranges;
+    for (FakeRequest const &r : m_demo->service.requestsTo(resource)) {
+        if (r.method != "GET" || !r.rawQuery.startsWith(key))
+            return {QStringLiteral("unexpected: ") + r.rawQuery};
+        ranges << r.rawQuery.mid(key.size());
+    }
+    return ranges;
+}
+
+// Every request sent has been answered and read.
+void TestMainWindowAnalytics::waitForReplies()
+{
+    QTest::qWait(50);
+    QTRY_VERIFY_WITH_TIMEOUT(a->w.findChildren<QNetworkReply *>().isEmpty(), 10000);
+    QTest::qWait(20);
+}
+
+void TestMainWindowAnalytics::groupAndIdsForAdministrators()
+{
+    QVERIFY(!a->group()->isHidden());
+    QVERIFY(!a->group()->m_expanded);
+    QStringList const items = {a->serverItem()->m_textLabel->text(), a->databaseItem()->m_textLabel->text(), a->apiItem()->m_textLabel->text(),
+                               a->clicksItem()->m_textLabel->text()};
+    QCOMPARE(items, (QStringList{"Server", "Database", "API", "Clicks"}));
+    a->setupLoaded();
+    waitForReplies();
+    QList<FakeRequest> const ids = m_demo->service.requestsTo(QStringLiteral("StatisticsApiIds"));
+    QCOMPARE(ids.size(), 1);
+    QCOMPARE(ids.first().method, QByteArray("GET"));
+    QCOMPARE(ids.first().rawQuery, QStringLiteral("app_key=") + m_demo->service.applicationKey);
+    QVERIFY(ids.first().header("X-Request-ID").isEmpty());
+}
+
+void TestMainWindowAnalytics::nonAdministratorsAskNothing()
+{
+    User *me = a->store()->users.userWithUsername(m_demo->access->authentication().username);
+    QVERIFY(me);
+    setBar(at("2026-03-01 00:00"), at("2026-03-05 00:00"));
+    a->databaseItem()->setSelected(true);
+    waitForReplies();
+    QVERIFY(!rangesSentTo(QStringLiteral("StatisticsDatabase")).isEmpty());
+    m_demo->service.clearRequests();
+
+    me->Admin = false;
+    a->setupLoaded();
+    QVERIFY(a->group()->isHidden());
+    QVERIFY(!a->navBar()->m_selectedItem);
+    QVERIFY(!a->databaseItem()->m_selected);
+    // Even a timer tick or a stale selection sends nothing.
+    select(a->databaseItem());
+    a->update();
+    a->liveUpdate();
+    QTest::qWait(300);
+    QCOMPARE(rangesSentTo(QStringLiteral("StatisticsDatabase")), QStringList());
+    QCOMPARE(m_demo->service.requestsTo(QStringLiteral("StatisticsApiIds")).size(), 0);
+    QCOMPARE(cursorLevels(), 0);
+
+    me->Admin = true;
+    a->setupLoaded();
+    QVERIFY(!a->group()->isHidden());
+    QVERIFY(!a->group()->m_expanded);
+}
+
+void TestMainWindowAnalytics::idReplyFillsTheFilters()
+{
+    QVERIFY(a->read(clicksReply({"2026-03-02"})));
+    QVERIFY(a->clicks().actualFromDate().isValid());
+    QVERIFY(a->read("<QuorvaneReply><StatisticsApiIdsGet><StatisticsApiIds>"
+                    "<StatisticsApiAppId Id=\"2\" Name=\"beta\"/><StatisticsApiAppId Id=\"1\" Name=\"Alpha\"/>"
+                    "<StatisticsApiAppId Id=\"3\" Name=\"alpha\"/><StatisticsApiAppId Id=\"4\"/>"
+                    "<StatisticsApiUserId Id=\"7\" Name=\"Sam\"/><StatisticsApiUserId Id=\"8\" Name=\"Sam\"/>"
+                    "<StatisticsApiMethodId Id=\"1\" Name=\"GET\"/><StatisticsApiMethodId Id=\"1\" Name=\"PUT\"/>"
+                    "<StatisticsApiRequestTypeId Id=\"x\" Name=\"Odd\"/>"
+                    "</StatisticsApiIds></StatisticsApiIdsGet></QuorvaneReply>"));
+    auto items = [](QComboBox *combo) {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    };
+    Ui::MainWindow &ui = a->ui();
+    QCOMPARE(items(ui.m_analyticsApiAppComboBox), (QStringList{"All", "Alpha", "alpha", "beta"}));
+    QCOMPARE(items(ui.m_analyticsApiUserComboBox), (QStringList{"All", "Sam", "Sam"}));
+    QCOMPARE(items(ui.m_analyticsApiMethodComboBox), (QStringList{"All", "PUT"}));
+    QCOMPARE(items(ui.m_analyticsApiRequestTypeComboBox), (QStringList{"All", "Odd"}));
+    QCOMPARE(ui.m_analyticsApiAppComboBox->currentText(), QStringLiteral("All"));
+    QCOMPARE(a->api().requestTypeNames.value(0), QStringLiteral("Odd"));
+    // The click table was emptied and holds the two users of the reply.
+    QCOMPARE(columnTexts(a->clicks(), 0), (QStringList{"Sam", "Sam"}));
+    QVERIFY(!a->clicks().actualFromDate().isValid());
+}
+
+void TestMainWindowAnalytics::statisticsRanges_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("held");
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("till");
+    QTest::addColumn<QStringList>("expected");
+    QStringList const march3to7 = dayList("2026-03-03", 5);
+    QTest::newRow("nothing held") << "Database" << QStringList() << at("2026-03-01 10:00") << at("2026-03-05 10:00")
+                                  << QStringList{"&from=2026-03-01&till=2026-03-05"};
+    QTest::newRow("both sides, before first") << "API" << march3to7 << at("2026-02-25 00:00") << at("2026-03-10 00:00")
+                                              << QStringList{"&from=2026-02-25&before=2026-03-03",
+                                                             "&after=2026-03-07&till=2026-03-10"};
+    QTest::newRow("ending on the last held day") << "Clicks" << march3to7 << at("2026-03-01 00:00")
+                                                 << at("2026-03-07 12:00")
+                                                 << QStringList{"&from=2026-03-01&before=2026-03-03",
+                                                                "&after=2026-03-06&till=2026-03-07"};
+    QTest::newRow("inside, ending on the last held day")
+        << "Database" << march3to7 << at("2026-03-04 00:00") << at("2026-03-07 00:00")
+        << QStringList{"&after=2026-03-06&till=2026-03-07"};
+    QTest::newRow("inside") << "API" << march3to7 << at("2026-03-04 00:00") << at("2026-03-06 23:00") << QStringList();
+    QTest::newRow("single held day") << "Clicks" << QStringList{"2026-03-05"} << at("2026-03-05 01:00")
+                                     << at("2026-03-05 22:00") << QStringList{"&from=2026-03-05&before=2026-03-05"};
+    QTest::newRow("over the clock change") << "Database" << dayList("2026-03-27", 2) << at("2026-03-27 00:00")
+                                           << at("2026-03-30 08:00")
+                                           << QStringList{"&after=2026-03-28&till=2026-03-30"};
+}
+
+void TestMainWindowAnalytics::statisticsRanges()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, held);
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, till);
+    QFETCH(QStringList, expected);
+    QString resource;
+    if (page == QLatin1String("Database")) {
+        resource = QStringLiteral("StatisticsDatabase");
+        select(a->databaseItem());
+        if (!held.isEmpty())
+            QVERIFY(a->read(databaseReply(held)));
+    } else if (page == QLatin1String("API")) {
+        resource = QStringLiteral("StatisticsApi");
+        select(a->apiItem());
+        if (!held.isEmpty())
+            QVERIFY(a->read(apiReply(held)));
+    } else {
+        resource = QStringLiteral("StatisticsClicks");
+        select(a->clicksItem());
+        if (!held.isEmpty())
+            QVERIFY(a->read(clicksReply(held)));
+    }
+    setBar(from, till);
+    a->updateTimer().start();
+    a->update();
+    QVERIFY(!a->updateTimer().isActive());
+    QCOMPARE(cursorLevels(), expected.size());
+    QTRY_COMPARE(rangesSentTo(resource).size(), expected.size());
+    QTest::qWait(50);
+    QCOMPARE(rangesSentTo(resource), expected);
+}
+
+void TestMainWindowAnalytics::serverLogRanges_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("till");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("nothing held") << false << at("2026-03-02 09:00") << at("2026-03-02 13:00")
+                                  << QStringList{"&from=2026-03-02+09:00:00&till=2026-03-02+13:00:00"};
+    QTest::newRow("an hour later") << true << at("2026-03-02 10:00") << at("2026-03-02 13:00")
+                                   << QStringList{"&after=2026-03-02+12:00:00&till=2026-03-02+13:00:00"};
+    QTest::newRow("inside") << true << at("2026-03-02 10:30") << at("2026-03-02 11:30") << QStringList();
+    QTest::newRow("both sides") << true << at("2026-03-01 20:00") << at("2026-03-02 13:00")
+                                << QStringList{"&from=2026-03-01+20:00:00&before=2026-03-02+10:00:00",
+                                               "&after=2026-03-02+12:00:00&till=2026-03-02+13:00:00"};
+    QTest::newRow("after the held span") << true << at("2026-03-03 08:00") << at("2026-03-03 09:00")
+                                         << QStringList{"&after=2026-03-02+12:00:00&till=2026-03-03+09:00:00"};
+}
+
+void TestMainWindowAnalytics::serverLogRanges()
+{
+    QFETCH(bool, held);
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, till);
+    QFETCH(QStringList, expected);
+    select(a->serverItem());
+    setBar(from, till);
+    if (held) {
+        // A line of device 5 earlier than the rest does not widen the span.
+        QVERIFY(a->read("<QuorvaneReply><ServerLogGet><LogItems>"
+                        "<LogItem DeviceId=\"0\" DateTime=\"2026-03-02 10:00:00.000\" Type=\"0\" Message=\"first\"/>"
+                        "<LogItem DeviceId=\"0\" DateTime=\"2026-03-02 12:00:00.000\" Type=\"1\" Message=\"last\"/>"
+                        "<LogItem DeviceId=\"5\" DateTime=\"2026-03-01 00:00:00.000\" Type=\"2\" Message=\"other\"/>"
+                        "</LogItems></ServerLogGet></QuorvaneReply>"));
+        setBar(from, till);
+    }
+    a->update();
+    QCOMPARE(cursorLevels(), expected.size());
+    QTRY_COMPARE(rangesSentTo(QStringLiteral("ServerLog")).size(), expected.size());
+    QTest::qWait(50);
+    QCOMPARE(rangesSentTo(QStringLiteral("ServerLog")), expected);
+}
+
+void TestMainWindowAnalytics::serverLogShowsDeviceZeroOnly()
+{
+    select(a->serverItem());
+    setBar(at("2026-03-02 00:00"), at("2026-03-03 00:00"));
+    QVERIFY(a->read("<QuorvaneReply><ServerLogGet><LogItems>"
+                    "<LogItem DeviceId=\"0\" DateTime=\"2026-03-02 10:00:00.5\" Type=\"0\" Message=\"info\"/>"
+                    "<LogItem DeviceId=\"0\" DateTime=\"2026-03-02 11:00:00.000\" Type=\"3\" Message=\"debug\"/>"
+                    "<LogItem DeviceId=\"5\" DateTime=\"2026-03-02 12:00:00.000\" Type=\"0\" Message=\"device\"/>"
+                    "<LogItem DeviceId=\"0\" DateTime=\"2026-03-02 13:00:00.000\" Type=\"0\"/>"
+                    "</LogItems></ServerLogGet></QuorvaneReply>"));
+    QVERIFY(a->serverLog().logItem(5, at("2026-03-02 12:00")));
+    QVERIFY(!a->serverLog().logItem(0, at("2026-03-02 13:00")));
+    QCOMPARE(a->serverLogProxy().rowCount(), 1); // Debug starts off
+    a->ui().m_analyticsServerLogDebugToolButton->click();
+    QCOMPARE(a->serverLogProxy().rowCount(), 2);
+    a->ui().m_analyticsServerLogInfoToolButton->click();
+    QCOMPARE(a->serverLogProxy().rowCount(), 1);
+    a->ui().m_analyticsServerLogInfoToolButton->click();
+    a->ui().m_analyticsServerLogDebugToolButton->click();
+    QVERIFY(a->ui().m_analyticsServerLogListView->model() == &a->serverLogProxy());
+    QCOMPARE(rangesSentTo(QStringLiteral("ServerLog")), QStringList());
+}
+
+void TestMainWindowAnalytics::waitCursorGoesWithTheLastReply()
+{
+    select(a->databaseItem());
+    QVERIFY(a->read(databaseReply(dayList("2026-03-03", 5))));
+    setBar(at("2026-02-25 00:00"), at("2026-03-10 00:00"));
+    // The first reply comes late: the cursor must outlast the second.
+    m_demo->service.setFault(QStringLiteral(".*/StatisticsDatabase"), FakeFault{FakeFault::Delay, 700, 1});
+    a->update();
+    QTRY_COMPARE(rangesSentTo(QStringLiteral("StatisticsDatabase")).size(), 2);
+    QTest::qWait(300);
+    QVERIFY(QApplication::overrideCursor());
+    waitForReplies();
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestMainWindowAnalytics::liveTickOnAStatisticsPage()
+{
+    select(a->databaseItem());
+    QVERIFY(a->read(databaseReply(dayList("2026-03-03", 5))));
+    setBar(at("2026-03-04 00:00"), at("2026-03-07 09:00"));
+    a->live() = true;
+    a->liveTimer().start();
+    a->liveUpdate();
+    QVERIFY(!a->liveTimer().isActive());
+    QCOMPARE(cursorLevels(), 1);
+    QTRY_COMPARE(rangesSentTo(QStringLiteral("StatisticsDatabase")),
+                 QStringList{"&after=2026-03-06&till=2026-03-07"});
+    QTRY_VERIFY(a->liveTimer().isActive());
+    QCOMPARE(a->liveTimer().interval(), 10000);
+    // The API and click replies restart it too, before their page is drawn.
+    for (QByteArray const &reply : {apiReply({"2026-03-04"}), clicksReply({"2026-03-04"})}) {
+        a->liveTimer().stop();
+        QVERIFY(a->read(reply));
+        QVERIFY(a->liveTimer().isActive());
+    }
+    a->live() = false;
+    a->liveTimer().stop();
+    QVERIFY(a->read(apiReply({"2026-03-05"})));
+    QVERIFY(!a->liveTimer().isActive());
+}
+
+void TestMainWindowAnalytics::liveTickOnTheServerPage_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("lines held") << true << "&after=2026-03-02+12:00:00";
+    QTest::newRow("none held") << false << "&from=2026-03-02+09:00:00";
+}
+
+void TestMainWindowAnalytics::liveTickOnTheServerPage()
+{
+    QFETCH(bool, held);
+    QFETCH(QString, expected);
+    select(a->serverItem());
+    if (held)
+        QVERIFY(a->read("<QuorvaneReply><ServerLogGet><LogItems>"
+                        "<LogItem DeviceId=\"0\" DateTime=\"2026-03-02 12:00:00.000\" Type=\"0\" Message=\"m\"/>"
+                        "</LogItems></ServerLogGet></QuorvaneReply>"));
+    setBar(at("2026-03-02 09:00"), at("2026-03-02 13:00"));
+    a->live() = true;
+    a->liveTimer().start();
+    a->liveUpdate();
+    QVERIFY(!a->liveTimer().isActive());
+    QCOMPARE(cursorLevels(), 0);
+    QTRY_COMPARE(rangesSentTo(QStringLiteral("ServerLog")), QStringList{expected});
+    QTRY_VERIFY(a->liveTimer().isActive());
+}
+
+void TestMainWindowAnalytics::liveRestartsAfterAFailedReply_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("service error") << int(FakeFault::ServerError);
+    QTest::newRow("truncated") << int(FakeFault::Truncate);
+    QTest::newRow("not XML") << int(FakeFault::NotXml);
+    QTest::newRow("connection lost") << int(FakeFault::CloseMidBody);
+}
+
+void TestMainWindowAnalytics::liveRestartsAfterAFailedReply()
+{
+    QFETCH(int, fault);
+    select(a->apiItem());
+    QVERIFY(a->read(apiReply(dayList("2026-03-03", 5))));
+    setBar(at("2026-03-04 00:00"), at("2026-03-07 09:00"));
+    int const rows = a->api().entryCount();
+    m_demo->service.setFault(QStringLiteral(".*/StatisticsApi"), FakeFault{FakeFault::Kind(fault), 0, -1});
+    a->live() = true;
+    a->liveUpdate();
+    QVERIFY(!a->liveTimer().isActive());
+    QTRY_COMPARE(rangesSentTo(QStringLiteral("StatisticsApi")).size(), 1);
+    QTRY_VERIFY(a->liveTimer().isActive());
+    QCOMPARE(a->api().entryCount(), rows);
+}
+
+void TestMainWindowAnalytics::nothingForOtherItems()
+{
+    setBar(at("2026-03-02 09:00"), at("2026-03-02 13:00"));
+    a->updateTimer().start();
+    a->live() = true;
+    a->liveTimer().start();
+    a->update();
+    a->liveUpdate();
+    QVERIFY(a->updateTimer().isActive());
+    QVERIFY(a->liveTimer().isActive());
+    QTest::qWait(200);
+    QCOMPARE(m_demo->service.requests().size(), 0);
+    QCOMPARE(cursorLevels(), 0);
+}
+
+void TestMainWindowAnalytics::badRepliesKeepThePage_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("error element") << QByteArray("<QuorvaneReply><StatisticsApiGet><Error Message=\"No access\" "
+                                                 "Path=\"/StatisticsApi\"/><StatisticsApi><StatisticsApiEntry "
+                                                 "Date=\"2026-03-09\" Count=\"1\"/></StatisticsApi>"
+                                                 "</StatisticsApiGet></QuorvaneReply>");
+    QTest::newRow("truncated") << QByteArray("<QuorvaneReply><StatisticsApiGet><StatisticsApi><StatisticsApiEntry "
+                                             "Date=\"2026-03-09\" AppId=\"1\" Count=\"1\"/><StatisticsApiEn");
+    QTest::newRow("outside its wrapper") << QByteArray("<QuorvaneReply><StatisticsClicksGet><StatisticsApi>"
+                                                       "<StatisticsApiEntry Date=\"2026-03-09\" Count=\"1\"/>"
+                                                       "</StatisticsApi></StatisticsClicksGet></QuorvaneReply>");
+    QTest::newRow("not XML") << QByteArray("<<<>");
+}
+
+void TestMainWindowAnalytics::badRepliesKeepThePage()
+{
+    QFETCH(QByteArray, reply);
+    select(a->apiItem());
+    setBar(at("2026-03-04 00:00"), at("2026-03-06 09:00"));
+    QVERIFY(a->read(apiReply(dayList("2026-03-04", 3))));
+    // Nothing selected: the count runs along 0 on the held days.
+    QCOMPARE(a->apiCountCurve()->dataSize(), size_t(3));
+    a->read(reply);
+    QCOMPARE(a->apiCountCurve()->dataSize(), size_t(3));
+    QCOMPARE(a->api().actualTillDate(), QDate(2026, 3, 6));
+    QCOMPARE(a->api().entryCount(), 3);
+    QCOMPARE(a->apiProxy().rowCount(), 1);
+}
+
+void TestMainWindowAnalytics::databaseRefreshKeepsSortAndDevice()
+{
+    select(a->databaseItem());
+    setBar(at("2026-03-04 00:00"), at("2026-03-06 09:00"));
+    a->current() = at("2026-03-05 12:00");
+    QByteArray const day = "<StatisticsDatabaseEntry Date=\"2026-03-05\" TableName=\"device_123\" Size=\"1048576\"/>"
+                           "<StatisticsDatabaseEntry Date=\"2026-03-05\" TableName=\"device_12\" Size=\"3145728\"/>"
+                           "<StatisticsDatabaseEntry Date=\"2026-03-05\" TableName=\"device_7\" Size=\"2097152\"/>";
+    QVERIFY(a->read(databaseReply({}, day)));
+    QTableView *view = a->ui().m_analyticsDatabaseTableView;
+    view->sortByColumn(2, Qt::AscendingOrder);
+    QCOMPARE(columnTexts(a->databaseProxy(), 2), (QStringList{"1", "2", "3"}));
+    view->selectRow(2);
+    QCOMPARE(a->databaseDeviceTotalCurve()->title().text().section(QLatin1Char('\r'), 0, 0), QStringLiteral("DID 12 total (MB)"));
+    QVERIFY(a->read(databaseReply({}, day)));
+    QCOMPARE(view->horizontalHeader()->sortIndicatorSection(), 2);
+    QCOMPARE(view->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    QModelIndexList const rows = view->selectionModel()->selectedRows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().row(), 2);
+    QCOMPARE(a->database().rowDeviceId(a->databaseProxy().mapToSource(rows.first()).row()), 12);
+    QCOMPARE(a->databaseDeviceTotalCurve()->title().text().section(QLatin1Char('\r'), 0, 0), QStringLiteral("DID 12 total (MB)"));
+    QCOMPARE(a->databaseDeviceTotalCurve()->dataSize(), size_t(1));
+    QCOMPARE(a->ui().m_analyticsDatabaseTotalLabel->text(), QStringLiteral("6"));
+    QCOMPARE(a->databaseTotalCurve()->dataSize(), size_t(1));
+}
+
+void TestMainWindowAnalytics::apiRefreshKeepsTheExactKey()
+{
+    select(a->apiItem());
+    setBar(at("2026-03-04 00:00"), at("2026-03-06 09:00"));
+    a->current() = at("2026-03-05 12:00");
+    QByteArray const rows =
+        "<StatisticsApiEntry Date=\"2026-03-05\" AppId=\"1\" UserId=\"2\" MethodId=\"3\" RequestTypeId=\"45\" Count=\"9\" TimingAvg=\"12.9\"/>"
+        "<StatisticsApiEntry Date=\"2026-03-05\" AppId=\"1\" UserId=\"2\" MethodId=\"3\" RequestTypeId=\"4\" Count=\"5\" TimingAvg=\"7\"/>";
+    QVERIFY(a->read(apiReply({}, rows)));
+    QTableView *view = a->ui().m_analyticsApiTableView;
+    view->sortByColumn(5, Qt::DescendingOrder);
+    a->apiKeys() = QStringList{"1_2_3_4"};
+    QVERIFY(a->read(apiReply({}, rows)));
+    QModelIndexList const selected = view->selectionModel()->selectedRows(0);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().data().toString(), QStringLiteral("1_2_3_4"));
+    QCOMPARE(view->horizontalHeader()->sortIndicatorSection(), 5);
+    QCOMPARE(view->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(a->apiKeys(), QStringList{"1_2_3_4"});
+    // The day series hold the kept key only: Count 5 on its day.
+    QCOMPARE(a->apiCountCurve()->dataSize(), size_t(1));
+    QCOMPARE(a->apiCountCurve()->sample(0).y(), 5.0);
+    a->ui().m_analyticsApiPlotComboBox->setCurrentText(QStringLiteral("Timing"));
+    emit a->ui().m_analyticsApiPlotComboBox->activated(2);
+    QCOMPARE(a->apiAvgCurve()->sample(0).y(), 7.0);
+    a->ui().m_analyticsApiPlotComboBox->setCurrentIndex(0);
+
+    // Choosing a filter drops the selection.
+    emit a->ui().m_analyticsApiAppComboBox->activated(0);
+    QVERIFY(a->apiKeys().isEmpty());
+    QVERIFY(view->selectionModel()->selectedRows().isEmpty());
+}
+
+void TestMainWindowAnalytics::clicksRefreshKeepsTheUser()
+{
+    select(a->clicksItem());
+    setBar(at("2026-03-04 00:00"), at("2026-03-06 09:00"));
+    QVERIFY(a->read("<QuorvaneReply><StatisticsApiIdsGet><StatisticsApiIds>"
+                    "<StatisticsApiUserId Id=\"1\" Name=\"Anna\"/><StatisticsApiUserId Id=\"2\" Name=\"Ann\"/>"
+                    "<StatisticsApiUserId Id=\"3\" Name=\"Ann\"/>"
+                    "</StatisticsApiIds></StatisticsApiIdsGet></QuorvaneReply>"));
+    QByteArray const entries =
+        "<StatisticsClicksEntry Date=\"2026-03-04\" UserId=\"1\" ClickCount=\"10\"/>"
+        "<StatisticsClicksEntry Date=\"2026-03-04\" UserId=\"2\" ClickCount=\"20\"/>"
+        "<StatisticsClicksEntry Date=\"2026-03-04\" UserId=\"3\" ClickCount=\"30\"/>"
+        "<StatisticsClicksEntry Date=\"2026-03-05\" UserId=\"2\" ClickCount=\"21\"/>";
+    QVERIFY(a->read(clicksReply({}, entries)));
+    QTableView *view = a->ui().m_analyticsClicksTableView;
+    // Sorted by clicks, most first: Ann (3) 30, Ann (2) 41... the period sums.
+    QCOMPARE(columnTexts(a->clicksProxy(), 3), (QStringList{"41", "30", "10"}));
+    view->selectRow(1); // the Ann of id 3
+    QCOMPARE(a->clicksUsers(), QStringList{"Ann"});
+    // The held days of the grid, 4 and 5 March: none for this user on the 5th.
+    QCOMPARE(a->clicksCurve()->dataSize(), size_t(2));
+    QCOMPARE(a->clicksCurve()->sample(0).y(), 30.0);
+    QCOMPARE(a->clicksCurve()->sample(1).y(), 0.0);
+    a->clicksUsers() = QStringList{"Ann"};
+    QVERIFY(a->read(clicksReply({}, entries)));
+    QModelIndexList const selected = view->selectionModel()->selectedRows(0);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().data().toString(), QStringLiteral("Ann"));
+    QVERIFY(a->clicksUsers() == QStringList{"Ann"});
+    // The search narrows the table at each stroke, by the store's names.
+    QVERIFY(a->read("<QuorvaneReply><StatisticsApiIdsGet><StatisticsApiIds>"
+                    "<StatisticsApiUserId Id=\"1\" Name=\"demo\"/><StatisticsApiUserId Id=\"2\" Name=\"grower\"/>"
+                    "</StatisticsApiIds></StatisticsApiIdsGet></QuorvaneReply>"));
+    QCOMPARE(a->clicksProxy().rowCount(), 2);
+    QTest::keyClicks(a->ui().m_analyticsClicksSearchLineEdit, QStringLiteral("Ger"));
+    QCOMPARE(columnTexts(a->clicksProxy(), 0), QStringList{"grower"});
+    QTest::keyClick(a->ui().m_analyticsClicksSearchLineEdit, Qt::Key_Backspace);
+    QTest::keyClick(a->ui().m_analyticsClicksSearchLineEdit, Qt::Key_Backspace);
+    QCOMPARE(columnTexts(a->clicksProxy(), 0), QStringList{"grower"});
+    QTest::keyClick(a->ui().m_analyticsClicksSearchLineEdit, Qt::Key_Backspace);
+    QCOMPARE(a->clicksProxy().rowCount(), 2);
+}
+
+void TestMainWindowAnalytics::regionAndEscape()
+{
+    select(a->apiItem());
+    setBar(at("2026-03-01 00:00"), at("2026-03-10 00:00"));
+    a->liveClicked(true);
+    QVERIFY(a->live());
+    QDateTime const liveFrom = a->from();
+    QDateTime const liveTill = a->till();
+    QSignalSpy resets(&a->clicks(), &QAbstractItemModel::modelReset);
+    for (PlotWidget *plot : {a->apiPlot(), a->clicksPlot()}) {
+        plot->m_plot->m_selector->m_area->setXInterval(double(at("2026-03-05 00:00").toSecsSinceEpoch()) + 0.7,
+                                                       double(at("2026-03-08 00:00").toSecsSinceEpoch()) + 0.2);
+        a->regionMarked(plot);
+    }
+    QCOMPARE(a->from(), at("2026-03-05 00:00"));
+    QCOMPARE(a->till(), at("2026-03-08 00:00"));
+    QVERIFY(!a->live());
+    QVERIFY(!a->liveTimer().isActive());
+    QVERIFY(a->updateTimer().isActive());
+    QCOMPARE(a->fromHistory().size(), 2);
+    QCOMPARE(resets.size(), 1); // the Clicks plot reads the table again
+    a->key(a->clicksPlot(), Qt::Key_A);
+    QCOMPARE(a->fromHistory().size(), 2);
+    a->key(a->apiPlot(), Qt::Key_Escape);
+    a->key(a->clicksPlot(), Qt::Key_Escape);
+    QCOMPARE(resets.size(), 2);
+    QCOMPARE(a->from(), liveFrom);
+    QCOMPARE(a->till(), liveTill);
+    QVERIFY(a->fromHistory().isEmpty());
+    a->key(a->databasePlot(), Qt::Key_Escape);
+    QCOMPARE(a->from(), liveFrom);
+    QCOMPARE(resets.size(), 2);
+}
+
+void TestMainWindowAnalytics::regionOfNoWidth()
+{
+    setBar(at("2026-03-01 00:00"), at("2026-03-10 00:00"));
+    QDateTime const from = a->from();
+    double const second = double(at("2026-03-05 00:00").toSecsSinceEpoch());
+    a->databasePlot()->m_plot->m_selector->m_area->setXInterval(second + 0.1, second + 0.9);
+    a->regionMarked(a->databasePlot());
+    QCOMPARE(a->from(), from);
+    QVERIFY(a->fromHistory().isEmpty());
+}
+
+void TestMainWindowAnalytics::valueInspectorMovesTheDay()
+{
+    select(a->databaseItem());
+    setBar(at("2026-03-04 00:00"), at("2026-03-08 00:00"));
+    QVERIFY(a->read(databaseReply({}, "<StatisticsDatabaseEntry Date=\"2026-03-05\" TableName=\"device_1\" Size=\"1048576\"/>"
+                                      "<StatisticsDatabaseEntry Date=\"2026-03-06\" TableName=\"device_2\" Size=\"2097152\"/>"
+                                      "<StatisticsDatabaseEntry Date=\"2026-03-06\" TableName=\"users\" Size=\"1048576\"/>")));
+    a->databasePlot()->m_plot->m_marker->setXValue(double(at("2026-03-06 12:00").toSecsSinceEpoch()) + 0.6);
+    a->inspectorMoved(a->databasePlot());
+    QCOMPARE(a->current(), at("2026-03-06 12:00"));
+    QCOMPARE(a->ui().m_analyticsDatabaseDateLabel->text(),
+             QLocale::system().toString(QDate(2026, 3, 6), QLocale::ShortFormat));
+    QCOMPARE(a->ui().m_analyticsDatabaseTotalLabel->text(), QStringLiteral("3"));
+    QCOMPARE(a->ui().m_analyticsDatabaseCoreLabel->text(), QStringLiteral("1"));
+    QCOMPARE(columnTexts(a->databaseProxy(), 0), QStringList{"2"});
+    QCOMPARE(a->databaseTotalCurve()->dataSize(), size_t(2));
+}
+
+void TestMainWindowAnalytics::itemSelectionShowsThePage()
+{
+    setBar(at("2026-03-04 00:00"), at("2026-03-06 00:00"));
+    a->ui().m_plotSettingsFrame->show();
+    a->ui().m_dashboardFrame->show();
+    struct Case
+    {
+        NavBarItem *item;
+        QWidget *page;
+        char const *resource;
+    };
+    Case const cases[] = {{a->serverItem(), a->ui().m_analyticsServerWidget, "ServerLog"},
+                          {a->databaseItem(), a->ui().m_analyticsDatabaseWidget, "StatisticsDatabase"},
+                          {a->apiItem(), a->ui().m_analyticsApiWidget, "StatisticsApi"},
+                          {a->clicksItem(), a->ui().m_analyticsClicksWidget, "StatisticsClicks"}};
+    for (Case const &c : cases) {
+        m_demo->service.clearRequests();
+        c.item->setSelected(true);
+        QCOMPARE(a->navBar()->m_selectedItem.data(), c.item);
+        QCOMPARE(a->ui().m_mainStackedWidget->currentWidget(), c.page);
+        QVERIFY(!a->ui().m_plotSettingsFrame->isVisibleTo(&a->w));
+        QVERIFY(!a->ui().m_dashboardFrame->isVisibleTo(&a->w));
+        QTRY_COMPARE(rangesSentTo(QLatin1String(c.resource)).size(), 1);
+        waitForReplies();
+    }
+}
+
+void TestMainWindowAnalytics::renders()
+{
+    QDateTime const now = QDateTime::currentDateTime();
+    setBar(now.addDays(-14), now);
+    a->current() = now.addDays(-2);
+    a->idsRequest();
+    waitForReplies();
+    a->w.show();
+    struct Page
+    {
+        NavBarItem *item;
+        char const *file;
+    };
+    Page const pages[] = {{a->serverItem(), "analytics_server.png"},
+                          {a->databaseItem(), "analytics_database.png"},
+                          {a->apiItem(), "analytics_api.png"},
+                          {a->clicksItem(), "analytics_clicks.png"}};
+    for (Page const &page : pages) {
+        page.item->setSelected(true);
+        waitForReplies();
+        if (page.item == a->databaseItem())
+            a->ui().m_analyticsDatabaseTableView->selectRow(0);
+        if (page.item == a->apiItem()) {
+            a->ui().m_analyticsApiTableView->selectRow(0);
+            QVERIFY(a->apiCountCurve()->dataSize() > 10);
+        }
+        if (page.item == a->clicksItem()) {
+            a->ui().m_analyticsClicksTableView->selectRow(0);
+
+            QVERIFY(a->clicksCurve()->dataSize() > 10);
+        }
+        QTest::qWait(100);
+        renderToFile(&a->w, QLatin1String(page.file));
+    }
+    QVERIFY(a->serverLogProxy().rowCount() > 10);
+    QVERIFY(a->databaseTotalCurve()->dataSize() > 10);
+}
+
+int main(int argc, char *argv[])
+{
+    // A zone with a clock change inside the tested days.
+    qputenv("TZ", "Europe/Amsterdam");
+    qputenv("LC_ALL", "C.UTF-8");
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Brellmont"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+    TestMainWindowAnalytics test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_mainwindow_analytics.moc"
