@@ -150,13 +150,21 @@ void MainWindow::analyticsLiveUpdate()
         analyticsClicksLiveUpdate();
 }
 
-void MainWindow::analyticsRequests(bool (MainWindow::*request)(QString const &), QStringList const &ranges)
+void MainWindow::analyticsRequests(QNetworkReply *(MainWindow::*request)(QString const &), QStringList const &ranges)
 {
-    // One level per request: the reply slot takes one off per reply, so the
-    // cursor goes with the last of them.
-    for (QString const &range : ranges)
-        if ((this->*request)(range))
+    // One level of the cursor for all: the reply slot takes it off at every
+    // reply, and it goes back on while others are still under way.
+    for (QString const &range : ranges) {
+        QNetworkReply *reply = (this->*request)(range);
+        if (!reply)
+            continue;
+        if (m_analyticsWaiting++ == 0)
             QApplication::setOverrideCursor(Qt::WaitCursor);
+        connect(reply, &QNetworkReply::finished, this, [this] {
+            if (--m_analyticsWaiting > 0)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+        });
+    }
 }
 
 void MainWindow::analyticsServerLogUpdate()
@@ -169,7 +177,7 @@ void MainWindow::analyticsServerLogUpdate()
                                                         AnalyticsLoading::serverLogLatest(m_serverLog)));
 }
 
-void MainWindow::analyticsStatisticsUpdate(bool (MainWindow::*request)(QString const &), QDate const &first,
+void MainWindow::analyticsStatisticsUpdate(QNetworkReply *(MainWindow::*request)(QString const &), QDate const &first,
                                            QDate const &last)
 {
     m_analyticsUpdateTimer.stop();
@@ -238,22 +246,22 @@ QNetworkReply *MainWindow::analyticsGet(QString const &path, QString const &rang
     return reply;
 }
 
-bool MainWindow::analyticsServerLogRequest(QString const &range)
+QNetworkReply *MainWindow::analyticsServerLogRequest(QString const &range)
 {
     return analyticsGet(AnalyticsLoading::serverLogPath(), range);
 }
 
-bool MainWindow::analyticsDatabaseRequest(QString const &range)
+QNetworkReply *MainWindow::analyticsDatabaseRequest(QString const &range)
 {
     return analyticsGet(AnalyticsLoading::databasePath(), range);
 }
 
-bool MainWindow::analyticsApiRequest(QString const &range)
+QNetworkReply *MainWindow::analyticsApiRequest(QString const &range)
 {
     return analyticsGet(AnalyticsLoading::apiPath(), range);
 }
 
-bool MainWindow::analyticsClicksRequest(QString const &range)
+QNetworkReply *MainWindow::analyticsClicksRequest(QString const &range)
 {
     return analyticsGet(AnalyticsLoading::clicksPath(), range);
 }

@@ -791,10 +791,10 @@ private:
     void analyticsReplyDone(ArrivedReply const &arrived);
     // One GET of the resource with the range text; null when it could not go.
     QNetworkReply *analyticsGet(QString const &path, QString const &range);
-    // Sends each range, the wait cursor set once per request sent.
-    void analyticsRequests(bool (MainWindow::*request)(QString const &), QStringList const &ranges);
+    // Sends each range; the wait cursor shows until the last of them ends.
+    void analyticsRequests(QNetworkReply *(MainWindow::*request)(QString const &), QStringList const &ranges);
     // A statistics page holding the days first..last.
-    void analyticsStatisticsUpdate(bool (MainWindow::*request)(QString const &), QDate const &first,
+    void analyticsStatisticsUpdate(QNetworkReply *(MainWindow::*request)(QString const &), QDate const &first,
                                    QDate const &last);
 
     void analyticsUpdate();
@@ -807,10 +807,10 @@ private:
     void analyticsDatabaseLiveUpdate();
     void analyticsApiLiveUpdate();
     void analyticsClicksLiveUpdate();
-    bool analyticsServerLogRequest(QString const &range);
-    bool analyticsDatabaseRequest(QString const &range);
-    bool analyticsApiRequest(QString const &range);
-    bool analyticsClicksRequest(QString const &range);
+    QNetworkReply *analyticsServerLogRequest(QString const &range);
+    QNetworkReply *analyticsDatabaseRequest(QString const &range);
+    QNetworkReply *analyticsApiRequest(QString const &range);
+    QNetworkReply *analyticsClicksRequest(QString const &range);
     void analyticsApiIdsRequest();
     void analyticsServerLogInfoClicked(bool checked);
     void analyticsServerLogWarningClicked(bool checked);
@@ -882,6 +882,8 @@ private:
     quint64 m_analyticsClicksReplyUpload = 0;
     // Statistics and server log GETs under way.
     QSet<QNetworkReply *> m_analyticsReplies;
+    // Requests under way that show the wait cursor.
+    int m_analyticsWaiting = 0;
     friend class AnalyticsTestAccess;
     // ---- end ----
 

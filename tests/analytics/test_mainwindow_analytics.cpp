@@ -320,7 +320,7 @@ void TestMainWindowAnalytics::statisticsRanges()
     a->updateTimer().start();
     a->update();
     QVERIFY(!a->updateTimer().isActive());
-    QCOMPARE(cursorLevels(), expected.size());
+    QCOMPARE(cursorLevels(), expected.isEmpty() ? 0 : 1); // one level, however many requests
     QTRY_COMPARE(rangesSentTo(resource).size(), expected.size());
     QTest::qWait(50);
     QCOMPARE(rangesSentTo(resource), expected);
@@ -362,7 +362,7 @@ void TestMainWindowAnalytics::serverLogRanges()
         setBar(from, till);
     }
     a->update();
-    QCOMPARE(cursorLevels(), expected.size());
+    QCOMPARE(cursorLevels(), expected.isEmpty() ? 0 : 1); // one level, however many requests
     QTRY_COMPARE(rangesSentTo(QStringLiteral("ServerLog")).size(), expected.size());
     QTest::qWait(50);
     QCOMPARE(rangesSentTo(QStringLiteral("ServerLog")), expected);
