@@ -177,7 +177,7 @@ void MainWindow::sensorNetworkShow(Family family, NavBarItem *item, SetupDevice 
 
     m_mainStackedWidget->setCurrentWidget(m_gatewayWidget);
     timeControlsUpdate();
-    sensorNetworkPlotChannelChange();
+    deviceUpdate(nullptr, QDateTime(), QDateTime(), false);
 
     m_sensorNetworkUpdateTimer.stop();
     sensorNetworkLogUpdate(family);
@@ -580,5 +580,15 @@ void MainWindow::sensorNetworkPlotStep(bool forward)
 // drawn from its cache.
 void MainWindow::sensorNetworkPlotChannelChange()
 {
+    DeviceTransformation *transformation = nullptr;
+    DeviceTransformationChannel *output = nullptr;
+    navBarSelectedItemDeviceTransformationAndChannel(&transformation, &output);
+    if (transformation && output)
+        deviceTransformationUpdate(nullptr, nullptr, QDateTime(), QDateTime(), false);
+    Device *device = nullptr;
+    Channel *channel = nullptr;
+    navBarSelectedItemDeviceAndChannel(&device, &channel);
+    if (device && channel)
+        deviceUpdate(nullptr, QDateTime(), QDateTime(), false);
     timeControlsTimerTimeout();
 }

@@ -9,6 +9,7 @@
 #include "navbaritem.h"
 #include "nodecommanddialog.h"
 #include "plotcurve.h"
+#include <qwt_series_data.h>
 #include "plotdata.h"
 #include "settingsdialog.h"
 #include "setupdevice.h"
@@ -971,8 +972,21 @@ void TestSensorNetworkPage::renders()
         stamps << at(1, hour);
     m_logContent = lines(gatewayId, stamps, QStringLiteral("Measurements received"));
     m_demo->window->resize(1400, 900);
-    showGateway();
+    // The tree's own gateway, whose chosen channel the device view loads
+    // through the request queue and draws.
+    NavBarItem *gateway = m_access->group()->item(QStringLiteral("Gateway greenhouse"));
+    QVERIFY(gateway);
+    gateway->setSelected(false);
+    gateway->setSelected(true);
     QVERIFY(waitReplies(2));
+    QVERIFY(QTest::qWaitFor(
+        [this] {
+            m_demo->access->pump();
+            return m_access->plotCurve()->data()->size() > 0;
+        },
+        20000));
+    QVERIFY(QTest::qWaitFor([] { return inFlight == 0; }, 10000));
+    m_access->timeUpdate();
     QTest::qWait(100);
     QVERIFY(m_access->gatewayLogProxy().rowCount() > 0);
     QCOMPARE(m_access->gatewayCommandsProxy().rowCount(), 2);
