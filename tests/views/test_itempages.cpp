@@ -44,6 +44,8 @@ private slots:
     void liveAsksForWhatFollowed();
     void liveWithoutSelectionOnlyForDevices();
     void combinedChannelsForwardByType();
+    void unreadableLiveReplyKeepsLiveGoing_data();
+    void unreadableLiveReplyKeepsLiveGoing();
     void droppedRequestsGiveBackCursorAndLiveTick_data();
     void droppedRequestsGiveBackCursorAndLiveTick();
     void changeNoticeAsksForTheSelectedItemOfItsKind();
@@ -383,6 +385,28 @@ void TestItemPages::droppedRequestsGiveBackCursorAndLiveTick()
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(a->dataLiveTimer().isActive(), tickExpected);
     a->live() = false;
+}
+
+void TestItemPages::unreadableLiveReplyKeepsLiveGoing_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("cut reply") << int(FakeFault::Truncate);
+    QTest::newRow("server error") << int(FakeFault::ServerError);
+}
+
+void TestItemPages::unreadableLiveReplyKeepsLiveGoing()
+{
+    QFETCH(int, fault);
+    m_demo->service.setFault(QStringLiteral("/v1/demo/Device/.*"), FakeFault{FakeFault::Kind(fault), 0, -1});
+    a->live() = true;
+    a->deviceLiveUpdate(climate());
+    QVERIFY(!a->dataLiveTimer().isActive());
+    a->pump();
+    QVERIFY(QTest::qWaitFor([this] { return a->queued() == 0; }, 10000));
+    QVERIFY(a->dataLiveTimer().isActive());
+    m_demo->service.clearFaults();
+    a->live() = false;
+    a->dataLiveTimer().stop();
 }
 
 void TestItemPages::changeNoticeAsksForTheSelectedItemOfItsKind()
