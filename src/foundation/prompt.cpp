@@ -1,5 +1,7 @@
 #include "prompt.h"
 
+#include <QFileDialog>
+
 namespace {
 
 Prompt::Answerer &answerer()
@@ -21,18 +23,29 @@ QMessageBox::StandardButton box(Prompt::Kind kind, QWidget *parent, QString cons
         shown.parent = parent;
         return QMessageBox::StandardButton(a(shown));
     }
+    // Texts often carry names from the service or from other users: shown as
+    // they are, never read as markup.
+    QMessageBox::Icon icon = QMessageBox::Information;
     switch (kind) {
     case Prompt::Kind::Critical:
-        return QMessageBox::critical(parent, title, text, buttons, defaultButton);
+        icon = QMessageBox::Critical;
+        break;
     case Prompt::Kind::Warning:
-        return QMessageBox::warning(parent, title, text, buttons, defaultButton);
+        icon = QMessageBox::Warning;
+        break;
     case Prompt::Kind::Question:
-        return QMessageBox::question(parent, title, text, buttons, defaultButton);
+        icon = QMessageBox::Question;
+        break;
     case Prompt::Kind::Information:
     case Prompt::Kind::Dialog:
+    case Prompt::Kind::SaveFile:
         break;
     }
-    return QMessageBox::information(parent, title, text, buttons, defaultButton);
+    QMessageBox shown(icon, title, text, buttons, parent);
+    shown.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton)
+        shown.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(shown.exec());
 }
 
 QMessageBox::StandardButton firstButton(QMessageBox::StandardButtons buttons)
@@ -99,6 +112,23 @@ int Prompt::exec(QDialog *dialog)
     return dialog->result();
 }
 
+QString Prompt::saveFileName(QWidget *parent, QString const &caption, QString const &proposed, QString const &filter)
+{
+    Answerer const &a = answerer();
+    if (!a)
+        return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+    QString chosen;
+    Shown shown;
+    shown.kind = Kind::SaveFile;
+    shown.title = caption;
+    shown.text = proposed;
+    shown.filter = filter;
+    shown.parent = parent;
+    shown.fileName = &chosen;
+    a(shown);
+    return chosen;
+}
+
 Prompt::Script::Script()
 {
     setAnswerer([this](Shown const &shown) { return next(shown); });
@@ -111,20 +141,27 @@ Prompt::Script::~Script()
 
 void Prompt::Script::answer(int result, std::function<void(QDialog *)> fill)
 {
-    m_answers.append({result, std::move(fill)});
+    m_answers.append({result, std::move(fill), QString()});
+}
+
+void Prompt::Script::answerFileName(QString const &fileName)
+{
+    m_answers.append({QDialog::Accepted, {}, fileName});
 }
 
 int Prompt::Script::next(Shown const &shown)
 {
     m_shown.append(shown);
     if (m_answers.isEmpty()) {
-        if (shown.kind == Kind::Dialog)
+        if (shown.kind == Kind::Dialog || shown.kind == Kind::SaveFile)
             return QDialog::Rejected;
         if (shown.defaultButton != QMessageBox::NoButton)
             return shown.defaultButton;
         return firstButton(shown.buttons);
     }
     Answer const a = m_answers.takeFirst();
+    if (shown.fileName)
+        *shown.fileName = a.fileName;
     if (a.fill && shown.dialog)
         a.fill(shown.dialog);
     return a.result;

@@ -21,7 +21,7 @@
 // was shown for the lifetime of the object.
 namespace Prompt {
 
-enum class Kind { Critical, Information, Warning, Question, Dialog };
+enum class Kind { Critical, Information, Warning, Question, Dialog, SaveFile };
 
 struct Shown
 {
@@ -32,6 +32,10 @@ struct Shown
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     QWidget *parent = nullptr;
     QDialog *dialog = nullptr;  // for Kind::Dialog
+    // For Kind::SaveFile: title is the caption, text the proposed name; the
+    // answerer writes the chosen name here (left empty: cancelled).
+    QString filter;
+    QString *fileName = nullptr;
 };
 
 using Answerer = std::function<int(Shown const &)>;
@@ -52,10 +56,12 @@ QMessageBox::StandardButton question(QWidget *parent, QString const &title, QStr
                                          QMessageBox::Yes | QMessageBox::No),
                                      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 int exec(QDialog *dialog);
+// A save-file dialog; the chosen name, or empty when cancelled.
+QString saveFileName(QWidget *parent, QString const &caption, QString const &proposed, QString const &filter);
 
 // Installs itself as the answerer while it lives. Answers are taken in order;
 // when they run out, a box gets its default button (its first button when it
-// names none) and a dialog is rejected.
+// names none), a dialog is rejected and a save-file dialog cancelled.
 class Script
 {
 public:
@@ -66,6 +72,8 @@ public:
 
     // fill, when given, runs on the dialog before the answer is applied.
     void answer(int result, std::function<void(QDialog *)> fill = {});
+    // The name a save-file dialog returns; empty cancels it.
+    void answerFileName(QString const &fileName);
 
     QList<Shown> const &shown() const { return m_shown; }
     int pending() const { return m_answers.size(); }
@@ -77,6 +85,7 @@ private:
     {
         int result;
         std::function<void(QDialog *)> fill;
+        QString fileName;
     };
     QList<Answer> m_answers;
     QList<Shown> m_shown;

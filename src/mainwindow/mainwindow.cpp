@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QWidgetAction>
 
 MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
@@ -210,6 +211,7 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     // Dashboards: graphs, live, editing, saving, tiles and drops
 
     // Export downloads and export files
+    exportsSetUp();
 
     // Sensor network page
     m_navBarHooks.sensorNetworkGatewaySelected = &MainWindow::navBarSensorNetworkGatewaySelected;

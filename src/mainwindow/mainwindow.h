@@ -6,6 +6,7 @@
 #include "analyticsdatabase.h"
 #include "authentication.h"
 #include "clientconfig.h"
+#include "exportdownload.h"
 #include "gatewaycommandsmodel.h"
 #include "log.h"
 #include "navbarlist.h"
@@ -31,12 +32,16 @@
 #include <QTimer>
 #include <QVector>
 
+#include <memory>
+
 class Channel;
 class ColorSelector;
 class CombinedDeviceChannel;
 class DataContainer;
 class Dashboard;
 class DashboardItem;
+class DashboardItemGraph;
+class DashboardItemGraphCurve;
 class Device;
 class DeviceTransformation;
 class DeviceTransformationChannel;
@@ -53,6 +58,8 @@ class PlotCurve;
 class PlotSelector;
 class PlotWidget;
 class QMenu;
+class QProgressDialog;
+struct ExportSeries;
 class QLineEdit;
 class QComboBox;
 class QKeyEvent;
@@ -236,6 +243,8 @@ private:
         QByteArray body;
         quint64 clicksUpload = 0;
         bool analytics = false;
+        int status = 0;
+        quint64 exportTicket = 0;
     };
     // The entry that the last sender call queued, for its marks.
     QueuedRequest *requestQueueLast();
@@ -656,7 +665,94 @@ private:
     // ---- end ----
 
     // ---- Export downloads and export files ----
+    void exportsSetUp();
+    // Context menus of the navigation items; each pops up at the cursor.
+    void deviceContextMenuRequest();
+    void deviceChannelContextMenuRequest();
+    void modelSimulationQuantityContextMenuRequest();
+    void modelCalibrationOptimizerVariableContextMenuRequest();
+    void modelCalibrationAllOptimizerVariablesContextMenuRequest();
+    void modelCalibrationObjectiveValueContextMenuRequest();
+    // Starts of an export from the selected navigation item ("Export").
+    void deviceExportDownload();
+    void deviceChannelExportDownload();
+    void modelSimulationExportDownload();
+    void modelCalibrationExportOptimizerVariableDownload();
+    void modelCalibrationExportAllOptimizerVariablesDownload();
+    void modelCalibrationExportObjectiveValueDownload();
+    // Starts of an export, with the target resolved.
+    void deviceExportDownloadStart(Device *device, QString const &setupDeviceName);
+    void deviceChannelExportDownloadStart(ExportTarget const &target);
+    void modelSimulationExportDownloadStart(SetupModel *setupModel, QString const &quantityType, int quantityId);
+    void modelCalibrationExportOptimizerVariableDownloadStart(SetupModel *setupModel, int optimizerVariableId);
+    void modelCalibrationExportAllOptimizerVariablesDownloadStart(SetupModel *setupModel);
+    void modelCalibrationExportObjectiveValueDownloadStart(SetupModel *setupModel);
+    // One range string per calendar day of the time bar's period; empty,
+    // after a message, when the period ends on an earlier date.
+    QStringList timeControlsRangeStringsForExport();
+    // The download of every export: chunks sent one at a time, each answer
+    // checked against the chunk out.
+    void exportDownloadBegin(ExportDownload *download, QList<ExportChunk> chunks, ExportTarget const &target);
+    void exportDownloadSend(ExportDownload *download);
+    bool exportChunkRequest(ExportChunk const &chunk, QByteArray *kind, QueuedRequest *entry);
+    void const *exportChunkTarget(ExportChunk const &chunk);
+    void exportValuesMerged(void const *target);
+    void exportChunkAnswered(quint64 ticket, bool merged, QString const &problem);
+    void exportDownloadFail(ExportDownload *download, QString const &problem);
+    void exportDownloadEnd(ExportDownload *download);
+    void exportDownloadsCancel();
+    QProgressDialog *exportDownloadDialog(ExportDownload *download);
+    void exportDownloadWrite(ExportDownload *download);
+    void deviceExportDownloadCanceled();
+    void modelSimulationExportDownloadCanceled();
+    void modelCalibrationExportOptimizerVariableDownloadCanceled();
+    void modelCalibrationExportObjectiveValueDownloadCanceled();
+    void dashboardItemExportClicked();
+    DashboardItemGraph *exportSelectedTile();
+    QString exportCurveChunk(DashboardItemGraphCurve *curve, ExportChunk *chunk);
+    QString exportCurveSamples(DashboardItemGraphCurve *curve, ExportSeries *series);
+    void dashboardExportDownloadCancelled();
+    // The writers, run from the event loop once a download is complete.
+    void deviceExport();
+    void deviceChannelExport();
+    bool deviceExportDevice(QString const &fileName, Device *device, int channelId = -1,
+                            QString const &channelName = QString());
+    void deviceExportTransformation(QString const &fileName, DeviceTransformation *transformation,
+                                    QString const &overrideTransformationName = QString(), int onlyChannelId = -1);
+    void modelSimulationExport();
+    void modelCalibrationExportOptimizerVariable();
+    void modelCalibrationExportAllOptimizerVariables();
+    void modelCalibrationExportObjectiveValue();
+    void dashboardExportToFile();
+    void exportSeriesFile(QString const &caption, QString const &proposedName, ExportSeries const &series,
+                          bool keepFolder);
+    void exportProblem(QString const &text);
 
+    ExportDownload m_deviceExport;
+    ExportDownload m_modelSimulationExport;
+    ExportDownload m_modelCalibrationOptimizerVariableExport;
+    ExportDownload m_modelCalibrationObjectiveValueExport;
+    ExportDownload m_dashboardExport;
+    // Without a parent window, as the downloads leave the main window usable.
+    std::unique_ptr<QProgressDialog> m_deviceExportProgressDialog;
+    std::unique_ptr<QProgressDialog> m_modelSimulationExportProgressDialog;
+    std::unique_ptr<QProgressDialog> m_modelCalibrationOptimizerVariableExportProgressDialog;
+    std::unique_ptr<QProgressDialog> m_modelCalibrationObjectiveValueExportProgressDialog;
+    std::unique_ptr<QProgressDialog> m_dashboardExportProgressDialog;
+    QMenu *m_deviceContextMenu = nullptr;
+    QMenu *m_deviceChannelContextMenu = nullptr;
+    QMenu *m_modelSimulationQuantityContextMenu = nullptr;
+    QMenu *m_modelCalibrationOptimizerVariableContextMenu = nullptr;
+    QMenu *m_modelCalibrationAllOptimizerVariablesContextMenu = nullptr;
+    QMenu *m_modelCalibrationObjectiveValueContextMenu = nullptr;
+    // The export chunk each reply still out answers.
+    QMap<QNetworkReply *, quint64> m_exportReplies;
+    quint64 m_exportTicketLast = 0;
+    // The chunk whose answer is being read, and whether its values merged.
+    quint64 m_exportReadingTicket = 0;
+    bool m_exportReadingMerged = false;
+    int m_exportAnswerTimeoutMSecs = 60000;
+    friend class ExportTestAccess;
     // ---- end ----
 
     // ---- Sensor network page ----

@@ -113,6 +113,7 @@ void MainWindow::requestQueueLiveLost()
 
 void MainWindow::requestQueueClear()
 {
+    exportDownloadsCancel();
     for (auto *map : {&m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
                       &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests})
         for (QueuedRequest const &entry : *map)
@@ -267,11 +268,15 @@ void MainWindow::networkReply(QNetworkReply *reply)
     ArrivedReply arrived;
     arrived.live = requestQueueReplyFinished(reply);
     arrived.logIn = logIn;
+    arrived.exportTicket = m_exportReplies.take(reply);
     arrived.hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     analyticsReplyArrived(reply, &arrived);
+    arrived.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!arrived.hasStatus) {
         analyticsReplyDone(arrived);
         qDebug() << "MainWindow::networkReply - could not get HTTP status code";
+        if (arrived.exportTicket)
+            exportChunkAnswered(arrived.exportTicket, false, reply->errorString());
         QApplication::restoreOverrideCursor();
         if (arrived.live)
             requestQueueLiveLost();
@@ -299,7 +304,10 @@ void MainWindow::replyRead(ArrivedReply const &reply)
 {
     m_logInReplyHandled = false;
     m_analyticsClicksReplyUpload = reply.clicksUpload;
+    m_exportReadingTicket = reply.exportTicket;
+    m_exportReadingMerged = false;
     bool const ok = readReplyBody(reply.body, reply.logIn);
+    m_exportReadingTicket = 0;
     analyticsReplyDone(reply);
     if (!ok) {
         qDebug() << "MainWindow::networkReply - problem parsing the reply";
@@ -307,6 +315,9 @@ void MainWindow::replyRead(ArrivedReply const &reply)
         if (reply.live)
             requestQueueLiveLost();
     }
+    if (reply.exportTicket)
+        exportChunkAnswered(reply.exportTicket, ok && reply.status < 400 && m_exportReadingMerged,
+                            reply.status >= 400 ? QLatin1String("HTTP ") + QString::number(reply.status) : QString());
     if (reply.logIn && !m_logInReplyHandled && !m_settingsDialog) {
         // Refused credentials come with an Error element, already shown.
         if (!ok && reply.body.contains("<Error"))

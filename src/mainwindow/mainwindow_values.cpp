@@ -250,6 +250,7 @@ bool MainWindow::valuesEnd(QString const &name)
             channel.resize(n);
         if (m_deviceMeasurementsDevice)
             m_deviceMeasurementsDevice->addData(m_deviceMeasurementsDateTimes, m_deviceMeasurementsValues);
+        exportValuesMerged(m_deviceMeasurementsDevice);
         valuesCommitMoves(m_deviceMeasurementsDevice ? m_deviceMeasurementsDateTimes : QVector<QDateTime>());
         m_deviceMeasurementsDevice = nullptr;
         m_deviceMeasurementsDateTimes.clear();
@@ -262,6 +263,7 @@ bool MainWindow::valuesEnd(QString const &name)
         if (m_deviceTransformationChannel)
             m_deviceTransformationChannel->addData(m_deviceTransformationChannelDateTimes,
                                                    m_deviceTransformationChannelValues);
+        exportValuesMerged(m_deviceTransformationChannel);
         valuesCommitMoves(m_deviceTransformationChannel ? m_deviceTransformationChannelDateTimes : QVector<QDateTime>());
         m_deviceTransformationChannel = nullptr;
         m_deviceTransformationChannelDateTimes.clear();
@@ -294,6 +296,7 @@ bool MainWindow::valuesEnd(QString const &name)
         values.resize(dateTimes.size());
         if (container)
             container->addData(dateTimes, values);
+        exportValuesMerged(container);
         valuesCommitMoves(container ? dateTimes : QVector<QDateTime>());
         this->*commit.container = nullptr;
         dateTimes.clear();

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-ExportProgressDialog::ExportProgressDialog(QWidget *parent)
-    : m_parent(parent)
+ExportProgressDialog::ExportProgressDialog(QWidget *parent, QString const &label)
+    : m_parent(parent), m_label(label.isEmpty() ? QObject::tr("Exporting...") : label)
 {
 }
 
@@ -19,7 +19,7 @@ void ExportProgressDialog::begin(int rows)
         m_cursor = true;
     }
     delete m_dialog;
-    m_dialog = new QProgressDialog(QObject::tr("Exporting..."), QObject::tr("Abort"), 0, rows, m_parent);
+    m_dialog = new QProgressDialog(m_label, QObject::tr("Abort"), 0, rows, m_parent);
     m_dialog->setWindowModality(Qt::WindowModal);
     m_dialog->setMinimumDuration(200);
 }

@@ -5,13 +5,13 @@
 #include <QPointer>
 #include <QProgressDialog>
 
-// The progress of an export file: a window-modal "Exporting..." dialog with
-// an "Abort" button that shows only for writes longer than 200 ms, and the
-// wait cursor while rows are written.
+// The progress of an export file: a window-modal dialog ("Exporting..." or
+// the label given) with an "Abort" button that shows only for writes longer
+// than 200 ms, and the wait cursor while rows are written.
 class ExportProgressDialog : public ExportProgress
 {
 public:
-    explicit ExportProgressDialog(QWidget *parent);
+    explicit ExportProgressDialog(QWidget *parent, QString const &label = QString());
     ~ExportProgressDialog() override;
 
     void begin(int rows) override;
@@ -23,6 +23,7 @@ public:
 
 private:
     QWidget *m_parent;
+    QString m_label;
     QPointer<QProgressDialog> m_dialog;
     bool m_cursor = false;
 };

@@ -42,9 +42,11 @@ bool checkpoint(int row, int rows)
 
 ExportProgress::~ExportProgress() = default;
 
-ExportTextWriter::ExportTextWriter(QIODevice *device, QLocale const &locale)
+ExportTextWriter::ExportTextWriter(QIODevice *device, QLocale const &locale, Style style)
     : m_stream(device),
       m_locale(locale),
+      m_joinedStamp(style == Style::DashboardGraph),
+      m_precision(style == Style::DashboardGraph ? 6 : 15),
       m_dateFormat(locale.dateFormat(QLocale::ShortFormat)),
       m_timeFormat(timeFormat(locale))
 {
@@ -143,13 +145,13 @@ QString ExportTextWriter::timeText(qint64 msecsSinceEpoch)
 
 QString ExportTextWriter::valueText(double value) const
 {
-    return m_locale.toString(value, 'g', 15);
+    return m_locale.toString(value, 'g', m_precision);
 }
 
 void ExportTextWriter::writeStamp(qint64 msecs)
 {
     QString const time = timeText(msecs);
-    m_stream << m_dateText << '\t' << time;
+    m_stream << m_dateText << (m_joinedStamp ? ' ' : '\t') << time;
 }
 
 void ExportTextWriter::endLine()
@@ -164,13 +166,14 @@ void ExportTextWriter::writeHeader(QList<ExportSeries> const &series, QStringLis
         QString const name = i < headings.size() ? headings.at(i) : series.at(i).name;
         return columnName(name, series.at(i).unit);
     };
+    char const *const stamp = m_joinedStamp ? "DateTime" : "Date\tTime";
     if (shared) {
-        m_stream << "Date\tTime";
+        m_stream << stamp;
         for (int i = 0; i < series.size(); ++i)
             m_stream << '\t' << heading(i);
     } else {
         for (int i = 0; i < series.size(); ++i)
-            m_stream << (i ? "\t" : "") << "Date\tTime\t" << heading(i);
+            m_stream << (i ? "\t" : "") << stamp << '\t' << heading(i);
     }
     endLine();
     m_stream.flush();
@@ -199,7 +202,7 @@ ExportTextWriter::Result ExportTextWriter::writeRows(QList<ExportSeries> const &
                     writeStamp(toMSecs(s.seconds.at(row)));
                     m_stream << '\t' << (row < s.values.size() ? valueText(s.values.at(row)) : QString());
                 } else {
-                    m_stream << "\t\t";
+                    m_stream << (m_joinedStamp ? "\t" : "\t\t");
                 }
             }
         }

@@ -42,8 +42,13 @@ class ExportTextWriter
 {
 public:
     enum class Result { Completed, Aborted };
+    // The files of devices, channels and model results: "Date" and "Time"
+    // cells, 15 significant digits. The dashboard graph file: one "DateTime"
+    // cell (date, a blank, time), 6 significant digits.
+    enum class Style { Files, DashboardGraph };
 
-    explicit ExportTextWriter(QIODevice *device, QLocale const &locale = QLocale::system());
+    explicit ExportTextWriter(QIODevice *device, QLocale const &locale = QLocale::system(),
+                              Style style = Style::Files);
     ~ExportTextWriter();
 
     // The column heading: the name, and " (" + unit + ")" when there is a unit.
@@ -76,6 +81,8 @@ private:
 
     QTextStream m_stream;
     QLocale m_locale;
+    bool m_joinedStamp = false;
+    int m_precision = 15;
     QString m_dateFormat;
     QString m_timeFormat;
     // Offset from UTC of the UTC day last asked about; unknown on a day with

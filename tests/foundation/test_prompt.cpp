@@ -1,6 +1,8 @@
 #include "prompt.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -93,6 +95,49 @@ private slots:
         QCOMPARE(script.shown().at(1).dialog, &dialog);
         // Run out of answers: rejected, not shown.
         QCOMPARE(Prompt::exec(&dialog), int(QDialog::Rejected));
+    }
+
+    void saveFileNamesAreAnsweredInOrderThenCancelled()
+    {
+        Prompt::Script script;
+        script.answerFileName(QStringLiteral("/tmp/chosen.txt"));
+        script.answerFileName(QString());
+        QWidget parent;
+        QString const filter = QStringLiteral("Text Files (*.txt)");
+        QCOMPARE(Prompt::saveFileName(&parent, QStringLiteral("Export Device"), QStringLiteral("/tmp/a.txt"), filter),
+                 QStringLiteral("/tmp/chosen.txt"));
+        QCOMPARE(Prompt::saveFileName(&parent, QStringLiteral("Export Device"), QStringLiteral("/tmp/b.txt"), filter),
+                 QString());
+        // Answers used up: cancelled, like a user closing the dialog.
+        QCOMPARE(Prompt::saveFileName(nullptr, QStringLiteral("Export"), QStringLiteral("/tmp/c.txt"), filter),
+                 QString());
+        QCOMPARE(script.shown().size(), 3);
+        Prompt::Shown const &first = script.shown().at(0);
+        QCOMPARE(int(first.kind), int(Prompt::Kind::SaveFile));
+        QCOMPARE(first.title, QStringLiteral("Export Device"));
+        QCOMPARE(first.text, QStringLiteral("/tmp/a.txt"));
+        QCOMPARE(first.filter, filter);
+        QCOMPARE(first.parent, &parent);
+        QCOMPARE(script.shown().at(2).text, QStringLiteral("/tmp/c.txt"));
+    }
+
+    void realBoxShowsMarkupAsPlainText()
+    {
+        // No answerer: the real box, closed from the event loop.
+        int format = -1;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            format = int(box->textFormat());
+            text = box->text();
+            box->done(QMessageBox::Ok);
+        });
+        QCOMPARE(Prompt::critical(nullptr, QStringLiteral("Problem exporting"), QStringLiteral("<b>Tank</b> & co")),
+                 QMessageBox::Ok);
+        QCOMPARE(format, int(Qt::PlainText));
+        QCOMPARE(text, QStringLiteral("<b>Tank</b> & co"));
     }
 
     void scriptEndsAnswering()

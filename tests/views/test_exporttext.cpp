@@ -15,12 +15,13 @@ ExportSeries series(QString name, QString unit, QVector<double> seconds, QVector
     return ExportSeries{std::move(name), std::move(unit), std::move(seconds), std::move(values)};
 }
 
-QString written(QList<ExportSeries> const &all, QLocale const &locale, QStringList const &headings = {})
+QString written(QList<ExportSeries> const &all, QLocale const &locale, QStringList const &headings = {},
+                ExportTextWriter::Style style = ExportTextWriter::Style::Files)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
-        ExportTextWriter writer(&buffer, locale);
+        ExportTextWriter writer(&buffer, locale, style);
         writer.writeHeader(all, headings);
         writer.writeRows(all, nullptr);
     }
@@ -158,6 +159,41 @@ private slots:
                          "01.03.21\t10:00:00\t1\t01.03.21\t10:00:30\t9,5\n"
                          "01.03.21\t10:01:00\t2\t\t\t\n"
                          "01.03.21\t10:02:00\t3\t\t\t\n"));
+    }
+
+    void dashboardGraphCells_data()
+    {
+        QTest::addColumn<QList<ExportSeries>>("all");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QString>("expected");
+        QVector<double> const two{March1Ten, March1Ten + 61};
+        QTest::newRow("one curve") << QList<ExportSeries>{series("", "", two, {12.3456789, 0.1 + 0.2})}
+                                   << QStringList{"Stem (mm)"}
+                                   << "DateTime\tStem (mm)\n"
+                                      "3/1/21 10:00:00 AM\t12.3457\n"
+                                      "3/1/21 10:01:01 AM\t0.3\n";
+        QTest::newRow("shared stamps, empty display unit")
+            << QList<ExportSeries>{series("", "", two, {1, 2}), series("", "", two, {1234567.0, 3})}
+            << QStringList{"Stem ()", "Flow (g/h)"}
+            << "DateTime\tStem ()\tFlow (g/h)\n"
+               "3/1/21 10:00:00 AM\t1\t1.23457e+06\n"
+               "3/1/21 10:01:01 AM\t2\t3\n";
+        QTest::newRow("a pair per curve")
+            << QList<ExportSeries>{series("", "", two, {1, 2}), series("", "", {March1Ten + 30}, {5})}
+            << QStringList{"Stem (mm)", "Mean (mm)"}
+            << "DateTime\tStem (mm)\tDateTime\tMean (mm)\n"
+               "3/1/21 10:00:00 AM\t1\t3/1/21 10:00:30 AM\t5\n"
+               "3/1/21 10:01:01 AM\t2\t\t\n";
+    }
+
+    void dashboardGraphCells()
+    {
+        QFETCH(QList<ExportSeries>, all);
+        QFETCH(QStringList, headings);
+        QFETCH(QString, expected);
+        QCOMPARE(written(all, QLocale(QLocale::English, QLocale::UnitedStates), headings,
+                         ExportTextWriter::Style::DashboardGraph),
+                 expected);
     }
 
     void layoutChoice_data()
