@@ -133,7 +133,11 @@ void TestExportDashboard::tileFile()
     f->demo.access->live() = true;
     QStringList labels;
     QMetaObject::Connection const c = connect(&f->demo.service, &FakeService::requestReceived, this,
-                                              [&](FakeRequest const &) { labels << f->exports->dashboardDialog()->labelText(); });
+                                              [&](FakeRequest const &r) {
+                                                  // The label of each value chunk as it is asked for.
+                                                  if (r.resource.startsWith(QLatin1String("Device")))
+                                                      labels << f->exports->dashboardDialog()->labelText();
+                                              });
     int const shown = f->shownCount();
     QVERIFY(run(path("tile.txt")));
     disconnect(c);
