@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSet>
 #include <QSslError>
 #include <QTimer>
 #include <QVector>
@@ -501,6 +502,7 @@ private:
     // State kept over a rebuild, by full names and labels.
     void navBarVisibleItemFullNames(NavBarItem *item, QStringList *names);
     void navBarMakeItemsVisible(NavBarItem *item, QStringList *names);
+    void navBarMakeItemsVisible(NavBarItem *item, QSet<QString> const &names);
     void navBarSelectItem(NavBarItem *item);
 
     // Selection handlers

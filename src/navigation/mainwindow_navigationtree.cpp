@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScrollBar>
+#include <QSet>
 
 namespace {
 
@@ -126,10 +127,11 @@ void MainWindow::navBarUpdate()
     navBarModelsBuild(index, dateTimeFormat);
     navBarAnalyticsShow();
 
+    QSet<QString> const visible(visibleNames.cbegin(), visibleNames.cend());
     for (int g = 0; g < m_navBar->m_groups.size(); ++g) {
         NavBarGroup *group = m_navBar->group(g);
         for (int i = 0; group && i < group->m_items.size(); ++i)
-            navBarMakeItemsVisible(group->item(i), &visibleNames);
+            navBarMakeItemsVisible(group->item(i), visible);
     }
     if (!selectionGroup)
         return;
@@ -435,9 +437,16 @@ void MainWindow::navBarVisibleItemFullNames(NavBarItem *item, QStringList *names
 
 void MainWindow::navBarMakeItemsVisible(NavBarItem *item, QStringList *names)
 {
+    navBarMakeItemsVisible(item, QSet<QString>(names->cbegin(), names->cend()));
+}
+
+// The walk asks once per item; a set keeps that independent of how much
+// was open.
+void MainWindow::navBarMakeItemsVisible(NavBarItem *item, QSet<QString> const &names)
+{
     if (!item)
         return;
-    if (names->contains(item->fullName())) {
+    if (names.contains(item->fullName())) {
         QWidget *up = item->m_parentNode.data();
         if (auto *parentItem = qobject_cast<NavBarItem *>(up)) {
             if (parentItem->m_expandable)
