@@ -2,9 +2,9 @@
 #include "clientconfig.h"
 #include "settingsdialog.h"
 
-#include <QApplication>
+#include "../foundation/benchzones.h"
 
-#include <benchmark/benchmark.h>
+#include <QApplication>
 
 #include <memory>
 
@@ -92,7 +92,5 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runBenchmarksInBothZones(argc, argv);
 }

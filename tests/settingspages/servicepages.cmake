@@ -7,3 +7,7 @@ foreach(page particle datamapping)
   quorvane_add_test(test_servicepages_${page} SOURCES test_servicepages_${page}.cpp devicepagesfixture.h servicepagesfixture.h
     LIBS quorvane_settingspages quorvane_store quorvane_fakeservice quorvane_icons quorvane_store_icons)
 endforeach()
+quorvane_add_test(test_datamappingelementsdialog SOURCES test_datamappingelementsdialog.cpp servicepagesfixture.h
+  LIBS quorvane_settingspages quorvane_store quorvane_fakeservice quorvane_icons quorvane_store_icons)
+target_include_directories(test_datamappingelementsdialog PRIVATE
+  ${CMAKE_BINARY_DIR}/src/settingspages/quorvane_settingspages_autogen/include)
