@@ -49,6 +49,8 @@ void particleLogTakesNewLines(benchmark::State &state)
 {
     const int held = int(state.range(0));
     Store s;
+    // The device's lines are shown, as on the page: each reply refilters them.
+    s.store->particleDeviceLogSortFilterProxy.setDeviceId(7);
     s.store->parseCombinedReplies({reply("ParticleDeviceLogGetWithId", logItems(0, held))});
     int next = held;
     for (auto _ : state) {
