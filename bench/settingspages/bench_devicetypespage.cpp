@@ -2,11 +2,11 @@
 #include "clientconfig.h"
 #include "settingsdialog.h"
 
+#include "../foundation/benchzones.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
-
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -93,7 +93,5 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runBenchmarksInBothZones(argc, argv);
 }

@@ -2,9 +2,9 @@
 #include "clientconfig.h"
 #include "settingsdialog.h"
 
-#include <QApplication>
+#include "../foundation/benchzones.h"
 
-#include <benchmark/benchmark.h>
+#include <QApplication>
 
 #include <memory>
 
@@ -49,6 +49,8 @@ void particleLogTakesNewLines(benchmark::State &state)
 {
     const int held = int(state.range(0));
     Store s;
+    // The device's lines are shown, as on the page: each reply refilters them.
+    s.store->particleDeviceLogSortFilterProxy.setDeviceId(7);
     s.store->parseCombinedReplies({reply("ParticleDeviceLogGetWithId", logItems(0, held))});
     int next = held;
     for (auto _ : state) {
@@ -92,7 +94,5 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runBenchmarksInBothZones(argc, argv);
 }

@@ -408,10 +408,55 @@ NotificationsSortFilterProxyModel::NotificationsSortFilterProxyModel(Notificatio
 {
 }
 
+void NotificationsSortFilterProxyModel::setSourceModel(QAbstractItemModel *model)
+{
+    for (QMetaObject::Connection const &connection : qAsConst(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
+    dropSortKeys();
+    // Connected before the base class connects its own: the keys are gone
+    // before it sorts again for a change.
+    if (model) {
+        m_sourceConnections
+            << connect(model, &QAbstractItemModel::dataChanged, this, &NotificationsSortFilterProxyModel::dropSortKeys)
+            << connect(model, &QAbstractItemModel::rowsInserted, this, &NotificationsSortFilterProxyModel::dropSortKeys)
+            << connect(model, &QAbstractItemModel::rowsRemoved, this, &NotificationsSortFilterProxyModel::dropSortKeys)
+            << connect(model, &QAbstractItemModel::rowsMoved, this, &NotificationsSortFilterProxyModel::dropSortKeys)
+            << connect(model, &QAbstractItemModel::modelReset, this, &NotificationsSortFilterProxyModel::dropSortKeys)
+            << connect(model, &QAbstractItemModel::layoutChanged, this, &NotificationsSortFilterProxyModel::dropSortKeys);
+    }
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
+void NotificationsSortFilterProxyModel::dropSortKeys()
+{
+    m_sortKeys.clear();
+}
+
+std::vector<QCollatorSortKey> const &NotificationsSortFilterProxyModel::sortKeys(int column) const
+{
+    auto found = m_sortKeys.find(column);
+    if (found != m_sortKeys.end())
+        return found.value();
+    std::vector<QCollatorSortKey> keys;
+    QAbstractItemModel const *model = sourceModel();
+    const int rows = model ? model->rowCount() : 0;
+    keys.reserve(size_t(rows));
+    for (int row = 0; row < rows; ++row)
+        keys.push_back(m_collator.sortKey(model->index(row, column).data(Qt::ToolTipRole).toString()));
+    return m_sortKeys.insert(column, std::move(keys)).value();
+}
+
 bool NotificationsSortFilterProxyModel::lessThan(QModelIndex const &left, QModelIndex const &right) const
 {
     if (left.column() == 0)
         return left.data(Qt::DisplayRole).toInt() < right.data(Qt::DisplayRole).toInt();
-    return QString::localeAwareCompare(left.data(Qt::ToolTipRole).toString(), right.data(Qt::ToolTipRole).toString())
-        < 0;
+    std::vector<QCollatorSortKey> const &keys = sortKeys(left.column());
+    const size_t a = size_t(left.row());
+    const size_t b = size_t(right.row());
+    if (left.model() != sourceModel() || a >= keys.size() || b >= keys.size())
+        return QString::localeAwareCompare(left.data(Qt::ToolTipRole).toString(),
+                                           right.data(Qt::ToolTipRole).toString())
+            < 0;
+    return keys[a].compare(keys[b]) < 0;
 }

@@ -4,9 +4,13 @@
 #include "storecollections.h"
 
 #include <QAbstractTableModel>
+#include <QCollator>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSortFilterProxyModel>
+
+#include <vector>
 
 // The organisation's notification rules, and the seven-column table that
 // lists them. Rules are held by pointer and never copied; Ids are unique.
@@ -78,6 +82,19 @@ public:
 
     Notifications *notifications;
 
+    // Keeps the sort keys in step with the table it is given.
+    void setSourceModel(QAbstractItemModel *sourceModel) override;
+
 protected:
+    // Texts compare as the locale collates them, through one sort key per
+    // row and column made at the first compare: a sort asks n log n times.
     bool lessThan(QModelIndex const &left, QModelIndex const &right) const override;
+
+private:
+    void dropSortKeys();
+    std::vector<QCollatorSortKey> const &sortKeys(int column) const;
+
+    QCollator m_collator;
+    mutable QHash<int, std::vector<QCollatorSortKey>> m_sortKeys;
+    QList<QMetaObject::Connection> m_sourceConnections;
 };

@@ -3,7 +3,6 @@
 #include "integration30mhzpull.h"
 #include "integration30mhzpush.h"
 #include "integrationdeltalinkpull.h"
-#include "integrationelementsdialog.h"
 #include "integrationletsgrowpull.h"
 #include "integrationletsgrowpush.h"
 #include "integrationquorvane2push.h"
@@ -32,50 +31,6 @@ const QByteArray declarationBody = QByteArrayLiteral("<?xml version=\"1.0\" enco
 
 const QColor enabledColour(0, 170, 0);
 const QColor disabledColour(128, 0, 0);
-
-// Runs f on the integration as the kind whose element table the element
-// name names; false when it is not of that kind.
-template<class F, class... Kinds>
-bool withTableKind(Integration *integration, QString const &tableElement, F &&f)
-{
-    bool done = false;
-    auto one = [&](auto *kind) {
-        using Kind = std::remove_pointer_t<decltype(kind)>;
-        if (done || tableElement != QLatin1String(decltype(Kind::elements)::listElement))
-            return;
-        if (auto *found = dynamic_cast<Kind *>(integration); found && integration->Type == Kind::kindType) {
-            f(*found);
-            done = true;
-        }
-    };
-    (one(static_cast<Kinds *>(nullptr)), ...);
-    return done;
-}
-
-template<class F>
-bool withTableOf(Integration *integration, QString const &tableElement, F &&f)
-{
-    return withTableKind<F, IntegrationQuorvanePush, IntegrationQuorvanePull, IntegrationLetsGrowPush,
-                         IntegrationLetsGrowPull, IntegrationDeltaLINKPull, Integration30MHzPush,
-                         Integration30MHzPull, IntegrationQuorvane2Push>(integration, tableElement, std::forward<F>(f));
-}
-
-QStringList tableElements()
-{
-    return {QStringLiteral("IntegrationQuorvanePushElements"), QStringLiteral("IntegrationQuorvanePullElements"),
-            QStringLiteral("IntegrationLetsGrowPushElements"), QStringLiteral("IntegrationLetsGrowPullElements"),
-            QStringLiteral("IntegrationDeltaLINKPullElements"), QStringLiteral("Integration30MHzPushElements"),
-            QStringLiteral("Integration30MHzPullElements"), QStringLiteral("IntegrationQuorvane2PushElements")};
-}
-
-// The table element of an integration's own kind; empty for none.
-QString tableElementOf(Integration *integration)
-{
-    for (QString const &element : tableElements())
-        if (withTableOf(integration, element, [](auto &) {}))
-            return element;
-    return QString();
-}
 }
 
 void SettingsDialog::integrationsPageWire()
@@ -374,67 +329,4 @@ void SettingsDialog::integrationsEditClicked()
     integrationsTimer.stop();
     send(QStringLiteral("GET"),
          serviceRequest.organisationUrl(QLatin1String("/IntegrationElements/") + QString::number(integration->Id)));
-}
-
-bool SettingsDialog::integrationsElementTableParsed(QString const &name)
-{
-    if (!tableElements().contains(name))
-        return false;
-    if (integrationsEditId == -1 || m_integrationsElementsDialogOpen)
-        return true;
-    Integration *integration = integrations.integrationWithId(integrationsEditId);
-    if (!integration)
-        return true;
-    const bool taken = withTableOf(integration, name, [this, &name](auto &kind) {
-        if (QIODevice *device = extract(name))
-            kind.elements.parse(device);
-    });
-    // The dialog runs its own event loop: open it once this parse is over.
-    if (taken)
-        QTimer::singleShot(0, this, &SettingsDialog::integrationsElementsEdit);
-    return true;
-}
-
-void SettingsDialog::integrationsElementsEdit()
-{
-    const int id = integrationsEditId;
-    Integration *integration = integrations.integrationWithId(id);
-    const QString element = integration ? tableElementOf(integration) : QString();
-    if (id == -1 || element.isEmpty() || m_integrationsElementsDialogOpen) {
-        if (!m_integrationsElementsDialogOpen)
-            integrationsElementsEditEnd();
-        return;
-    }
-    m_integrationsElementsDialogOpen = true;
-    withTableOf(integration, element, [this, id, &element](auto &kind) {
-        using Table = std::decay_t<decltype(kind.elements)>;
-        Table copy(kind.elements);
-        IntegrationElementsDialog dialog(this, &copy, this);
-        const int result = Prompt::exec(&dialog);
-        // The dialog's event loop may have changed the collection.
-        Integration *again = integrations.integrationWithId(id);
-        if (result != QDialog::Accepted || !again)
-            return;
-        for (int row = 0; row < copy.elementList.size(); ++row) {
-            copy.elementList[row].Id = row;
-            copy.elementList[row].IntegrationId = id;
-        }
-        const bool stored = withTableOf(again, element, [&copy](auto &target) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(target.elements)>, Table>)
-                target.elements = copy;
-        });
-        if (!stored)
-            return;
-        SettingsPage::pend(integrationElementsPendingUpdates, id);
-        networkUpdate();
-    });
-    m_integrationsElementsDialogOpen = false;
-    integrationsElementsEditEnd();
-}
-
-void SettingsDialog::integrationsElementsEditEnd()
-{
-    integrationsEditId = -1;
-    m_integrationsEditToolButton->setEnabled(true);
-    integrationsTimer.start();
 }

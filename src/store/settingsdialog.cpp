@@ -83,10 +83,12 @@ SettingsDialog::SettingsDialog(QWidget *parent, Authentication *authentication, 
     particleDevicesTimer.start();
     connect(&particleDevicesTimer, &QTimer::timeout, this, &SettingsDialog::particleDevicesLogRequest);
     connect(&particleDevicesTimer, &QTimer::timeout, this, &SettingsDialog::particleDevicesLastContactRequest);
+    particleDevicesWire();
     dataMappingDuplicateId = -1;
     dataMappingTimer.setInterval(2000);
     dataMappingTimer.start();
     connect(&dataMappingTimer, &QTimer::timeout, this, &SettingsDialog::dataMappingLastContactAndDataRequest);
+    dataMappingWire();
     integrationsTimer.setInterval(2000);
     integrationsTimer.start();
     integrationsEditId = -1;

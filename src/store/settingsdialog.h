@@ -519,6 +519,47 @@ private slots:
     void notificationsTriggerThresholdDuringTimeValueChanged(double value);
     void notificationsTriggerThresholdDuringTimeUnitActivated();
 
+    // Particle devices page
+    void particleDevicesWidgetClear();
+    void particleDevicesAddClicked();
+    void particleDevicesRemoveClicked();
+    void particleDevicesReloadClicked();
+    void particleDevicesIdentifierTextEdited(QString const &text);
+    void particleDevicesDescriptionTextChanged();
+    void particleDevicesConfigurationEditClicked();
+    void particleDevicesCommandSendClicked();
+    void particleDevicesLogInfoClicked(bool checked);
+    void particleDevicesLogWarningClicked(bool checked);
+    void particleDevicesLogErrorClicked(bool checked);
+    void particleDevicesLogDebugClicked(bool checked);
+    void particleDevicesGoToMappingUpdate();
+    void particleDevicesGoToMappingClicked();
+    void particleDevicesSortOrderAscendingActivated();
+    void particleDevicesSortOrderDescendingActivated();
+    void particleDevicesSortOrderLastContactActivated();
+    void particleDevicesSearchTextEdited(QString const &text);
+
+    // Data mapping page
+    void dataMappingWidgetClear();
+    void dataMappingItemClicked(QListWidgetItem *item);
+    void dataMappingAddClicked();
+    void dataMappingRemoveClicked();
+    void dataMappingDuplicateClicked();
+    void dataMappingEditClicked();
+    void dataMappingReloadClicked();
+    void dataMappingIdentifierTextEdited(QString const &text);
+    void dataMappingDescriptionTextChanged();
+    void dataMappingSecureClicked(bool checked);
+    void dataMappingEmailTextEdited(QString const &text);
+    void dataMappingPasswordTextEdited(QString const &text);
+    void dataMappingLastContactAndDataUpdate();
+    void dataMappingGoToParticleUpdate();
+    void dataMappingGoToParticleClicked();
+    void dataMappingSortOrderAscendingActivated();
+    void dataMappingSortOrderDescendingActivated();
+    void dataMappingSortOrderLastContactActivated();
+    void dataMappingSearchTextEdited(QString const &text);
+
     // Integrations page
     void integrationsWidgetClear();
     void integrationsItemClicked(QListWidgetItem *item);
@@ -722,6 +763,24 @@ private:
     int m_notificationsFetchId = -1;
     bool m_notificationsSelecting = false;
 
+    // Particle devices page
+    void particleDevicesWire();
+    ParticleDevice *particleDevicesOfCurrentItem();
+    void particleDevicesSortOrderCheck(QAction *checked);
+    void particleDevicesCommandReturnPressed();
+    QPointer<QNetworkReply> m_particleLogPollReply;
+    QPointer<QNetworkReply> m_particleLastContactPollReply;
+    // Set by Return in the command field: the command goes out on Return
+    // only, not again when the field loses focus.
+    bool m_particleCommandReturned = false;
+
+    // Data mapping page
+    void dataMappingWire();
+    DataMapping *dataMappingOfCurrentItem();
+    void dataMappingSortOrderCheck(QAction *checked);
+    void dataMappingUserFieldsShow(bool show);
+    QPointer<QNetworkReply> m_dataMappingPollReply;
+
     // Integrations page
     struct IntegrationAccountField;
     static QList<IntegrationAccountField> const &integrationAccountFields();
@@ -734,11 +793,7 @@ private:
     void integrationsSortOrderCheck(QAction *checked);
     Integration *integrationsOfCurrentItem();
     void integrationsCreated(int id);
-    bool integrationsElementTableParsed(QString const &name);
-    void integrationsElementsEdit();
-    void integrationsElementsEditEnd();
     QPointer<QNetworkReply> m_integrationsPollReply;
-    bool m_integrationsElementsDialogOpen = false;
 
     enum LoadAll { NoLoadAll = 0, DevicesLoadAll = 1, SetupDevicesLoadAll = 2 };
     QHash<QNetworkReply *, LoadRequest> m_loadRequests;

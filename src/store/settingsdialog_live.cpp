@@ -117,6 +117,7 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
         if (DataMapping *mapping = dataMappings.dataMappingWithId(id)) {
             mapping->LastContact = QDateTime::fromString(attributes.value(QLatin1String("LastContact")).toString(), stampFormat);
             mapping->LastData = xmlStringToString(attributes.value(QLatin1String("LastData")).toString());
+            dataMappingLastContactAndDataUpdate();
         }
     }
     parseDataMappingTable(name, attributes);
@@ -216,8 +217,6 @@ void SettingsDialog::particleLogItemsEnded()
     particleDeviceLogModel.setLog(&particleDeviceLog);
     particleDeviceLogChanged = false;
 }
-
-void SettingsDialog::particleDevicesLogRequest() {}
 
 Xml *SettingsDialog::pendingLiveObject(int kind, int id)
 {

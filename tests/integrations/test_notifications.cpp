@@ -74,6 +74,7 @@ private slots:
     void sourceDescriptions();
     void cells();
     void sortProxy();
+    void sortFollowsEdits();
 
 private:
     StoreFixture store;
@@ -682,6 +683,46 @@ void TestNotifications::sortProxy()
     for (int row = 0; row < proxy.rowCount(); ++row)
         words << proxy.data(proxy.index(row, 1), Qt::ToolTipRole).toString();
     QCOMPARE(words, QStringList({"Disabled", "Disabled", "Enabled", "Suspended"}));
+}
+
+void TestNotifications::sortFollowsEdits()
+{
+    Notifications table(&store);
+    QVERIFY(parseText(table, "<Notifications>" + ruleText(1, 0) + ruleText(2, 1) + ruleText(3, 2) + "</Notifications>"));
+    NotificationsSortFilterProxyModel proxy(&table);
+    proxy.setSourceModel(&table);
+    auto statuses = [&proxy] {
+        QStringList words;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            words << proxy.data(proxy.index(row, 1), Qt::ToolTipRole).toString();
+        return words;
+    };
+    auto ids = [&proxy] {
+        QList<int> result;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            result << proxy.data(proxy.index(row, 0)).toInt();
+        return result;
+    };
+    proxy.sort(1, Qt::AscendingOrder);
+    QCOMPARE(ids(), QList<int>({2, 1, 3}));
+    // An edited cell moves its row; the order is by what it shows now.
+    table.setData(table.index(0, 1), 2);
+    QCOMPARE(statuses(), QStringList({"Disabled", "Suspended", "Suspended"}));
+    table.setData(table.index(2, 1), 0);
+    QCOMPARE(ids(), QList<int>({2, 3, 1}));
+    // A rule added later takes its place too.
+    Notification added;
+    QVERIFY(parseText(added, ruleText(4, 0)));
+    table.add(&added);
+    QCOMPARE(ids(), QList<int>({2, 3, 4, 1}));
+    proxy.sort(1, Qt::DescendingOrder);
+    QCOMPARE(statuses(), QStringList({"Suspended", "Enabled", "Enabled", "Disabled"}));
+    // Another table behind the same proxy brings its own texts.
+    Notifications other(&store);
+    QVERIFY(parseText(other, "<Notifications>" + ruleText(7, 1) + ruleText(8, 2) + "</Notifications>"));
+    proxy.setSourceModel(&other);
+    proxy.sort(1, Qt::AscendingOrder);
+    QCOMPARE(ids(), QList<int>({7, 8}));
 }
 
 QTEST_MAIN(TestNotifications)

@@ -3,3 +3,11 @@ quorvane_add_test(test_servicepages_integrations SOURCES test_servicepages_integ
   LIBS quorvane_settingspages quorvane_store quorvane_fakeservice quorvane_icons)
 quorvane_add_test(test_servicepages_notifications SOURCES test_servicepages_notifications.cpp servicepagesfixture.h
   LIBS quorvane_settingspages quorvane_store quorvane_fakeservice quorvane_icons)
+foreach(page particle datamapping)
+  quorvane_add_test(test_servicepages_${page} SOURCES test_servicepages_${page}.cpp devicepagesfixture.h servicepagesfixture.h
+    LIBS quorvane_settingspages quorvane_store quorvane_fakeservice quorvane_icons quorvane_store_icons)
+endforeach()
+quorvane_add_test(test_datamappingelementsdialog SOURCES test_datamappingelementsdialog.cpp servicepagesfixture.h
+  LIBS quorvane_settingspages quorvane_store quorvane_fakeservice quorvane_icons quorvane_store_icons)
+target_include_directories(test_datamappingelementsdialog PRIVATE
+  ${CMAKE_BINARY_DIR}/src/settingspages/quorvane_settingspages_autogen/include)

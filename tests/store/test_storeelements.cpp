@@ -79,6 +79,18 @@ Integration30MHzPushElements &thirtyMHzElements(SettingsDialog &store)
     return dynamic_cast<Integration30MHzPush *>(store.integrations.integrationWithId(31))->elements;
 }
 
+// The replies that give the logged-in "tester" every right on data mappings,
+// as a user who may duplicate one has.
+QList<QByteArray> dataMappingRights()
+{
+    return {reply("UsersGet", "<Users><User Id=\"1\" Username=\"tester\"></User></Users>"),
+            reply("PermissionTypesGet", "<PermissionTypes><PermissionType Id=\"8\" Name=\"DataMappings\">"
+                                        "</PermissionType></PermissionTypes>"),
+            reply("PermissionsGet", "<Permissions><Permission Id=\"1\" UserId=\"1\" PermissionTypeId=\"8\" ScopeId=\"0\""
+                                    " ReadAccess=\"1\" WriteAccess=\"1\" AddAccess=\"1\" RemoveAccess=\"1\">"
+                                    "</Permission></Permissions>")};
+}
+
 QList<FakeRequest> requests(FakeService const &service, QByteArray const &method, QString const &resource)
 {
     QList<FakeRequest> found;
@@ -247,7 +259,7 @@ void TestStoreElements::dataMappingDuplicated()
     f.service.organisation.add("DataMappingElements", QString::fromUtf8(QByteArray(twoRows).replace(
                                                           "<DataMappingElements>", "<DataMappingElements Id=\"21\">")));
     auto store = f.store(false);
-    QVERIFY(store->parseCombinedReplies({reply("DataMappingsGet", dataMappingsXml)}));
+    QVERIFY(store->parseCombinedReplies(dataMappingRights() << reply("DataMappingsGet", dataMappingsXml)));
     int opened = 0;
     store->dataMappingElementsEditor = [&](DataMappingElements *) { return ++opened, true; };
     auto *duplicate = child<QToolButton>(store.get(), "m_dataMappingDuplicateToolButton");
@@ -300,7 +312,7 @@ void TestStoreElements::dataMappingDuplicateOfRemovedSourceRefused()
 {
     StoreFixture f;
     auto store = f.store(false);
-    QVERIFY(store->parseCombinedReplies({reply("DataMappingsGet", dataMappingsXml)}));
+    QVERIFY(store->parseCombinedReplies(dataMappingRights() << reply("DataMappingsGet", dataMappingsXml)));
     auto *duplicate = child<QToolButton>(store.get(), "m_dataMappingDuplicateToolButton");
     duplicate->setEnabled(false);
     store->dataMappingDuplicateId = 99;

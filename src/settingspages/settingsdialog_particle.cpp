@@ -1,0 +1,402 @@
+#include "settingsdialog.h"
+
+#include "prompt.h"
+#include "settingspage.h"
+
+#include <QDateTimeEdit>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QNetworkReply>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+const QString rightsType = QStringLiteral("ParticleDevices");
+const QString queryStamp = QStringLiteral("yyyy-MM-dd+hh:mm:ss");
+
+bool running(QPointer<QNetworkReply> const &reply)
+{
+    return reply && !reply->isFinished();
+}
+}
+
+void SettingsDialog::particleDevicesWire()
+{
+    // The timer's two polls are connected by the store, log first.
+    connect(m_particleAddToolButton, &QToolButton::clicked, this, &SettingsDialog::particleDevicesAddClicked);
+    connect(m_particleRemoveToolButton, &QToolButton::clicked, this, &SettingsDialog::particleDevicesRemoveClicked);
+    connect(m_particleReloadToolButton, &QToolButton::clicked, this, &SettingsDialog::particleDevicesReloadClicked);
+    connect(m_particleDevicesListWidget, &QListWidget::currentItemChanged, this,
+            &SettingsDialog::particleDevicesItemClicked);
+    connect(m_particleIdentifierLineEdit, &QLineEdit::textEdited, this,
+            &SettingsDialog::particleDevicesIdentifierTextEdited);
+    connect(m_particleGoToMappingToolButton, &QToolButton::clicked, this,
+            &SettingsDialog::particleDevicesGoToMappingClicked);
+    connect(m_particleDescriptionTextEdit, &QTextEdit::textChanged, this,
+            &SettingsDialog::particleDevicesDescriptionTextChanged);
+    connect(m_particleConfigurationEditToolButton, &QToolButton::clicked, this,
+            &SettingsDialog::particleDevicesConfigurationEditClicked);
+    connect(m_particleLogInfoToolButton, &QToolButton::clicked, this, &SettingsDialog::particleDevicesLogInfoClicked);
+    connect(m_particleLogWarningToolButton, &QToolButton::clicked, this,
+            &SettingsDialog::particleDevicesLogWarningClicked);
+    connect(m_particleLogErrorToolButton, &QToolButton::clicked, this, &SettingsDialog::particleDevicesLogErrorClicked);
+    connect(m_particleLogDebugToolButton, &QToolButton::clicked, this, &SettingsDialog::particleDevicesLogDebugClicked);
+    // returnPressed comes before editingFinished.
+    connect(m_particleCommandLineEdit, &QLineEdit::returnPressed, this,
+            &SettingsDialog::particleDevicesCommandReturnPressed);
+    connect(m_particleCommandLineEdit, &QLineEdit::editingFinished, this,
+            &SettingsDialog::particleDevicesCommandSendClicked);
+    connect(m_particleDevicesSearchLineEdit, &QLineEdit::textEdited, this,
+            &SettingsDialog::particleDevicesSearchTextEdited);
+
+    QMenu *menu = &particleDevicesSortAndFilterMenu;
+    particleDevicesSortOrderAction = SettingsPage::caption(menu, this, "Sort order");
+    particleDevicesSortOrderAscendingAction = SettingsPage::checkable(menu, this, "   Ascending", true);
+    particleDevicesSortOrderDescendingAction = SettingsPage::checkable(menu, this, "   Descending", false);
+    particleDevicesSortOrderLastContactAction = SettingsPage::checkable(menu, this, "   Last Contact", false);
+    SettingsPage::attach(m_particleDevicesSortAndFilterToolButton, menu);
+    connect(particleDevicesSortOrderAscendingAction, &QAction::triggered, this,
+            &SettingsDialog::particleDevicesSortOrderAscendingActivated);
+    connect(particleDevicesSortOrderDescendingAction, &QAction::triggered, this,
+            &SettingsDialog::particleDevicesSortOrderDescendingActivated);
+    connect(particleDevicesSortOrderLastContactAction, &QAction::triggered, this,
+            &SettingsDialog::particleDevicesSortOrderLastContactActivated);
+}
+
+ParticleDevice *SettingsDialog::particleDevicesOfCurrentItem()
+{
+    const int id = SettingsPage::id(m_particleDevicesListWidget->currentItem());
+    return id == -1 ? nullptr : particleDevices.particleDeviceWithId(id);
+}
+
+void SettingsDialog::particleDevicesWidgetUpdate()
+{
+    particleDevicesWidgetClear();
+    m_particleAddToolButton->setEnabled(permissions.hasAddAccessForAll(rightsType));
+    m_particleRemoveToolButton->setEnabled(permissions.hasRemoveAccessForAll(rightsType));
+    m_particleReloadToolButton->setEnabled(true);
+
+    ParticleDevices::SortOrder order = ParticleDevices::LastContact;
+    if (particleDevicesSortOrderAscendingAction->isChecked())
+        order = ParticleDevices::Ascending;
+    else if (particleDevicesSortOrderDescendingAction->isChecked())
+        order = ParticleDevices::Descending;
+
+    SettingsPage page(m_particleDevicesListWidget, m_particleDevicesSearchLineEdit);
+    page.begin();
+    const QStringList words = page.words();
+    const PageRights rights(permissions, {rightsType});
+    QListWidgetItem *current = nullptr;
+    for (ParticleDevice *device : particleDevices.sorted(order)) {
+        if (!SettingsPage::matches(words, {device->Identifier, device->Description}) || !rights.readable(device->Id))
+            continue;
+        QListWidgetItem *item = page.append(device->Id, device->Identifier);
+        if (device == particleDevicesCurrent)
+            current = item;
+    }
+    // The list keeps the collection's order; it never sorts itself.
+    if (current) {
+        page.setCurrentQuietly(current);
+        particleDevicesItemClicked(current);
+    }
+}
+
+void SettingsDialog::particleDevicesWidgetClear()
+{
+    {
+        const QSignalBlocker blocker(m_particleIdentifierLineEdit);
+        m_particleIdentifierLineEdit->clear();
+    }
+    m_particleIdentifierLineEdit->setEnabled(false);
+    m_particleIdLabel->setText(tr("Id:"));
+    m_particleIdLabel->setEnabled(false);
+    m_particleGoToMappingToolButton->hide();
+    SettingsPage::setPlainTextQuietly(m_particleDescriptionTextEdit, QString());
+    m_particleDescriptionTextEdit->setEnabled(false);
+    m_particleConfigurationEditToolButton->setEnabled(false);
+    m_particleLastContactDateTimeEdit->setEnabled(false);
+    m_particleLastContactDateTimeEdit->hide();
+    for (QToolButton *button : {m_particleLogInfoToolButton, m_particleLogWarningToolButton,
+                                m_particleLogErrorToolButton, m_particleLogDebugToolButton})
+        button->setEnabled(false);
+    // The view keeps showing, greyed, the lines of the device shown last.
+    m_particleLogListView->setEnabled(false);
+    {
+        const QSignalBlocker blocker(m_particleCommandLineEdit);
+        m_particleCommandLineEdit->clear();
+    }
+    m_particleCommandLineEdit->setEnabled(false);
+}
+
+void SettingsDialog::particleDevicesItemClicked(QListWidgetItem *item)
+{
+    particleDevicesWidgetClear();
+    if (!item)
+        return;
+    ParticleDevice *device = particleDevices.particleDeviceWithId(SettingsPage::id(item));
+    if (!device)
+        return;
+    particleDevicesCurrent = device;
+    const int id = device->Id;
+    if (permissions.hasReadAccessForId(rightsType, id)) {
+        m_particleIdentifierLineEdit->setText(device->Identifier);
+        m_particleIdLabel->setText(tr("Id: ") + QString::number(id));
+        SettingsPage::setPlainTextQuietly(m_particleDescriptionTextEdit, device->Description);
+        m_particleConfigurationEditToolButton->setToolTip(device->Configuration);
+        particleDevicesLastContactUpdate();
+        for (QToolButton *button : {m_particleLogInfoToolButton, m_particleLogWarningToolButton,
+                                    m_particleLogErrorToolButton, m_particleLogDebugToolButton})
+            button->setEnabled(true);
+        m_particleLogListView->setEnabled(true);
+        if (particleDeviceLogSortFilterProxy.deviceId() != id)
+            particleDeviceLogSortFilterProxy.setDeviceId(id);
+        particleDevicesLogRequest();
+    }
+    if (permissions.hasWriteAccessForId(rightsType, id)) {
+        m_particleIdentifierLineEdit->setEnabled(true);
+        m_particleIdLabel->setEnabled(true);
+        m_particleDescriptionTextEdit->setEnabled(true);
+        m_particleLastContactDateTimeEdit->setEnabled(true);
+        m_particleCommandLineEdit->setEnabled(true);
+        m_particleConfigurationEditToolButton->setEnabled(device->configurationLoaded);
+    }
+    particleDevicesGoToMappingUpdate();
+}
+
+void SettingsDialog::particleDevicesAddClicked()
+{
+    send(QStringLiteral("POST"), serviceRequest.organisationUrl(QStringLiteral("/ParticleDevices")),
+         SettingsPage::body());
+}
+
+void SettingsDialog::particleDevicesRemoveClicked()
+{
+    QListWidgetItem *item = m_particleDevicesListWidget->currentItem();
+    if (!item)
+        return;
+    const int id = SettingsPage::id(item);
+    if (Prompt::question(this, tr("Remove Particle device"),
+                         tr("Are you sure you want to remove the selected Particle device?"),
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::No)
+        return;
+    // Looked up after the box: a reply handled meanwhile may have removed it.
+    if (!particleDevices.particleDeviceWithId(id))
+        return;
+    send(QStringLiteral("DELETE"), serviceRequest.organisationUrl(QLatin1String("/ParticleDevices/") + QString::number(id)));
+    particleDevicesCurrent = nullptr;
+}
+
+void SettingsDialog::particleDevicesReloadClicked()
+{
+    m_particleReloadToolButton->setEnabled(false);
+    particleDevicesInit();
+}
+
+void SettingsDialog::particleDevicesIdentifierTextEdited(QString const &text)
+{
+    QListWidgetItem *item = m_particleDevicesListWidget->currentItem();
+    if (!item || !particleDevicesCurrent)
+        return;
+    const QString base = text.isEmpty() ? QStringLiteral("ParticleDevice") : text;
+    const QString identifier =
+        SettingsPage::uniqueName(base, [this](QString const &candidate) { return particleDevices.count(candidate) > 0; });
+    particleDevicesCurrent->Identifier = identifier;
+    item->setText(identifier);
+    SettingsPage::showKeepingCursor(m_particleIdentifierLineEdit, identifier);
+    SettingsPage::pend(particleDevicesPendingUpdates, particleDevicesCurrent->Id);
+    particleDevicesGoToMappingUpdate();
+}
+
+void SettingsDialog::particleDevicesDescriptionTextChanged()
+{
+    ParticleDevice *device = particleDevicesOfCurrentItem();
+    if (!device)
+        return;
+    device->Description = m_particleDescriptionTextEdit->toPlainText();
+    SettingsPage::pend(particleDevicesPendingUpdates, device->Id);
+}
+
+void SettingsDialog::particleDevicesConfigurationEditClicked()
+{
+    ParticleDevice *device = particleDevicesOfCurrentItem();
+    if (!device)
+        return;
+    const int id = device->Id;
+    QInputDialog dialog(this);
+    dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
+    dialog.setWindowTitle(tr("Particle device configuration"));
+    dialog.setLabelText(tr("Configuration:"));
+    dialog.setTextValue(device->Configuration);
+    dialog.resize(500, 300);
+    if (Prompt::exec(&dialog) != QDialog::Accepted)
+        return;
+    // The dialog's event loop may have reloaded or removed the device.
+    device = particleDevices.particleDeviceWithId(id);
+    if (!device)
+        return;
+    device->Configuration = dialog.textValue();
+    m_particleConfigurationEditToolButton->setToolTip(device->Configuration);
+    SettingsPage::pend(particleDevicesPendingUpdates, id);
+}
+
+void SettingsDialog::particleDevicesCommandReturnPressed()
+{
+    m_particleCommandReturned = true;
+}
+
+void SettingsDialog::particleDevicesCommandSendClicked()
+{
+    const bool returned = m_particleCommandReturned;
+    m_particleCommandReturned = false;
+    // Leaving the field only ends the edit; the typed text stays.
+    if (!returned)
+        return;
+    const QString typed = m_particleCommandLineEdit->text();
+    if (typed.isEmpty())
+        return;
+    QString command = typed;
+    command.remove(QLatin1Char(' '));
+    ParticleDevice *device = particleDevicesOfCurrentItem();
+    if (!device)
+        return;
+    send(QStringLiteral("POST"),
+         serviceRequest.organisationUrl(QLatin1String("/ParticleDeviceCommand/") + QString::number(device->Id),
+                                        QLatin1String("&command=") + ServiceRequest::encoded(command)),
+         SettingsPage::body(QString(), false));
+    {
+        const QSignalBlocker blocker(m_particleCommandLineEdit);
+        m_particleCommandLineEdit->clear();
+    }
+}
+
+void SettingsDialog::particleDevicesLogInfoClicked(bool checked)
+{
+    particleDeviceLogSortFilterProxy.setShowInfo(checked);
+}
+
+void SettingsDialog::particleDevicesLogWarningClicked(bool checked)
+{
+    particleDeviceLogSortFilterProxy.setShowWarning(checked);
+}
+
+void SettingsDialog::particleDevicesLogErrorClicked(bool checked)
+{
+    particleDeviceLogSortFilterProxy.setShowError(checked);
+}
+
+void SettingsDialog::particleDevicesLogDebugClicked(bool checked)
+{
+    particleDeviceLogSortFilterProxy.setShowDebug(checked);
+}
+
+void SettingsDialog::particleDevicesLogRequest()
+{
+    ParticleDevice *device = particleDevicesOfCurrentItem();
+    if (!device || !m_particleDevicesListWidget->isVisible())
+        return;
+    // One poll at a time: a slow service does not pile them up.
+    if (running(m_particleLogPollReply))
+        return;
+    QString parameters;
+    const QDateTime latest = particleDeviceLog.latestDateTimes.value(device->Id);
+    if (latest.isValid())
+        parameters = QLatin1String("&after=") + latest.toString(queryStamp);
+    m_particleLogPollReply = send(
+        QStringLiteral("GET"),
+        serviceRequest.organisationUrl(QLatin1String("/ParticleDeviceLog/") + QString::number(device->Id), parameters));
+}
+
+void SettingsDialog::particleDevicesLastContactRequest()
+{
+    ParticleDevice *device = particleDevicesOfCurrentItem();
+    if (!device || !m_particleDevicesListWidget->isVisible())
+        return;
+    if (running(m_particleLastContactPollReply))
+        return;
+    QString parameters;
+    if (device->LastContact.isValid() && device->configurationLoaded)
+        parameters = QLatin1String("&since=") + device->LastContact.toString(queryStamp);
+    m_particleLastContactPollReply = send(
+        QStringLiteral("GET"),
+        serviceRequest.organisationUrl(QLatin1String("/ParticleDevices/") + QString::number(device->Id), parameters));
+}
+
+void SettingsDialog::particleDevicesLastContactUpdate()
+{
+    if (!particleDevicesCurrent)
+        return;
+    const QDateTime stamp = particleDevicesCurrent->LastContact;
+    if (stamp.isValid())
+        m_particleLastContactDateTimeEdit->setDateTime(stamp);
+    m_particleLastContactDateTimeEdit->setVisible(stamp.isValid());
+}
+
+void SettingsDialog::particleDevicesGoToMappingUpdate()
+{
+    m_particleGoToMappingToolButton->hide();
+    if (m_dataMappingToolButton->isHidden() || !particleDevicesCurrent)
+        return;
+    if (dataMappings.dataMappingWithIdentifier(particleDevicesCurrent->Identifier))
+        m_particleGoToMappingToolButton->show();
+}
+
+void SettingsDialog::particleDevicesGoToMappingClicked()
+{
+    if (!particleDevicesCurrent)
+        return;
+    DataMapping *mapping = dataMappings.dataMappingWithIdentifier(particleDevicesCurrent->Identifier);
+    if (!mapping)
+        return;
+    const int id = mapping->Id;
+    SettingsPage page(m_dataMappingListWidget);
+    QListWidgetItem *item = page.itemWithId(id);
+    if (!item) {
+        // The data mapping search hides it.
+        m_dataMappingSearchLineEdit->clear();
+        dataMappingWidgetUpdate();
+        item = page.itemWithId(id);
+    }
+    if (!item)
+        return;
+    page.setCurrentQuietly(item);
+    dataMappingItemClicked(item);
+    m_dataMappingToolButton->click();
+}
+
+void SettingsDialog::particleDevicesSortOrderCheck(QAction *checked)
+{
+    for (QAction *action : {particleDevicesSortOrderAscendingAction, particleDevicesSortOrderDescendingAction,
+                            particleDevicesSortOrderLastContactAction})
+        action->setChecked(action == checked);
+}
+
+void SettingsDialog::particleDevicesSortOrderAscendingActivated()
+{
+    particleDevicesSortOrderCheck(particleDevicesSortOrderAscendingAction);
+    particleDevicesWidgetUpdate();
+}
+
+void SettingsDialog::particleDevicesSortOrderDescendingActivated()
+{
+    particleDevicesSortOrderCheck(particleDevicesSortOrderDescendingAction);
+    particleDevicesWidgetUpdate();
+}
+
+void SettingsDialog::particleDevicesSortOrderLastContactActivated()
+{
+    // Fresh contact times first; the reply rebuilds the list in that order.
+    particleDevicesSortOrderCheck(particleDevicesSortOrderLastContactAction);
+    particleDevicesInit();
+}
+
+void SettingsDialog::particleDevicesSearchTextEdited(QString const &text)
+{
+    Q_UNUSED(text)
+    particleDevicesWidgetUpdate();
+}
