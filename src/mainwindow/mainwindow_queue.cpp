@@ -267,6 +267,7 @@ void MainWindow::networkReply(QNetworkReply *reply)
     ArrivedReply arrived;
     arrived.live = requestQueueReplyFinished(reply);
     arrived.logIn = logIn;
+    arrived.dashboardSave = dashboardSaveTake(reply);
     arrived.hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (!arrived.hasStatus) {
         qDebug() << "MainWindow::networkReply - could not get HTTP status code";
@@ -276,6 +277,7 @@ void MainWindow::networkReply(QNetworkReply *reply)
         if (logIn)
             Prompt::critical(this, translate("Log-in failed"),
                              translate("The central service could not be reached:\n") + reply->errorString());
+        dashboardSaveRead(arrived.dashboardSave, false);
         return;
     }
     if (arrived.live && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
@@ -296,7 +298,9 @@ void MainWindow::networkReply(QNetworkReply *reply)
 void MainWindow::replyRead(ArrivedReply const &reply)
 {
     m_logInReplyHandled = false;
+    dashboardSaveReadStart(reply.dashboardSave);
     bool const ok = readReplyBody(reply.body, reply.logIn);
+    dashboardSaveRead(reply.dashboardSave, !ok && reply.body.contains("<Error"));
     if (!ok) {
         qDebug() << "MainWindow::networkReply - problem parsing the reply";
         QApplication::restoreOverrideCursor();

@@ -166,6 +166,8 @@ void MainWindow::timeControlsTimerTimeout()
 {
     if (!m_navBar || !m_navBar->m_selectedItem)
         return;
+    if (dashboardRedrawShown())
+        return;
     graphRedrawSelected();
 }
 
@@ -391,6 +393,10 @@ void MainWindow::timeControlsReloadClicked()
     if (m_settingsDialog) {
         m_settingsDialog->devices.clearData();
         m_settingsDialog->deviceTransformations.clearData();
+    }
+    if (m_mainStackedWidget->currentWidget() == m_dashboardWidget) {
+        dashboardUpdateItems();
+        dashboardUpdateData(true);
     }
     if (m_deviceWidget->isVisible() || m_deviceChannelWidget->isVisible() || m_gatewayWidget->isVisible()) {
         timeControlsUpdate();
