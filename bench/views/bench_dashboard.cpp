@@ -74,7 +74,7 @@ void buildDashboard()
     ui.m_mainStackedWidget->setCurrentWidget(ui.m_dashboardWidget);
     demo->window->resize(1400, 900);
     dashboard->show();
-    demo->access->currentDashboard() = dashboard;
+    demo->access->shownDashboard() = dashboard;
     demo->access->from() = start;
     demo->access->till() = start.addDays(1);
     demo->access->current() = start.addSecs(43200);

@@ -349,8 +349,9 @@ void MainWindow::dashboardRename()
     NavBarItem *parent = dashboard->Type == 1 ? m_dashboardSharedItem : dashboard->Type == 0 ? m_dashboardPrivateItem : nullptr;
     if (parent && parent->takeItem(item)) {
         parent->addItem(item);
-        parent->collapse();
-        parent->expand();
+        // Laid out anew; collapse() would also drop the selection.
+        parent->setExpanded(false);
+        parent->setExpanded(true);
     }
     if (m_navBar->m_selectedItem != item)
         item->setSelected(true);
@@ -379,8 +380,8 @@ void MainWindow::dashboardCreatedRead(QXmlStreamAttributes const &attributes)
     m_dashboardItems.append(item, dashboard, 0);
     dashboardConnect(dashboard);
     item->setSelected(true);
-    parent->collapse();
-    parent->expand();
+    parent->setExpanded(false);
+    parent->setExpanded(true);
 }
 
 void MainWindow::dashboardDeletedRead(QXmlStreamAttributes const &attributes)

@@ -34,7 +34,7 @@ public:
     QList<int> &dashboardItemsModified() { return w.m_dashboardItemsModified; }
 
     // Dashboards
-    Dashboard *&currentDashboard() { return w.m_currentDashboard; }
+    Dashboard *&shownDashboard() { return w.m_currentDashboard; }
     DashboardItemGraphSettingsDialog *graphSettingsDialog() { return w.m_dashboardItemGraphSettingsDialog; }
     QMenu *dashboardMenu() { return w.m_dashboardMenu; }
     void dashboardSave() { w.dashboardUpdate(); }
@@ -43,9 +43,6 @@ public:
     void dashboardRename() { w.dashboardRename(); }
     void dashboardRemove() { w.dashboardRemove(); }
     void dropped(NavBarItem *item) { w.dashboardGraphNavBarItemDropped(item); }
-    NavBar *navBar() { return w.m_navBar; }
-    NavBarItem *privateItem() { return w.m_dashboardPrivateItem; }
-    NavBarItem *sharedItem() { return w.m_dashboardSharedItem; }
     auto &dashboardTreeItems() { return w.m_dashboardItems; }
     auto &deviceTreeItems() { return w.m_deviceItems; }
     auto &channelTreeItems() { return w.m_channelItems; }

@@ -92,7 +92,7 @@ void TestDashboards::show(Dashboard *dashboard)
     ui.m_dashboardScrollArea->show();
     ui.m_dashboardFrame->show();
     ui.m_mainStackedWidget->setCurrentWidget(ui.m_dashboardWidget);
-    a().currentDashboard() = dashboard;
+    a().shownDashboard() = dashboard;
     a().dashboardConnect(dashboard);
     dashboard->setViewportHeight(ui.m_dashboardScrollArea->height());
 }

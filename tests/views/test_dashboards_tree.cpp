@@ -144,8 +144,8 @@ void TestDashboardsTree::createDashboard()
     QFETCH(QString, answer);
     QFETCH(QByteArray, body);
     QFETCH(QString, label);
-    NavBarItem *item = selected == QLatin1String("Private") ? a().privateItem()
-        : selected == QLatin1String("Shared")               ? a().sharedItem()
+    NavBarItem *item = selected == QLatin1String("Private") ? a().dashboardPrivateItem()
+        : selected == QLatin1String("Shared")               ? a().dashboardSharedItem()
                                                             : dashboardItem(selected);
     QVERIFY(item);
     item->setSelected(true);
@@ -165,7 +165,7 @@ void TestDashboardsTree::createDashboard()
     // The answer's dashboard joins the tree under its group, selected and shown.
     QVERIFY(QTest::qWaitFor([&] { return dashboardItem(label) != nullptr; }, 5000));
     NavBarItem *created = dashboardItem(label);
-    QCOMPARE(qobject_cast<NavBarItem *>(created->m_parentNode.data()), selected == QLatin1String("Shared") ? a().sharedItem() : a().privateItem());
+    QCOMPARE(qobject_cast<NavBarItem *>(created->m_parentNode.data()), selected == QLatin1String("Shared") ? a().dashboardSharedItem() : a().dashboardPrivateItem());
     QCOMPARE(a().navBar()->m_selectedItem.data(), created);
     QVERIFY(a().currentDashboard());
     QCOMPARE(a().currentDashboard()->Name, label);
@@ -194,7 +194,7 @@ void TestDashboardsTree::renameDashboard()
     QCOMPARE(dashboard->Name, QStringLiteral("Aardvark bay"));
     NavBarItem *item = dashboardItem(QStringLiteral("Aardvark bay"));
     QVERIFY(item);
-    QCOMPARE(a().privateItem()->item(0), item);
+    QCOMPARE(a().dashboardPrivateItem()->item(0), item);
     QCOMPARE(a().navBar()->m_selectedItem.data(), item);
     // Twice before the next save: marked once.
     m_demo->script.answer(QDialog::Accepted, typed(QString()));
@@ -240,7 +240,7 @@ void TestDashboardsTree::removeDashboard()
     QCOMPARE(sent.first().rawQuery, QStringLiteral("app_key=test-application-key"));
     QVERIFY(QTest::qWaitFor([&] { return !store()->dashboards.dashboardWithId(501); }, 5000));
     QVERIFY(!dashboardItem(QStringLiteral("Greenhouse")));
-    QCOMPARE(a().navBar()->m_selectedItem.data(), a().privateItem());
+    QCOMPARE(a().navBar()->m_selectedItem.data(), a().dashboardPrivateItem());
     QVERIFY(!a().currentDashboard());
     // Nothing refers to it or its tiles: they are freed.
     QVERIFY(QTest::qWaitFor([&] { return watched.isNull(); }, 2000));
@@ -363,7 +363,7 @@ void TestDashboardsTree::dropTable()
     else if (kind == QLatin1String("combined"))
         item = a().combinedTreeItems().item(0);
     else if (kind == QLatin1String("group"))
-        item = a().privateItem();
+        item = a().dashboardPrivateItem();
     else
         item = dashboardItem(QStringLiteral("Greenhouse"));
     QVERIFY(item);
