@@ -647,6 +647,8 @@ void MainWindow::dashboardUpdateGraphItem(DashboardItemGraph *graph)
         else
             plotCurve->setData(new PlotData(x, y, 1.0));
     }
+    // The axis takes its new range only when laid out: the nights follow it.
+    plot->updateAxes();
     plot->dayNightUpdate();
     plot->setAutoReplot(true);
     plot->replot();

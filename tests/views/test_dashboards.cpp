@@ -14,6 +14,7 @@
 #include "plotwidget.h"
 
 #include <QMenu>
+#include <qwt_plot_zoneitem.h>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -572,6 +573,13 @@ void TestDashboards::drawing()
     QwtScaleDiv const &axis = tile->plot()->axisScaleDiv(QwtPlot::xBottom);
     QCOMPARE(axis.lowerBound(), double(from.toSecsSinceEpoch()));
     QCOMPARE(axis.upperBound(), double(from.addSecs(6 * 3600).toSecsSinceEpoch()));
+
+    // The nights shaded are those of the period just drawn.
+    bool nightInPeriod = false;
+    for (QwtPlotZoneItem *zone : tile->plot()->m_dayNightZones)
+        nightInPeriod = nightInPeriod
+            || (zone->interval().maxValue() > axis.lowerBound() && zone->interval().minValue() < axis.upperBound());
+    QVERIFY(nightInPeriod);
 
     // A period the cache does not reach empties the curve.
     a().from() = from.addDays(30);
