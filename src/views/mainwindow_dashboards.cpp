@@ -99,6 +99,9 @@ void MainWindow::dashboardConnect(Dashboard *dashboard)
     connect(dashboard, QOverload<>::of(&Dashboard::itemSelected), this, &MainWindow::dashboardItemSelected);
     connect(dashboard, QOverload<>::of(&Dashboard::itemMoved), this, &MainWindow::dashboardItemMoved);
     connect(dashboard, QOverload<>::of(&Dashboard::itemDoubleClicked), this, &MainWindow::dashboardItemDoubleClicked);
+    // The export of a tile, as the tree wires the dashboards it builds.
+    if (m_navBarHooks.dashboardItemExportClicked)
+        connect(dashboard, &Dashboard::itemExportClicked, this, m_navBarHooks.dashboardItemExportClicked);
 }
 
 void MainWindow::dashboardGraphConnect(DashboardItemGraph *graph)
