@@ -209,6 +209,7 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     itemPagesSetUp();
 
     // Dashboards: graphs, live, editing, saving, tiles and drops
+    dashboardsSetUp();
 
     // Export downloads and export files
     exportsSetUp();

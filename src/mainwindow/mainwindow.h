@@ -21,6 +21,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
@@ -43,6 +44,12 @@ class Dashboard;
 class DashboardItem;
 class DashboardItemGraph;
 class DashboardItemGraphCurve;
+class DashboardItemGraphSettingsDialog;
+class DashboardRow;
+class CombinedDeviceChannel;
+class QKeyEvent;
+class SetupDevice;
+struct ValueSource;
 class Device;
 class DeviceTransformation;
 class DeviceTransformationChannel;
@@ -246,6 +253,7 @@ private:
         bool analytics = false;
         int status = 0;
         quint64 exportTicket = 0;
+        int dashboardSave = 0;
     };
     // The entry that the last sender call queued, for its marks.
     QueuedRequest *requestQueueLast();
@@ -663,6 +671,95 @@ private:
     // ---- end ----
 
     // ---- Dashboards: graphs, live, editing, saving, tiles and drops ----
+    // Drawing and loading of the shown dashboard's tiles
+    void dashboardUpdateData(bool reload = false);
+    void dashboardUpdateItems();
+    // The time bar's redraw of a dashboard item: the time-locked selected
+    // tile alone, else every tile. False when no dashboard item is selected.
+    bool dashboardRedrawShown();
+    void dashboardUpdateGraphItem(DashboardItemGraph *graph);
+    static QColor dashboardGraphLineColor(int index);
+    void dashboardLiveUpdateData();
+    bool dashboardCurveSource(DashboardItemGraphCurve *curve, bool channel, ValueSource *source);
+    // The period and current time a tile shows: its own when time-locked.
+    void dashboardItemRange(DashboardItem const *item, QDateTime *from, QDateTime *till, QDateTime *current) const;
+
+    // Dashboards: creation, removal, renaming and the 2 s save
+    void dashboardsSetUp();
+    void dashboardContextMenuRequest();
+    void dashboardAdd();
+    void dashboardRemove();
+    void dashboardRename();
+    void dashboardUpdate();
+    bool dashboardWritable(Dashboard const *dashboard) const;
+    void dashboardMarkModified(Dashboard *dashboard);
+    void dashboardConnect(Dashboard *dashboard);
+    void dashboardGraphConnect(DashboardItemGraph *graph);
+    // The service's Post and Delete answers, read inside the reply parse.
+    void dashboardCreatedRead(QXmlStreamAttributes const &attributes);
+    void dashboardDeletedRead(QXmlStreamAttributes const &attributes);
+    void dashboardItemCreatedRead();
+    void dashboardItemDeletedRead(QXmlStreamAttributes const &attributes);
+    void dashboardAcknowledged(bool tiles, QXmlStreamAttributes const &attributes);
+    // One save PUT: what it carried, by id, in the form it was sent.
+    struct DashboardSave
+    {
+        bool tiles = false;
+        QHash<int, QString> texts;
+        QList<int> acknowledged;
+    };
+    void dashboardSaveSend(bool tiles, QString const &body, QHash<int, QString> const &texts);
+    int dashboardSaveTake(QNetworkReply *reply);
+    void dashboardSaveReadStart(int serial);
+    void dashboardSaveRead(int serial, bool refused);
+    // The position of a dashboard's entry in the tree's dashboard list, or -1.
+    int dashboardItemsIndex(Dashboard const *dashboard) const;
+
+    // Tile editing
+    void dashboardItemSelected();
+    void dashboardItemDoubleClicked();
+    void dashboardItemMoved();
+    void dashboardAddItemClicked();
+    void dashboardRemoveItemClicked();
+    void dashboardTimeLockClicked();
+    void dashboardSettingsClicked();
+    void dashboardLockClicked();
+    void dashboardHeightPercentageChanged(int percentage);
+    void dashboardTitleTextChanged(QString const &title);
+    void dashboardCurveSettingsTriggered(DashboardItemGraph *graph, PlotCurve *curve);
+    void dashboardCurveRemoveTriggered(DashboardItemGraph *graph, PlotCurve *curve);
+    void dashboardGraphValueInspectorMoved();
+    void dashboardGraphRegionMarked();
+    void dashboardGraphKeyEvent(QKeyEvent *event);
+    void dashboardGraphModified();
+    void dashboardScrollToBottom();
+
+    // Items dropped on a tile
+    void dashboardGraphNavBarItemDropped(NavBarItem *item);
+    bool dashboardGraphAddDropped(NavBarItem *item, DashboardItemGraph *graph);
+    void dashboardGraphAddSetupDevice(SetupDevice *setupDevice, DashboardItemGraph *graph);
+    // A single dropped item's curve takes the next colour for line, symbol
+    // and fill; a whole device's curves for their line only.
+    void dashboardGraphAddCurve(DashboardItemGraph *graph, DashboardItemGraphCurve *curve, QString const &title,
+                                QString const &unit, bool single);
+    bool dashboardGraphAddCombinedChannel(DashboardItemGraph *graph, CombinedDeviceChannel *combined, bool single);
+    void dashboardGraphAddTransformationChannel(DashboardItemGraph *graph, DeviceTransformation *transformation,
+                                                DeviceTransformationChannel *output, bool single);
+    // The shown dashboard's selected tile, and the row that holds it.
+    bool dashboardSelectedItemWithRow(DashboardItem **item, DashboardRow **row) const;
+
+    QMenu *m_dashboardMenu = nullptr;
+    DashboardItemGraphSettingsDialog *m_dashboardItemGraphSettingsDialog = nullptr;
+    // Save PUTs under way, by reply, and what each carried.
+    QHash<QNetworkReply *, int> m_dashboardSaveReplies;
+    QMap<int, DashboardSave> m_dashboardSaves;
+    int m_dashboardSaveSerial = 0;
+    // A save that gets no answer in this time no longer holds the next one back.
+    int m_dashboardSaveTimeoutMs = 30000;
+    DashboardSave *m_dashboardSaveReading = nullptr;
+    // Texts the service refused, by id: not sent again until they change.
+    QHash<int, QString> m_dashboardsRefused;
+    QHash<int, QString> m_dashboardItemsRefused;
 
     // ---- end ----
 

@@ -269,6 +269,7 @@ void MainWindow::networkReply(QNetworkReply *reply)
     arrived.live = requestQueueReplyFinished(reply);
     arrived.logIn = logIn;
     arrived.exportTicket = m_exportReplies.take(reply);
+    arrived.dashboardSave = dashboardSaveTake(reply);
     arrived.hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     analyticsReplyArrived(reply, &arrived);
     arrived.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -283,6 +284,7 @@ void MainWindow::networkReply(QNetworkReply *reply)
         if (logIn)
             Prompt::critical(this, translate("Log-in failed"),
                              translate("The central service could not be reached:\n") + reply->errorString());
+        dashboardSaveRead(arrived.dashboardSave, false);
         return;
     }
     if (arrived.live && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
@@ -306,7 +308,9 @@ void MainWindow::replyRead(ArrivedReply const &reply)
     m_analyticsClicksReplyUpload = reply.clicksUpload;
     m_exportReadingTicket = reply.exportTicket;
     m_exportReadingMerged = false;
+    dashboardSaveReadStart(reply.dashboardSave);
     bool const ok = readReplyBody(reply.body, reply.logIn);
+    dashboardSaveRead(reply.dashboardSave, !ok && reply.body.contains("<Error"));
     m_exportReadingTicket = 0;
     analyticsReplyDone(reply);
     if (!ok) {

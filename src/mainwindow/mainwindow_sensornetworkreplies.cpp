@@ -47,14 +47,24 @@ bool MainWindow::sensorNetworkStart(QString const &name, QXmlStreamAttributes co
         }
         return true;
     }
-    if (name == QLatin1String("Dashboard") && pathHolds(QStringLiteral("DashboardsPut"))) {
-        if (attributes.hasAttribute(QLatin1String("Id")))
-            m_dashboardsModified.removeAll(XmlValue::toInt(attributes.value(QLatin1String("Id"))));
+    if (name == QLatin1String("Dashboard")) {
+        if (pathHolds(QStringLiteral("DashboardsPut")))
+            dashboardAcknowledged(false, attributes);
+        else if (pathHolds(QStringLiteral("DashboardsPost")))
+            dashboardCreatedRead(attributes);
+        else if (pathHolds(QStringLiteral("DashboardsDeleteWithId")))
+            dashboardDeletedRead(attributes);
         return true;
     }
-    if (name == QLatin1String("DashboardItem") && pathHolds(QStringLiteral("DashboardItemsPut"))) {
-        if (attributes.hasAttribute(QLatin1String("Id")))
-            m_dashboardItemsModified.removeAll(XmlValue::toInt(attributes.value(QLatin1String("Id"))));
+    if (name == QLatin1String("DashboardItem")) {
+        if (pathHolds(QStringLiteral("DashboardItemsPut")))
+            dashboardAcknowledged(true, attributes);
+        else if (pathHolds(QStringLiteral("DashboardItemsDelete")))
+            dashboardItemDeletedRead(attributes);
+        return true;
+    }
+    if (name == QLatin1String("DashboardItemGraph") && pathHolds(QStringLiteral("DashboardItemsPost"))) {
+        dashboardItemCreatedRead();
         return true;
     }
     *handled = false;

@@ -140,6 +140,7 @@ void MainWindow::setupSettingsLoaded()
             graph->setDayNightLatitude(setup->LocationLatitude);
             graph->setDayNightLongitude(setup->LocationLongitude);
             graph->setDayNightTimeZone(setup->LocationTimeZone);
+            dashboardGraphConnect(graph);
         }
     }
 

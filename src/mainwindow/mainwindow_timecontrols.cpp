@@ -166,7 +166,7 @@ void MainWindow::timeControlsTimerTimeout()
 {
     if (!m_navBar || !m_navBar->m_selectedItem)
         return;
-    if (analyticsTimerTimeout())
+    if (analyticsTimerTimeout() || dashboardRedrawShown())
         return;
     graphRedrawSelected();
 }
@@ -393,6 +393,10 @@ void MainWindow::timeControlsReloadClicked()
     if (m_settingsDialog) {
         m_settingsDialog->devices.clearData();
         m_settingsDialog->deviceTransformations.clearData();
+    }
+    if (m_mainStackedWidget->currentWidget() == m_dashboardWidget) {
+        dashboardUpdateItems();
+        dashboardUpdateData(true);
     }
     if (m_deviceWidget->isVisible() || m_deviceChannelWidget->isVisible() || m_gatewayWidget->isVisible()) {
         timeControlsUpdate();

@@ -34,6 +34,18 @@ public:
         m_first.clear();
     }
 
+    // Drops one entry; the entries after it move up one place.
+    void removeAt(int index)
+    {
+        if (index < 0 || index >= m_items.size())
+            return;
+        m_items.removeAt(index);
+        m_objects.removeAt(index);
+        m_first.clear();
+        for (int i = m_items.size() - 1; i >= 0; --i)
+            m_first.insert(m_items.at(i), i);
+    }
+
     int size() const { return m_items.size(); }
     bool isEmpty() const { return m_items.isEmpty(); }
     QList<NavBarItem *> const &items() const { return m_items; }

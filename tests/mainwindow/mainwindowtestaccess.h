@@ -33,6 +33,28 @@ public:
     QList<int> &dashboardsModified() { return w.m_dashboardsModified; }
     QList<int> &dashboardItemsModified() { return w.m_dashboardItemsModified; }
 
+    // Dashboards
+    Dashboard *&shownDashboard() { return w.m_currentDashboard; }
+    DashboardItemGraphSettingsDialog *graphSettingsDialog() { return w.m_dashboardItemGraphSettingsDialog; }
+    QMenu *dashboardMenu() { return w.m_dashboardMenu; }
+    void dashboardSave() { w.dashboardUpdate(); }
+    void dashboardConnect(Dashboard *dashboard) { w.dashboardConnect(dashboard); }
+    void dashboardAdd() { w.dashboardAdd(); }
+    void dashboardRename() { w.dashboardRename(); }
+    void dashboardRemove() { w.dashboardRemove(); }
+    void dropped(NavBarItem *item) { w.dashboardGraphNavBarItemDropped(item); }
+    auto &dashboardTreeItems() { return w.m_dashboardItems; }
+    auto &deviceTreeItems() { return w.m_deviceItems; }
+    auto &channelTreeItems() { return w.m_channelItems; }
+    auto &combinedTreeItems() { return w.m_combinedDeviceChannelItems; }
+    auto &transformationTreeItems() { return w.m_transformationChannelItems; }
+    QList<QueuedRequest> deviceQueue() { return w.m_deviceRequests.values(); }
+    int &saveTimeout() { return w.m_dashboardSaveTimeoutMs; }
+    void dashboardUpdateData(bool reload) { w.dashboardUpdateData(reload); }
+    void dashboardLiveUpdateData() { w.dashboardLiveUpdateData(); }
+    void dashboardRedraw(DashboardItemGraph *graph) { w.dashboardUpdateGraphItem(graph); }
+    static QColor dashboardColor(int index) { return MainWindow::dashboardGraphLineColor(index); }
+
     // Time bar
     QDateTime &from() { return w.m_timeControlsFromDateTime; }
     QDateTime &till() { return w.m_timeControlsTillDateTime; }

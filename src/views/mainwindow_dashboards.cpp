@@ -1,0 +1,660 @@
+#include "mainwindow.h"
+
+#include "dashboard.h"
+#include "dashboarditemgraph.h"
+#include "dashboarditemgraphsettingsdialog.h"
+#include "dashboarditems.h"
+#include "dashboards.h"
+#include "navbar.h"
+#include "navbargroup.h"
+#include "navbaritem.h"
+#include "settingsdialog.h"
+#include "prompt.h"
+#include "channel.h"
+#include "dashboarditemgraphcurve.h"
+#include "device.h"
+#include "devicetransformation.h"
+#include "devicetransformations.h"
+#include "plot.h"
+#include "plotcurve.h"
+#include "plotdata.h"
+#include "plotmoveablemarker.h"
+#include "plotwidget.h"
+#include "setupmodel.h"
+#include "unit.h"
+#include "user.h"
+#include "valuesource.h"
+#include "xmlvalue.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QInputDialog>
+#include <QScrollArea>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QNetworkReply>
+#include <QSet>
+
+namespace {
+char const *const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+}
+
+void MainWindow::dashboardsSetUp()
+{
+    connect(&m_dashboardUpdateTimer, &QTimer::timeout, this, &MainWindow::dashboardUpdate);
+    connect(&m_dataUpdateTimer, &QTimer::timeout, this, [this] { dashboardUpdateData(false); });
+    connect(&m_dataLiveTimer, &QTimer::timeout, this, &MainWindow::dashboardLiveUpdateData);
+    connect(m_dashboardAddItemToolButton, &QToolButton::clicked, this, &MainWindow::dashboardAddItemClicked);
+    connect(m_dashboardRemoveItemToolButton, &QToolButton::clicked, this, &MainWindow::dashboardRemoveItemClicked);
+    connect(m_dashboardHeightSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &MainWindow::dashboardHeightPercentageChanged);
+    connect(m_dashboardTitleLineEdit, &QLineEdit::textChanged, this, &MainWindow::dashboardTitleTextChanged);
+    connect(m_dashboardTimeLockToolButton, &QToolButton::clicked, this, &MainWindow::dashboardTimeLockClicked);
+    connect(m_dashboardSettingsToolButton, &QToolButton::clicked, this, &MainWindow::dashboardSettingsClicked);
+    connect(m_dashboardLockToolButton, &QToolButton::clicked, this, &MainWindow::dashboardLockClicked);
+
+    m_dashboardItemGraphSettingsDialog = new DashboardItemGraphSettingsDialog(this);
+    m_dashboardItemGraphSettingsDialog->setObjectName(QStringLiteral("m_dashboardItemGraphSettingsDialog"));
+    m_dashboardItemGraphSettingsDialog->hide();
+    connect(m_dashboardItemGraphSettingsDialog, &DashboardItemGraphSettingsDialog::closed, this,
+            &MainWindow::dashboardSettingsClicked);
+
+    m_dashboardMenu = new QMenu(this);
+    auto *rename = new QAction(translate("Rename"), this);
+    connect(rename, &QAction::triggered, this, &MainWindow::dashboardRename);
+    m_dashboardMenu->addAction(rename);
+    auto *remove = new QAction(translate("Remove"), this);
+    connect(remove, &QAction::triggered, this, &MainWindow::dashboardRemove);
+    m_dashboardMenu->addAction(remove);
+
+    // What the tree wires its dashboard items and dashboards to.
+    m_navBarHooks.dashboardAdd = &MainWindow::dashboardAdd;
+    m_navBarHooks.dashboardRemove = &MainWindow::dashboardRemove;
+    m_navBarHooks.dashboardContextMenuRequest = &MainWindow::dashboardContextMenuRequest;
+    m_navBarHooks.dashboardItemSelected = &MainWindow::dashboardItemSelected;
+    m_navBarHooks.dashboardItemMoved = &MainWindow::dashboardItemMoved;
+    m_navBarHooks.dashboardItemDoubleClicked = &MainWindow::dashboardItemDoubleClicked;
+    m_navBarHooks.dashboardUpdateData = &MainWindow::dashboardUpdateData;
+    m_navBarHooks.dashboardUpdateItems = &MainWindow::dashboardUpdateItems;
+    m_navBarHooks.dashboardMenu = m_dashboardMenu;
+    m_navBarHooks.dashboardItemGraphSettingsDialog = m_dashboardItemGraphSettingsDialog;
+}
+
+bool MainWindow::dashboardWritable(Dashboard const *dashboard) const
+{
+    return dashboard && (dashboard->Type == 0 || (dashboard->Type == 1 && !dashboard->locked()));
+}
+
+void MainWindow::dashboardMarkModified(Dashboard *dashboard)
+{
+    if (dashboard && !m_dashboardsModified.contains(dashboard->Id))
+        m_dashboardsModified.append(dashboard->Id);
+}
+
+void MainWindow::dashboardConnect(Dashboard *dashboard)
+{
+    // Only what reaches this window: the store watches the dashboard too.
+    disconnect(dashboard, nullptr, this, nullptr);
+    connect(dashboard, QOverload<>::of(&Dashboard::itemSelected), this, &MainWindow::dashboardItemSelected);
+    connect(dashboard, QOverload<>::of(&Dashboard::itemMoved), this, &MainWindow::dashboardItemMoved);
+    connect(dashboard, QOverload<>::of(&Dashboard::itemDoubleClicked), this, &MainWindow::dashboardItemDoubleClicked);
+    // The export of a tile, as the tree wires the dashboards it builds.
+    if (m_navBarHooks.dashboardItemExportClicked)
+        connect(dashboard, &Dashboard::itemExportClicked, this, m_navBarHooks.dashboardItemExportClicked);
+}
+
+void MainWindow::dashboardGraphConnect(DashboardItemGraph *graph)
+{
+    // A tile read again must not report twice.
+    disconnect(graph, &DashboardItemGraph::navBarItemDropped, nullptr, nullptr);
+    disconnect(graph, &DashboardItemGraph::valueInspectorMoved, this, nullptr);
+    disconnect(graph, &DashboardItemGraph::regionMarked, this, nullptr);
+    disconnect(graph, &DashboardItemGraph::keyEvent, this, nullptr);
+    disconnect(graph, &DashboardItemGraph::graphModified, this, nullptr);
+    disconnect(graph, &DashboardItemGraph::graphReplot, this, nullptr);
+    disconnect(graph, &DashboardItemGraph::curveSettingsTriggered, this, nullptr);
+    disconnect(graph, &DashboardItemGraph::curveRemoveTriggered, this, nullptr);
+    connect(graph, &DashboardItemGraph::navBarItemDropped, this, &MainWindow::dashboardGraphNavBarItemDropped);
+    connect(graph, &DashboardItemGraph::valueInspectorMoved, this, &MainWindow::dashboardGraphValueInspectorMoved);
+    connect(graph, &DashboardItemGraph::regionMarked, this, &MainWindow::dashboardGraphRegionMarked);
+    connect(graph, &DashboardItemGraph::keyEvent, this, &MainWindow::dashboardGraphKeyEvent);
+    connect(graph, &DashboardItemGraph::graphModified, this, &MainWindow::dashboardGraphModified);
+    connect(graph, &DashboardItemGraph::graphReplot, this, &MainWindow::dashboardUpdateGraphItem);
+    connect(graph, &DashboardItemGraph::curveSettingsTriggered, this, &MainWindow::dashboardCurveSettingsTriggered);
+    connect(graph, &DashboardItemGraph::curveRemoveTriggered, this, &MainWindow::dashboardCurveRemoveTriggered);
+}
+
+// Every 2 s: changed dashboards and tiles go out until the service names
+// them back. A PUT holds the timer until it is answered, fails or times out.
+void MainWindow::dashboardUpdate()
+{
+    if (!m_settingsDialog)
+        return;
+    if (!m_dashboardsModified.isEmpty()) {
+        QString body = QLatin1String(declaration) + QLatin1String("<Dashboards>");
+        QHash<int, QString> texts;
+        bool anything = false;
+        for (int id : qAsConst(m_dashboardsModified)) {
+            Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(id);
+            QString const text = dashboard ? dashboard->stream() : QString();
+            auto refused = m_dashboardsRefused.find(id);
+            if (refused != m_dashboardsRefused.end()) {
+                if (*refused == text)
+                    continue;
+                m_dashboardsRefused.erase(refused);
+            }
+            anything = true;
+            if (dashboardWritable(dashboard)) {
+                body += text;
+                texts.insert(id, text);
+            }
+        }
+        if (anything)
+            dashboardSaveSend(false, body + QLatin1String("</Dashboards>"), texts);
+    }
+    if (!m_dashboardItemsModified.isEmpty()) {
+        QString body = QLatin1String(declaration) + QLatin1String("<DashboardItems>");
+        QHash<int, QString> texts;
+        bool anything = false;
+        for (int id : qAsConst(m_dashboardItemsModified)) {
+            DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItemWithId(id);
+            Dashboard *dashboard = item ? m_settingsDialog->dashboards.dashboardWithId(item->DashboardId) : nullptr;
+            QString const text = item ? item->stream() : QString();
+            auto refused = m_dashboardItemsRefused.find(id);
+            if (refused != m_dashboardItemsRefused.end()) {
+                if (*refused == text)
+                    continue;
+                m_dashboardItemsRefused.erase(refused);
+            }
+            anything = true;
+            if (item && dashboardWritable(dashboard)) {
+                body += text;
+                texts.insert(id, text);
+            }
+        }
+        if (anything)
+            dashboardSaveSend(true, body + QLatin1String("</DashboardItems>"), texts);
+    }
+}
+
+void MainWindow::dashboardSaveSend(bool tiles, QString const &body, QHash<int, QString> const &texts)
+{
+    m_dashboardUpdateTimer.stop();
+    QString const url = m_serviceRequest.organisationUrl(tiles ? QStringLiteral("/DashboardItems")
+                                                               : QStringLiteral("/Dashboards"));
+    QNetworkReply *reply = send("PUT", url, body.toUtf8());
+    if (!reply) {
+        // Not sent at all: the next round tries again.
+        m_dashboardUpdateTimer.start();
+        return;
+    }
+    DashboardSave save;
+    save.tiles = tiles;
+    save.texts = texts;
+    int const serial = ++m_dashboardSaveSerial;
+    m_dashboardSaves.insert(serial, save);
+    m_dashboardSaveReplies.insert(reply, serial);
+    QTimer::singleShot(m_dashboardSaveTimeoutMs, reply, [reply] {
+        if (reply->isRunning())
+            reply->abort();
+    });
+}
+
+int MainWindow::dashboardSaveTake(QNetworkReply *reply)
+{
+    return m_dashboardSaveReplies.take(reply);
+}
+
+void MainWindow::dashboardSaveReadStart(int serial)
+{
+    auto it = m_dashboardSaves.find(serial);
+    m_dashboardSaveReading = it == m_dashboardSaves.end() ? nullptr : &it.value();
+}
+
+// After the answer to a save, whatever it was: the timer runs again, and
+// what was refused as it stood waits until it changes.
+void MainWindow::dashboardSaveRead(int serial, bool refused)
+{
+    m_dashboardSaveReading = nullptr;
+    auto it = m_dashboardSaves.find(serial);
+    if (it == m_dashboardSaves.end())
+        return;
+    DashboardSave const save = it.value();
+    m_dashboardSaves.erase(it);
+    if (refused) {
+        QList<int> const &pending = save.tiles ? m_dashboardItemsModified : m_dashboardsModified;
+        QHash<int, QString> &refusals = save.tiles ? m_dashboardItemsRefused : m_dashboardsRefused;
+        for (auto text = save.texts.constBegin(); text != save.texts.constEnd(); ++text)
+            if (!save.acknowledged.contains(text.key()) && pending.contains(text.key()))
+                refusals.insert(text.key(), text.value());
+    }
+    if (m_settingsDialog)
+        m_dashboardUpdateTimer.start();
+}
+
+// A "DashboardsPut" or "DashboardItemsPut" element naming a saved record.
+void MainWindow::dashboardAcknowledged(bool tiles, QXmlStreamAttributes const &attributes)
+{
+    QStringView const text = attributes.value(QLatin1String("Id"));
+    if (!attributes.hasAttribute(QLatin1String("Id")) || (tiles && text.isEmpty()))
+        return;
+    int const id = text.toInt();
+    if (m_dashboardSaveReading && m_dashboardSaveReading->tiles == tiles) {
+        m_dashboardSaveReading->acknowledged.append(id);
+        auto sent = m_dashboardSaveReading->texts.constFind(id);
+        // Changed again while the save was on its way: that change still
+        // has to go.
+        if (sent != m_dashboardSaveReading->texts.constEnd() && m_settingsDialog) {
+            QString now;
+            if (tiles) {
+                if (DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItemWithId(id))
+                    now = item->stream();
+            } else if (Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(id)) {
+                now = dashboard->stream();
+            }
+            if (!now.isNull() && now != *sent)
+                return;
+        }
+    }
+    (tiles ? m_dashboardItemsModified : m_dashboardsModified).removeAll(id);
+    (tiles ? m_dashboardItemsRefused : m_dashboardsRefused).remove(id);
+}
+
+void MainWindow::dashboardContextMenuRequest()
+{
+    m_dashboardMenu->popup(QCursor::pos());
+}
+
+void MainWindow::dashboardRemove()
+{
+    if (!m_currentDashboard || !m_navBar || !m_navBar->m_selectedItem)
+        return;
+    Dashboard *dashboard = m_currentDashboard;
+    if (Prompt::question(this, translate("Remove dashboard"),
+                         translate("Are you sure you want to remove the selected dashboard from the setup?"),
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes
+        || dashboard != m_currentDashboard)
+        return;
+    QString const url = m_serviceRequest.organisationUrl(QStringLiteral("/Dashboards/") + QString::number(dashboard->Id));
+    if (send("DELETE", url, QByteArray()))
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void MainWindow::dashboardAdd()
+{
+    NavBarItem *selected = m_navBar ? m_navBar->m_selectedItem.data() : nullptr;
+    if (!selected || !m_settingsDialog || (selected != m_dashboardPrivateItem && selected != m_dashboardSharedItem))
+        return;
+    bool const shared = selected == m_dashboardSharedItem;
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(translate("Add dashboard"));
+    dialog.setLabelText(translate("Dashboard name"));
+    dialog.setTextEchoMode(QLineEdit::Normal);
+    dialog.setTextValue(QStringLiteral("Dashboard"));
+    if (Prompt::exec(&dialog) != QDialog::Accepted || !m_settingsDialog)
+        return;
+    QString name = dialog.textValue();
+    if (name.isEmpty())
+        name = QStringLiteral("Dashboard");
+    // Only its XML goes out; the dashboard itself comes back in the answer.
+    Dashboard record(&m_settingsDialog->dashboardItems, -1, nullptr);
+    record.Type = shared ? 1 : 0;
+    record.UserId = -1;
+    if (!shared)
+        if (User *user = m_settingsDialog->users.userWithUsername(m_authentication.username))
+            record.UserId = user->Id;
+    record.Name = name;
+    record.SetupId = m_currentSetupId;
+    QString const body = QLatin1String(declaration) + QLatin1String("<Dashboards>") + record.stream()
+        + QLatin1String("</Dashboards>");
+    if (send("POST", m_serviceRequest.organisationUrl(QStringLiteral("/Dashboards")), body.toUtf8()))
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+int MainWindow::dashboardItemsIndex(Dashboard const *dashboard) const
+{
+    for (int i = 0; i < m_dashboardItems.size(); ++i)
+        if (m_dashboardItems.object<0>(i) == dashboard)
+            return i;
+    return -1;
+}
+
+void MainWindow::dashboardRename()
+{
+    NavBarItem *selected = m_navBar ? m_navBar->m_selectedItem.data() : nullptr;
+    if (!m_currentDashboard || !selected)
+        return;
+    Dashboard *dashboard = m_currentDashboard;
+    if (dashboard->Type == 1 && dashboard->locked()) {
+        Prompt::warning(this, translate("Rename dashboard"),
+                        translate("The dashboard you are trying to rename is locked. Please unlock it first."),
+                        QMessageBox::Ok);
+        return;
+    }
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(translate("Rename dashboard"));
+    dialog.setLabelText(translate("New dashboard name"));
+    dialog.setTextEchoMode(QLineEdit::Normal);
+    dialog.setTextValue(dashboard->Name);
+    if (Prompt::exec(&dialog) != QDialog::Accepted || dashboard != m_currentDashboard)
+        return;
+    QString name = dialog.textValue();
+    if (name.isEmpty())
+        name = QStringLiteral("Dashboard");
+    dashboard->Name = name;
+    NavBarItem *item = m_dashboardItems.item(dashboardItemsIndex(dashboard));
+    if (!item)
+        item = selected;
+    item->setLabelText(name);
+    // Filed again, so that it sorts by its new name.
+    NavBarItem *parent = dashboard->Type == 1 ? m_dashboardSharedItem : dashboard->Type == 0 ? m_dashboardPrivateItem : nullptr;
+    if (parent && parent->takeItem(item)) {
+        parent->addItem(item);
+        // Laid out anew; collapse() would also drop the selection.
+        parent->setExpanded(false);
+        parent->setExpanded(true);
+    }
+    if (m_navBar->m_selectedItem != item)
+        item->setSelected(true);
+    dashboardMarkModified(dashboard);
+}
+
+void MainWindow::dashboardCreatedRead(QXmlStreamAttributes const &attributes)
+{
+    int const id = XmlValue::toInt(attributes.value(QLatin1String("Id")));
+    m_settingsDialog->dashboards.parse(extract(QStringLiteral("Dashboard")));
+    // The one the answer names, wherever the list holds it.
+    Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(id);
+    if (!dashboard)
+        return;
+    NavBarItem *parent = dashboard->Type == 1 ? m_dashboardSharedItem : dashboard->Type == 0 ? m_dashboardPrivateItem : nullptr;
+    if (!parent)
+        return;
+    NavBarItem *item = navBarAddItem(parent, dashboard->Name);
+    if (dashboard->Type == 0 || navBarMayWriteSetup()) {
+        // Wired as the tree wires the dashboards it builds.
+        item->setRemoveIconEnabled(true);
+        navBarWireContext(item, m_dashboardMenu, &MainWindow::dashboardContextMenuRequest, true);
+        connect(item, &NavBarItem::removeClicked, this, &MainWindow::navBarItemActedOn);
+        connect(item, &NavBarItem::removeClicked, this, &MainWindow::dashboardRemove);
+    }
+    m_dashboardItems.append(item, dashboard, 0);
+    dashboardConnect(dashboard);
+    item->setSelected(true);
+    parent->setExpanded(false);
+    parent->setExpanded(true);
+}
+
+void MainWindow::dashboardDeletedRead(QXmlStreamAttributes const &attributes)
+{
+    int const id = XmlValue::toInt(attributes.value(QLatin1String("Id")));
+    Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(id);
+    if (!dashboard)
+        return;
+    int const index = dashboardItemsIndex(dashboard);
+    if (index >= 0) {
+        NavBarItem *parent = dashboard->Type == 0 ? m_dashboardPrivateItem : m_dashboardSharedItem;
+        NavBarItem *item = m_dashboardItems.item(index);
+        m_dashboardItems.removeAt(index);
+        if (parent) {
+            parent->removeItem(item);
+            parent->setSelected(true);
+        }
+    }
+    m_settingsDialog->dashboards.remove(id);
+    // Nothing refers to it or its tiles any more: they go.
+    if (m_currentDashboard == dashboard)
+        m_currentDashboard = nullptr;
+    if (m_dashboardScrollArea->widget() == dashboard)
+        m_dashboardScrollArea->takeWidget();
+    m_dashboardsModified.removeAll(id);
+    m_dashboardsRefused.remove(id);
+    QList<int> tiles;
+    for (DashboardItem *tile : m_settingsDialog->dashboardItems.items)
+        if (tile && tile->DashboardId == id)
+            tiles << tile->Id;
+    if (m_dashboardItemGraphSettingsDialog->graph() && tiles.contains(m_dashboardItemGraphSettingsDialog->graph()->Id)) {
+        m_dashboardItemGraphSettingsDialog->setGraph(nullptr);
+        m_dashboardItemGraphSettingsDialog->hide();
+    }
+    for (int tile : qAsConst(tiles)) {
+        m_settingsDialog->dashboardItems.remove(tile);
+        m_dashboardItemsModified.removeAll(tile);
+        m_dashboardItemsRefused.remove(tile);
+    }
+    dashboard->deleteLater();
+}
+
+// ---- Loading, live and drawing of the shown dashboard's tiles ----
+
+QColor MainWindow::dashboardGraphLineColor(int index)
+{
+    static QColor const palette[] = {
+        QColor(0, 0, 255),   QColor(0, 170, 0),      QColor(255, 153, 0),    QColor(255, 0, 0),
+        QColor(128, 0, 0),   QColor(Qt::darkMagenta), QColor(Qt::magenta),    QColor(Qt::cyan),
+        QColor(Qt::darkCyan), QColor(Qt::lightGray),  QColor(Qt::darkGray),   QColor(Qt::black),
+    };
+    int const count = int(sizeof(palette) / sizeof(palette[0]));
+    return palette[((index % count) + count) % count];
+}
+
+void MainWindow::dashboardItemRange(DashboardItem const *item, QDateTime *from, QDateTime *till,
+                                    QDateTime *current) const
+{
+    bool const own = item && item->TimeLocked;
+    if (from)
+        *from = own ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
+    if (till)
+        *till = own ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
+    if (current)
+        *current = own ? item->TimeLockedCurrentDateTime : m_timeControlsCurrentDateTime;
+}
+
+namespace {
+// The description of a kind, or null when its class does not match it.
+template<class Curve>
+Curve *curveOfKind(DashboardItemGraphCurve *curve, DashboardItemGraphCurve::Type kind)
+{
+    return curve && curve->CurveType == kind ? dynamic_cast<Curve *>(curve) : nullptr;
+}
+}
+
+// The cache a tile curve reads. With channel false a device curve names the
+// whole device, as loading and live mode fetch it.
+bool MainWindow::dashboardCurveSource(DashboardItemGraphCurve *curve, bool channel, ValueSource *source)
+{
+    if (!m_settingsDialog || !curve)
+        return false;
+    using Curve = DashboardItemGraphCurve;
+    if (auto *c = curveOfKind<DashboardItemGraphCurveDeviceChannel>(curve, Curve::DeviceChannel)) {
+        Device *device = m_settingsDialog->devices.deviceWithId(c->DeviceId);
+        if (!device)
+            return false;
+        if (!channel) {
+            *source = ValueSource::forDevice(device);
+            return true;
+        }
+        Channel *found = nullptr;
+        for (Channel *definition : m_settingsDialog->channels.channelsWithDeviceTypeId(device->DeviceTypeId))
+            if (definition->ChannelId == c->DeviceChannelId)
+                found = definition;
+        if (!found)
+            return false;
+        *source = ValueSource::forDevice(device, found->Id);
+        return true;
+    }
+    if (auto *c = curveOfKind<DashboardItemGraphCurveDeviceTransformationChannel>(curve, Curve::DeviceTransformationChannel)) {
+        DeviceTransformation *transformation =
+            m_settingsDialog->deviceTransformations.deviceTransformationWithId(c->DeviceTransformationId);
+        DeviceTransformationChannel *output = transformation ? transformation->channel(c->DeviceTransformationChannelId) : nullptr;
+        if (!output)
+            return false;
+        *source = ValueSource::forTransformationChannel(transformation, output);
+        return true;
+    }
+    SetupModel *setupModel = nullptr;
+    if (auto *c = curveOfKind<DashboardItemGraphCurveModelSimulation>(curve, Curve::ModelSimulation)) {
+        if (!(setupModel = m_settingsDialog->setupModels.setupModelWithId(c->SetupModelId)))
+            return false;
+        *source = ValueSource::forSimulation(setupModel, c->QuantityType, c->QuantityId);
+        return !channel || source->container();
+    }
+    if (auto *c = curveOfKind<DashboardItemGraphCurveModelCalibrationOptimizerVariable>(curve, Curve::ModelCalibrationOptimizerVariable)) {
+        if (!(setupModel = m_settingsDialog->setupModels.setupModelWithId(c->SetupModelId)))
+            return false;
+        *source = ValueSource::forOptimizerVariable(setupModel, c->OptimizerVariableId);
+        return !channel || source->container();
+    }
+    if (auto *c = curveOfKind<DashboardItemGraphCurveModelCalibrationObjectiveValue>(curve, Curve::ModelCalibrationObjectiveValue)) {
+        if (!(setupModel = m_settingsDialog->setupModels.setupModelWithId(c->SetupModelId)))
+            return false;
+        *source = ValueSource::forObjective(setupModel);
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::dashboardUpdateData(bool reload)
+{
+    if (!m_currentDashboard || !m_settingsDialog)
+        return;
+    // One row per cache: the smallest range that covers every tile showing
+    // it, in the order the caches were first met, kinds in their order.
+    struct Load
+    {
+        ValueSource source;
+        QDateTime from;
+        QDateTime till;
+    };
+    QList<Load> loads[5];
+    QHash<QString, int> rows[5];
+    for (DashboardItem *item : m_currentDashboard->items()) {
+        auto *graph = qobject_cast<DashboardItemGraph *>(item);
+        if (!graph)
+            continue;
+        QDateTime from, till;
+        dashboardItemRange(graph, &from, &till, nullptr);
+        for (int i = 0; i < graph->curveCount(); ++i) {
+            ValueSource source;
+            if (!dashboardCurveSource(graph->curve(i), false, &source))
+                continue;
+            int const kind = int(source.kind);
+            QString const key = source.key();
+            auto row = rows[kind].constFind(key);
+            if (row == rows[kind].constEnd()) {
+                rows[kind].insert(key, loads[kind].size());
+                loads[kind].append(Load{source, from, till});
+                continue;
+            }
+            Load &load = loads[kind][*row];
+            if (from < load.from)
+                load.from = from;
+            if (till > load.till)
+                load.till = till;
+        }
+    }
+    for (QList<Load> const &table : loads)
+        for (Load const &load : table)
+            valueSourceUpdate(load.source, load.from, load.till, reload);
+}
+
+void MainWindow::dashboardLiveUpdateData()
+{
+    if (!m_currentDashboard || !m_settingsDialog)
+        return;
+    // One live request per cache and start: a cache shown by tiles that
+    // start apart is asked from each start.
+    struct Live
+    {
+        ValueSource source;
+        QDateTime start;
+    };
+    QList<Live> lives[5];
+    QSet<QString> keys[5];
+    for (DashboardItem *item : m_currentDashboard->items()) {
+        auto *graph = qobject_cast<DashboardItemGraph *>(item);
+        if (!graph)
+            continue;
+        bool const live = graph->TimeLocked ? graph->TimeLockedLive : m_timeControlsLive;
+        if (!live)
+            continue;
+        QDateTime start = graph->TimeLocked ? graph->TimeLockedFromDateTime : m_timeControlsFromDateTime;
+        // Whole seconds, local time.
+        start = QDateTime::fromSecsSinceEpoch(start.toSecsSinceEpoch());
+        for (int i = 0; i < graph->curveCount(); ++i) {
+            ValueSource source;
+            if (!dashboardCurveSource(graph->curve(i), false, &source))
+                continue;
+            int const kind = int(source.kind);
+            QString const key = source.key() + QLatin1Char(';') + start.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            if (keys[kind].contains(key))
+                continue;
+            keys[kind].insert(key);
+            lives[kind].append(Live{source, start});
+        }
+    }
+    for (QList<Live> const &table : lives)
+        for (Live const &live : table)
+            valueSourceLiveUpdate(live.source, live.start);
+}
+
+bool MainWindow::dashboardRedrawShown()
+{
+    NavBarItem *selected = m_navBar ? m_navBar->m_selectedItem : nullptr;
+    if (!selected || !m_navBarDashboardsGroup->itemExists(selected))
+        return false;
+    if (auto *graph = qobject_cast<DashboardItemGraph *>(timeControlsLockedItem()))
+        dashboardUpdateGraphItem(graph);
+    else
+        dashboardUpdateItems();
+    return true;
+}
+
+void MainWindow::dashboardUpdateItems()
+{
+    if (!m_currentDashboard)
+        return;
+    for (DashboardItem *item : m_currentDashboard->items())
+        if (auto *graph = qobject_cast<DashboardItemGraph *>(item))
+            dashboardUpdateGraphItem(graph);
+}
+
+void MainWindow::dashboardUpdateGraphItem(DashboardItemGraph *graph)
+{
+    if (!graph || !graph->m_plotWidget)
+        return;
+    Plot *plot = graph->plot();
+    plot->setAutoReplot(false);
+    QDateTime from, till, current;
+    dashboardItemRange(graph, &from, &till, &current);
+    // Seconds since 1970 as 64-bit values, beyond 2038 too.
+    plot->setAxisScale(QwtPlot::xBottom, double(from.toSecsSinceEpoch()), double(till.toSecsSinceEpoch()), 0);
+    graph->m_plotWidget->setAxisDateTime(QwtPlot::xBottom, QDateTime::fromSecsSinceEpoch(0), 0.0);
+    for (int i = 0; i < graph->curveCount(); ++i) {
+        DashboardItemGraphCurve *curve = graph->curve(i);
+        PlotCurve *plotCurve = graph->plotCurve(i);
+        ValueSource source;
+        if (!plotCurve || !dashboardCurveSource(curve, true, &source))
+            continue;
+        QVector<QDateTime> dateTimes;
+        QVector<double> x, y;
+        source.data(from, till, &dateTimes, &x, &y, true);
+        // Units that do not read or do not convert leave the values as stored.
+        Unit::convertValues(curve->Unit, curve->DisplayUnit, &y);
+        if (plot->m_marker)
+            plot->m_marker->setXValue(double(current.toSecsSinceEpoch()));
+        if (x.isEmpty())
+            plotCurve->setData(new PlotData(QVector<double>(), QVector<double>(), 0.0));
+        else
+            plotCurve->setData(new PlotData(x, y, 1.0));
+    }
+    // The axis takes its new range only when laid out: the nights follow it.
+    plot->updateAxes();
+    plot->dayNightUpdate();
+    plot->setAutoReplot(true);
+    plot->replot();
+    if (m_dashboardItemGraphSettingsDialog && m_dashboardItemGraphSettingsDialog->isVisible())
+        m_dashboardItemGraphSettingsDialog->updateAutoscaleMinimaAndMaxima();
+}

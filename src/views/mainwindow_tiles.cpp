@@ -1,0 +1,625 @@
+#include "mainwindow.h"
+
+#include "channel.h"
+#include "dashboard.h"
+#include "dashboarditemgraphcurve.h"
+#include "dashboarditemgraph.h"
+#include "dashboarditemgraphsettingsdialog.h"
+#include "dashboarditems.h"
+#include "dashboardrow.h"
+#include "device.h"
+#include "devicetransformation.h"
+#include "devicetransformations.h"
+#include "model.h"
+#include "navbar.h"
+#include "navbaritem.h"
+#include "plot.h"
+#include "plotarea.h"
+#include "plotmoveablemarker.h"
+#include "plotselector.h"
+#include "plottracker.h"
+#include "plotwidget.h"
+#include "prompt.h"
+#include "settingsdialog.h"
+#include "setupdevice.h"
+#include "setupmodel.h"
+#include "setupmodelcalibrationentries.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+char const *const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+}
+
+bool MainWindow::dashboardSelectedItemWithRow(DashboardItem **item, DashboardRow **row) const
+{
+    *item = nullptr;
+    *row = nullptr;
+    if (!m_currentDashboard)
+        return false;
+    DashboardItem *selected = m_currentDashboard->selectedItem();
+    DashboardRow *holder = selected ? m_currentDashboard->itemRow(selected) : nullptr;
+    if (!holder)
+        return false;
+    *item = selected;
+    *row = holder;
+    return true;
+}
+
+void MainWindow::dashboardItemSelected()
+{
+    dashboardToolBarClear();
+    DashboardItem *item = nullptr;
+    DashboardRow *row = nullptr;
+    if (!dashboardSelectedItemWithRow(&item, &row))
+        return;
+    if (!m_currentDashboard->locked()) {
+        m_dashboardRemoveItemToolButton->setEnabled(true);
+        m_dashboardHeightLabel->setVisible(true);
+        m_dashboardHeightLabel->setEnabled(true);
+        m_dashboardHeightSpinBox->setVisible(true);
+        m_dashboardHeightSpinBox->setEnabled(true);
+        // Signals open: a row height other than the one shown re-applies it.
+        m_dashboardHeightSpinBox->setValue(row->HeightPercentage);
+        m_dashboardTitleLabel->setVisible(true);
+        m_dashboardTitleLabel->setEnabled(true);
+        m_dashboardTitleLineEdit->setVisible(true);
+        m_dashboardTitleLineEdit->setEnabled(true);
+        {
+            QSignalBlocker blocker(m_dashboardTitleLineEdit);
+            m_dashboardTitleLineEdit->setText(item->Title);
+        }
+        m_dashboardTimeLockToolButton->setVisible(true);
+        m_dashboardTimeLockToolButton->setEnabled(true);
+        m_dashboardTimeLockToolButton->setChecked(item->TimeLocked);
+        m_dashboardSettingsToolButton->setVisible(true);
+        m_dashboardSettingsToolButton->setEnabled(true);
+        m_dashboardSettingsToolButton->setChecked(m_dashboardItemGraphSettingsDialog->isVisible());
+        if (auto *graph = qobject_cast<DashboardItemGraph *>(item))
+            m_dashboardItemGraphSettingsDialog->setGraph(graph);
+    }
+    timeControlsUpdate();
+}
+
+void MainWindow::dashboardItemDoubleClicked()
+{
+    DashboardItem *item = nullptr;
+    DashboardRow *row = nullptr;
+    if (dashboardSelectedItemWithRow(&item, &row)) {
+        if (auto *graph = qobject_cast<DashboardItemGraph *>(item)) {
+            m_dashboardItemGraphSettingsDialog->setGraph(graph);
+            m_dashboardItemGraphSettingsDialog->show();
+        }
+    }
+    m_dashboardSettingsToolButton->setChecked(true);
+}
+
+void MainWindow::dashboardItemMoved()
+{
+    if (!m_currentDashboard)
+        return;
+    dashboardMarkModified(m_currentDashboard);
+    m_currentDashboard->setViewportHeight(m_dashboardScrollArea->height());
+}
+
+void MainWindow::dashboardAddItemClicked()
+{
+    if (!m_currentDashboard || !m_settingsDialog)
+        return;
+    QString const url = m_serviceRequest.organisationUrlKeyLast(
+        QStringLiteral("/DashboardItems"), QStringLiteral("?dashboardId=") + QString::number(m_currentDashboard->Id)
+            + QStringLiteral("&dashboardItemType=0"));
+    if (send("POST", url, QByteArray(declaration)))
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void MainWindow::dashboardRemoveItemClicked()
+{
+    if (!m_currentDashboard || !m_currentDashboard->selectedItem())
+        return;
+    if (Prompt::question(this, translate("Remove dashboard item"),
+                         translate("Are you sure you want to remove the selected dashboard item?"),
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    // The answer may have come while a reply changed the dashboard.
+    DashboardItem *item = m_currentDashboard ? m_currentDashboard->selectedItem() : nullptr;
+    if (!item)
+        return;
+    QString const url = m_serviceRequest.organisationUrl(QStringLiteral("/DashboardItems/") + QString::number(item->Id));
+    if (send("DELETE", url, QByteArray()))
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_dashboardItemGraphSettingsDialog->isVisible()) {
+        m_dashboardItemGraphSettingsDialog->setGraph(nullptr);
+        m_dashboardItemGraphSettingsDialog->hide();
+    }
+}
+
+void MainWindow::dashboardItemCreatedRead()
+{
+    auto *read = new DashboardItemGraph(-1, nullptr);
+    read->parse(extract(QStringLiteral("DashboardItemGraph")));
+    DashboardItem *pooled = m_settingsDialog->dashboardItems.add(read);
+    auto *graph = qobject_cast<DashboardItemGraph *>(pooled);
+    if (pooled != read)
+        delete read;
+    if (!graph)
+        return;
+    if (Setup *setup = m_settingsDialog->setups.setupWithId(m_currentSetupId)) {
+        graph->TimeLockedMinimumDateTime = setup->StartDateTime;
+        if (setup->StopDateTime.isValid()) {
+            graph->TimeLockedMaximumDateTime = setup->StopDateTime;
+            graph->TimeLockedLive = false;
+        } else {
+            graph->TimeLockedMaximumDateTime = QDateTime::currentDateTime();
+        }
+        // The kept tile, pooled before or not, draws nights where the setup is.
+        graph->setDayNightLatitude(setup->LocationLatitude);
+        graph->setDayNightLongitude(setup->LocationLongitude);
+        graph->setDayNightTimeZone(setup->LocationTimeZone);
+    }
+    dashboardGraphConnect(graph);
+    if (m_currentDashboard)
+        m_currentDashboard->insertItem(graph, m_currentDashboard->rowCount(), -1);
+    graph->select();
+    if (m_currentDashboard) {
+        dashboardMarkModified(m_currentDashboard);
+        m_currentDashboard->setViewportHeight(m_dashboardScrollArea->height());
+        // After the parse, once the new row has its size.
+        QTimer::singleShot(0, this, &MainWindow::dashboardScrollToBottom);
+    }
+}
+
+void MainWindow::dashboardScrollToBottom()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_dashboardScrollArea->verticalScrollBar()->setValue(m_dashboardScrollArea->verticalScrollBar()->maximum());
+}
+
+void MainWindow::dashboardItemDeletedRead(QXmlStreamAttributes const &attributes)
+{
+    int const id = attributes.value(QLatin1String("Id")).toInt();
+    DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItemWithId(id);
+    if (!item || !m_currentDashboard)
+        return;
+    if (m_dashboardItemGraphSettingsDialog->graph() == item) {
+        m_dashboardItemGraphSettingsDialog->setGraph(nullptr);
+        m_dashboardItemGraphSettingsDialog->hide();
+    }
+    m_currentDashboard->takeItem(item);
+    m_settingsDialog->dashboardItems.remove(id);
+    // Nothing is left to save of it.
+    m_dashboardItemsModified.removeAll(id);
+    m_dashboardItemsRefused.remove(id);
+    dashboardToolBarClear();
+    dashboardMarkModified(m_currentDashboard);
+    m_currentDashboard->setViewportHeight(m_dashboardScrollArea->height());
+}
+
+void MainWindow::dashboardHeightPercentageChanged(int percentage)
+{
+    DashboardItem *item = nullptr;
+    DashboardRow *row = nullptr;
+    if (!dashboardSelectedItemWithRow(&item, &row))
+        return;
+    row->HeightPercentage = percentage;
+    row->update();
+    dashboardMarkModified(m_currentDashboard);
+}
+
+void MainWindow::dashboardTitleTextChanged(QString const &title)
+{
+    DashboardItem *item = nullptr;
+    DashboardRow *row = nullptr;
+    if (!dashboardSelectedItemWithRow(&item, &row))
+        return;
+    item->Title = title;
+    item->m_titleLabel->setText(title);
+    timeControlsMarkModified(item);
+}
+
+void MainWindow::dashboardTimeLockClicked()
+{
+    DashboardItem *item = m_currentDashboard ? m_currentDashboard->selectedItem() : nullptr;
+    if (!item)
+        return;
+    item->TimeLocked = m_dashboardTimeLockToolButton->isChecked();
+    item->m_timeLockedLabel->setVisible(item->TimeLocked);
+    if (item->TimeLocked) {
+        item->TimeLockedFromDateTime = m_timeControlsFromDateTime;
+        item->TimeLockedTillDateTime = m_timeControlsTillDateTime;
+        item->TimeLockedCurrentDateTime = m_timeControlsCurrentDateTime;
+        item->TimeLockedMinimumDateTime = m_timeControlsMinimumDateTime;
+        item->TimeLockedMaximumDateTime = m_timeControlsMaximumDateTime;
+        item->TimeLockedTimeUnit = m_timeControlsTimeUnit;
+        item->TimeLockedLock = m_timeControlsLock;
+        item->TimeLockedLive = m_timeControlsLive;
+    }
+    timeControlsUpdate();
+    dashboardUpdateData(false);
+    if (auto *graph = qobject_cast<DashboardItemGraph *>(item))
+        dashboardUpdateGraphItem(graph);
+    timeControlsMarkModified(item);
+}
+
+void MainWindow::dashboardSettingsClicked()
+{
+    if (!m_currentDashboard || !m_currentDashboard->selectedItem())
+        return;
+    if (m_dashboardItemGraphSettingsDialog->isVisible()) {
+        m_dashboardItemGraphSettingsDialog->hide();
+        m_dashboardSettingsToolButton->setChecked(false);
+        return;
+    }
+    if (auto *graph = qobject_cast<DashboardItemGraph *>(m_currentDashboard->selectedItem())) {
+        m_dashboardItemGraphSettingsDialog->setGraph(graph);
+        m_dashboardItemGraphSettingsDialog->show();
+    }
+    m_dashboardSettingsToolButton->setChecked(true);
+}
+
+void MainWindow::dashboardLockClicked()
+{
+    if (!m_currentDashboard)
+        return;
+    timeControlsUpdate();
+    if (m_dashboardLockToolButton->isChecked()) {
+        m_dashboardLockToolButton->setIcon(QIcon(QStringLiteral(":/Quorvane/icons/32x32/Lock.png")));
+        dashboardToolBarClear();
+        if (DashboardItem *item = m_currentDashboard->selectedItem())
+            item->setSelected(false);
+        // Edits made in the dialog from now on would change a tile that can
+        // no longer be saved.
+        m_dashboardItemGraphSettingsDialog->hide();
+        m_dashboardSettingsToolButton->setChecked(false);
+        timeControlsUpdate();
+    } else {
+        Dashboard *dashboard = m_currentDashboard;
+        QMessageBox::StandardButton const answer = Prompt::question(
+            this, translate("Unlock dashboard"),
+            translate("Are you sure you want to unlock this dashboard? All changes you make will also be visible to "
+                      "all users with read access to this setup."),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (dashboard != m_currentDashboard)
+            return;
+        if (answer != QMessageBox::Yes) {
+            m_dashboardLockToolButton->setChecked(true);
+            m_dashboardLockToolButton->setIcon(QIcon(QStringLiteral(":/Quorvane/icons/32x32/Lock.png")));
+            return;
+        }
+        m_dashboardLockToolButton->setIcon(QIcon(QStringLiteral(":/Quorvane/icons/32x32/Unlock.png")));
+    }
+    bool const locked = m_dashboardLockToolButton->isChecked();
+    m_dashboardAddItemToolButton->setEnabled(!locked);
+    m_currentDashboard->setLocked(locked);
+}
+
+void MainWindow::dashboardCurveSettingsTriggered(DashboardItemGraph *graph, PlotCurve *curve)
+{
+    if (!graph || !curve)
+        return;
+    m_dashboardItemGraphSettingsDialog->setGraph(graph);
+    m_dashboardItemGraphSettingsDialog->setCurve(curve);
+    m_dashboardItemGraphSettingsDialog->show();
+    m_dashboardSettingsToolButton->setChecked(true);
+}
+
+void MainWindow::dashboardCurveRemoveTriggered(DashboardItemGraph *graph, PlotCurve *curve)
+{
+    if (!graph || !curve || graph->curveCount() == 0)
+        return;
+    for (int i = 0; i < graph->curveCount(); ++i) {
+        if (graph->plotCurve(i) == curve) {
+            graph->removeCurve(i);
+            timeControlsMarkModified(graph);
+            return;
+        }
+    }
+}
+
+void MainWindow::dashboardGraphValueInspectorMoved()
+{
+    auto *graph = qobject_cast<DashboardItemGraph *>(sender());
+    Plot *plot = graph && graph->m_plotWidget ? graph->plot() : nullptr;
+    if (!plot || !plot->m_marker)
+        return;
+    // Whole seconds since 1970, beyond the year 2038 too.
+    qint64 const seconds = qint64(plot->m_marker->xValue());
+    timeControlsCurrentDateTimeChanged(QDateTime::fromSecsSinceEpoch(seconds));
+}
+
+void MainWindow::dashboardGraphRegionMarked()
+{
+    auto *graph = qobject_cast<DashboardItemGraph *>(sender());
+    Plot *plot = graph && graph->m_plotWidget ? graph->plot() : nullptr;
+    if (!m_currentDashboard || !plot || !plot->m_selector || !plot->m_selector->m_area)
+        return;
+    double const x1 = plot->m_selector->m_area->m_xMinimum;
+    double const x2 = plot->m_selector->m_area->m_xMaximum;
+    QDateTime const base = plot->m_tracker ? plot->m_tracker->m_baseDateTime : QDateTime();
+    double const baseValue = plot->m_tracker ? plot->m_tracker->m_baseValue : 0.0;
+    if (base.isNull()) {
+        plot->m_selector->removeSelection();
+        return;
+    }
+    QDateTime const from = base.addSecs(qint64(x1 - baseValue));
+    QDateTime const till = base.addSecs(qint64(x2 - baseValue));
+    plot->m_selector->removeSelection();
+    if (from == till)
+        return;
+    if (DashboardItem *item = timeControlsLockedItem()) {
+        if (dashboardWritable(m_currentDashboard)) {
+            item->TimeLockedFromHistory.append(item->TimeLockedFromDateTime);
+            item->TimeLockedTillHistory.append(item->TimeLockedTillDateTime);
+            item->TimeLockedFromDateTime = from;
+            item->TimeLockedTillDateTime = till;
+            timeControlsLiveClicked(false);
+        }
+    } else {
+        m_rangeFromHistory.append(m_timeControlsFromDateTime);
+        m_rangeTillHistory.append(m_timeControlsTillDateTime);
+        m_timeControlsFromDateTime = from;
+        m_timeControlsTillDateTime = till;
+        timeControlsLiveClicked(false);
+    }
+    dashboardUpdateData(false);
+}
+
+void MainWindow::dashboardGraphKeyEvent(QKeyEvent *event)
+{
+    if (!m_currentDashboard || !qobject_cast<DashboardItemGraph *>(sender()) || !event
+        || event->key() != Qt::Key_Escape)
+        return;
+    if (DashboardItem *item = timeControlsLockedItem()) {
+        if (!dashboardWritable(m_currentDashboard))
+            return;
+        if (item->TimeLockedFromHistory.isEmpty() || item->TimeLockedTillHistory.isEmpty())
+            return;
+        item->TimeLockedFromDateTime = item->TimeLockedFromHistory.takeLast();
+        item->TimeLockedTillDateTime = item->TimeLockedTillHistory.takeLast();
+        timeControlsLiveClicked(false);
+        return;
+    }
+    if (m_rangeFromHistory.isEmpty() || m_rangeTillHistory.isEmpty())
+        return;
+    m_timeControlsFromDateTime = m_rangeFromHistory.takeLast();
+    m_timeControlsTillDateTime = m_rangeTillHistory.takeLast();
+    timeControlsLiveClicked(false);
+}
+
+void MainWindow::dashboardGraphModified()
+{
+    auto *graph = qobject_cast<DashboardItemGraph *>(sender());
+    if (!graph)
+        return;
+    if (m_dashboardItemGraphSettingsDialog->isVisible())
+        m_dashboardItemGraphSettingsDialog->updateAutoscaleMinimaAndMaxima();
+    if (m_currentDashboard && dashboardWritable(m_currentDashboard))
+        timeControlsMarkModified(graph);
+}
+
+// ---- Navigation items dropped on a tile ----
+
+void MainWindow::dashboardGraphAddCurve(DashboardItemGraph *graph, DashboardItemGraphCurve *curve, QString const &title,
+                                        QString const &unit, bool single)
+{
+    QColor const color = dashboardGraphLineColor(graph->curveCount());
+    curve->Title = title;
+    curve->Unit = unit;
+    curve->DisplayUnit = unit;
+    curve->LineColor = color;
+    if (single) {
+        curve->SymbolColor = color;
+        QColor fill = color;
+        fill.setAlpha(64);
+        curve->FillColor = fill;
+    }
+    if (graph->addCurve(curve) != curve)
+        delete curve;
+}
+
+// The curve of a combined channel; false when what it names is missing.
+bool MainWindow::dashboardGraphAddCombinedChannel(DashboardItemGraph *graph, CombinedDeviceChannel *combined,
+                                                  bool single)
+{
+    if (combined->ChannelType == 1) {
+        DeviceTransformation *transformation =
+            m_settingsDialog->deviceTransformations.deviceTransformationWithId(combined->DeviceTransformationId);
+        DeviceTransformationChannel *output =
+            transformation ? transformation->channelWithId(combined->DeviceTransformationChannelId) : nullptr;
+        if (!output)
+            return false;
+        auto *curve = new DashboardItemGraphCurveDeviceTransformationChannel(graph->Id, -1);
+        curve->DeviceId = combined->DeviceId;
+        curve->DeviceTransformationId = combined->DeviceTransformationId;
+        curve->DeviceTransformationChannelId = combined->DeviceTransformationChannelId;
+        dashboardGraphAddCurve(graph, curve, combined->Name, output->Unit, single);
+        return true;
+    }
+    if (combined->ChannelType == 0) {
+        Channel *definition = m_settingsDialog->channels.channelWithId(combined->DeviceChannelId);
+        if (!definition)
+            return false;
+        auto *curve = new DashboardItemGraphCurveDeviceChannel(graph->Id, -1);
+        curve->DeviceId = combined->DeviceId;
+        curve->DeviceChannelId = definition->ChannelId;
+        dashboardGraphAddCurve(graph, curve, combined->Name, definition->Unit, single);
+    }
+    // Other types draw nothing and are no fault.
+    return true;
+}
+
+void MainWindow::dashboardGraphAddTransformationChannel(DashboardItemGraph *graph, DeviceTransformation *transformation,
+                                                        DeviceTransformationChannel *output, bool single)
+{
+    auto *curve = new DashboardItemGraphCurveDeviceTransformationChannel(graph->Id, -1);
+    curve->DeviceId = transformation->DeviceId;
+    curve->DeviceTransformationId = transformation->Id;
+    curve->DeviceTransformationChannelId = transformation->channelId(output);
+    dashboardGraphAddCurve(graph, curve, output->Name, output->Unit, single);
+}
+
+void MainWindow::dashboardGraphNavBarItemDropped(NavBarItem *item)
+{
+    auto *graph = m_currentDashboard ? qobject_cast<DashboardItemGraph *>(m_currentDashboard->selectedItem()) : nullptr;
+    if (!item || !graph || !m_settingsDialog)
+        return;
+    if (!dashboardGraphAddDropped(item, graph))
+        return;
+    timeControlsMarkModified(graph);
+    dashboardUpdateData(false);
+    if (m_dashboardItemGraphSettingsDialog->isVisible())
+        m_dashboardItemGraphSettingsDialog->setGraph(graph);
+    dashboardUpdateGraphItem(graph);
+}
+
+// Adds what the item stands for; false when nothing is to be marked.
+bool MainWindow::dashboardGraphAddDropped(NavBarItem *item, DashboardItemGraph *graph)
+{
+    auto parentItem = [item] { return qobject_cast<NavBarItem *>(item->m_parentNode.data()); };
+    Channel *channel = nullptr;
+    for (auto lists : {std::make_pair(&m_channelItems, &m_deviceItems), std::make_pair(&m_plantChannelItems, &m_plantDeviceItems)}) {
+        if (!lists.first->find(item, &channel))
+            continue;
+        SetupDevice *setupDevice = nullptr;
+        if (!channel || !lists.second->find(parentItem(), &setupDevice) || !setupDevice)
+            return false;
+        auto *curve = new DashboardItemGraphCurveDeviceChannel(graph->Id, -1);
+        curve->DeviceId = setupDevice->DeviceId;
+        curve->DeviceChannelId = channel->ChannelId;
+        dashboardGraphAddCurve(graph, curve, channel->Name, channel->Unit, true);
+        return true;
+    }
+    CombinedDeviceChannel *combined = nullptr;
+    for (auto list : {&m_combinedDeviceChannelItems, &m_plantCombinedDeviceChannelItems})
+        if (list->find(item, &combined))
+            return combined && dashboardGraphAddCombinedChannel(graph, combined, true);
+    DeviceTransformation *transformation = nullptr;
+    DeviceTransformationChannel *output = nullptr;
+    for (auto list : {&m_transformationChannelItems, &m_plantTransformationChannelItems}) {
+        if (!list->find(item, &transformation, &output))
+            continue;
+        if (!transformation || !output)
+            return false;
+        dashboardGraphAddTransformationChannel(graph, transformation, output, true);
+        return true;
+    }
+    // Model quantities hang three levels below their model, the objective
+    // value two.
+    struct Quantity
+    {
+        QString type;
+        QString name;
+        QString unit;
+    };
+    Quantity quantity;
+    int quantityId = -1;
+    ModelParameter *parameter = nullptr;
+    ModelAlgebraicVariable *algebraic = nullptr;
+    ModelDerivedVariable *derived = nullptr;
+    if (m_parameterItems.find(item, &parameter) && parameter) {
+        quantity = {QStringLiteral("parameter"), parameter->Name, parameter->Unit};
+        quantityId = parameter->Id;
+    } else if (m_algebraicVariableItems.find(item, &algebraic) && algebraic) {
+        quantity = {QStringLiteral("algebraic_variable"), algebraic->Name, algebraic->Unit};
+        quantityId = algebraic->Id;
+    } else if (m_derivedVariableItems.find(item, &derived) && derived) {
+        quantity = {QStringLiteral("derived_variable"), derived->Name, derived->Unit};
+        quantityId = derived->Id;
+    }
+    if (m_parameterItems.contains(item) || m_algebraicVariableItems.contains(item) || m_derivedVariableItems.contains(item)) {
+        SetupModel *setupModel = navBarSetupModelAbove(item, 3);
+        if (!setupModel || quantity.type.isEmpty())
+            return false;
+        auto *curve = new DashboardItemGraphCurveModelSimulation(graph->Id, -1);
+        curve->SetupModelId = setupModel->Id;
+        curve->QuantityType = quantity.type;
+        curve->QuantityId = quantityId;
+        dashboardGraphAddCurve(graph, curve, quantity.name, quantity.unit, true);
+        return true;
+    }
+    SetupModelCalibrationOptimizerVariable *variable = nullptr;
+    if (m_optimizerVariableItems.find(item, &variable)) {
+        SetupModel *setupModel = navBarSetupModelAbove(item, 3);
+        if (!setupModel || !variable || variable->Id == -1)
+            return false;
+        Model *model = m_settingsDialog->models.modelWithId(setupModel->ModelId);
+        if (!model)
+            return false;
+        QString title, unit;
+        if (variable->VariableType == 0 || variable->VariableType == 1) {
+            if (variable->VariableType == 0) {
+                ModelParameter *p = model->parameterWithId(variable->VariableId);
+                if (!p)
+                    return false;
+                title = p->Name;
+                unit = p->Unit;
+            } else {
+                ModelDerivedVariable *d = model->derivedVariableWithId(variable->VariableId);
+                if (!d)
+                    return false;
+                title = d->Name;
+                unit = d->Unit;
+            }
+        }
+        auto *curve = new DashboardItemGraphCurveModelCalibrationOptimizerVariable(graph->Id, -1);
+        curve->SetupModelId = setupModel->Id;
+        curve->OptimizerVariableId = variable->Id;
+        dashboardGraphAddCurve(graph, curve, title, unit, true);
+        return true;
+    }
+    if (m_objectiveValueItems.contains(item)) {
+        SetupModel *setupModel = navBarSetupModelAbove(item, 2);
+        if (!setupModel)
+            return false;
+        auto *curve = new DashboardItemGraphCurveModelCalibrationObjectiveValue(graph->Id, -1);
+        curve->SetupModelId = setupModel->Id;
+        dashboardGraphAddCurve(graph, curve, translate("Objective value"), QString(), true);
+        return true;
+    }
+    for (auto list : {&m_deviceItems, &m_plantDeviceItems, &m_gatewayItems, &m_nodeItems, &m_sensorItems,
+                      &m_gatewaySensorItems}) {
+        SetupDevice *setupDevice = nullptr;
+        if (!list->find(item, &setupDevice))
+            continue;
+        if (!setupDevice)
+            return false;
+        dashboardGraphAddSetupDevice(setupDevice, graph);
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::dashboardGraphAddSetupDevice(SetupDevice *setupDevice, DashboardItemGraph *graph)
+{
+    Device *device = setupDevice && graph && m_settingsDialog ? m_settingsDialog->devices.deviceWithId(setupDevice->DeviceId)
+                                                              : nullptr;
+    if (!device)
+        return;
+    if (device->Type == 1) {
+        // A channel whose transformation or definition is gone ends the
+        // device there; what was added stays.
+        for (CombinedDeviceChannel *combined :
+             m_settingsDialog->combinedDeviceChannels.combinedDeviceChannelsWithDevicesIdSorted(device->Id))
+            if (!dashboardGraphAddCombinedChannel(graph, combined, false))
+                return;
+    } else if (device->Type == 0) {
+        for (Channel *definition : m_settingsDialog->channels.channelsWithDeviceTypeId(device->DeviceTypeId)) {
+            auto *curve = new DashboardItemGraphCurveDeviceChannel(graph->Id, -1);
+            curve->DeviceId = setupDevice->DeviceId;
+            curve->DeviceChannelId = definition->ChannelId;
+            dashboardGraphAddCurve(graph, curve, definition->Name, definition->Unit, false);
+        }
+    }
+    for (DeviceTransformation *transformation :
+         m_settingsDialog->deviceTransformations.deviceTransformationsWithDeviceIdSorted(device->Id)) {
+        if (transformation->Hidden)
+            continue;
+        for (int position = 0; position < transformation->channelCount(); ++position)
+            if (DeviceTransformationChannel *output = transformation->channel(position))
+                dashboardGraphAddTransformationChannel(graph, transformation, output, false);
+    }
+}
