@@ -190,9 +190,16 @@ struct ExportFixture
     }
 
     // The value requests the exports sent, in order.
+    // The value requests of exports: a shown dashboard loads its tiles with
+    // requests limited to the window's width, which exports never are.
     QList<FakeRequest> valueRequests() const
     {
-        return demo.service.requestsTo("(Device|DeviceTransformation|ModelSimulation|ModelCalibration)/\\d+");
+        QList<FakeRequest> chunks;
+        for (FakeRequest const &r :
+             demo.service.requestsTo("(Device|DeviceTransformation|ModelSimulation|ModelCalibration)/\\d+"))
+            if (!r.rawQuery.contains(QLatin1String("limit=")))
+                chunks.append(r);
+        return chunks;
     }
 
     int shownCount() const { return demo.script.shown().size(); }
