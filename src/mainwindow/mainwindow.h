@@ -76,6 +76,7 @@ class QNetworkReply;
 class QWidgetAction;
 class SettingsDialog;
 class SetupDevice;
+class Model;
 class SetupModel;
 class SetupModelCalibrationOptimizerVariable;
 class SetupPlant;
@@ -765,6 +766,9 @@ private:
 
     // ---- Export downloads and export files ----
     void exportsSetUp();
+    // The set-up model an export target names and its model; null when
+    // either has gone from the store.
+    Model *exportModelOf(ExportTarget const &target, SetupModel **setupModel) const;
     // Context menus of the navigation items; each pops up at the cursor.
     void deviceContextMenuRequest();
     void deviceChannelContextMenuRequest();

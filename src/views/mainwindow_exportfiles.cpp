@@ -262,13 +262,18 @@ void MainWindow::exportSeriesFile(QString const &caption, QString const &propose
 
 // ---- model results ----
 
+Model *MainWindow::exportModelOf(ExportTarget const &target, SetupModel **setupModel) const
+{
+    *setupModel = m_settingsDialog ? m_settingsDialog->setupModels.setupModelWithId(target.setupModelId) : nullptr;
+    return *setupModel ? m_settingsDialog->models.modelWithId((*setupModel)->ModelId) : nullptr;
+}
+
 void MainWindow::modelSimulationExport()
 {
     ExportTarget const target = m_modelSimulationExport.target;
     PumpRestart const pump(m_requestTimer);
-    SetupModel *setupModel = m_settingsDialog ? m_settingsDialog->setupModels.setupModelWithId(target.setupModelId)
-                                              : nullptr;
-    Model *model = setupModel ? m_settingsDialog->models.modelWithId(setupModel->ModelId) : nullptr;
+    SetupModel *setupModel = nullptr;
+    Model *model = exportModelOf(target, &setupModel);
     if (!model)
         return;
     DataContainer *container = nullptr;
@@ -299,9 +304,8 @@ void MainWindow::modelCalibrationExportOptimizerVariable()
 {
     ExportTarget const target = m_modelCalibrationOptimizerVariableExport.target;
     PumpRestart const pump(m_requestTimer);
-    SetupModel *setupModel = m_settingsDialog ? m_settingsDialog->setupModels.setupModelWithId(target.setupModelId)
-                                              : nullptr;
-    Model *model = setupModel ? m_settingsDialog->models.modelWithId(setupModel->ModelId) : nullptr;
+    SetupModel *setupModel = nullptr;
+    Model *model = exportModelOf(target, &setupModel);
     if (!model)
         return;
     SetupModelCalibrationOptimizerVariable *variable =
@@ -319,9 +323,8 @@ void MainWindow::modelCalibrationExportAllOptimizerVariables()
 {
     ExportTarget const target = m_modelCalibrationOptimizerVariableExport.target;
     PumpRestart const pump(m_requestTimer);
-    SetupModel *setupModel = m_settingsDialog ? m_settingsDialog->setupModels.setupModelWithId(target.setupModelId)
-                                              : nullptr;
-    Model *model = setupModel ? m_settingsDialog->models.modelWithId(setupModel->ModelId) : nullptr;
+    SetupModel *setupModel = nullptr;
+    Model *model = exportModelOf(target, &setupModel);
     if (!model)
         return;
     QList<ExportSeries> series;
@@ -362,9 +365,8 @@ void MainWindow::modelCalibrationExportObjectiveValue()
 {
     ExportTarget const target = m_modelCalibrationObjectiveValueExport.target;
     PumpRestart const pump(m_requestTimer);
-    SetupModel *setupModel = m_settingsDialog ? m_settingsDialog->setupModels.setupModelWithId(target.setupModelId)
-                                              : nullptr;
-    if (!setupModel || !m_settingsDialog->models.modelWithId(setupModel->ModelId))
+    SetupModel *setupModel = nullptr;
+    if (!exportModelOf(target, &setupModel))
         return;
     exportSeriesFile(translate("Export Objective Values"), QStringLiteral("ObjectiveValues"),
                      seriesOf(setupModel->calibration.objectiveValues, m_timeControlsFromDateTime,
