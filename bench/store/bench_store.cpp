@@ -4,6 +4,7 @@
 #include "authentication.h"
 #include "clientconfig.h"
 #include "fakeservice.h"
+#include "networkaccess.h"
 #include "prompt.h"
 #include "settingsdialog.h"
 
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QChildEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -21,7 +21,10 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -101,22 +104,27 @@ void fill(FakeService &service, int scale)
               {setupId});
 }
 
-// Notes when the last network reply finished: each reply's own signal comes
-// before the store's slot for it.
-class LastReply : public QObject
+// Notes when the last network reply finished. Its manager is made here and
+// heard here first: a connection made later, to the reply itself, would run
+// after the store's slot, which is where the whole parse happens.
+class LastReply
 {
 public:
-    LastReply() { qApp->installEventFilter(this); }
-    QElapsedTimer clock;
-    qint64 lastNs = 0;
-
-    bool eventFilter(QObject *watched, QEvent *event) override
+    LastReply()
     {
-        if (event->type() == QEvent::ChildAdded)
-            if (auto *reply = qobject_cast<QNetworkReply *>(static_cast<QChildEvent *>(event)->child()))
-                connect(reply, &QNetworkReply::finished, this, [this] { lastNs = clock.nsecsElapsed(); });
-        return QObject::eventFilter(watched, event);
+        NetworkAccess::setFactory([this](QObject *parent) {
+            auto *manager = new QNetworkAccessManager(parent);
+            QObject::connect(manager, &QNetworkAccessManager::finished, manager,
+                             [this] { lastNs = clock.nsecsElapsed(); });
+            return manager;
+        });
     }
+    ~LastReply() { NetworkAccess::setFactory({}); }
+    LastReply(LastReply const &) = delete;
+    LastReply &operator=(LastReply const &) = delete;
+
+    QElapsedTimer clock;
+    qint64 lastNs = -1;
 };
 
 struct Service
@@ -178,7 +186,8 @@ bool waitFor(SettingsDialog *store, Signal signal)
     return came;
 }
 
-double scanSeconds(QByteArray bytes)
+// Not inlined, so that a profiler can count it apart from the load.
+Q_NEVER_INLINE double scanSeconds(QByteArray bytes)
 {
     QElapsedTimer timer;
     timer.start();
@@ -239,8 +248,8 @@ void BM_StoreLoad(benchmark::State &state)
             came = waitFor(store.get(), &SettingsDialog::loaded);
         }
         const double seconds = (last.clock.nsecsElapsed() - last.lastNs) * 1e-9;
-        if (!came) {
-            state.SkipWithError("the load did not end");
+        if (!came || last.lastNs < 0) {
+            state.SkipWithError(came ? "no reply was seen" : "the load did not end");
             break;
         }
         const QByteArray document = joined(*store, setup ? setupBodies : catalogueBodies);
@@ -260,12 +269,20 @@ BENCHMARK(BM_StoreLoad)
     ->ArgsProduct({{1, 10}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3);
+    ->Iterations(1);
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    return runBenchmarksInBothZones(argc, argv);
+    // Three runs of each unless the command line asks for another number
+    // (one, under a profiler).
+    std::vector<char *> arguments(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=3";
+    if (std::none_of(arguments.begin(), arguments.end(),
+                     [](char const *a) { return std::strncmp(a, "--benchmark_repetitions", 23) == 0; }))
+        arguments.insert(arguments.begin() + 1, repetitions);
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    return runBenchmarksInBothZones(count, arguments.data());
 }
