@@ -241,8 +241,10 @@ QNetworkReply *MainWindow::analyticsGet(QString const &path, QString const &rang
     if (!analyticsAdmin())
         return nullptr;
     QNetworkReply *reply = get(m_serviceRequest.organisationUrl(path, range));
-    if (reply)
+    if (reply) {
+        directRequestStamp(reply);
         m_analyticsReplies.insert(reply);
+    }
     return reply;
 }
 
@@ -268,8 +270,10 @@ QNetworkReply *MainWindow::analyticsClicksRequest(QString const &range)
 
 void MainWindow::analyticsApiIdsRequest()
 {
-    if (analyticsAdmin())
-        get(m_serviceRequest.organisationUrl(AnalyticsLoading::apiIdsPath()));
+    if (!analyticsAdmin())
+        return;
+    if (QNetworkReply *reply = get(m_serviceRequest.organisationUrl(AnalyticsLoading::apiIdsPath())))
+        directRequestStamp(reply);
 }
 
 void MainWindow::analyticsServerLogInfoClicked(bool checked)

@@ -964,6 +964,14 @@ private:
     void sensorNetworkCommitCommands(SensorNetworkLoading::Family family);
     void sensorNetworkDropPending();
 
+    // Direct requests of the gateway, node and analytics pages carry the
+    // account they went out for; an answer that arrives after a switch or a
+    // log-out is dropped unread.
+    void directRequestStamp(QNetworkReply *reply) const;
+    bool directReplyOutdated(QNetworkReply const *reply) const;
+    void directRequestsForget();
+    quint64 m_directRequestsAccount = 1;
+
     friend class SensorNetworkTestAccess;
     // ---- end ----
 

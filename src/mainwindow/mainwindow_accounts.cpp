@@ -209,6 +209,7 @@ void MainWindow::accountsForgetOld()
                           &m_analyticsUpdateTimer, &m_analyticsLiveTimer, &m_dashboardUpdateTimer})
         timer->stop();
     requestQueueClear();
+    directRequestsForget();
     valuesDropPending();
     m_gatewayLog.clear();
     m_nodeLog.clear();

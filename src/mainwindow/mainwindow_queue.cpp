@@ -272,6 +272,8 @@ void MainWindow::networkReply(QNetworkReply *reply)
     arrived.dashboardSave = dashboardSaveTake(reply);
     arrived.hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     analyticsReplyArrived(reply, &arrived);
+    if (directReplyOutdated(reply))
+        return;
     arrived.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!arrived.hasStatus) {
         analyticsReplyDone(arrived);

@@ -23,6 +23,7 @@ using Family = SensorNetworkLoading::Family;
 namespace {
 
 QString const deviceObject = QStringLiteral("Device");
+char const accountProperty[] = "quorvaneDirectRequestsAccount";
 
 } // namespace
 
@@ -366,6 +367,7 @@ void MainWindow::sensorNetworkRequest(QString const &url, QByteArray const &verb
             m_sensorNetworkLiveTimer.start();
         return;
     }
+    directRequestStamp(reply);
     // The manager's own finished() is connected first, so the reply has been
     // read when these run.
     if (!live) {
@@ -377,10 +379,26 @@ void MainWindow::sensorNetworkRequest(QString const &url, QByteArray const &verb
         });
         return;
     }
-    connect(reply, &QNetworkReply::finished, this, [this] {
-        if (m_timeControlsLive && !m_sensorNetworkLiveTimer.isActive())
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        if (!directReplyOutdated(reply) && m_timeControlsLive && !m_sensorNetworkLiveTimer.isActive())
             m_sensorNetworkLiveTimer.start();
     });
+}
+
+void MainWindow::directRequestStamp(QNetworkReply *reply) const
+{
+    reply->setProperty(accountProperty, m_directRequestsAccount);
+}
+
+bool MainWindow::directReplyOutdated(QNetworkReply const *reply) const
+{
+    QVariant const account = reply->property(accountProperty);
+    return account.isValid() && account.toULongLong() != m_directRequestsAccount;
+}
+
+void MainWindow::directRequestsForget()
+{
+    ++m_directRequestsAccount;
 }
 
 // ---- Command table selection ----

@@ -10,6 +10,7 @@
 #include "plotwidget.h"
 
 #include <QKeyEvent>
+#include <QNetworkAccessManager>
 #include <QMouseEvent>
 
 // What the analytics tests look at and drive inside the main window.
@@ -27,6 +28,7 @@ public:
     NavBarItem *apiItem() { return w.m_analyticsApiItem; }
     NavBarItem *clicksItem() { return w.m_analyticsClicksItem; }
     SettingsDialog *store() { return w.m_settingsDialog; }
+    QNetworkAccessManager *manager() { return w.m_networkAccessManager; }
 
     QTimer &updateTimer() { return w.m_analyticsUpdateTimer; }
     QTimer &liveTimer() { return w.m_analyticsLiveTimer; }

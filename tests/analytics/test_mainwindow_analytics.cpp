@@ -49,6 +49,8 @@ private slots:
     void valueInspectorMovesTheDay();
     void itemSelectionShowsThePage();
     void renders();
+    void lateRepliesOfTheLeftAccount_data();
+    void lateRepliesOfTheLeftAccount();
 
 private:
     void setBar(QDateTime const &from, QDateTime const &till);
@@ -758,6 +760,61 @@ void TestMainWindowAnalytics::renders()
     }
     QVERIFY(a->serverLogProxy().rowCount() > 10);
     QVERIFY(a->databaseTotalCurve()->dataSize() > 10);
+}
+
+void TestMainWindowAnalytics::lateRepliesOfTheLeftAccount_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::newRow("server log") << "ServerLog";
+    QTest::newRow("database") << "StatisticsDatabase";
+    QTest::newRow("API") << "StatisticsApi";
+    QTest::newRow("clicks") << "StatisticsClicks";
+    QTest::newRow("API ids") << "StatisticsApiIds";
+}
+
+// A statistics answer that arrives once another account is in enters none
+// of its models.
+void TestMainWindowAnalytics::lateRepliesOfTheLeftAccount()
+{
+    QFETCH(QString, resource);
+    // The account of the row before has loaded; its models start empty.
+    QTRY_VERIFY_WITH_TIMEOUT(!a->group()->isHidden(), 20000);
+    waitForReplies();
+    init();
+    // What the models hold just after the late answer is read.
+    auto held = [this, resource] {
+        return QStringList{QString::number(a->serverLog().count()),
+                           QString::number(a->database().actualFromDate().isValid()),
+                           QString::number(a->api().actualFromDate().isValid()),
+                           QString::number(a->clicks().actualFromDate().isValid()),
+                           // Other answers may come after the new account's ids.
+                           QString::number(resource == QLatin1String("StatisticsApiIds") ? a->api().appNames.size() : 0)};
+    };
+    QStringList seen;
+    QObject context;
+    connect(a->manager(), &QNetworkAccessManager::finished, &context, [&](QNetworkReply *reply) {
+        // The first answer: the new account's own come later.
+        if (seen.isEmpty() && reply->url().path().endsWith(QLatin1Char('/') + resource))
+            seen = held();
+    });
+    QDateTime const now = QDateTime::currentDateTime();
+    setBar(now.addDays(-14), now);
+    m_demo->service.setFault(QStringLiteral(".*/") + resource, FakeFault{FakeFault::Delay, 400, -1});
+    if (resource == QLatin1String("StatisticsApiIds")) {
+        a->api().appNames.clear();
+        a->idsRequest();
+    } else {
+        NavBarItem *item = resource == QLatin1String("ServerLog")            ? a->serverItem()
+                           : resource == QLatin1String("StatisticsDatabase") ? a->databaseItem()
+                           : resource == QLatin1String("StatisticsApi")      ? a->apiItem()
+                                                                             : a->clicksItem();
+        select(item);
+        a->update();
+    }
+    QTRY_VERIFY(!m_demo->service.requestsTo(resource).isEmpty());
+    a->switchAccount();
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 10000);
+    QCOMPARE(seen, (QStringList{"0", "0", "0", "0", "0"}));
 }
 
 int main(int argc, char *argv[])

@@ -63,6 +63,8 @@ private slots:
     void refreshKeepsTheSelectedCommand();
     void renders();
     void accountSwitchEmptiesEverything();
+    void lateRepliesOfTheLeftAccount_data();
+    void lateRepliesOfTheLeftAccount();
 
 private:
     // Answers boxes and dialogs in order; each answer may act while the box
@@ -90,8 +92,11 @@ private:
     QList<Answer> m_answers;
     QList<Prompt::Shown> m_shown;
     int m_replies = 0;
-    NavBarItem *m_gatewayItem = nullptr;
-    NavBarItem *m_nodeItem = nullptr;
+    QPointer<NavBarItem> m_gatewayItem;
+    QPointer<NavBarItem> m_nodeItem;
+    // After an account switch: the new store's setup is in and the page's
+    // own items are back in the rebuilt group.
+    bool reloaded();
     // Replies of the service's log and command resources, set per test.
     QByteArray m_logContent;
     QByteArray m_commandsContent;
@@ -184,10 +189,26 @@ void TestSensorNetworkPage::initTestCase()
                                                       + family.toUtf8() + "Commands>"));
     });
 
+    QVERIFY(reloaded());
+}
+
+bool TestSensorNetworkPage::reloaded()
+{
+    bool const loaded = QTest::qWaitFor(
+        [this] {
+            return m_access->store() && m_access->store()->setupDevices.setupDeviceWithSetupIdAndDeviceId(1, gatewayId)
+                && m_access->group()->item(QStringLiteral("Gateway greenhouse"));
+        },
+        20000);
+    if (!loaded)
+        return false;
     // Items of the page's own: the tree the navigation builds is not needed
     // to drive it, and its selection handlers stay out of the way.
-    m_gatewayItem = m_access->group()->addItem(QStringLiteral("Page gateway"));
-    m_nodeItem = m_gatewayItem->addItem(QStringLiteral("Page node"));
+    if (!m_gatewayItem) {
+        m_gatewayItem = m_access->group()->addItem(QStringLiteral("Page gateway"));
+        m_nodeItem = m_gatewayItem->addItem(QStringLiteral("Page node"));
+    }
+    return true;
 }
 
 void TestSensorNetworkPage::init()
@@ -1040,6 +1061,67 @@ void TestSensorNetworkPage::accountSwitchEmptiesEverything()
     m_access->liveTick();
     QTest::qWait(100);
     QVERIFY(sent("(Gateway|Node)(Log|Commands)/.*").isEmpty());
+}
+
+void TestSensorNetworkPage::lateRepliesOfTheLeftAccount_data()
+{
+    QTest::addColumn<bool>("gateway");
+    QTest::addColumn<QString>("delayed");
+    QTest::newRow("gateway") << true << ".*/Gateway(Log|Commands)/111";
+    QTest::newRow("node") << false << ".*/Node(Log|Commands)/112";
+}
+
+// Answers to the page's requests that arrive once another account is in
+// enter none of its logs and command lists.
+void TestSensorNetworkPage::lateRepliesOfTheLeftAccount()
+{
+    QFETCH(bool, gateway);
+    QFETCH(QString, delayed);
+    QVERIFY(reloaded());
+    m_logContent = lines(gatewayId, {at(1, 6)}) + lines(nodeId, {at(1, 7)});
+    m_commandsContent = gateway ? QByteArray("<GatewayCommandPing DateTime=\"2026-06-01 10:00:00\" DeviceId=\"111\" "
+                                             "Status=\"0\"></GatewayCommandPing>")
+                                : QByteArray("<NodeCommandSendStringToNode DateTime=\"2026-06-01 10:00:00\" "
+                                             "DeviceId=\"112\" Status=\"0\" String=\"a\"></NodeCommandSendStringToNode>");
+    m_demo->service.setFault(delayed, FakeFault{FakeFault::Delay, 400, -1});
+    setWrite(true, 0);
+    setBar(at(1, 0), at(2, 0));
+    if (gateway)
+        showGateway();
+    else
+        showNode();
+    QVERIFY(QTest::qWaitFor([this] { return m_demo->service.requests().size() >= 2; }, 5000));
+    QCOMPARE(m_replies, 0);
+    m_access->switchAccount();
+    QVERIFY(QTest::qWaitFor([this] { return m_replies >= 2; }, 10000));
+    QVERIFY(QTest::qWaitFor([] { return inFlight == 0; }, 10000));
+    QCOMPARE(sent(gateway ? "Gateway(Log|Commands)/111" : "Node(Log|Commands)/112").size(), 2);
+    for (Log *log : {&m_access->gatewayLog(), &m_access->nodeLog()}) {
+        QCOMPARE(log->count(), 0);
+        QVERIFY(log->latestDateTimes.isEmpty());
+    }
+    QCOMPARE(m_access->gatewayCommands().count(), 0);
+    QCOMPARE(m_access->nodeCommands().count(), 0);
+    QVERIFY(m_access->gatewayCommands().latestDateTimes.isEmpty());
+    QVERIFY(m_access->nodeCommands().latestDateTimes.isEmpty());
+    QCOMPARE(m_access->gatewayLogModel().rowCount(), 0);
+    QCOMPARE(m_access->nodeLogModel().rowCount(), 0);
+    QCOMPARE(m_access->gatewayCommandsModel().rowCount(), 0);
+    QCOMPARE(m_access->nodeCommandsModel().rowCount(), 0);
+    m_demo->service.clearFaults();
+    QVERIFY(reloaded());
+
+    // The new account's own answers are read as ever.
+    setWrite(true, 0);
+    setBar(at(1, 0), at(2, 0));
+    m_replies = 0;
+    if (gateway)
+        showGateway();
+    else
+        showNode();
+    QVERIFY(waitReplies(2));
+    QCOMPARE((gateway ? m_access->gatewayLogProxy() : m_access->nodeLogProxy()).rowCount(), 1);
+    QCOMPARE(gateway ? m_access->gatewayCommandsProxy().rowCount() : m_access->nodeCommandsProxy().rowCount(), 1);
 }
 
 QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestSensorNetworkPage)
