@@ -82,7 +82,9 @@ SetupConfigureDialog::SetupConfigureDialog(SettingsDialog *settingsDialog, Setup
     m_treeWidget->addTopLevelItem(m_devicesTreeWidgetItem);
     m_treeWidget->setCurrentItem(m_devicesTreeWidgetItem);
     m_deviceChannelsRow = 0;
+    deviceChannelsInit();
     m_deviceTransformationsRow = 0;
+    deviceTransformationsInit();
 
     m_plantsTreeWidgetItem = new QTreeWidgetItem(QStringList(QStringLiteral("Plants")));
     m_treeWidget->addTopLevelItem(m_plantsTreeWidgetItem);

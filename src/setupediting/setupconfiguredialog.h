@@ -18,11 +18,13 @@
 #include <functional>
 
 class Authentication;
+class CombinedDeviceChannel;
 class CombinedDeviceChannels;
 class DateTimeRangeWidget;
 class Device;
 class DeviceCategories;
 class DeviceCategory;
+class DeviceTransformation;
 class DeviceTransformationTypes;
 class DeviceTransformations;
 class DeviceTypes;
@@ -210,6 +212,50 @@ private:
 
     // Selection (setupconfiguredialog_selection.cpp)
     DeviceCategory *categoryOfDevice(Device *device);
+
+    // ---- channels (setupconfiguredialog_channels.cpp) ----
+public:
+    void deviceChannelsUpdateGui(Device *device);
+
+private Q_SLOTS:
+    void deviceChannelsAddClicked();
+    void deviceChannelsRemoveClicked();
+    void deviceChannelsEditClicked();
+    void deviceChannelsItemClicked(QTreeWidgetItem *item);
+
+private:
+    void deviceChannelsInit();
+    bool mayEditCombinedChannels(int deviceId);
+    void deviceChannelsCurrentItemChanged(QTreeWidgetItem *current);
+    void combinedDeviceChannelSend(QByteArray const &method, CombinedDeviceChannel &channel);
+    // Rows 3 to 5 of the reply table; true when the element was one of them.
+    bool replyCombinedDeviceChannel(QString const &name, QXmlStreamAttributes const &attributes);
+    // ---- end ----
+
+    // ---- derived channels (setupconfiguredialog_transformations.cpp) ----
+public:
+    void deviceTransformationsUpdateGui(Device *device);
+    void deviceTransformationUpdate(DeviceTransformation *deviceTransformation);
+
+private Q_SLOTS:
+    void deviceTransformationsAddClicked();
+    void deviceTransformationsRemoveClicked();
+    void deviceTransformationsMoveUpClicked();
+    void deviceTransformationsMoveDownClicked();
+    void deviceTransformationsEditClicked();
+    void deviceTransformationsItemClicked(QTreeWidgetItem *item);
+
+private:
+    void deviceTransformationsInit();
+    bool mayEditTransformations(int deviceId);
+    void deviceTransformationsCurrentItemChanged(QTreeWidgetItem *current);
+    void deviceTransformationsMove(int step);
+    // Empties the caches of the device's transformations after sortOrder.
+    void deviceTransformationsClearDataAfter(int deviceId, int sortOrder);
+    void deviceTransformationsRefresh(bool selectLast);
+    // Rows 6 and 7 of the reply table, and the answers to the PUTs.
+    bool replyDeviceTransformation(QString const &name, QXmlStreamAttributes const &attributes);
+    // ---- end ----
 
 public:
     // The store and its lists; none is owned.

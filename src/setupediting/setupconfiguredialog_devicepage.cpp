@@ -82,6 +82,9 @@ void SetupConfigureDialog::deviceUpdateGui(SetupDevice *setupDevice)
                                 m_deviceTransformationsRemoveToolButton, m_deviceTransformationsMoveUpToolButton,
                                 m_deviceTransformationsMoveDownToolButton, m_deviceTransformationsEditToolButton})
         button->setEnabled(false);
+    if (combined)
+        deviceChannelsUpdateGui(device);
+    deviceTransformationsUpdateGui(device);
 }
 
 bool SetupConfigureDialog::currentDevice(SetupDevice **setupDevice, Device **device)

@@ -258,6 +258,8 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
         SetupReplyFrame::writeDebugElement("SetupConfigureDialog", attributes);
         return true;
     }
+    if (replyCombinedDeviceChannel(name, attributes) || replyDeviceTransformation(name, attributes))
+        return true;
 
     // Removal of a record by its Id: its item, what hangs below it, then the
     // record itself.

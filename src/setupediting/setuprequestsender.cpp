@@ -23,9 +23,22 @@ SetupRequestSender::~SetupRequestSender()
 QNetworkReply *SetupRequestSender::send(QByteArray const &method, QString const &path, QString const &parameters,
                                         QByteArray const &body, QString const &key)
 {
+    return sendTo(method, m_serviceRequest.organisationUrl(path, parameters), body, key);
+}
+
+QNetworkReply *SetupRequestSender::sendKeyLast(QByteArray const &method, QString const &path,
+                                               QString const &firstParameters, QByteArray const &body,
+                                               QString const &key)
+{
+    return sendTo(method, m_serviceRequest.organisationUrlKeyLast(path, firstParameters), body, key);
+}
+
+QNetworkReply *SetupRequestSender::sendTo(QByteArray const &method, QString const &url, QByteArray const &body,
+                                          QString const &key)
+{
     QNetworkRequest request;
     QString error;
-    if (!m_serviceRequest.request(m_serviceRequest.organisationUrl(path, parameters), &request, &error)) {
+    if (!m_serviceRequest.request(url, &request, &error)) {
         qDebug().noquote() << "SetupRequestSender::send - not sent:" << error;
         return nullptr;
     }

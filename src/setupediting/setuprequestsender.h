@@ -47,6 +47,10 @@ public:
     // busy(key) is true until its reply has come.
     QNetworkReply *send(QByteArray const &method, QString const &path, QString const &parameters,
                         QByteArray const &body, QString const &key = QString());
+    // The same for the few resources that take their own parameters first
+    // and the application key last.
+    QNetworkReply *sendKeyLast(QByteArray const &method, QString const &path, QString const &firstParameters,
+                               QByteArray const &body, QString const &key = QString());
 
     // Requests of one key leave one at a time, in the order of the calls,
     // each with the body it was given; the next goes out when the reply to
@@ -72,6 +76,7 @@ public:
     ServiceRequest const &serviceRequest() const { return m_serviceRequest; }
 
 private:
+    QNetworkReply *sendTo(QByteArray const &method, QString const &url, QByteArray const &body, QString const &key);
     void finished(QNetworkReply *reply);
     void deleteFinished();
 

@@ -1,0 +1,222 @@
+#include "setupconfiguredialog.h"
+
+#include "combineddevicechanneleditdialog.h"
+#include "prompt.h"
+#include "settingsdialog.h"
+#include "setupreplyframe.h"
+#include "setuprequestsender.h"
+
+#include <QTreeWidgetItem>
+
+// The channels of a combined device: listed from the store, changed only
+// by the service's answers to the requests sent here.
+
+void SetupConfigureDialog::deviceChannelsInit()
+{
+    using Dialog = SetupConfigureDialog;
+    connect(m_deviceChannelsAddToolButton, &QToolButton::clicked, this, &Dialog::deviceChannelsAddClicked);
+    connect(m_deviceChannelsRemoveToolButton, &QToolButton::clicked, this, &Dialog::deviceChannelsRemoveClicked);
+    connect(m_deviceChannelsEditToolButton, &QToolButton::clicked, this, &Dialog::deviceChannelsEditClicked);
+    connect(m_deviceChannelsTreeWidget, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item, int) { deviceChannelsItemClicked(item); });
+    // The remembered row follows the current item, also when the keyboard moves it.
+    connect(m_deviceChannelsTreeWidget, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current, QTreeWidgetItem *) { deviceChannelsCurrentItemChanged(current); });
+}
+
+bool SetupConfigureDialog::mayEditCombinedChannels(int deviceId)
+{
+    return m_permissions->hasWriteAccessForAll(QStringLiteral("Devices"))
+        || m_permissions->hasWriteAccessForId(QStringLiteral("Devices"), deviceId);
+}
+
+void SetupConfigureDialog::deviceChannelsUpdateGui(Device *device)
+{
+    if (!device)
+        return;
+    if (mayEditCombinedChannels(device->Id))
+        m_deviceChannelsAddToolButton->setEnabled(true);
+    // Read first: clearing the list, or its first new row, moves the current item.
+    int const row = m_deviceChannelsRow;
+    m_deviceChannelsTreeWidget->clear();
+    m_deviceChannelsRow = row;
+
+    QList<CombinedDeviceChannel *> const channels =
+        m_combinedDeviceChannels->combinedDeviceChannelsWithDevicesIdSorted(device->Id);
+    for (CombinedDeviceChannel *channel : channels) {
+        Device *source = m_devices->deviceWithId(channel->DeviceId);
+        DeviceType *type = source ? m_deviceTypes->deviceTypeWithId(source->DeviceTypeId) : nullptr;
+        SetupDevice *setupDevice = type ? m_setupDevices->setupDeviceWithSetupIdAndDeviceId(m_setup->Id, source->Id)
+                                        : nullptr;
+        if (!setupDevice)
+            continue;
+        QStringList texts = {QString::number(channel->Id), channel->Name, QString(), QString()};
+        if (channel->ChannelType == 1) {
+            DeviceTransformation *transformation =
+                m_deviceTransformations->deviceTransformationWithId(channel->DeviceTransformationId);
+            DeviceTransformationChannel *output =
+                transformation ? transformation->channelWithId(channel->DeviceTransformationChannelId) : nullptr;
+            if (output) {
+                texts[2] = output->Unit;
+                texts[3] = setupDevice->Name + QStringLiteral(" > ") + transformation->Name + QStringLiteral(" > ")
+                    + output->Name;
+            }
+        } else if (channel->ChannelType == 0) {
+            for (Channel *measured : m_settingsDialog->channels.channelsWithDeviceTypeId(type->Id)) {
+                if (measured->Id != channel->DeviceChannelId)
+                    continue;
+                texts[2] = measured->Unit;
+                texts[3] = setupDevice->Name + QStringLiteral(" > ") + measured->Name;
+            }
+        }
+        // The item's type is the channel's Id: the buttons find it by that.
+        m_deviceChannelsTreeWidget->addTopLevelItem(new QTreeWidgetItem(texts, channel->Id));
+    }
+
+    if (channels.isEmpty()) {
+        m_deviceChannelsRemoveToolButton->setEnabled(false);
+        m_deviceChannelsEditToolButton->setEnabled(false);
+        return;
+    }
+    QTreeWidgetItem *item = m_deviceChannelsTreeWidget->topLevelItem(row);
+    if (!item)
+        item = m_deviceChannelsTreeWidget->topLevelItem(m_deviceChannelsTreeWidget->topLevelItemCount() - 1);
+    if (item) {
+        m_deviceChannelsTreeWidget->setCurrentItem(item);
+        deviceChannelsItemClicked(item);
+    }
+}
+
+void SetupConfigureDialog::deviceChannelsCurrentItemChanged(QTreeWidgetItem *current)
+{
+    if (current)
+        deviceChannelsItemClicked(current);
+}
+
+void SetupConfigureDialog::deviceChannelsItemClicked(QTreeWidgetItem *item)
+{
+    SetupDevice *setupDevice = setupDeviceForCurrentTreeWidgetItem();
+    if (!item || !setupDevice)
+        return;
+    bool const topLevel = !item->parent();
+    if (topLevel)
+        m_deviceChannelsRow = m_deviceChannelsTreeWidget->indexOfTopLevelItem(item);
+    if (!mayEditCombinedChannels(setupDevice->DeviceId))
+        return;
+    m_deviceChannelsRemoveToolButton->setEnabled(true);
+    if (topLevel)
+        m_deviceChannelsEditToolButton->setEnabled(true);
+}
+
+void SetupConfigureDialog::combinedDeviceChannelSend(QByteArray const &method, CombinedDeviceChannel &channel)
+{
+    QByteArray const body = SetupReplyFrame::declaration() + channel.stream().toUtf8();
+    if (method == "PUT")
+        sendRecordPut(recordKey("CombinedDeviceChannels", channel.Id), QStringLiteral("/CombinedDeviceChannels"),
+                      QString(), body);
+    else
+        send(method, QStringLiteral("/CombinedDeviceChannels"), QString(), body);
+}
+
+void SetupConfigureDialog::deviceChannelsAddClicked()
+{
+    SetupDevice *setupDevice = setupDeviceForCurrentTreeWidgetItem();
+    if (!setupDevice)
+        return;
+    // Ids across the modal run: replies handled under it may change the store.
+    int const setupDeviceId = setupDevice->Id;
+    CombinedDeviceChannel channel;
+    CombinedDeviceChannelEditDialog dialog(this, m_settingsDialog, m_setup, &channel);
+    if (Prompt::exec(&dialog) != QDialog::Accepted)
+        return;
+    setupDevice = m_setupDevices->setupDeviceWithId(setupDeviceId);
+    if (!setupDevice)
+        return;
+    channel.DevicesId = setupDevice->DeviceId;
+    combinedDeviceChannelSend("POST", channel);
+}
+
+void SetupConfigureDialog::deviceChannelsEditClicked()
+{
+    QTreeWidgetItem *item = m_deviceChannelsTreeWidget->topLevelItem(m_deviceChannelsRow);
+    if (!item)
+        return;
+    int const id = item->type();
+    CombinedDeviceChannel *stored = m_combinedDeviceChannels->combinedDeviceChannelWithId(id);
+    if (!stored)
+        return;
+    CombinedDeviceChannel copy = *stored;
+    CombinedDeviceChannelEditDialog dialog(this, m_settingsDialog, m_setup, &copy);
+    if (Prompt::exec(&dialog) != QDialog::Accepted)
+        return;
+    // Removed while the window was open: there is nothing left to change.
+    if (!m_combinedDeviceChannels->combinedDeviceChannelWithId(id))
+        return;
+    combinedDeviceChannelSend("PUT", copy);
+}
+
+void SetupConfigureDialog::deviceChannelsRemoveClicked()
+{
+    QTreeWidgetItem *item = m_deviceChannelsTreeWidget->topLevelItem(m_deviceChannelsRow);
+    if (!item)
+        return;
+    int const id = item->type();
+    QString const key = QStringLiteral("DELETE CombinedDeviceChannels %1").arg(id);
+    if (Prompt::question(this, QStringLiteral("Remove combined device channel"),
+                         QStringLiteral("Are you sure you want to remove this combined device channel?"),
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    // Once per channel while its removal is on the way, and not again once gone.
+    if (m_sender->busy(key) || !m_combinedDeviceChannels->combinedDeviceChannelWithId(id))
+        return;
+    send("DELETE", QStringLiteral("/CombinedDeviceChannels/") + QString::number(id), QString(), QByteArray(), key);
+}
+
+bool SetupConfigureDialog::replyCombinedDeviceChannel(QString const &name, QXmlStreamAttributes const &attributes)
+{
+    if (name != QLatin1String("CombinedDeviceChannel"))
+        return false;
+    bool added = false;
+    if (wrapperOpen(QStringLiteral("CombinedDeviceChannelsPost"))) {
+        CombinedDeviceChannel channel;
+        QIODevice *whole = extract(name);
+        if (!whole || !channel.parse(whole))
+            return true;  // cut off inside the record
+        m_combinedDeviceChannels->add(channel);
+        added = true;
+    } else if (wrapperOpen(QStringLiteral("CombinedDeviceChannelsPut"))) {
+        CombinedDeviceChannel channel;
+        QIODevice *whole = extract(name);
+        if (!whole || !channel.parse(whole))
+            return true;
+        // A refusal changes nothing, and so does an answer to an older PUT.
+        if (SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0)
+            return true;
+        if (!m_replyKey.isEmpty()
+            && (m_replyKey != recordKey("CombinedDeviceChannels", channel.Id) || !m_replyNewest))
+            return true;
+        CombinedDeviceChannel *stored = m_combinedDeviceChannels->combinedDeviceChannelWithId(channel.Id);
+        if (!stored)
+            return true;
+        *stored = channel;
+    } else if (wrapperOpen(QStringLiteral("CombinedDeviceChannelsDeleteWithId"))) {
+        m_combinedDeviceChannels->remove(SetupReplyFrame::intAttribute(attributes, QLatin1String("Id")));
+    } else {
+        return false;
+    }
+
+    SetupDevice *setupDevice = nullptr;
+    Device *device = nullptr;
+    if (!currentDevice(&setupDevice, &device))
+        return true;
+    deviceChannelsUpdateGui(device);
+    if (added) {
+        int const count = m_deviceChannelsTreeWidget->topLevelItemCount();
+        if (QTreeWidgetItem *last = m_deviceChannelsTreeWidget->topLevelItem(count - 1)) {
+            m_deviceChannelsTreeWidget->setCurrentItem(last);
+            deviceChannelsItemClicked(last);
+        }
+    }
+    return true;
+}

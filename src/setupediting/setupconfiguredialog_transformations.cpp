@@ -1,0 +1,333 @@
+#include "setupconfiguredialog.h"
+
+#include "datetimerangewidget.h"
+#include "devicetransformationdialog.h"
+#include "devicetransformationtypedialog.h"
+#include "prompt.h"
+#include "settingsdialog.h"
+#include "setupreplyframe.h"
+#include "setuprequestsender.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QTreeWidgetItem>
+
+#include <memory>
+
+// The derived channels of a device. Edits and moves change the store at
+// once; additions and removals wait for the service's answer.
+
+namespace {
+
+// A read-only buffer over a record's XML text, for another record's parse.
+struct TextBuffer
+{
+    QBuffer buffer;
+    explicit TextBuffer(QString const &text)
+    {
+        buffer.setData(text.toUtf8());
+        buffer.open(QIODevice::ReadOnly);
+    }
+};
+
+}
+
+void SetupConfigureDialog::deviceTransformationsInit()
+{
+    using Dialog = SetupConfigureDialog;
+    connect(m_deviceTransformationsAddToolButton, &QToolButton::clicked, this, &Dialog::deviceTransformationsAddClicked);
+    connect(m_deviceTransformationsRemoveToolButton, &QToolButton::clicked, this,
+            &Dialog::deviceTransformationsRemoveClicked);
+    connect(m_deviceTransformationsMoveUpToolButton, &QToolButton::clicked, this,
+            &Dialog::deviceTransformationsMoveUpClicked);
+    connect(m_deviceTransformationsMoveDownToolButton, &QToolButton::clicked, this,
+            &Dialog::deviceTransformationsMoveDownClicked);
+    connect(m_deviceTransformationsEditToolButton, &QToolButton::clicked, this,
+            &Dialog::deviceTransformationsEditClicked);
+    connect(m_deviceTransformationsTreeWidget, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item, int) { deviceTransformationsItemClicked(item); });
+    connect(m_deviceTransformationsTreeWidget, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current, QTreeWidgetItem *) { deviceTransformationsCurrentItemChanged(current); });
+}
+
+bool SetupConfigureDialog::mayEditTransformations(int deviceId)
+{
+    return m_permissions->hasWriteAccessForAll(QStringLiteral("Devices"))
+        || m_permissions->hasWriteAccessForId(QStringLiteral("Devices"), deviceId)
+        || m_permissions->hasWriteAccessForAll(QStringLiteral("Setup"))
+        || m_permissions->hasWriteAccessForId(QStringLiteral("Setup"), m_setup->Id);
+}
+
+void SetupConfigureDialog::deviceTransformationsUpdateGui(Device *device)
+{
+    if (!device)
+        return;
+    if (mayEditTransformations(device->Id))
+        m_deviceTransformationsAddToolButton->setEnabled(true);
+    int const row = m_deviceTransformationsRow;
+    QTreeWidget *list = m_deviceTransformationsTreeWidget;
+    list->setUpdatesEnabled(false);
+    list->clear();
+    m_deviceTransformationsRow = row;
+
+    QList<DeviceTransformation *> const transformations =
+        m_deviceTransformations->deviceTransformationsWithDeviceIdSorted(device->Id);
+    QDateTime earliest;
+    QDateTime latest;
+    for (DeviceTransformation *transformation : transformations) {
+        for (QDateTime const &dateTime : {transformation->StartDateTime, transformation->StopDateTime}) {
+            if (!dateTime.isValid())
+                continue;
+            if (!earliest.isValid() || dateTime < earliest)
+                earliest = dateTime;
+            if (!latest.isValid() || dateTime > latest)
+                latest = dateTime;
+        }
+    }
+
+    for (DeviceTransformation *transformation : transformations) {
+        DeviceTransformationType *kind =
+            m_deviceTransformationTypes->deviceTransformationTypeWithId(transformation->DeviceTransformationTypeId);
+        if (!kind)
+            continue;
+        QStringList texts = {QString::number(transformation->Id), transformation->Name, QString(), kind->Name,
+                             QString()};
+        // The item's type is the transformation's Id, also on its children.
+        auto *item = new QTreeWidgetItem(transformation->Id);
+        int const outputs = transformation->channelCount();
+        if (outputs == 1) {
+            if (DeviceTransformationChannel *output = transformation->channel(0)) {
+                texts[1] = output->Name;
+                texts[2] = output->Unit;
+            }
+        } else if (outputs > 1) {
+            for (int position = 0; position < outputs; ++position)
+                if (DeviceTransformationChannel *output = transformation->channel(position))
+                    item->addChild(new QTreeWidgetItem({QString(), output->Name, output->Unit, QString()},
+                                                       transformation->Id));
+        }
+        QString const toolTip = transformation->toolTip();
+        for (int column = 0; column < texts.size(); ++column) {
+            item->setText(column, texts.at(column));
+            item->setToolTip(column, toolTip);
+        }
+        list->addTopLevelItem(item);
+        auto *bar = new DateTimeRangeWidget(nullptr, Qt::WindowFlags());
+        bar->extentMinimum = earliest;
+        bar->extentMaximum = latest;
+        bar->rangeFrom = transformation->StartDateTime;
+        bar->rangeTill = transformation->StopDateTime;
+        list->setItemWidget(item, 4, bar);
+    }
+    list->setUpdatesEnabled(true);
+
+    if (transformations.isEmpty()) {
+        m_deviceTransformationsRemoveToolButton->setEnabled(false);
+        m_deviceTransformationsEditToolButton->setEnabled(false);
+        return;
+    }
+    QTreeWidgetItem *item = list->topLevelItem(row);
+    if (!item)
+        item = list->topLevelItem(list->topLevelItemCount() - 1);
+    if (item) {
+        list->setCurrentItem(item);
+        deviceTransformationsItemClicked(item);
+    }
+}
+
+void SetupConfigureDialog::deviceTransformationsCurrentItemChanged(QTreeWidgetItem *current)
+{
+    if (current)
+        deviceTransformationsItemClicked(current);
+}
+
+void SetupConfigureDialog::deviceTransformationsItemClicked(QTreeWidgetItem *item)
+{
+    SetupDevice *setupDevice = setupDeviceForCurrentTreeWidgetItem();
+    if (!item || !setupDevice)
+        return;
+    // An output channel's row stands for its transformation.
+    bool const topLevel = !item->parent();
+    QTreeWidgetItem *topItem = topLevel ? item : item->parent();
+    m_deviceTransformationsRow = m_deviceTransformationsTreeWidget->indexOfTopLevelItem(topItem);
+    if (!mayEditTransformations(setupDevice->DeviceId))
+        return;
+    m_deviceTransformationsAddToolButton->setEnabled(true);
+    m_deviceTransformationsRemoveToolButton->setEnabled(true);
+    if (topLevel)
+        m_deviceTransformationsEditToolButton->setEnabled(true);
+    m_deviceTransformationsMoveUpToolButton->setEnabled(m_deviceTransformationsRow != 0);
+    m_deviceTransformationsMoveDownToolButton->setEnabled(
+        m_deviceTransformationsTreeWidget->topLevelItemCount() != m_deviceTransformationsRow + 1);
+}
+
+void SetupConfigureDialog::deviceTransformationsClearDataAfter(int deviceId, int sortOrder)
+{
+    for (DeviceTransformation *transformation : m_deviceTransformations->deviceTransformationsWithDeviceIdSorted(deviceId))
+        if (transformation->SortOrder > sortOrder)
+            transformation->clearData();
+}
+
+void SetupConfigureDialog::deviceTransformationsRefresh(bool selectLast)
+{
+    SetupDevice *setupDevice = nullptr;
+    Device *device = nullptr;
+    if (!currentDevice(&setupDevice, &device))
+        return;
+    deviceTransformationsUpdateGui(device);
+    if (!selectLast)
+        return;
+    QTreeWidget *list = m_deviceTransformationsTreeWidget;
+    if (QTreeWidgetItem *last = list->topLevelItem(list->topLevelItemCount() - 1)) {
+        list->setCurrentItem(last);
+        deviceTransformationsItemClicked(last);
+    }
+}
+
+void SetupConfigureDialog::deviceTransformationUpdate(DeviceTransformation *deviceTransformation)
+{
+    if (!deviceTransformation)
+        return;
+    QByteArray const body = SetupReplyFrame::declaration(true) + "<DeviceTransformations>"
+        + deviceTransformation->stream().toUtf8() + "</DeviceTransformations>";
+    sendRecordPut(recordKey("DeviceTransformations", deviceTransformation->Id), QStringLiteral("/DeviceTransformations"),
+                  setupParameter(), body);
+}
+
+void SetupConfigureDialog::deviceTransformationsAddClicked()
+{
+    SetupDevice *setupDevice = setupDeviceForCurrentTreeWidgetItem();
+    if (!setupDevice)
+        return;
+    int const deviceId = setupDevice->DeviceId;
+    DeviceTransformationTypeDialog picker(this, m_deviceTransformationTypes);
+    if (Prompt::exec(&picker) != QDialog::Accepted)
+        return;
+    auto *combo = picker.findChild<QComboBox *>(QStringLiteral("m_transformationComboBox"));
+    DeviceTransformationType *kind =
+        combo ? m_deviceTransformationTypes->deviceTransformationTypeWithName(combo->currentText()) : nullptr;
+    if (!kind)
+        return;
+    QString const parameters = QStringLiteral("?device_id=%1&setup_id=%2&deviceTransformationTypeId=%3")
+                                   .arg(deviceId)
+                                   .arg(m_setup->Id)
+                                   .arg(kind->Id);
+    m_sender->sendKeyLast("POST", QStringLiteral("/DeviceTransformations"), parameters, SetupReplyFrame::declaration());
+}
+
+void SetupConfigureDialog::deviceTransformationsRemoveClicked()
+{
+    QTreeWidgetItem *item = m_deviceTransformationsTreeWidget->topLevelItem(m_deviceTransformationsRow);
+    if (!item)
+        return;
+    int const id = item->type();
+    QString const key = QStringLiteral("DELETE DeviceTransformations %1").arg(id);
+    if (Prompt::question(this, QStringLiteral("Remove device transformation"),
+                         QStringLiteral("Are you sure you want to remove this device transformation?\n\n"
+                                        "All calculated data for this transformation will be removed."),
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    // Found again after the question; once per transformation while on the way.
+    DeviceTransformation *transformation = m_deviceTransformations->deviceTransformationWithId(id);
+    if (!transformation || m_sender->busy(key))
+        return;
+    deviceTransformationsClearDataAfter(transformation->DeviceId, transformation->SortOrder);
+    send("DELETE", QStringLiteral("/DeviceTransformations/") + QString::number(id), QString(), QByteArray(), key);
+}
+
+void SetupConfigureDialog::deviceTransformationsMoveUpClicked()
+{
+    deviceTransformationsMove(-1);
+}
+
+void SetupConfigureDialog::deviceTransformationsMoveDownClicked()
+{
+    deviceTransformationsMove(1);
+}
+
+void SetupConfigureDialog::deviceTransformationsMove(int step)
+{
+    QTreeWidget *list = m_deviceTransformationsTreeWidget;
+    int const row = m_deviceTransformationsRow;
+    int const neighbourRow = row + step;
+    if (neighbourRow < 0 || neighbourRow >= list->topLevelItemCount())
+        return;
+    QTreeWidgetItem *item = list->topLevelItem(row);
+    QTreeWidgetItem *neighbourItem = list->topLevelItem(neighbourRow);
+    DeviceTransformation *moved = item ? m_deviceTransformations->deviceTransformationWithId(item->type()) : nullptr;
+    DeviceTransformation *neighbour =
+        neighbourItem ? m_deviceTransformations->deviceTransformationWithId(neighbourItem->type()) : nullptr;
+    if (!moved || !neighbour)
+        return;
+    std::swap(moved->SortOrder, neighbour->SortOrder);
+    // The one now in the upper row keeps its values; everything below it is fetched anew.
+    DeviceTransformation const *upper = step < 0 ? moved : neighbour;
+    deviceTransformationsClearDataAfter(moved->DeviceId, upper->SortOrder);
+    deviceTransformationUpdate(moved);
+    deviceTransformationUpdate(neighbour);
+    m_deviceTransformationsRow = neighbourRow;
+    deviceTransformationsRefresh(false);
+}
+
+void SetupConfigureDialog::deviceTransformationsEditClicked()
+{
+    QTreeWidgetItem *item = m_deviceTransformationsTreeWidget->topLevelItem(m_deviceTransformationsRow);
+    if (!item)
+        return;
+    int const id = item->type();
+    DeviceTransformation *stored = m_deviceTransformations->deviceTransformationWithId(id);
+    if (!stored)
+        return;
+    std::unique_ptr<DeviceTransformation> copy(createDeviceTransformation(stored->DeviceTransformationTypeId));
+    if (!copy)
+        return;
+    copy->clear();
+    {
+        TextBuffer text(stored->stream());
+        copy->parse(&text.buffer);
+    }
+    int accepted = QDialog::Rejected;
+    {
+        DeviceTransformationDialog editor(this, m_settingsDialog, copy.get());
+        accepted = Prompt::exec(&editor);
+    }
+    if (accepted != QDialog::Accepted)
+        return;
+
+    // Replies handled while the editor was open may have removed it.
+    stored = m_deviceTransformations->deviceTransformationWithId(id);
+    if (!stored)
+        return;
+    TextBuffer text(copy->stream());
+    stored->clear();
+    stored->parse(&text.buffer);
+    deviceTransformationsClearDataAfter(stored->DeviceId, stored->SortOrder);
+    deviceTransformationUpdate(copy.get());
+    deviceTransformationsRefresh(false);
+}
+
+bool SetupConfigureDialog::replyDeviceTransformation(QString const &name, QXmlStreamAttributes const &attributes)
+{
+    DeviceTransformationKindInfo const *kind = deviceTransformationKindWithElementName(name);
+    if (kind && wrapperOpen(QStringLiteral("DeviceTransformationsPost"))) {
+        std::unique_ptr<DeviceTransformation> transformation(kind->create());
+        QIODevice *whole = extract(name);
+        if (!whole || !transformation->parse(whole))
+            return true;  // cut off inside the record
+        m_deviceTransformations->add(transformation.release());
+        deviceTransformationsRefresh(true);
+        return true;
+    }
+    if (name == QLatin1String("DeviceTransformation") && wrapperOpen(QStringLiteral("DeviceTransformationsDelete"))) {
+        m_deviceTransformations->remove(SetupReplyFrame::intAttribute(attributes, QLatin1String("Id")));
+        deviceTransformationsRefresh(false);
+        return true;
+    }
+    // The store keeps what the edit or the move wrote; a refusal is reported.
+    if ((kind || name == QLatin1String("DeviceTransformation")) && wrapperOpen(QStringLiteral("DeviceTransformationsPut"))) {
+        replyPutAnswered("DeviceTransformations", attributes);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,499 @@
+#include "datetimerangewidget.h"
+#include "devicetransformationdialog.h"
+#include "setupchannelsdata.h"
+#include "setupconfiguredialog.h"
+
+#include <QComboBox>
+#include <QToolButton>
+
+// The derived channels of a device on the device page: the list, the moves,
+// the edit on a working copy, additions and removals through the service,
+// and the answers to them, also while the picker or the editor is open.
+class TestSetupConfigureTransformations : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void list();
+    void buttons_data();
+    void buttons();
+    void editAccepted();
+    void editRejected();
+    void moves_data();
+    void moves();
+    void remove();
+    void add();
+    void replies_data();
+    void replies();
+    void refusedPutReported();
+    void removedWhileEditorOpen();
+    void removedWhilePickerOpen();
+    void render();
+
+private:
+    template<class T>
+    static T *child(QObject *dialog, char const *name)
+    {
+        T *widget = dialog->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qWarning() << "no widget" << name;
+        return widget;
+    }
+    static QTreeWidget *list(QObject *dialog) { return child<QTreeWidget>(dialog, "m_deviceTransformationsTreeWidget"); }
+    static QToolButton *button(QObject *dialog, char const *name) { return child<QToolButton>(dialog, name); }
+    static void select(SetupConfigureDialog &dialog, QString const &path)
+    {
+        QTreeWidget *tree = child<QTreeWidget>(&dialog, "m_treeWidget");
+        QTreeWidgetItem *item = itemAt(tree, path);
+        QVERIFY2(item, qPrintable(path));
+        tree->setCurrentItem(item);
+    }
+    // As the mouse does: the item becomes current, then the click.
+    static void click(QTreeWidget *tree, QTreeWidgetItem *item)
+    {
+        QVERIFY(item);
+        tree->setCurrentItem(item);
+        emit tree->itemClicked(item, 0);
+    }
+    static QStringList rows(QTreeWidget *tree)
+    {
+        QStringList result;
+        auto text = [](QTreeWidgetItem *item) {
+            return QStringList({item->text(0), item->text(1), item->text(2), item->text(3)}).join(QLatin1Char('|'));
+        };
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = tree->topLevelItem(i);
+            result << text(item);
+            for (int c = 0; c < item->childCount(); ++c)
+                result << QStringLiteral("  ") + text(item->child(c));
+        }
+        return result;
+    }
+    static int currentId(QTreeWidget *tree) { return tree->currentItem() ? tree->currentItem()->type() : -1; }
+    static void answerDelete(FakeService &service)
+    {
+        service.on("DELETE", "^DeviceTransformations/\\d+$", [](FakeRequest const &r, QRegularExpressionMatch const &) {
+            return FakeService::ok(SetupEditingFixture::reply(
+                "DeviceTransformationsDelete",
+                "<DeviceTransformation Id=\"" + r.resource.section(QLatin1Char('/'), -1).toUtf8() + "\"/>"));
+        });
+    }
+    static bool settled(SetupEditingFixture &f, int count)
+    {
+        return QTest::qWaitFor([&] { return f.service.requests().size() >= count; }, 5000);
+    }
+};
+
+static QByteArray const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+static QString const putUrl = QStringLiteral("DeviceTransformations?app_key=test-application-key&setup_id=3");
+
+void TestSetupConfigureTransformations::list()
+{
+    SetupChannelsFixture f;
+    // A kind the catalogue lacks is not listed, but its dates widen the bars.
+    DeviceTransformation *unknown = createDeviceTransformation(13);
+    unknown->Id = 504;
+    unknown->DeviceId = 100;
+    unknown->DeviceTransformationTypeId = 13;
+    unknown->SortOrder = 4;
+    unknown->StartDateTime = QDateTime(QDate(2023, 5, 1), QTime(0, 0));
+    f.store->deviceTransformations.add(unknown);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Plants/Tree 1/Stem B");
+    QTreeWidget *tree = list(&dialog);
+    QCOMPARE(rows(tree), QStringList({"501|Flow|l/h|Average", "502|Y||Average", "  |Flow|l/h|", "  |Velocity|cm/h|",
+                                      "503|Rate||Average"}));
+    QCOMPARE(tree->topLevelItem(1)->child(1)->type(), 502);
+    DeviceTransformation *x = f.store->deviceTransformations.deviceTransformationWithId(501);
+    for (int column = 0; column < 5; ++column)
+        QCOMPARE(tree->topLevelItem(0)->toolTip(column), x->toolTip());
+    QVERIFY(tree->topLevelItem(1)->child(0)->toolTip(1).isEmpty());
+    auto *bar = dynamic_cast<DateTimeRangeWidget *>(tree->itemWidget(tree->topLevelItem(0), 4));
+    QVERIFY(bar);
+    QCOMPARE(bar->extentMinimum, QDateTime(QDate(2023, 5, 1), QTime(0, 0)));
+    QCOMPARE(bar->extentMaximum, QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
+    QCOMPARE(bar->rangeFrom, QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+    QCOMPARE(bar->rangeTill, QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
+    auto *open = dynamic_cast<DateTimeRangeWidget *>(tree->itemWidget(tree->topLevelItem(2), 4));
+    QVERIFY(open && !open->rangeFrom.isValid() && !open->rangeTill.isValid());
+    // A device without derived channels: an empty list, Remove and Edit off.
+    select(dialog, "Devices/Sensors/Stem A");
+    QCOMPARE(tree->topLevelItemCount(), 0);
+    QVERIFY(!button(&dialog, "m_deviceTransformationsRemoveToolButton")->isEnabled());
+    QVERIFY(!button(&dialog, "m_deviceTransformationsEditToolButton")->isEnabled());
+    QVERIFY(button(&dialog, "m_deviceTransformationsAddToolButton")->isEnabled());
+}
+
+void TestSetupConfigureTransformations::buttons_data()
+{
+    QTest::addColumn<bool>("devicesWrite");
+    QTest::addColumn<bool>("setupWrite");
+    QTest::newRow("write on Devices") << true << false;
+    QTest::newRow("write on Setup") << false << true;
+    QTest::newRow("neither") << false << false;
+}
+
+void TestSetupConfigureTransformations::buttons()
+{
+    QFETCH(bool, devicesWrite);
+    QFETCH(bool, setupWrite);
+    bool const may = devicesWrite || setupWrite;
+    SetupChannelsFixture f(devicesWrite, setupWrite);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem B");
+    QTreeWidget *tree = list(&dialog);
+    QToolButton *up = button(&dialog, "m_deviceTransformationsMoveUpToolButton");
+    QToolButton *down = button(&dialog, "m_deviceTransformationsMoveDownToolButton");
+    QToolButton *edit = button(&dialog, "m_deviceTransformationsEditToolButton");
+    click(tree, tree->topLevelItem(0));
+    QCOMPARE(up->isEnabled(), false);
+    QCOMPARE(down->isEnabled(), may);
+    QCOMPARE(edit->isEnabled(), may);
+    QCOMPARE(button(&dialog, "m_deviceTransformationsAddToolButton")->isEnabled(), may);
+    QCOMPARE(button(&dialog, "m_deviceTransformationsRemoveToolButton")->isEnabled(), may);
+    click(tree, tree->topLevelItem(2));
+    QCOMPARE(up->isEnabled(), may);
+    QCOMPARE(down->isEnabled(), false);
+    // An output channel's row stands for its transformation.
+    click(tree, tree->topLevelItem(1)->child(1));
+    QCOMPARE(up->isEnabled(), may);
+    QCOMPARE(down->isEnabled(), may);
+    f.prompts.answer(QMessageBox::No);
+    button(&dialog, "m_deviceTransformationsRemoveToolButton")->click();
+    if (may) {
+        QCOMPARE(f.prompts.shown().size(), 1);
+        QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Remove device transformation"));
+        QCOMPARE(f.prompts.shown().first().text,
+                 QStringLiteral("Are you sure you want to remove this device transformation?\n\n"
+                                "All calculated data for this transformation will be removed."));
+        QCOMPARE(f.prompts.shown().first().defaultButton, QMessageBox::No);
+    }
+    QTest::qWait(100);
+    QVERIFY(f.service.requests().isEmpty());
+}
+
+void TestSetupConfigureTransformations::editAccepted()
+{
+    SetupChannelsFixture f;
+    f.fillCaches();
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem B");
+    QTreeWidget *tree = list(&dialog);
+    click(tree, tree->topLevelItem(1));
+    DeviceTransformation *stored = f.store->deviceTransformations.deviceTransformationWithId(502);
+    f.prompts.answer(QDialog::Accepted, [&](QDialog *d) {
+        auto *editor = qobject_cast<DeviceTransformationDialog *>(d);
+        QVERIFY(editor);
+        // A copy, not the stored record.
+        QVERIFY(editor->deviceTransformation != stored);
+        QCOMPARE(editor->deviceTransformation->Name, QStringLiteral("Y"));
+        QCOMPARE(editor->deviceTransformation->channelCount(), 2);
+        QVERIFY(editor->deviceTransformation->channel(0)->values.isEmpty());
+        editor->deviceTransformation->Name = QStringLiteral("Sap");
+        QCOMPARE(stored->Name, QStringLiteral("Y"));
+    });
+    button(&dialog, "m_deviceTransformationsEditToolButton")->click();
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(stored->Name, QStringLiteral("Sap"));
+    QCOMPARE(stored->channelCount(), 2);
+    QVERIFY(f.cached(501));
+    QVERIFY(!f.cached(502));
+    QVERIFY(!f.cached(503));
+    QCOMPARE(rows(tree).at(1), QStringLiteral("502|Sap||Average"));
+    QCOMPARE(currentId(tree), 502);
+    QVERIFY(settled(f, 1));
+    QCOMPARE(f.sent("PUT"), QStringList({putUrl}));
+    QByteArray const body = f.service.requests().first().body;
+    QCOMPARE(body, declaration + " <DeviceTransformations>" + stored->stream().toUtf8() + "</DeviceTransformations>");
+    QVERIFY(body.contains("<DeviceTransformationAverage Id=\"502\""));
+    QVERIFY(body.contains("Name=\"Sap\""));
+}
+
+void TestSetupConfigureTransformations::editRejected()
+{
+    SetupChannelsFixture f;
+    f.fillCaches();
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem B");
+    f.prompts.answer(QDialog::Rejected, [](QDialog *d) {
+        qobject_cast<DeviceTransformationDialog *>(d)->deviceTransformation->Name = QStringLiteral("Dropped");
+    });
+    button(&dialog, "m_deviceTransformationsEditToolButton")->click();
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(501)->Name, QStringLiteral("X"));
+    for (int id : {501, 502, 503})
+        QVERIFY(f.cached(id));
+    QTest::qWait(100);
+    QVERIFY(f.service.requests().isEmpty());
+}
+
+void TestSetupConfigureTransformations::moves_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<QList<int>>("sortOrders");  // of X, Y, Z afterwards
+    QTest::addColumn<QList<bool>>("cachedAfter");
+    QTest::addColumn<QList<int>>("puts");
+    QTest::addColumn<int>("current");
+    QTest::newRow("Z up") << 2 << true << QList<int>({1, 3, 2}) << QList<bool>({true, false, true})
+                          << QList<int>({503, 502}) << 503;
+    QTest::newRow("X down") << 0 << false << QList<int>({2, 1, 3}) << QList<bool>({false, true, false})
+                            << QList<int>({501, 502}) << 501;
+    QTest::newRow("first row up") << 0 << true << QList<int>({1, 2, 3}) << QList<bool>({true, true, true})
+                                  << QList<int>() << 501;
+    QTest::newRow("last row down") << 2 << false << QList<int>({1, 2, 3}) << QList<bool>({true, true, true})
+                                   << QList<int>() << 503;
+}
+
+void TestSetupConfigureTransformations::moves()
+{
+    QFETCH(int, row);
+    QFETCH(bool, up);
+    QFETCH(QList<int>, sortOrders);
+    QFETCH(QList<bool>, cachedAfter);
+    QFETCH(QList<int>, puts);
+    QFETCH(int, current);
+    SetupChannelsFixture f;
+    f.fillCaches();
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem B");
+    QTreeWidget *tree = list(&dialog);
+    click(tree, tree->topLevelItem(row));
+    // Pressed even where the button is disabled: the handler checks the row too.
+    QMetaObject::invokeMethod(button(&dialog, up ? "m_deviceTransformationsMoveUpToolButton"
+                                                   : "m_deviceTransformationsMoveDownToolButton"),
+                              "clicked", Q_ARG(bool, false));
+    QList<int> orders;
+    QList<bool> cached;
+    for (int id : {501, 502, 503}) {
+        orders << f.store->deviceTransformations.deviceTransformationWithId(id)->SortOrder;
+        cached << f.cached(id);
+    }
+    QCOMPARE(orders, sortOrders);
+    QCOMPARE(cached, cachedAfter);
+    QCOMPARE(currentId(tree), current);
+    QVERIFY(settled(f, puts.size()));
+    QTest::qWait(puts.isEmpty() ? 100 : 0);
+    QList<int> sent;
+    for (FakeRequest const &r : f.service.requests()) {
+        QCOMPARE(r.method, QByteArray("PUT"));
+        QCOMPARE(r.resource + "?" + r.rawQuery, putUrl);
+        sent << QRegularExpression(QStringLiteral("<DeviceTransformationAverage Id=\"(\\d+)\"")).match(QString::fromUtf8(r.body)).captured(1).toInt();
+    }
+    QCOMPARE(sent, puts);
+}
+
+void TestSetupConfigureTransformations::remove()
+{
+    SetupChannelsFixture f;
+    f.fillCaches();
+    f.service.setFault(QStringLiteral(".*DeviceTransformations/502"), FakeFault{FakeFault::Delay, 300, -1});
+    answerDelete(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem B");
+    QTreeWidget *tree = list(&dialog);
+    click(tree, tree->topLevelItem(1));
+    f.prompts.answer(QMessageBox::Yes);
+    f.prompts.answer(QMessageBox::Yes);
+    button(&dialog, "m_deviceTransformationsRemoveToolButton")->click();
+    // A second Remove while the first is on the way sends nothing.
+    button(&dialog, "m_deviceTransformationsRemoveToolButton")->click();
+    QVERIFY(f.cached(501));
+    QVERIFY(f.cached(502));
+    QVERIFY(!f.cached(503));
+    QCOMPARE(tree->topLevelItemCount(), 3);
+    QVERIFY(QTest::qWaitFor([&] { return tree->topLevelItemCount() == 2; }, 5000));
+    QCOMPARE(f.sent("DELETE"), QStringList({"DeviceTransformations/502?app_key=test-application-key"}));
+    QVERIFY(!f.store->deviceTransformations.deviceTransformationWithId(502));
+    QCOMPARE(rows(tree), QStringList({"501|Flow|l/h|Average", "503|Rate||Average"}));
+}
+
+void TestSetupConfigureTransformations::add()
+{
+    SetupChannelsFixture f;
+    f.service.on("POST", "^DeviceTransformations$", [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(SetupEditingFixture::reply(
+            "DeviceTransformationsPost",
+            "<DeviceTransformationEquation Id=\"600\" DeviceId=\"100\" DeviceTransformationTypeId=\"3\" SortOrder=\"4\" "
+            "Name=\"Eq\" Equation=\"x\">" + SetupChannelsFixture::output(600, 0, "Eq out", "mm")
+                + "</DeviceTransformationEquation>"));
+    });
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Sensor Network/Gate/Stem B");
+    QStringList kinds;
+    f.prompts.answer(QDialog::Accepted, [&](QDialog *d) {
+        auto *combo = child<QComboBox>(d, "m_transformationComboBox");
+        for (int i = 0; i < combo->count(); ++i)
+            kinds << combo->itemText(i);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Equation")));
+    });
+    button(&dialog, "m_deviceTransformationsAddToolButton")->click();
+    QCOMPARE(kinds, QStringList({"Average", "Combine", "Equation"}));
+    QCOMPARE(list(&dialog)->topLevelItemCount(), 3);
+    QVERIFY(QTest::qWaitFor([&] { return list(&dialog)->topLevelItemCount() == 4; }, 5000));
+    QCOMPARE(f.sent("POST"),
+             QStringList({"DeviceTransformations?device_id=100&setup_id=3&deviceTransformationTypeId=3&app_key=test-application-key"}));
+    QCOMPARE(f.service.requests().first().body, declaration);
+    QCOMPARE(currentId(list(&dialog)), 600);
+    QCOMPARE(rows(list(&dialog)).last(), QStringLiteral("600|Eq out|mm|Equation"));
+    DeviceTransformation *added = f.store->deviceTransformations.deviceTransformationWithId(600);
+    QVERIFY(added);
+    QCOMPARE(added->kind(), DeviceTransformationKind::Equation);
+    // A rejected picker sends nothing.
+    f.prompts.answer(QDialog::Rejected);
+    button(&dialog, "m_deviceTransformationsAddToolButton")->click();
+    QTest::qWait(100);
+    QCOMPARE(f.sent("POST").size(), 1);
+}
+
+void TestSetupConfigureTransformations::replies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QList<int>>("ids");  // the device's transformations afterwards, in order
+    QTest::addColumn<int>("current");
+    using R = SetupEditingFixture;
+    QByteArray const combine = "<DeviceTransformationCombine Id=\"610\" DeviceId=\"100\" DeviceTransformationTypeId=\"10\" "
+                               "SortOrder=\"9\" Name=\"Both\"></DeviceTransformationCombine>";
+    QByteArray const removeY = "<DeviceTransformation Id=\"502\"></DeviceTransformation>";
+    QTest::newRow("post adds and selects it") << R::reply("DeviceTransformationsPost", combine)
+                                              << QList<int>({501, 502, 503, 610}) << 610;
+    QTest::newRow("post of another kind's element name") << R::reply("DeviceTransformationsPost", QByteArray(combine).replace("DeviceTransformationCombine", "DeviceTransformationBlend"))
+                                                         << QList<int>({501, 502, 503}) << 501;
+    QTest::newRow("post under another wrapper") << R::reply("DeviceTransformationsGet", combine)
+                                                << QList<int>({501, 502, 503}) << 501;
+    QTest::newRow("post cut off")
+        << QByteArray(declaration + "<QuorvaneReply><DeviceTransformationsPost><DeviceTransformationCombine Id=\"610\" DeviceId=\"100\">")
+        << QList<int>({501, 502, 503}) << 501;
+    QTest::newRow("delete") << R::reply("DeviceTransformationsDelete", removeY) << QList<int>({501, 503}) << 501;
+    QTest::newRow("delete with id is not the wrapper") << R::reply("DeviceTransformationsDeleteWithId", removeY)
+                                                       << QList<int>({501, 502, 503}) << 501;
+    QTest::newRow("delete under a lower-case wrapper") << R::reply("deviceTransformationsDelete", removeY)
+                                                       << QList<int>({501, 502, 503}) << 501;
+    QTest::newRow("put answers change nothing")
+        << R::reply("DeviceTransformationsPut", "<DeviceTransformationAverage Id=\"502\" Name=\"Other\" SortOrder=\"0\" Error=\"0\"/>")
+        << QList<int>({501, 502, 503}) << 501;
+}
+
+void TestSetupConfigureTransformations::replies()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, current);
+    SetupChannelsFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem B");
+    dialog.parseReplies({body});
+    QList<int> stored;
+    for (DeviceTransformation *t : f.store->deviceTransformations.deviceTransformationsWithDeviceIdSorted(100))
+        stored << t->Id;
+    QCOMPARE(stored, ids);
+    QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(502)
+                 ? f.store->deviceTransformations.deviceTransformationWithId(502)->Name
+                 : QStringLiteral("Y"),
+             QStringLiteral("Y"));
+    QCOMPARE(currentId(list(&dialog)), current);
+    QCOMPARE(list(&dialog)->topLevelItemCount(), ids.size());
+    QVERIFY(f.prompts.shown().isEmpty());
+}
+
+void TestSetupConfigureTransformations::refusedPutReported()
+{
+    SetupChannelsFixture f;
+    f.service.on("PUT", "^DeviceTransformations$", [](FakeRequest const &r, QRegularExpressionMatch const &) {
+        QString const id = QRegularExpression(QStringLiteral("Id=\"(\\d+)\"")).match(QString::fromUtf8(r.body)).captured(1);
+        return FakeService::ok(SetupEditingFixture::reply(
+            "DeviceTransformationsPut", "<DeviceTransformationAverage Id=\"" + id.toUtf8() + "\" Error=\"3\"/>"));
+    });
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem B");
+    QTreeWidget *tree = list(&dialog);
+    click(tree, tree->topLevelItem(2));
+    button(&dialog, "m_deviceTransformationsMoveUpToolButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return f.prompts.shown().size() >= 2; }, 5000));
+    QTest::qWait(100);
+    // One box per refused record; the store keeps the move.
+    QCOMPARE(f.prompts.shown().size(), 2);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
+    QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(503)->SortOrder, 2);
+    click(tree, tree->topLevelItem(2));
+    button(&dialog, "m_deviceTransformationsMoveUpToolButton")->click();
+    QVERIFY(settled(f, 4));
+    QTest::qWait(200);
+    QCOMPARE(f.prompts.shown().size(), 2);
+}
+
+void TestSetupConfigureTransformations::removedWhileEditorOpen()
+{
+    SetupChannelsFixture f;
+    f.fillCaches();
+    f.service.setFault(QStringLiteral(".*DeviceTransformations/502"), FakeFault{FakeFault::Delay, 200, -1});
+    answerDelete(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem B");
+    QTreeWidget *tree = list(&dialog);
+    click(tree, tree->topLevelItem(1));
+    f.prompts.answer(QMessageBox::Yes);
+    button(&dialog, "m_deviceTransformationsRemoveToolButton")->click();
+    // The editor of Y (and of Z, which takes Y's outputs as inputs) is open
+    // when the removal's answer comes; it is used after that and accepted.
+    f.prompts.answer(QDialog::Accepted, [&](QDialog *d) {
+        QVERIFY(QTest::qWaitFor([&] { return !f.store->deviceTransformations.deviceTransformationWithId(502); }, 5000));
+        auto *editor = qobject_cast<DeviceTransformationDialog *>(d);
+        editor->deviceTransformation->Name = QStringLiteral("Gone");
+        QVERIFY(editor->inputCandidates().size() > 0);
+        d->findChild<QWidget *>()->repaint();
+    });
+    button(&dialog, "m_deviceTransformationsEditToolButton")->click();
+    QCOMPARE(f.prompts.shown().size(), 2);
+    QVERIFY(!f.store->deviceTransformations.deviceTransformationWithId(502));
+    QCOMPARE(rows(tree), QStringList({"501|Flow|l/h|Average", "503|Rate||Average"}));
+    // Z: its editor offered Y's outputs, which went while it was open.
+    click(tree, tree->topLevelItem(1));
+    f.prompts.answer(QDialog::Accepted, [&](QDialog *d) {
+        auto *editor = qobject_cast<DeviceTransformationDialog *>(d);
+        editor->deviceTransformation->Name = QStringLiteral("Still here");
+    });
+    button(&dialog, "m_deviceTransformationsEditToolButton")->click();
+    QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(503)->Name, QStringLiteral("Still here"));
+    QTest::qWait(100);
+    QStringList puts = f.sent("PUT");
+    QCOMPARE(puts, QStringList({putUrl}));
+    QVERIFY(f.service.requestsTo(QStringLiteral("DeviceTransformations")).last().body.contains("Id=\"503\""));
+}
+
+void TestSetupConfigureTransformations::removedWhilePickerOpen()
+{
+    SetupChannelsFixture f;
+    f.service.setFault(QStringLiteral(".*DeviceTransformations/503"), FakeFault{FakeFault::Delay, 200, -1});
+    answerDelete(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem B");
+    QTreeWidget *tree = list(&dialog);
+    click(tree, tree->topLevelItem(2));
+    f.prompts.answer(QMessageBox::Yes);
+    button(&dialog, "m_deviceTransformationsRemoveToolButton")->click();
+    f.prompts.answer(QDialog::Accepted, [&](QDialog *d) {
+        QVERIFY(QTest::qWaitFor([&] { return !f.store->deviceTransformations.deviceTransformationWithId(503); }, 5000));
+        auto *combo = child<QComboBox>(d, "m_transformationComboBox");
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Average")));
+    });
+    button(&dialog, "m_deviceTransformationsAddToolButton")->click();
+    QCOMPARE(rows(tree).size(), 4);
+    QVERIFY(settled(f, 2));
+    QCOMPARE(f.sent("POST"),
+             QStringList({"DeviceTransformations?device_id=100&setup_id=3&deviceTransformationTypeId=0&app_key=test-application-key"}));
+}
+
+void TestSetupConfigureTransformations::render()
+{
+    SetupChannelsFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    select(dialog, "Devices/Sensors/Stem B");
+    list(&dialog)->expandAll();
+    savePng(&dialog, QStringLiteral("setupconfiguredialog_transformations"));
+}
+
+QTEST_MAIN(TestSetupConfigureTransformations)
+#include "test_setupconfiguretransformations.moc"
