@@ -24,15 +24,6 @@
 
 namespace {
 
-// The default curve colours of the graphs, by curve number.
-QColor curveColor(int n)
-{
-    static QColor const colors[] = {Qt::blue,       QColor(0, 170, 0), QColor(255, 153, 0), Qt::red,
-                                    Qt::darkRed,    Qt::darkMagenta,   Qt::magenta,         Qt::cyan,
-                                    Qt::darkCyan,   Qt::lightGray,     Qt::darkGray,        Qt::black};
-    return colors[((n % 12) + 12) % 12];
-}
-
 double epochSeconds(QDateTime const &dateTime)
 {
     return double(dateTime.toSecsSinceEpoch());
@@ -104,7 +95,7 @@ void MainWindow::analyticsPagesSetUp()
                                                  &MainWindow::analyticsDatabasePlotWidgetKeyEvent);
     m_analyticsDatabasePlot->setObjectName(QStringLiteral("m_analyticsDatabasePlot"));
     auto databaseCurve = [this](char const *title, int color) {
-        QColor const c = curveColor(color);
+        QColor const c = dashboardGraphLineColor(color);
         return analyticsCurve(m_analyticsDatabasePlot, translate(title), c, c, 1.0, 3);
     };
     m_analyticsDatabaseTotalCurve = databaseCurve("Total (MB)", 0);
@@ -135,10 +126,10 @@ void MainWindow::analyticsPagesSetUp()
     m_analyticsApiPlot->m_plot->enableAxis(QwtPlot::yRight);
     m_analyticsApiPlot->m_plot->setAxisTitle(QwtPlot::yRight, translate("Count"));
     m_analyticsApiPlot->m_plot->setAxisTitle(QwtPlot::yLeft, translate("Min, Max, Avg & Total"));
-    QColor const blue = curveColor(0);
-    QColor const red = curveColor(3);
-    m_analyticsApiCountCurve =
-        analyticsCurve(m_analyticsApiPlot, translate("Count (->)"), curveColor(11), curveColor(11), 2.0, 3, true);
+    QColor const blue = dashboardGraphLineColor(0);
+    QColor const red = dashboardGraphLineColor(3);
+    QColor const black = dashboardGraphLineColor(11);
+    m_analyticsApiCountCurve = analyticsCurve(m_analyticsApiPlot, translate("Count (->)"), black, black, 2.0, 3, true);
     m_analyticsApiMinCurve = analyticsCurve(m_analyticsApiPlot, translate("Min"), blue, blue.lighter(150), 1.0, 3);
     m_analyticsApiMaxCurve = analyticsCurve(m_analyticsApiPlot, translate("Max"), blue, blue.lighter(150), 1.0, 3);
     m_analyticsApiAvgCurve = analyticsCurve(m_analyticsApiPlot, translate("Avg"), blue, blue, 2.0, 3);

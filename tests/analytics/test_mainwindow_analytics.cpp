@@ -12,6 +12,8 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 
+#include <qwt_symbol.h>
+
 // The analytics pages of an administrator against the fake service: what
 // each page asks for as the time bar moves, live mode, the reply branches,
 // the refreshes and the plot tools.
@@ -48,6 +50,8 @@ private slots:
     void regionOfNoWidth();
     void valueInspectorMovesTheDay();
     void itemSelectionShowsThePage();
+    void curveColours_data();
+    void curveColours();
     void renders();
     void lateRepliesOfTheLeftAccount_data();
     void lateRepliesOfTheLeftAccount();
@@ -722,6 +726,48 @@ void TestMainWindowAnalytics::itemSelectionShowsThePage()
         QTRY_COMPARE(rangesSentTo(QLatin1String(c.resource)).size(), 1);
         waitForReplies();
     }
+}
+
+void TestMainWindowAnalytics::curveColours_data()
+{
+    QTest::addColumn<QString>("curve");
+    QTest::addColumn<QColor>("line");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QColor>("symbol");
+    QTest::addColumn<int>("symbolSize");
+    QColor const blue(0, 0, 255);
+    QColor const orange(255, 153, 0);
+    QTest::newRow("database total") << "database total" << blue.lighter(150) << 1.0 << blue << 3;
+    QTest::newRow("device total") << "device total" << orange.lighter(150) << 1.0 << orange << 3;
+    QTest::newRow("API count") << "API count" << QColor(0, 0, 0) << 2.0 << QColor(0, 0, 0) << 3;
+    QTest::newRow("API avg") << "API avg" << blue.lighter(150) << 2.0 << blue << 3;
+    QTest::newRow("clicks") << "clicks" << blue.lighter(150) << 2.0 << blue << 4;
+}
+
+// The curves take the graphs' default colours by their numbers.
+void TestMainWindowAnalytics::curveColours()
+{
+    QFETCH(QString, curve);
+    QFETCH(QColor, line);
+    QFETCH(double, width);
+    QFETCH(QColor, symbol);
+    QFETCH(int, symbolSize);
+    QMap<QString, PlotCurve *> const curves = {{"database total", a->databaseTotalCurve()},
+                                               {"device total", a->databaseDeviceTotalCurve()},
+                                               {"API count", a->apiCountCurve()},
+                                               {"API avg", a->apiAvgCurve()},
+                                               {"clicks", a->clicksCurve()}};
+    PlotCurve const *shown = curves.value(curve);
+    QVERIFY(shown);
+    QCOMPARE(shown->pen().color(), line);
+    QCOMPARE(shown->pen().widthF(), width);
+    QCOMPARE(shown->pen().capStyle(), Qt::SquareCap);
+    QCOMPARE(shown->pen().joinStyle(), Qt::BevelJoin);
+    QVERIFY(shown->symbol());
+    QCOMPARE(shown->symbol()->style(), QwtSymbol::Ellipse);
+    QCOMPARE(shown->symbol()->brush().color(), symbol);
+    QCOMPARE(shown->symbol()->pen().color(), symbol);
+    QCOMPARE(shown->symbol()->size(), QSize(symbolSize, symbolSize));
 }
 
 void TestMainWindowAnalytics::renders()

@@ -1016,9 +1016,23 @@ void TestSensorNetworkPage::renders()
     m_logContent = lines(nodeId, stamps, QStringLiteral("Sensor did not answer"));
     m_commandsContent = "<NodeCommandSendStringToNode DateTime=\"2026-06-01 09:00:00\" DeviceId=\"112\" Status=\"2\" "
                         "String=\"hello\"></NodeCommandSendStringToNode>";
-    showNode();
+    // The tree's node under it, drawn the same way.
+    NavBarItem *node = gateway->item(QStringLiteral("Node bay 1"));
+    QVERIFY(node);
+    m_access->plotCurve()->setData(new PlotData(QVector<double>(), QVector<double>(), 0.0));
+    node->setSelected(true);
     QVERIFY(waitReplies(2));
+    QVERIFY(QTest::qWaitFor(
+        [this] {
+            m_demo->access->pump();
+            return m_access->plotCurve()->data()->size() > 0;
+        },
+        20000));
+    QVERIFY(QTest::qWaitFor([] { return inFlight == 0; }, 10000));
+    m_access->timeUpdate();
+    QTest::qWait(100);
     QCOMPARE(m_access->nodeCommandsProxy().rowCount(), 1);
+    QVERIFY(m_access->nodeLogProxy().rowCount() > 0);
     renderToFile(m_demo->window.get(), QStringLiteral("sensornetwork_nodepage.png"));
 }
 
