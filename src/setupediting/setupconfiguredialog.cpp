@@ -5,6 +5,7 @@
 #include "setupaddmodeldialog.h"
 #include "setupaddplantdialog.h"
 #include "setuprequestsender.h"
+#include "setuptreeindex.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -35,7 +36,8 @@ SetupConfigureDialog::SetupConfigureDialog(SettingsDialog *settingsDialog, Setup
       m_setupNodes(&settingsDialog->setupNodes),
       m_setupSensors(&settingsDialog->setupSensors),
       m_setupModels(&settingsDialog->setupModels),
-      m_sender(new SetupRequestSender(settingsDialog->authentication))
+      m_sender(new SetupRequestSender(settingsDialog->authentication)),
+      m_treeIndex(std::make_unique<SetupConfigureTreeIndex>(this))
 {
     setupUi(this);
     m_setupAddDeviceDialog = new SetupAddDeviceDialog(this, settingsDialog, setup);

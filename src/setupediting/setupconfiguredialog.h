@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class Authentication;
 class CombinedDeviceChannel;
@@ -27,6 +28,7 @@ class DeviceCategory;
 class DeviceTransformation;
 class DeviceTransformationTypes;
 class DeviceTransformations;
+class DeviceType;
 class DeviceTypes;
 class Devices;
 class Models;
@@ -61,6 +63,8 @@ class SetupAddModelDialog;
 class SetupAddPlantDialog;
 class SetupSensor;
 class SetupSensors;
+struct SetupConfigureTreeIndex;
+struct SetupTreeEntry;
 
 // Edits one setup of the store: its devices by category, its plants with the
 // devices mounted on them, its sensor network and its models. Every change
@@ -164,17 +168,34 @@ private:
     void networkReply(SetupRequestSender::Reply const &reply);
     void parseReply(QByteArray const &body);
     bool wrapperOpen(QString const &wrapper) const;
+    template<class List, class Record, class Index, class Insert>
+    void replyLinkAdded(List *list, Index &idIndex, QString const &element, Insert insert);
     template<class List, class Record>
-    void replyLinkAdded(List *list, QList<QTreeWidgetItem *> const &items, QList<Record *> const &records,
-                        QString const &element);
-    template<class List, class Record>
-    void replyLinkDates(List *list, QList<QTreeWidgetItem *> const &items, QList<Record *> const &records,
-                        QXmlStreamAttributes const &attributes);
+    void replyLinkDates(List *list, QXmlStreamAttributes const &attributes);
     void replySetupDeviceRemoved(int id);
+    template<class List, class Index, class Forget>
+    void replyRemoved(List *list, Index &idIndex, int id, Forget forgetGroup);
+
+    // ---- tree in place ----
     // Takes the item, everything below it and their entries out of every
     // list, then deletes them.
     void treeWidgetRemoveItem(QTreeWidgetItem *item);
     void treeWidgetForgetItem(QTreeWidgetItem *item);
+    // Where an item stands in the lists; null when it is in none.
+    SetupTreeEntry const *treeWidgetEntry(QTreeWidgetItem *item) const;
+    QTreeWidgetItem *treeWidgetItemOf(void const *record) const;
+    // A link the service has just stored goes in under its parent, at its
+    // sorted place, with whatever the store holds below it.
+    void treeWidgetInsertSetupGateway(SetupGateway *gateway);
+    void treeWidgetInsertSetupGatewaySensor(SetupGatewaySensor *link, QTreeWidgetItem *gatewayItem);
+    void treeWidgetInsertSetupNode(SetupNode *node, QTreeWidgetItem *gatewayItem);
+    void treeWidgetInsertSetupSensor(SetupSensor *link, QTreeWidgetItem *nodeItem);
+    void treeWidgetInsertSetupPlantDevice(SetupPlantDevice *link);
+    QTreeWidgetItem *treeWidgetNewLinkItem(int setupDeviceId);
+    void treeWidgetSetLinkBar(QTreeWidgetItem *item, QDateTime const &attached, QDateTime const &detached,
+                              QString const &format);
+    DeviceCategory *treeWidgetCategoryOf(Device *device, DeviceType **type);
+    // ---- end ----
 
     // Requests
     void send(QByteArray const &method, QString const &path, QString const &parameters, QByteArray const &body,
@@ -327,4 +348,8 @@ public:
 
     // Requests: the sender outlives the dialog while requests are in flight.
     SetupRequestSender *m_sender = nullptr;
+
+    // ---- tree index ----
+    std::unique_ptr<SetupConfigureTreeIndex> m_treeIndex;
+    // ---- end ----
 };

@@ -4,6 +4,7 @@
 #include "settingsdialog.h"
 #include "setupreplyframe.h"
 #include "setuprequestsender.h"
+#include "setuptreeindex.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -22,12 +23,6 @@ int intAttribute(QXmlStreamAttributes const &attributes, QString const &name)
 QDateTime dateTimeAttribute(QXmlStreamAttributes const &attributes, QString const &name)
 {
     return QDateTime::fromString(attributes.value(name).toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
-template<class Record>
-int indexOfRecord(QList<Record *> const &records, Record *record)
-{
-    return record ? records.indexOf(record) : -1;
 }
 
 }
@@ -150,28 +145,28 @@ bool SetupConfigureDialog::wrapperOpen(QString const &wrapper) const
     return elementPath.contains(wrapper);
 }
 
-template<class List, class Record>
-void SetupConfigureDialog::replyLinkAdded(List *list, QList<QTreeWidgetItem *> const &items,
-                                          QList<Record *> const &records, QString const &element)
+template<class List, class Record, class Index, class Insert>
+void SetupConfigureDialog::replyLinkAdded(List *list, Index &idIndex, QString const &element, Insert insert)
 {
     Record record;
     QIODevice *whole = extract(element);
     if (!whole || !record.parse(whole))
         return;  // cut off inside the record: nothing is added
     Record *stored = list->add(record);
-    treeWidgetUpdate();
-    int const position = indexOfRecord(records, stored);
-    if (position < 0)
+    idIndex.added(stored);
+    // Only the new link's items go in; selection and open branches stay.
+    insert(stored);
+    QTreeWidgetItem *item = treeWidgetItemOf(stored);
+    if (!item)
         return;
-    if (QTreeWidgetItem *parent = items.at(position)->parent()) {
+    if (QTreeWidgetItem *parent = item->parent()) {
         m_treeWidget->setCurrentItem(parent);
         parent->setExpanded(true);
     }
 }
 
 template<class List, class Record>
-void SetupConfigureDialog::replyLinkDates(List *list, QList<QTreeWidgetItem *> const &items,
-                                          QList<Record *> const &records, QXmlStreamAttributes const &attributes)
+void SetupConfigureDialog::replyLinkDates(List *list, QXmlStreamAttributes const &attributes)
 {
     if (intAttribute(attributes, QStringLiteral("Error")) != 0)
         return;
@@ -180,72 +175,50 @@ void SetupConfigureDialog::replyLinkDates(List *list, QList<QTreeWidgetItem *> c
         return;
     link->AttachedDateTime = dateTimeAttribute(attributes, QStringLiteral("AttachedDateTime"));
     link->DetachedDateTime = dateTimeAttribute(attributes, QStringLiteral("DetachedDateTime"));
-    int const position = indexOfRecord(records, link);
-    if (position >= 0)
-        treeWidgetItemUpdateDateTimeRange(items.at(position), link->AttachedDateTime, link->DetachedDateTime);
+    if (QTreeWidgetItem *item = treeWidgetItemOf(link))
+        treeWidgetItemUpdateDateTimeRange(item, link->AttachedDateTime, link->DetachedDateTime);
 }
 
-void SetupConfigureDialog::treeWidgetForgetItem(QTreeWidgetItem *item)
+template<class List, class Index, class Forget>
+void SetupConfigureDialog::replyRemoved(List *list, Index &idIndex, int id, Forget forgetGroup)
 {
-    for (int i = 0; i < item->childCount(); ++i)
-        treeWidgetForgetItem(item->child(i));
-    auto forget = [item](QList<QTreeWidgetItem *> &items, auto &records) {
-        int const position = items.indexOf(item);
-        if (position >= 0) {
-            items.removeAt(position);
-            records.removeAt(position);
-        }
-    };
-    forget(m_setupDeviceItems, m_itemSetupDevices);
-    forget(m_setupPlantItems, m_itemSetupPlants);
-    forget(m_setupPlantDeviceItems, m_itemSetupPlantDevices);
-    forget(m_setupGatewayItems, m_itemSetupGateways);
-    forget(m_setupGatewaySensorItems, m_itemSetupGatewaySensors);
-    forget(m_setupNodeItems, m_itemSetupNodes);
-    forget(m_setupSensorItems, m_itemSetupSensors);
-    forget(m_setupModelItems, m_itemSetupModels);
-    m_deviceCategoryItems.removeAll(item);
-}
-
-void SetupConfigureDialog::treeWidgetRemoveItem(QTreeWidgetItem *item)
-{
-    if (!item)
+    if (!idIndex.withId(id))
         return;
-    treeWidgetForgetItem(item);
-    delete item;  // with its children and their bars
+    // Every record of the Id leaves the list, so the item of each goes.
+    auto const gone = list->filtered([id](auto const &r) { return r.Id == id; });
+    for (auto *record : gone)
+        if (QTreeWidgetItem *item = treeWidgetItemOf(record))
+            treeWidgetRemoveItem(item);
+    int const before = list->size();
+    list->remove(id);
+    idIndex.removed(id, before);
+    for (auto *record : gone)
+        forgetGroup(record, before);
 }
 
 void SetupConfigureDialog::replySetupDeviceRemoved(int id)
 {
-    SetupDevice *setupDevice = m_setupDevices->setupDeviceWithId(id);
+    SetupConfigureTreeIndex &index = *m_treeIndex;
+    SetupDevice *setupDevice = index.setupDevices.withId(id);
     if (!setupDevice)
         return;
-    int const position = m_itemSetupDevices.indexOf(setupDevice);
-    if (position >= 0) {
-        QTreeWidgetItem *item = m_setupDeviceItems.at(position);
+    for (SetupDevice *record : m_setupDevices->filtered([id](SetupDevice const &r) { return r.Id == id; })) {
+        QTreeWidgetItem *item = treeWidgetItemOf(record);
+        if (!item)
+            continue;
         QTreeWidgetItem *categoryItem = item->parent();
         treeWidgetRemoveItem(item);
         if (categoryItem && categoryItem != m_devicesTreeWidgetItem && categoryItem->childCount() == 0)
             treeWidgetRemoveItem(categoryItem);
     }
-    // Its links would name a setup device the store no longer holds.
-    auto dropLinks = [&](QList<QTreeWidgetItem *> const &items, auto const &records) {
-        QList<QTreeWidgetItem *> gone;
-        for (int i = 0; i < records.size(); ++i)
-            if (records.at(i) && records.at(i)->SetupDeviceId == id)
-                gone.append(items.at(i));
-        for (QTreeWidgetItem *item : gone)
-            if (m_setupPlantDeviceItems.contains(item) || m_setupGatewayItems.contains(item)
-                || m_setupGatewaySensorItems.contains(item) || m_setupNodeItems.contains(item)
-                || m_setupSensorItems.contains(item))
-                treeWidgetRemoveItem(item);
-    };
-    dropLinks(m_setupPlantDeviceItems, m_itemSetupPlantDevices);
-    dropLinks(m_setupGatewayItems, m_itemSetupGateways);
-    dropLinks(m_setupGatewaySensorItems, m_itemSetupGatewaySensors);
-    dropLinks(m_setupNodeItems, m_itemSetupNodes);
-    dropLinks(m_setupSensorItems, m_itemSetupSensors);
+    // Its links would name a setup device the store no longer holds; a
+    // gateway's or node's item takes the items below it along.
+    for (QTreeWidgetItem *item : index.linkItemsBySetupDevice.values(id))
+        if (treeWidgetEntry(item))
+            treeWidgetRemoveItem(item);
+    int const before = m_setupDevices->size();
     m_setupDevices->remove(id);
+    index.setupDevices.removed(id, before);
 }
 
 bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attributes)
@@ -261,55 +234,63 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
     if (replyCombinedDeviceChannel(name, attributes) || replyDeviceTransformation(name, attributes))
         return true;
 
-    // Removal of a record by its Id: its item, what hangs below it, then the
-    // record itself.
-    auto removed = [&](auto *list, QList<QTreeWidgetItem *> const &items, auto const &records) {
-        int const id = intAttribute(attributes, QStringLiteral("Id"));
-        auto *record = list->withId(id);
-        if (!record)
-            return;
-        int const position = records.indexOf(record);
-        if (position >= 0)
-            treeWidgetRemoveItem(items.at(position));
-        list->remove(id);
+    SetupConfigureTreeIndex &index = *m_treeIndex;
+    int const id = intAttribute(attributes, QStringLiteral("Id"));
+    // Removals from lists that are also indexed by parent tell that index.
+    auto noGroup = [](void const *, int) {};
+    auto group = [](auto &groupIndex) {
+        return [&groupIndex](auto const *record, int before) { groupIndex.removed(record, before); };
     };
+    auto gatewayItemOf = [&](int gatewayId) { return treeWidgetItemOf(index.setupGateways.withId(gatewayId)); };
 
     if (name == QLatin1String("SetupDevice")) {
         if (wrapperOpen(QStringLiteral("SetupDevicesDeleteWithId")))
-            replySetupDeviceRemoved(intAttribute(attributes, QStringLiteral("Id")));
+            replySetupDeviceRemoved(id);
         else if (wrapperOpen(QStringLiteral("SetupDevicesPut")))
             replyPutAnswered("SetupDevices", attributes);
     } else if (name == QLatin1String("SetupGateway")) {
         if (wrapperOpen(QStringLiteral("SetupGatewaysPost")))
-            replyLinkAdded(m_setupGateways, m_setupGatewayItems, m_itemSetupGateways, name);
+            replyLinkAdded<SetupGateways, SetupGateway>(m_setupGateways, index.setupGateways, name,
+                                                        [&](SetupGateway *link) { treeWidgetInsertSetupGateway(link); });
         else if (wrapperOpen(QStringLiteral("SetupGatewaysDeleteWithId")))
-            removed(m_setupGateways, m_setupGatewayItems, m_itemSetupGateways);
+            replyRemoved(m_setupGateways, index.setupGateways, id, noGroup);
         else if (wrapperOpen(QStringLiteral("SetupGatewaysPut")))
-            replyLinkDates(m_setupGateways, m_setupGatewayItems, m_itemSetupGateways, attributes);
+            replyLinkDates<SetupGateways, SetupGateway>(m_setupGateways, attributes);
     } else if (name == QLatin1String("SetupGatewaySensor")) {
         if (wrapperOpen(QStringLiteral("SetupGatewaySensorsPost")))
-            replyLinkAdded(m_setupGatewaySensors, m_setupGatewaySensorItems, m_itemSetupGatewaySensors, name);
+            replyLinkAdded<SetupGatewaySensors, SetupGatewaySensor>(
+                m_setupGatewaySensors, index.setupGatewaySensors, name, [&](SetupGatewaySensor *link) {
+                    index.gatewaySensorsByGateway.added(link);
+                    treeWidgetInsertSetupGatewaySensor(link, gatewayItemOf(link->SetupGatewayId));
+                });
         else if (wrapperOpen(QStringLiteral("SetupGatewaySensorsDeleteWithId")))
-            removed(m_setupGatewaySensors, m_setupGatewaySensorItems, m_itemSetupGatewaySensors);
+            replyRemoved(m_setupGatewaySensors, index.setupGatewaySensors, id,
+                         group(index.gatewaySensorsByGateway));
         else if (wrapperOpen(QStringLiteral("SetupGatewaySensorsPut")))
-            replyLinkDates(m_setupGatewaySensors, m_setupGatewaySensorItems, m_itemSetupGatewaySensors, attributes);
+            replyLinkDates<SetupGatewaySensors, SetupGatewaySensor>(m_setupGatewaySensors, attributes);
     } else if (name == QLatin1String("SetupNode")) {
         if (wrapperOpen(QStringLiteral("SetupNodesPost")))
-            replyLinkAdded(m_setupNodes, m_setupNodeItems, m_itemSetupNodes, name);
+            replyLinkAdded<SetupNodes, SetupNode>(m_setupNodes, index.setupNodes, name, [&](SetupNode *link) {
+                index.nodesByGateway.added(link);
+                treeWidgetInsertSetupNode(link, gatewayItemOf(link->SetupGatewayId));
+            });
         else if (wrapperOpen(QStringLiteral("SetupNodesDeleteWithId")))
-            removed(m_setupNodes, m_setupNodeItems, m_itemSetupNodes);
+            replyRemoved(m_setupNodes, index.setupNodes, id, group(index.nodesByGateway));
         else if (wrapperOpen(QStringLiteral("SetupNodesPut")))
-            replyLinkDates(m_setupNodes, m_setupNodeItems, m_itemSetupNodes, attributes);
+            replyLinkDates<SetupNodes, SetupNode>(m_setupNodes, attributes);
     } else if (name == QLatin1String("SetupSensor")) {
         if (wrapperOpen(QStringLiteral("SetupSensorsPost")))
-            replyLinkAdded(m_setupSensors, m_setupSensorItems, m_itemSetupSensors, name);
+            replyLinkAdded<SetupSensors, SetupSensor>(m_setupSensors, index.setupSensors, name, [&](SetupSensor *link) {
+                index.sensorsByNode.added(link);
+                treeWidgetInsertSetupSensor(link, treeWidgetItemOf(index.setupNodes.withId(link->SetupNodeId)));
+            });
         else if (wrapperOpen(QStringLiteral("SetupSensorsDeleteWithId")))
-            removed(m_setupSensors, m_setupSensorItems, m_itemSetupSensors);
+            replyRemoved(m_setupSensors, index.setupSensors, id, group(index.sensorsByNode));
         else if (wrapperOpen(QStringLiteral("SetupSensorsPut")))
-            replyLinkDates(m_setupSensors, m_setupSensorItems, m_itemSetupSensors, attributes);
+            replyLinkDates<SetupSensors, SetupSensor>(m_setupSensors, attributes);
     } else if (name == QLatin1String("SetupPlant")) {
         if (wrapperOpen(QStringLiteral("SetupPlantsDeleteWithId")))
-            removed(m_setupPlants, m_setupPlantItems, m_itemSetupPlants);
+            replyRemoved(m_setupPlants, index.setupPlants, id, noGroup);
         else if (wrapperOpen(QStringLiteral("SetupPlantsPut")) && replyPutAnswered("SetupPlants", attributes))
             replyReread(m_setupPlants, name, attributes, [this](int id) {
                 SetupPlant *setupPlant = m_setupPlants->setupPlantWithId(id);
@@ -324,12 +305,17 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
             replyPutAnswered("Devices", attributes);
     } else if (name == QLatin1String("SetupPlantDevice")) {
         if (wrapperOpen(QStringLiteral("SetupPlantDevicesPost")))
-            replyLinkAdded(m_setupPlantDevices, m_setupPlantDeviceItems, m_itemSetupPlantDevices, name);
+            replyLinkAdded<SetupPlantDevices, SetupPlantDevice>(
+                m_setupPlantDevices, index.setupPlantDevices, name, [&](SetupPlantDevice *link) {
+                    index.plantDevicesByPlant.added(link);
+                    treeWidgetInsertSetupPlantDevice(link);
+                });
         else if (wrapperOpen(QStringLiteral("SetupPlantDevicesDeleteWithId")))
-            removed(m_setupPlantDevices, m_setupPlantDeviceItems, m_itemSetupPlantDevices);
+            replyRemoved(m_setupPlantDevices, index.setupPlantDevices, id,
+                         group(index.plantDevicesByPlant));
     } else if (name == QLatin1String("SetupModel")) {
         if (wrapperOpen(QStringLiteral("SetupModelsDeleteWithId")))
-            removed(m_setupModels, m_setupModelItems, m_itemSetupModels);
+            replyRemoved(m_setupModels, index.setupModels, id, noGroup);
         else if (wrapperOpen(QStringLiteral("SetupModelsPut")) && replyPutAnswered("SetupModels", attributes))
             replyReread(m_setupModels, name, attributes, [this](int id) {
                 SetupModel *setupModel = m_setupModels->setupModelWithId(id);

@@ -1,5 +1,7 @@
 #include "setupconfiguredialog.h"
 
+#include "setuptreeindex.h"
+
 #include <QTreeWidgetItem>
 
 void SetupConfigureDialog::treeWidgetCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous)
@@ -23,20 +25,22 @@ void SetupConfigureDialog::treeWidgetCurrentItemChanged(QTreeWidgetItem *current
         bool remove;
         QWidget *page;
     };
+    SetupTreeEntry const *entry = treeWidgetEntry(current);
+    auto is = [entry](SetupTreeKind kind) { return entry && entry->kind == kind; };
     Kind const kinds[] = {
         {current == m_devicesTreeWidgetItem, true, false, nullptr},
         {m_deviceCategoryItems.contains(current), false, false, nullptr},
-        {m_setupDeviceItems.contains(current), false, true, m_deviceWidget},
+        {is(SetupTreeKind::SetupDevice), false, true, m_deviceWidget},
         {current == m_plantsTreeWidgetItem, true, false, nullptr},
-        {m_setupPlantItems.contains(current), true, true, m_plantWidget},
-        {m_setupPlantDeviceItems.contains(current), false, true, m_deviceWidget},
+        {is(SetupTreeKind::SetupPlant), true, true, m_plantWidget},
+        {is(SetupTreeKind::PlantDevice), false, true, m_deviceWidget},
         {current == m_sensorNetworkTreeWidgetItem, true, false, nullptr},
-        {m_setupGatewayItems.contains(current), true, true, m_deviceWidget},
-        {m_setupGatewaySensorItems.contains(current), false, true, m_deviceWidget},
-        {m_setupNodeItems.contains(current), true, true, m_deviceWidget},
-        {m_setupSensorItems.contains(current), false, true, m_deviceWidget},
+        {is(SetupTreeKind::Gateway), true, true, m_deviceWidget},
+        {is(SetupTreeKind::GatewaySensor), false, true, m_deviceWidget},
+        {is(SetupTreeKind::Node), true, true, m_deviceWidget},
+        {is(SetupTreeKind::Sensor), false, true, m_deviceWidget},
         {current == m_modelsTreeWidgetItem, true, false, nullptr},
-        {m_setupModelItems.contains(current), false, true, m_modelWidget},
+        {is(SetupTreeKind::Model), false, true, m_modelWidget},
     };
     for (Kind const &kind : kinds) {
         if (!kind.matches)

@@ -2,6 +2,7 @@
 
 #include "datetimerangewidget.h"
 #include "settingsdialog.h"
+#include "setuptreeindex.h"
 
 #include <QHash>
 #include <QLocale>
@@ -29,26 +30,101 @@ void deleteChildren(QTreeWidgetItem *parent)
     qDeleteAll(children);
 }
 
-// Lookups made once per rebuild instead of one scan per record.
-template<class List, class Record>
-QHash<int, Record *> indexById(List *list)
+// The item lists of one kind, each entry also in the index. Removal moves
+// the last entry into the hole: positions are not an order.
+template<class Record>
+void mapAppend(SetupConfigureTreeIndex &index, SetupTreeKind kind, QList<QTreeWidgetItem *> &items,
+               QList<Record *> &records, QTreeWidgetItem *item, Record *record, int setupDeviceId)
 {
-    QHash<int, Record *> index;
-    index.reserve(list->size());
-    for (int i = list->size() - 1; i >= 0; --i)  // the first of equal Ids wins
-        if (Record *r = list->item(i))
-            index.insert(r->Id, r);
-    return index;
+    index.entries.insert(item, SetupTreeEntry{kind, items.size(), setupDeviceId});
+    items.append(item);
+    records.append(record);
+    index.recordItems.insert(record, item);
+    if (kind != SetupTreeKind::SetupDevice)
+        index.linkItemsBySetupDevice.insert(setupDeviceId, item);
 }
 
-template<class List, class Record, class Key>
-QHash<int, QList<Record *>> groupBy(List *list, Key key)
+template<class Record>
+void mapRemove(SetupConfigureTreeIndex &index, QList<QTreeWidgetItem *> &items, QList<Record *> &records,
+               QTreeWidgetItem *item, SetupTreeEntry entry)
 {
-    QHash<int, QList<Record *>> groups;
-    for (int i = 0; i < list->size(); ++i)
-        if (Record *r = list->item(i))
-            groups[key(*r)].append(r);
-    return groups;
+    int position = entry.position;
+    if (position < 0 || position >= items.size() || items.at(position) != item)
+        position = items.indexOf(item);  // the lists were changed behind the index
+    index.entries.remove(item);
+    index.linkItemsBySetupDevice.remove(entry.setupDeviceId, item);
+    if (position < 0)
+        return;
+    auto recordItem = index.recordItems.find(records.at(position));
+    if (recordItem != index.recordItems.end() && recordItem.value() == item)
+        index.recordItems.erase(recordItem);
+    int const last = items.size() - 1;
+    if (position != last) {
+        items[position] = items.at(last);
+        records[position] = records.at(last);
+        auto moved = index.entries.find(items.at(position));
+        if (moved != index.entries.end())
+            moved->position = position;
+    }
+    items.removeLast();
+    records.removeLast();
+}
+
+// Empties the lists of one kind and their entries in the index.
+template<class Record>
+void mapClear(SetupConfigureTreeIndex &index, QList<QTreeWidgetItem *> &items, QList<Record *> &records)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        auto const entry = index.entries.constFind(items.at(i));
+        if (entry != index.entries.constEnd()) {
+            index.linkItemsBySetupDevice.remove(entry->setupDeviceId, items.at(i));
+            index.entries.erase(entry);
+        }
+        index.recordItems.remove(records.at(i));
+    }
+    items.clear();
+    records.clear();
+}
+
+// Puts a new child where a fresh rebuild puts it: after every sibling that
+// does not sort after it (the rebuild's sort is stable and new records come
+// last in their list). A rebuild adds a gateway's sensors before its nodes,
+// so a new gateway sensor goes before nodes of equal text (`beforeNodes`).
+//
+// Qt walks every persistent index of the model (one per date bar) when a
+// row goes in anywhere but at the end, while a sort of one parent's children
+// only moves the indexes of those children. So the child is appended, and the
+// parent's children sorted when it does not belong at the end.
+void insertSorted(QTreeWidgetItem *parent, QTreeWidgetItem *item, SetupConfigureTreeIndex const &index,
+                  bool beforeNodes = false)
+{
+    int low = 0;
+    int high = parent->childCount();
+    while (low < high) {
+        int const middle = (low + high) / 2;
+        if (*item < *parent->child(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    int equalNodes = 0;
+    if (beforeNodes) {
+        QString const text = item->text(0);
+        while (low - equalNodes > 0 && parent->child(low - equalNodes - 1)->text(0) == text) {
+            auto const entry = index.entries.constFind(parent->child(low - equalNodes - 1));
+            if (entry == index.entries.constEnd() || entry->kind != SetupTreeKind::Node)
+                break;
+            ++equalNodes;
+        }
+    }
+    if (equalNodes > 0) {
+        parent->insertChild(low - equalNodes, item);  // rare: the sort would put it after those nodes
+        return;
+    }
+    bool const last = low == parent->childCount();
+    parent->addChild(item);
+    if (!last)
+        parent->sortChildren(0, Qt::AscendingOrder);
 }
 
 }
@@ -119,47 +195,26 @@ void SetupConfigureDialog::treeWidgetUpdate()
         ~Resume() { tree->setUpdatesEnabled(true); }
     } const resume{m_treeWidget};
 
-    QHash<int, Device *> const devices = indexById<Devices, Device>(m_devices);
-    QHash<int, DeviceType *> const deviceTypes = indexById<DeviceTypes, DeviceType>(m_deviceTypes);
-    QHash<int, DeviceCategory *> const categories = indexById<DeviceCategories, DeviceCategory>(m_deviceCategories);
-    QHash<int, SetupDevice *> const setupDevices = indexById<SetupDevices, SetupDevice>(m_setupDevices);
-
-    // The category of a device and the tooltip lines after it; false when
-    // the device is not of a kind shown with a category.
-    auto categoryOf = [&](Device const *device, DeviceCategory **category, DeviceType **type) {
-        *category = nullptr;
-        *type = nullptr;
-        if (device->Type == 1) {
-            *category = categories.value(device->CombinedDeviceCategoryId);
-            return *category != nullptr;
-        }
-        if (device->Type != 0)
-            return false;
-        *type = deviceTypes.value(device->DeviceTypeId);
-        if (!*type)
-            return false;
-        *category = categories.value((*type)->DeviceCategoryId);
-        return *category != nullptr;
-    };
+    SetupConfigureTreeIndex &index = *m_treeIndex;
+    index.invalidate();
 
     // Devices
-    m_setupDeviceItems.clear();
-    m_itemSetupDevices.clear();
+    mapClear(index, m_setupDeviceItems, m_itemSetupDevices);
     m_deviceCategoryItems.clear();
+    index.categoryItemsByName.clear();
     deleteChildren(m_devicesTreeWidgetItem);
-    QHash<QString, QTreeWidgetItem *> categoryItems;
     for (int i = 0; i < m_setupDevices->size(); ++i) {
         SetupDevice *setupDevice = m_setupDevices->setupDevice(i);
         if (!setupDevice || setupDevice->SetupId != setupId)
             continue;
-        Device *device = devices.value(setupDevice->DeviceId);
+        Device *device = index.devices.withId(setupDevice->DeviceId);
         if (!device)
             continue;
-        DeviceCategory *category = nullptr;
         DeviceType *type = nullptr;
-        if (!categoryOf(device, &category, &type))
+        DeviceCategory *category = treeWidgetCategoryOf(device, &type);
+        if (!category)
             continue;
-        QTreeWidgetItem *&categoryItem = categoryItems[category->Name];
+        QTreeWidgetItem *&categoryItem = index.categoryItemsByName[category->Name];
         if (!categoryItem) {
             categoryItem = new QTreeWidgetItem(QStringList(category->Name));
             m_devicesTreeWidgetItem->addChild(categoryItem);
@@ -177,8 +232,8 @@ void SetupConfigureDialog::treeWidgetUpdate()
                             + bar->rangeTill.toString(format));
             m_treeWidget->setItemWidget(item, 1, bar);
         }
-        m_setupDeviceItems.append(item);
-        m_itemSetupDevices.append(setupDevice);
+        mapAppend(index, SetupTreeKind::SetupDevice, m_setupDeviceItems, m_itemSetupDevices, item, setupDevice,
+                  setupDevice->Id);
     }
     for (QTreeWidgetItem *categoryItem : qAsConst(m_deviceCategoryItems))
         categoryItem->sortChildren(0, Qt::AscendingOrder);
@@ -186,115 +241,73 @@ void SetupConfigureDialog::treeWidgetUpdate()
     m_devicesTreeWidgetItem->setExpanded(m_devicesTreeWidgetItem->childCount() > 0);
 
     // Plants
-    m_setupPlantItems.clear();
-    m_itemSetupPlants.clear();
-    m_setupPlantDeviceItems.clear();
-    m_itemSetupPlantDevices.clear();
+    mapClear(index, m_setupPlantItems, m_itemSetupPlants);
+    mapClear(index, m_setupPlantDeviceItems, m_itemSetupPlantDevices);
     deleteChildren(m_plantsTreeWidgetItem);
-    QHash<int, Plant *> const plants = indexById<Plants, Plant>(m_plants);
-    QHash<int, PlantType *> const plantTypes = indexById<PlantTypes, PlantType>(m_plantTypes);
-    QHash<int, QList<SetupPlantDevice *>> const plantDevices = groupBy<SetupPlantDevices, SetupPlantDevice>(
-        m_setupPlantDevices, [](SetupPlantDevice const &r) { return r.SetupPlantId; });
     for (int i = 0; i < m_setupPlants->size(); ++i) {
         SetupPlant *setupPlant = m_setupPlants->setupPlant(i);
         if (!setupPlant || setupPlant->SetupId != setupId)
             continue;
-        Plant *plant = plants.value(setupPlant->PlantId);
-        PlantType *plantType = plant ? plantTypes.value(plant->PlantTypeId) : nullptr;
+        Plant *plant = index.plants.withId(setupPlant->PlantId);
+        PlantType *plantType = plant ? index.plantTypes.withId(plant->PlantTypeId) : nullptr;
         if (!plantType)
             continue;
         auto *item = new QTreeWidgetItem(QStringList(setupPlant->Name));
         item->setToolTip(0, plantType->commonAndScientificName());
         m_plantsTreeWidgetItem->addChild(item);
-        m_setupPlantItems.append(item);
-        m_itemSetupPlants.append(setupPlant);
-        for (SetupPlantDevice *link : plantDevices.value(setupPlant->Id)) {
-            SetupDevice *setupDevice = setupDevices.value(link->SetupDeviceId);
+        mapAppend(index, SetupTreeKind::SetupPlant, m_setupPlantItems, m_itemSetupPlants, item, setupPlant, -1);
+        for (SetupPlantDevice *link : index.plantDevicesByPlant.children(setupPlant->Id)) {
+            SetupDevice *setupDevice = index.setupDevices.withId(link->SetupDeviceId);
             if (!setupDevice)
                 continue;
             auto *child = new QTreeWidgetItem(QStringList(setupDevice->Name));
             item->addChild(child);
-            m_setupPlantDeviceItems.append(child);
-            m_itemSetupPlantDevices.append(link);
+            mapAppend(index, SetupTreeKind::PlantDevice, m_setupPlantDeviceItems, m_itemSetupPlantDevices, child, link,
+                      link->SetupDeviceId);
         }
         item->sortChildren(0, Qt::AscendingOrder);
     }
     m_plantsTreeWidgetItem->sortChildren(0, Qt::AscendingOrder);
 
     // Sensor Network
-    m_setupGatewayItems.clear();
-    m_itemSetupGateways.clear();
-    m_setupGatewaySensorItems.clear();
-    m_itemSetupGatewaySensors.clear();
-    m_setupNodeItems.clear();
-    m_itemSetupNodes.clear();
-    m_setupSensorItems.clear();
-    m_itemSetupSensors.clear();
+    mapClear(index, m_setupGatewayItems, m_itemSetupGateways);
+    mapClear(index, m_setupGatewaySensorItems, m_itemSetupGatewaySensors);
+    mapClear(index, m_setupNodeItems, m_itemSetupNodes);
+    mapClear(index, m_setupSensorItems, m_itemSetupSensors);
     deleteChildren(m_sensorNetworkTreeWidgetItem);
-    QHash<int, QList<SetupGatewaySensor *>> const gatewaySensors = groupBy<SetupGatewaySensors, SetupGatewaySensor>(
-        m_setupGatewaySensors, [](SetupGatewaySensor const &r) { return r.SetupGatewayId; });
-    QHash<int, QList<SetupNode *>> const nodes = groupBy<SetupNodes, SetupNode>(
-        m_setupNodes, [](SetupNode const &r) { return r.SetupGatewayId; });
-    QHash<int, QList<SetupSensor *>> const sensors = groupBy<SetupSensors, SetupSensor>(
-        m_setupSensors, [](SetupSensor const &r) { return r.SetupNodeId; });
-    QList<QTreeWidgetItem *> parentsToSort;
-    // The item of one link, or null when it is not shown.
-    auto resolve = [&](QTreeWidgetItem *parent, int setupDeviceId, QDateTime const &attached,
-                       QDateTime const &detached) -> QTreeWidgetItem * {
-        SetupDevice *setupDevice = setupDevices.value(setupDeviceId);
-        if (!setupDevice || setupDevice->SetupId != setupId)
+    // The item of one link, appended below its parent, or null when the link
+    // is not shown.
+    auto linkItem = [&](QTreeWidgetItem *parent, auto *link) -> QTreeWidgetItem * {
+        QTreeWidgetItem *item = treeWidgetNewLinkItem(link->SetupDeviceId);
+        if (!item)
             return nullptr;
-        Device *device = devices.value(setupDevice->DeviceId);
-        if (!device)
-            return nullptr;
-        DeviceCategory *category = nullptr;
-        DeviceType *type = nullptr;
-        QString tip;
-        if (device->Type == 0 || device->Type == 1) {
-            if (!categoryOf(device, &category, &type))
-                return nullptr;
-            tip = QStringLiteral("Device category: ") + category->Name + QStringLiteral("\nDevice type: ")
-                + (type ? type->Name : QStringLiteral("Combined device"));
-        }
-        auto *item = new QTreeWidgetItem(QStringList(setupDevice->Name));
         parent->addChild(item);
-        if (!tip.isEmpty())
-            item->setToolTip(0, tip);
-        DateTimeRangeWidget *bar = newDateTimeRangeWidgetForSensorNetworkDevice(attached, detached);
-        bar->setToolTip(QStringLiteral("Attached from ") + bar->rangeFrom.toString(format) + QStringLiteral(" till ")
-                        + bar->rangeTill.toString(format));
-        m_treeWidget->setItemWidget(item, 1, bar);
+        treeWidgetSetLinkBar(item, link->AttachedDateTime, link->DetachedDateTime, format);
         return item;
     };
     for (int i = 0; i < m_setupGateways->size(); ++i) {
         SetupGateway *gateway = m_setupGateways->setupGateway(i);
         if (!gateway)
             continue;
-        QTreeWidgetItem *gatewayItem = resolve(m_sensorNetworkTreeWidgetItem, gateway->SetupDeviceId,
-                                               gateway->AttachedDateTime, gateway->DetachedDateTime);
+        QTreeWidgetItem *gatewayItem = linkItem(m_sensorNetworkTreeWidgetItem, gateway);
         if (!gatewayItem)
             continue;
-        m_setupGatewayItems.append(gatewayItem);
-        m_itemSetupGateways.append(gateway);
-        for (SetupGatewaySensor *link : gatewaySensors.value(gateway->Id))
-            if (QTreeWidgetItem *item = resolve(gatewayItem, link->SetupDeviceId, link->AttachedDateTime,
-                                                link->DetachedDateTime)) {
-                m_setupGatewaySensorItems.append(item);
-                m_itemSetupGatewaySensors.append(link);
-            }
-        for (SetupNode *node : nodes.value(gateway->Id)) {
-            QTreeWidgetItem *nodeItem = resolve(gatewayItem, node->SetupDeviceId, node->AttachedDateTime,
-                                                node->DetachedDateTime);
+        mapAppend(index, SetupTreeKind::Gateway, m_setupGatewayItems, m_itemSetupGateways, gatewayItem, gateway,
+                  gateway->SetupDeviceId);
+        for (SetupGatewaySensor *link : index.gatewaySensorsByGateway.children(gateway->Id))
+            if (QTreeWidgetItem *item = linkItem(gatewayItem, link))
+                mapAppend(index, SetupTreeKind::GatewaySensor, m_setupGatewaySensorItems, m_itemSetupGatewaySensors,
+                          item, link, link->SetupDeviceId);
+        for (SetupNode *node : index.nodesByGateway.children(gateway->Id)) {
+            QTreeWidgetItem *nodeItem = linkItem(gatewayItem, node);
             if (!nodeItem)
                 continue;
-            m_setupNodeItems.append(nodeItem);
-            m_itemSetupNodes.append(node);
-            for (SetupSensor *link : sensors.value(node->Id))
-                if (QTreeWidgetItem *item = resolve(nodeItem, link->SetupDeviceId, link->AttachedDateTime,
-                                                    link->DetachedDateTime)) {
-                    m_setupSensorItems.append(item);
-                    m_itemSetupSensors.append(link);
-                }
+            mapAppend(index, SetupTreeKind::Node, m_setupNodeItems, m_itemSetupNodes, nodeItem, node,
+                      node->SetupDeviceId);
+            for (SetupSensor *link : index.sensorsByNode.children(node->Id))
+                if (QTreeWidgetItem *item = linkItem(nodeItem, link))
+                    mapAppend(index, SetupTreeKind::Sensor, m_setupSensorItems, m_itemSetupSensors, item, link,
+                              link->SetupDeviceId);
             nodeItem->sortChildren(0, Qt::AscendingOrder);
         }
         gatewayItem->sortChildren(0, Qt::AscendingOrder);
@@ -303,70 +316,235 @@ void SetupConfigureDialog::treeWidgetUpdate()
 
     // Models: every setup model the store holds, as the service sends only
     // those of the loaded setups; filtered by setup all the same.
-    m_setupModelItems.clear();
-    m_itemSetupModels.clear();
+    mapClear(index, m_setupModelItems, m_itemSetupModels);
     deleteChildren(m_modelsTreeWidgetItem);
-    QHash<int, Model *> const models = indexById<Models, Model>(m_models);
     for (int i = 0; i < m_setupModels->size(); ++i) {
         SetupModel *setupModel = m_setupModels->setupModel(i);
         if (!setupModel || setupModel->SetupId != setupId)
             continue;
-        Model *model = models.value(setupModel->ModelId);
+        Model *model = index.models.withId(setupModel->ModelId);
         if (!model)
             continue;
         auto *item = new QTreeWidgetItem(QStringList(setupModel->Name));
         item->setToolTip(0, QStringLiteral("Model: ") + model->Name + QStringLiteral(" (v")
                                 + QString::number(model->Version) + QLatin1Char(')'));
         m_modelsTreeWidgetItem->addChild(item);
-        m_setupModelItems.append(item);
-        m_itemSetupModels.append(setupModel);
+        mapAppend(index, SetupTreeKind::Model, m_setupModelItems, m_itemSetupModels, item, setupModel, -1);
     }
     m_modelsTreeWidgetItem->sortChildren(0, Qt::AscendingOrder);
+}
+
+DeviceCategory *SetupConfigureDialog::treeWidgetCategoryOf(Device *device, DeviceType **type)
+{
+    *type = nullptr;
+    if (!device)
+        return nullptr;
+    if (device->Type == 1)
+        return m_treeIndex->deviceCategories.withId(device->CombinedDeviceCategoryId);
+    if (device->Type != 0)
+        return nullptr;
+    *type = m_treeIndex->deviceTypes.withId(device->DeviceTypeId);
+    return *type ? m_treeIndex->deviceCategories.withId((*type)->DeviceCategoryId) : nullptr;
+}
+
+QTreeWidgetItem *SetupConfigureDialog::treeWidgetNewLinkItem(int setupDeviceId)
+{
+    SetupDevice *setupDevice = m_treeIndex->setupDevices.withId(setupDeviceId);
+    if (!setupDevice || setupDevice->SetupId != m_setup->Id)
+        return nullptr;
+    Device *device = m_treeIndex->devices.withId(setupDevice->DeviceId);
+    if (!device)
+        return nullptr;
+    QString tip;
+    // Devices of other kinds are shown without category and type.
+    if (device->Type == 0 || device->Type == 1) {
+        DeviceType *type = nullptr;
+        DeviceCategory *category = treeWidgetCategoryOf(device, &type);
+        if (!category)
+            return nullptr;
+        tip = QStringLiteral("Device category: ") + category->Name + QStringLiteral("\nDevice type: ")
+            + (type ? type->Name : QStringLiteral("Combined device"));
+    }
+    auto *item = new QTreeWidgetItem(QStringList(setupDevice->Name));
+    if (!tip.isEmpty())
+        item->setToolTip(0, tip);
+    return item;
+}
+
+void SetupConfigureDialog::treeWidgetSetLinkBar(QTreeWidgetItem *item, QDateTime const &attached,
+                                                QDateTime const &detached, QString const &format)
+{
+    DateTimeRangeWidget *bar = newDateTimeRangeWidgetForSensorNetworkDevice(attached, detached);
+    bar->setToolTip(QStringLiteral("Attached from ") + bar->rangeFrom.toString(format) + QStringLiteral(" till ")
+                    + bar->rangeTill.toString(format));
+    m_treeWidget->setItemWidget(item, 1, bar);
+}
+
+void SetupConfigureDialog::treeWidgetInsertSetupGateway(SetupGateway *gateway)
+{
+    if (!gateway)
+        return;
+    SetupConfigureTreeIndex &index = *m_treeIndex;
+    QTreeWidgetItem *item = treeWidgetNewLinkItem(gateway->SetupDeviceId);
+    if (!item)
+        return;
+    insertSorted(m_sensorNetworkTreeWidgetItem, item, index);
+    treeWidgetSetLinkBar(item, gateway->AttachedDateTime, gateway->DetachedDateTime, tooltipFormat());
+    mapAppend(index, SetupTreeKind::Gateway, m_setupGatewayItems, m_itemSetupGateways, item, gateway,
+              gateway->SetupDeviceId);
+    // What the store already holds below it, in the order of a rebuild.
+    for (SetupGatewaySensor *link : index.gatewaySensorsByGateway.children(gateway->Id))
+        treeWidgetInsertSetupGatewaySensor(link, item);
+    for (SetupNode *node : index.nodesByGateway.children(gateway->Id))
+        treeWidgetInsertSetupNode(node, item);
+}
+
+void SetupConfigureDialog::treeWidgetInsertSetupGatewaySensor(SetupGatewaySensor *link, QTreeWidgetItem *gatewayItem)
+{
+    if (!link || !gatewayItem)
+        return;
+    QTreeWidgetItem *item = treeWidgetNewLinkItem(link->SetupDeviceId);
+    if (!item)
+        return;
+    // A rebuild adds a gateway's sensors before its nodes.
+    insertSorted(gatewayItem, item, *m_treeIndex, true);
+    treeWidgetSetLinkBar(item, link->AttachedDateTime, link->DetachedDateTime, tooltipFormat());
+    mapAppend(*m_treeIndex, SetupTreeKind::GatewaySensor, m_setupGatewaySensorItems, m_itemSetupGatewaySensors, item,
+              link, link->SetupDeviceId);
+}
+
+void SetupConfigureDialog::treeWidgetInsertSetupNode(SetupNode *node, QTreeWidgetItem *gatewayItem)
+{
+    if (!node || !gatewayItem)
+        return;
+    QTreeWidgetItem *item = treeWidgetNewLinkItem(node->SetupDeviceId);
+    if (!item)
+        return;
+    insertSorted(gatewayItem, item, *m_treeIndex);
+    treeWidgetSetLinkBar(item, node->AttachedDateTime, node->DetachedDateTime, tooltipFormat());
+    mapAppend(*m_treeIndex, SetupTreeKind::Node, m_setupNodeItems, m_itemSetupNodes, item, node, node->SetupDeviceId);
+    for (SetupSensor *link : m_treeIndex->sensorsByNode.children(node->Id))
+        treeWidgetInsertSetupSensor(link, item);
+}
+
+void SetupConfigureDialog::treeWidgetInsertSetupSensor(SetupSensor *link, QTreeWidgetItem *nodeItem)
+{
+    if (!link || !nodeItem)
+        return;
+    QTreeWidgetItem *item = treeWidgetNewLinkItem(link->SetupDeviceId);
+    if (!item)
+        return;
+    insertSorted(nodeItem, item, *m_treeIndex);
+    treeWidgetSetLinkBar(item, link->AttachedDateTime, link->DetachedDateTime, tooltipFormat());
+    mapAppend(*m_treeIndex, SetupTreeKind::Sensor, m_setupSensorItems, m_itemSetupSensors, item, link,
+              link->SetupDeviceId);
+}
+
+void SetupConfigureDialog::treeWidgetInsertSetupPlantDevice(SetupPlantDevice *link)
+{
+    if (!link)
+        return;
+    QTreeWidgetItem *plantItem = treeWidgetItemOf(m_treeIndex->setupPlants.withId(link->SetupPlantId));
+    SetupDevice *setupDevice = m_treeIndex->setupDevices.withId(link->SetupDeviceId);
+    if (!plantItem || !setupDevice)
+        return;
+    auto *item = new QTreeWidgetItem(QStringList(setupDevice->Name));
+    insertSorted(plantItem, item, *m_treeIndex);
+    mapAppend(*m_treeIndex, SetupTreeKind::PlantDevice, m_setupPlantDeviceItems, m_itemSetupPlantDevices, item, link,
+              link->SetupDeviceId);
+}
+
+SetupTreeEntry const *SetupConfigureDialog::treeWidgetEntry(QTreeWidgetItem *item) const
+{
+    auto const entry = m_treeIndex->entries.constFind(item);
+    return entry == m_treeIndex->entries.constEnd() ? nullptr : &entry.value();
+}
+
+QTreeWidgetItem *SetupConfigureDialog::treeWidgetItemOf(void const *record) const
+{
+    return record ? m_treeIndex->recordItems.value(record) : nullptr;
+}
+
+void SetupConfigureDialog::treeWidgetForgetItem(QTreeWidgetItem *item)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        treeWidgetForgetItem(item->child(i));
+    SetupConfigureTreeIndex &index = *m_treeIndex;
+    SetupTreeEntry const *found = treeWidgetEntry(item);
+    if (!found) {
+        if (m_deviceCategoryItems.removeAll(item) > 0)
+            index.categoryItemsByName.remove(item->text(0));
+        return;
+    }
+    SetupTreeEntry const entry = *found;
+    switch (entry.kind) {
+    case SetupTreeKind::Category:
+        break;
+    case SetupTreeKind::SetupDevice:
+        mapRemove(index, m_setupDeviceItems, m_itemSetupDevices, item, entry);
+        break;
+    case SetupTreeKind::SetupPlant:
+        mapRemove(index, m_setupPlantItems, m_itemSetupPlants, item, entry);
+        break;
+    case SetupTreeKind::PlantDevice:
+        mapRemove(index, m_setupPlantDeviceItems, m_itemSetupPlantDevices, item, entry);
+        break;
+    case SetupTreeKind::Gateway:
+        mapRemove(index, m_setupGatewayItems, m_itemSetupGateways, item, entry);
+        break;
+    case SetupTreeKind::GatewaySensor:
+        mapRemove(index, m_setupGatewaySensorItems, m_itemSetupGatewaySensors, item, entry);
+        break;
+    case SetupTreeKind::Node:
+        mapRemove(index, m_setupNodeItems, m_itemSetupNodes, item, entry);
+        break;
+    case SetupTreeKind::Sensor:
+        mapRemove(index, m_setupSensorItems, m_itemSetupSensors, item, entry);
+        break;
+    case SetupTreeKind::Model:
+        mapRemove(index, m_setupModelItems, m_itemSetupModels, item, entry);
+        break;
+    }
+}
+
+void SetupConfigureDialog::treeWidgetRemoveItem(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    treeWidgetForgetItem(item);
+    delete item;  // with its children and their bars
 }
 
 SetupDevice *SetupConfigureDialog::setupDeviceForCurrentTreeWidgetItem()
 {
     QTreeWidgetItem *current = m_treeWidget->currentItem();
-    if (!current)
+    SetupTreeEntry const *entry = current ? treeWidgetEntry(current) : nullptr;
+    if (!entry)
         return nullptr;
-    int position = m_setupDeviceItems.indexOf(current);
-    if (position >= 0)
-        return m_itemSetupDevices.at(position);
-    auto linked = [&](auto const &items, auto const &records, SetupDevice **result) {
-        int const p = items.indexOf(current);
-        if (p < 0)
-            return false;
-        auto *link = records.at(p);
-        *result = link ? m_setupDevices->setupDeviceWithId(link->SetupDeviceId) : nullptr;
-        return true;
-    };
-    SetupDevice *result = nullptr;
-    if (linked(m_setupPlantDeviceItems, m_itemSetupPlantDevices, &result)
-        || linked(m_setupGatewayItems, m_itemSetupGateways, &result)
-        || linked(m_setupGatewaySensorItems, m_itemSetupGatewaySensors, &result)
-        || linked(m_setupNodeItems, m_itemSetupNodes, &result) || linked(m_setupSensorItems, m_itemSetupSensors, &result))
-        return result;
-    return nullptr;
+    switch (entry->kind) {
+    case SetupTreeKind::SetupDevice:
+        return entry->position < m_itemSetupDevices.size() ? m_itemSetupDevices.at(entry->position) : nullptr;
+    case SetupTreeKind::PlantDevice:
+    case SetupTreeKind::Gateway:
+    case SetupTreeKind::GatewaySensor:
+    case SetupTreeKind::Node:
+    case SetupTreeKind::Sensor:
+        // The link's setup device, as the store holds it now.
+        return m_treeIndex->setupDevices.withId(entry->setupDeviceId);
+    default:
+        return nullptr;
+    }
 }
 
 void SetupConfigureDialog::treeWidgetRenameSetupDeviceItems(SetupDevice *setupDevice, QString newText)
 {
     if (!setupDevice)
         return;
-    int const id = setupDevice->Id;
-    int const position = m_itemSetupDevices.indexOf(setupDevice);
-    if (position >= 0)
-        m_setupDeviceItems.at(position)->setText(0, newText);
-    auto rename = [&](auto const &items, auto const &records) {
-        for (int i = 0; i < records.size(); ++i)
-            if (records.at(i) && records.at(i)->SetupDeviceId == id)
-                items.at(i)->setText(0, newText);
-    };
-    rename(m_setupPlantDeviceItems, m_itemSetupPlantDevices);
-    rename(m_setupGatewayItems, m_itemSetupGateways);
-    rename(m_setupGatewaySensorItems, m_itemSetupGatewaySensors);
-    rename(m_setupNodeItems, m_itemSetupNodes);
-    rename(m_setupSensorItems, m_itemSetupSensors);
+    if (QTreeWidgetItem *item = treeWidgetItemOf(setupDevice))
+        item->setText(0, newText);
+    // Not re-sorted: the items move at the next rebuild.
+    for (QTreeWidgetItem *item : m_treeIndex->linkItemsBySetupDevice.values(setupDevice->Id))
+        item->setText(0, newText);
 }
 
 void SetupConfigureDialog::treeWidgetItemUpdateDateTimeRange(QTreeWidgetItem *item, QDateTime attached,
