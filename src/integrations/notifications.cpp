@@ -13,7 +13,9 @@
 #include <QGuiApplication>
 #include <QPixmap>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -292,7 +294,9 @@ int Notifications::columnCount(QModelIndex const &parent) const
 
 QModelIndex Notifications::index(int row, int column, QModelIndex const &parent) const
 {
-    return hasIndex(row, column, parent) ? createIndex(row, column) : QModelIndex();
+    // Asked twice per compare of a sort: no virtual row and column counts.
+    const bool inTable = !parent.isValid() && row >= 0 && row < m_entries.size() && column >= 0 && column < columnTotal;
+    return inTable ? createIndex(row, column) : QModelIndex();
 }
 
 QVariant Notifications::data(QModelIndex const &index, int role) const
@@ -413,50 +417,87 @@ void NotificationsSortFilterProxyModel::setSourceModel(QAbstractItemModel *model
     for (QMetaObject::Connection const &connection : qAsConst(m_sourceConnections))
         disconnect(connection);
     m_sourceConnections.clear();
-    dropSortKeys();
+    dropSortRanks();
+    m_source = model;
     // Connected before the base class connects its own: the keys are gone
     // before it sorts again for a change.
     if (model) {
         m_sourceConnections
-            << connect(model, &QAbstractItemModel::dataChanged, this, &NotificationsSortFilterProxyModel::dropSortKeys)
-            << connect(model, &QAbstractItemModel::rowsInserted, this, &NotificationsSortFilterProxyModel::dropSortKeys)
-            << connect(model, &QAbstractItemModel::rowsRemoved, this, &NotificationsSortFilterProxyModel::dropSortKeys)
-            << connect(model, &QAbstractItemModel::rowsMoved, this, &NotificationsSortFilterProxyModel::dropSortKeys)
-            << connect(model, &QAbstractItemModel::modelReset, this, &NotificationsSortFilterProxyModel::dropSortKeys)
-            << connect(model, &QAbstractItemModel::layoutChanged, this, &NotificationsSortFilterProxyModel::dropSortKeys);
+            << connect(model, &QAbstractItemModel::dataChanged, this, &NotificationsSortFilterProxyModel::dropSortRanks)
+            << connect(model, &QAbstractItemModel::rowsInserted, this, &NotificationsSortFilterProxyModel::dropSortRanks)
+            << connect(model, &QAbstractItemModel::rowsRemoved, this, &NotificationsSortFilterProxyModel::dropSortRanks)
+            << connect(model, &QAbstractItemModel::rowsMoved, this, &NotificationsSortFilterProxyModel::dropSortRanks)
+            << connect(model, &QAbstractItemModel::modelReset, this, &NotificationsSortFilterProxyModel::dropSortRanks)
+            << connect(model, &QAbstractItemModel::layoutChanged, this, &NotificationsSortFilterProxyModel::dropSortRanks);
     }
     QSortFilterProxyModel::setSourceModel(model);
 }
 
-void NotificationsSortFilterProxyModel::dropSortKeys()
+void NotificationsSortFilterProxyModel::dropSortRanks()
 {
-    m_sortKeys.clear();
+    m_sortRanks.clear();
 }
 
-std::vector<QCollatorSortKey> const &NotificationsSortFilterProxyModel::sortKeys(int column) const
+std::vector<int> const &NotificationsSortFilterProxyModel::rankRows(int column) const
 {
-    auto found = m_sortKeys.find(column);
-    if (found != m_sortKeys.end())
-        return found.value();
-    std::vector<QCollatorSortKey> keys;
+    if (size_t(column) >= m_sortRanks.size())
+        m_sortRanks.resize(size_t(column) + 1);
+    Ranks &entry = m_sortRanks[size_t(column)];
+    entry.made = true;
     QAbstractItemModel const *model = sourceModel();
     const int rows = model ? model->rowCount() : 0;
-    keys.reserve(size_t(rows));
-    for (int row = 0; row < rows; ++row)
-        keys.push_back(m_collator.sortKey(model->index(row, column).data(Qt::ToolTipRole).toString()));
-    return m_sortKeys.insert(column, std::move(keys)).value();
+    std::vector<int> &ranks = entry.ranks;
+    ranks.assign(size_t(rows), 0);
+    if (column == 0) {
+        for (int row = 0; row < rows; ++row)
+            ranks[size_t(row)] = model->index(row, 0).data(Qt::DisplayRole).toInt();
+        return ranks;
+    }
+    // Many rules share a text: each distinct text gets one collation key.
+    QHash<QString, int> distinct;
+    QStringList texts;
+    std::vector<int> textOfRow(static_cast<size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        const QString text = model->index(row, column).data(Qt::ToolTipRole).toString();
+        auto found = distinct.constFind(text);
+        if (found == distinct.constEnd()) {
+            found = distinct.insert(text, texts.size());
+            texts << text;
+        }
+        textOfRow[size_t(row)] = found.value();
+    }
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(texts.size()));
+    for (QString const &text : qAsConst(texts))
+        keys.push_back(m_collator.sortKey(text));
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    // Texts that collate equal share a rank.
+    std::vector<int> rankOfText(keys.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        const bool tied = i > 0 && keys[size_t(order[i])].compare(keys[size_t(order[i - 1])]) == 0;
+        rankOfText[size_t(order[i])] = tied ? rankOfText[size_t(order[i - 1])] : int(i);
+    }
+    for (size_t row = 0; row < ranks.size(); ++row)
+        ranks[row] = rankOfText[size_t(textOfRow[row])];
+    return ranks;
 }
 
 bool NotificationsSortFilterProxyModel::lessThan(QModelIndex const &left, QModelIndex const &right) const
 {
-    if (left.column() == 0)
+    const int column = left.column();
+    if (left.model() == m_source && right.model() == m_source && column == right.column() && column >= 0) {
+        std::vector<int> const &ranks = size_t(column) < m_sortRanks.size() && m_sortRanks[size_t(column)].made
+            ? m_sortRanks[size_t(column)].ranks
+            : rankRows(column);
+        const size_t a = size_t(left.row());
+        const size_t b = size_t(right.row());
+        if (a < ranks.size() && b < ranks.size())
+            return ranks[a] < ranks[b];
+    }
+    if (column == 0)
         return left.data(Qt::DisplayRole).toInt() < right.data(Qt::DisplayRole).toInt();
-    std::vector<QCollatorSortKey> const &keys = sortKeys(left.column());
-    const size_t a = size_t(left.row());
-    const size_t b = size_t(right.row());
-    if (left.model() != sourceModel() || a >= keys.size() || b >= keys.size())
-        return QString::localeAwareCompare(left.data(Qt::ToolTipRole).toString(),
-                                           right.data(Qt::ToolTipRole).toString())
-            < 0;
-    return keys[a].compare(keys[b]) < 0;
+    return QString::localeAwareCompare(left.data(Qt::ToolTipRole).toString(), right.data(Qt::ToolTipRole).toString())
+        < 0;
 }

@@ -82,19 +82,28 @@ public:
 
     Notifications *notifications;
 
-    // Keeps the sort keys in step with the table it is given.
+    // Keeps the sort ranks in step with the table it is given.
     void setSourceModel(QAbstractItemModel *sourceModel) override;
 
 protected:
-    // Texts compare as the locale collates them, through one sort key per
-    // row and column made at the first compare: a sort asks n log n times.
+    // Texts compare as the locale collates them. Each column's rows are
+    // ranked once, at the first compare after a change of the table, so the
+    // n log n compares of a sort are two integer look-ups each.
     bool lessThan(QModelIndex const &left, QModelIndex const &right) const override;
 
 private:
-    void dropSortKeys();
-    std::vector<QCollatorSortKey> const &sortKeys(int column) const;
+    void dropSortRanks();
+    // Ranks the rows of the column: equal ranks for texts that collate equal.
+    std::vector<int> const &rankRows(int column) const;
+
+    struct Ranks
+    {
+        bool made = false;
+        std::vector<int> ranks;
+    };
 
     QCollator m_collator;
-    mutable QHash<int, std::vector<QCollatorSortKey>> m_sortKeys;
+    mutable std::vector<Ranks> m_sortRanks;
+    QAbstractItemModel const *m_source = nullptr;
     QList<QMetaObject::Connection> m_sourceConnections;
 };

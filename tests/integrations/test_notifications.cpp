@@ -75,6 +75,8 @@ private slots:
     void cells();
     void sortProxy();
     void sortFollowsEdits();
+    void sortSourceTexts_data();
+    void sortSourceTexts();
 
 private:
     StoreFixture store;
@@ -723,6 +725,60 @@ void TestNotifications::sortFollowsEdits()
     proxy.setSourceModel(&other);
     proxy.sort(1, Qt::AscendingOrder);
     QCOMPARE(ids(), QList<int>({7, 8}));
+}
+
+void TestNotifications::sortSourceTexts_data()
+{
+    QTest::addColumn<QStringList>("deviceNames");
+    QTest::addColumn<QList<int>>("ascending");
+    QTest::addColumn<QList<int>>("descending");
+    // Rule i + 1 watches the device type's devices named deviceNames[i].
+    QTest::newRow("case folded") << QStringList({"banana", "Cherry", "apple"}) << QList<int>({3, 1, 2})
+                                 << QList<int>({2, 1, 3});
+    QTest::newRow("accents") << QStringList({"Zebra", "\u00e9cole", "eclair"}) << QList<int>({3, 2, 1})
+                             << QList<int>({1, 2, 3});
+    QTest::newRow("ties keep the order before") << QStringList({"b", "a", "b", "a"}) << QList<int>({2, 4, 1, 3})
+                                                << QList<int>({1, 3, 2, 4});
+    QTest::newRow("one rule") << QStringList({"only"}) << QList<int>({1}) << QList<int>({1});
+}
+
+void TestNotifications::sortSourceTexts()
+{
+    QFETCH(QStringList, deviceNames);
+    QFETCH(QList<int>, ascending);
+    QFETCH(QList<int>, descending);
+    // The proxy collates by the default locale it is made under.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    Notifications table(&store);
+    QString rules;
+    for (int i = 0; i < deviceNames.size(); ++i)
+        rules += ruleText(i + 1, 1,
+                          "<NotificationSourceDeviceType DeviceTypeId=\"6\" DeviceName=\"" + deviceNames.at(i)
+                              + "\" ChannelType=\"raw\"/>",
+                          3);
+    QVERIFY(parseText(table, "<Notifications>" + rules + "</Notifications>"));
+    NotificationsSortFilterProxyModel proxy(&table);
+    QLocale::setDefault(before);
+    proxy.setSourceModel(&table);
+    auto ids = [&proxy] {
+        QList<int> result;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            result << proxy.data(proxy.index(row, 0)).toInt();
+        return result;
+    };
+    QCOMPARE(table.data(table.index(0, 3), Qt::ToolTipRole).toString(),
+             "Device type: Dendrometer (" + deviceNames.first() + ") > Raw");
+    proxy.sort(0, Qt::AscendingOrder);
+    proxy.sort(3, Qt::AscendingOrder);
+    QCOMPARE(ids(), ascending);
+    proxy.sort(0, Qt::AscendingOrder);
+    proxy.sort(3, Qt::DescendingOrder);
+    QCOMPARE(ids(), descending);
+    // Sorting again in either order gives the same rows.
+    proxy.sort(3, Qt::AscendingOrder);
+    proxy.sort(3, Qt::DescendingOrder);
+    QCOMPARE(ids(), descending);
 }
 
 QTEST_MAIN(TestNotifications)
