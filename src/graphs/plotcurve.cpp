@@ -3,6 +3,7 @@
 #include "plot.h"
 #include "plotdata.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -59,15 +60,60 @@ void PlotCurve::attach(Plot *plot)
     }
 }
 
+namespace {
+
+// Qwt draws a polyline on a raster device in pieces of six segments that
+// share their end points, and the pen's caps fall on the ends of each piece:
+// the same pieces are drawn here, as the points arrive, so that no polygon
+// of the whole curve is built.
+class PolylinePieces
+{
+public:
+    explicit PolylinePieces(QPainter *painter)
+        : m_painter(painter)
+    {
+    }
+
+    void add(QPointF const &p)
+    {
+        m_points[m_count++] = p;
+        if (m_count == Size) {
+            m_painter->drawPolyline(m_points, Size);
+            m_points[0] = m_points[Size - 1];
+            m_count = 1;
+        }
+    }
+
+    QPointF const &lastAdded() const { return m_points[m_count - 1]; }
+
+    // Qwt's last piece may be a single point; it is drawn as Qwt draws it.
+    void finish()
+    {
+        if (m_count > 0)
+            m_painter->drawPolyline(m_points, m_count);
+        m_count = 0;
+    }
+
+private:
+    static int const Size = 7;
+    QPainter *m_painter;
+    QPointF m_points[Size];
+    int m_count = 0;
+};
+
+} // namespace
+
 void PlotCurve::drawLines(QPainter *painter, QwtScaleMap const &xMap, QwtScaleMap const &yMap,
                           QRectF const &canvasRect, int from, int to) const
 {
     auto store = dynamic_cast<PlotData const *>(data());
     bool const fitted = testCurveAttribute(Fitted) && curveFitter();
+    QPaintEngine const *engine = painter->paintEngine();
     bool const direct = store && from >= 0 && from <= to && to < int(store->size())
         && !xMap.transformation() && !yMap.transformation() && !fitted
         && brush().style() == Qt::NoBrush && testPaintAttribute(FilterPoints)
-        && QwtPainter::roundingAlignment(painter);
+        && QwtPainter::roundingAlignment(painter) && QwtPainter::polylineSplitting() && engine
+        && engine->type() == QPaintEngine::Raster;
     if (!direct) {
         QwtPlotCurve::drawLines(painter, xMap, yMap, canvasRect, from, to);
         return;
@@ -88,24 +134,48 @@ void PlotCurve::drawLines(QPainter *painter, QwtScaleMap const &xMap, QwtScaleMa
     double const top = clipRect.top();
     double const bottom = clipRect.bottom();
 
-    QPolygonF polyline(to - from + 1);
-    QPointF *points = polyline.data();
-    points[0] = QPointF(round(xMap.transform(xs[from])), round(yMap.transform(ys[from])));
-    bool inside = points[0].x() > left && points[0].x() < right && points[0].y() > top
-        && points[0].y() < bottom;
-    int last = 0;
+    // Clipping a polyline gives back each point that lies strictly inside,
+    // and what it makes of the points between two such points depends on
+    // those points alone. So only the runs that leave the rectangle go to
+    // Qwt's clipper, each with the inside points around it, and the result
+    // is the clipped whole.
+    PolylinePieces pieces(painter);
+    QPolygonF run;
+    bool insideSeen = false;
+    auto clipRun = [&] {
+        QPolygonF const clipped = QwtClipper::clipPolygonF(clipRect, run, false);
+        // The inside point that opened the run has been drawn already.
+        for (int k = insideSeen ? 1 : 0; k < clipped.size(); ++k)
+            pieces.add(clipped.at(k));
+        run.resize(0);
+    };
+
+    auto take = [&](QPointF const &p) {
+        bool const inside = !clip
+            || (p.x() > left && p.x() < right && p.y() > top && p.y() < bottom);
+        if (inside && run.isEmpty()) {
+            pieces.add(p);
+        } else if (inside) {
+            run.append(p);
+            clipRun();
+        } else {
+            if (run.isEmpty() && insideSeen)
+                run.append(pieces.lastAdded());
+            run.append(p);
+        }
+        insideSeen = insideSeen || inside;
+    };
+
+    QPointF last(round(xMap.transform(xs[from])), round(yMap.transform(ys[from])));
+    take(last);
     for (int i = from + 1; i <= to; ++i) {
         QPointF const p(round(xMap.transform(xs[i])), round(yMap.transform(ys[i])));
-        if (p != points[last]) {
-            points[++last] = p;
-            inside = inside && p.x() > left && p.x() < right && p.y() > top && p.y() < bottom;
+        if (p != last) {
+            take(p);
+            last = p;
         }
     }
-    polyline.resize(last + 1);
-
-    // Clipping a polyline that lies wholly inside gives it back unchanged.
-    if (clip && !inside)
-        QwtPainter::drawPolyline(painter, QwtClipper::clipPolygonF(clipRect, polyline, false));
-    else
-        QwtPainter::drawPolyline(painter, polyline);
+    if (!run.isEmpty())
+        clipRun();
+    pieces.finish();
 }

@@ -76,8 +76,8 @@ void PlotData::filter(double lower, double upper, double width)
         to = stop < n ? stop + 1 : n;
     }
 
-    m_xData = QVector<double>();
-    m_yData = QVector<double>();
+    empty(m_xData);
+    empty(m_yData);
 
     int const m = to - from;
     double const buckets = width / m_pixelsPerBucket;
@@ -99,19 +99,35 @@ void PlotData::filter(double lower, double upper, double width)
     // The samples after the last full bucket form a short bucket of their
     // own, so the newest samples are drawn too.
     int const full = m / per;
-    QVector<double> xs(2 * (full + 1));
-    QVector<double> ys(2 * (full + 1));
-    double *outX = xs.data();
-    double *outY = ys.data();
+    double *outX = reuse(m_xData, 2 * (full + 1));
+    double *outY = reuse(m_yData, 2 * (full + 1));
     int count = 0;
     for (int j = 0; j < full; ++j)
         count += writeBucket(from + j * per, from + j * per + per, outX + count, outY + count);
     if (from + full * per < to)
         count += writeBucket(from + full * per, to, outX + count, outY + count);
-    xs.resize(count);
-    ys.resize(count);
-    m_xData = xs;
-    m_yData = ys;
+    m_xData.resize(count);
+    m_yData.resize(count);
+}
+
+// The drawn vectors are rewritten at every change of view: one that nobody
+// else holds keeps its storage, so that thinning allocates nothing; a shared
+// one is left to its holders and replaced.
+void PlotData::empty(QVector<double> &v)
+{
+    if (v.isDetached())
+        v.resize(0);
+    else
+        v = QVector<double>();
+}
+
+double *PlotData::reuse(QVector<double> &v, int size)
+{
+    if (v.isDetached())
+        v.resize(size);
+    else
+        v = QVector<double>(size);
+    return v.data();
 }
 
 // Seeded with infinities and compared strictly, so that among equal values

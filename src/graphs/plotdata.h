@@ -58,6 +58,9 @@ private:
     };
     static int const BlockSize = 32;
 
+    // Rewriting a drawn vector keeps its storage unless others hold it too.
+    static void empty(QVector<double> &v);
+    static double *reuse(QVector<double> &v, int size);
     // Writes the bucket's points at out (two at most); returns their number.
     int writeBucket(int from, int to, double *outX, double *outY) const;
     void takeSamples(Extremes &e, int from, int to) const;

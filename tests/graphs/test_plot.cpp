@@ -11,6 +11,7 @@
 
 #include <QLocale>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
@@ -28,6 +29,31 @@
 #include <time.h>
 
 namespace {
+
+// The canvas drawn into an image with one of two items shown.
+QImage renderCanvas(Plot *plot, QwtPlotItem *shown, QwtPlotItem *hidden)
+{
+    shown->setVisible(true);
+    hidden->setVisible(false);
+    QImage image(plot->canvas()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    plot->drawCanvas(&painter);
+    return image;
+}
+
+// A plain Qwt curve with the client curve's settings and the given points.
+QwtPlotCurve *plainTwin(Plot *plot, QVector<double> const &x, QVector<double> const &y, QPen const &pen)
+{
+    auto twin = new QwtPlotCurve("Plain");
+    twin->setSamples(x, y);
+    twin->setPen(pen);
+    twin->setRenderHint(QwtPlotItem::RenderAntialiased, true);
+    twin->setPaintAttribute(QwtPlotCurve::ClipPolygons, true);
+    twin->setPaintAttribute(QwtPlotCurve::FilterPoints, true);
+    twin->attach(plot);
+    return twin;
+}
 
 qint64 seconds(QDate date, QTime time = QTime(0, 0))
 {
@@ -47,6 +73,8 @@ private slots:
     void thinsOnZoomAndResize();
     void curveDrawsAsQwtDoes_data();
     void curveDrawsAsQwtDoes();
+    void pathsDrawAsQwtDoes_data();
+    void pathsDrawAsQwtDoes();
     void fewSamplesAreNotThinned();
     void valueInspectorWritesLegendTitles();
     void valueInspectorCarriageReturn();
@@ -166,25 +194,9 @@ void TestPlot::curveDrawsAsQwtDoes()
     showPlot();
     QVERIFY(data->xData().size() < 4000);
 
-    auto twin = new QwtPlotCurve("Plain");
-    twin->setSamples(data->xData(), data->yData());
-    twin->setPen(pen);
-    twin->setRenderHint(QwtPlotItem::RenderAntialiased, true);
-    twin->setPaintAttribute(QwtPlotCurve::ClipPolygons, true);
-    twin->setPaintAttribute(QwtPlotCurve::FilterPoints, true);
-    twin->attach(m_plot.get());
-
-    auto render = [&](QwtPlotItem *shown, QwtPlotItem *hidden) {
-        shown->setVisible(true);
-        hidden->setVisible(false);
-        QImage image(m_plot->canvas()->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        m_plot->drawCanvas(&painter);
-        return image;
-    };
-    QImage const ours = render(curve, twin);
-    QImage const plain = render(twin, curve);
+    QwtPlotCurve *twin = plainTwin(m_plot.get(), data->xData(), data->yData(), pen);
+    QImage const ours = renderCanvas(m_plot.get(), curve, twin);
+    QImage const plain = renderCanvas(m_plot.get(), twin, curve);
     QString const directory = qEnvironmentVariable("QUORVANE_TEST_OUTPUT");
     if (!directory.isEmpty()) {
         QString const name = QString(QTest::currentDataTag()).replace(' ', '_').remove(',');
@@ -201,6 +213,72 @@ void TestPlot::curveDrawsAsQwtDoes()
         }
     }
     QVERIFY2(coloured > 500, qPrintable(QString::number(coloured)));
+}
+
+// Unthinned paths that leave and enter the canvas over every edge, in gaps,
+// or hold only a few points: the client curve draws them as Qwt does, where
+// Qwt draws the clipped polyline in pieces of six segments.
+void TestPlot::pathsDrawAsQwtDoes_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<double>("spread");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<double>("penWidth");
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<bool>("gaps");
+
+    int const square = int(Qt::SquareCap);
+    QTest::newRow("wanders over every edge") << 3000 << 60.0 << 0.0 << 1.0 << square << false;
+    QTest::newRow("mostly outside") << 3000 << 200.0 << 0.0 << 1.0 << square << false;
+    QTest::newRow("wholly above") << 500 << 10.0 << 500.0 << 1.0 << square << false;
+    QTest::newRow("gaps inside and outside") << 3000 << 60.0 << 0.0 << 1.0 << square << true;
+    QTest::newRow("wide pen, round caps") << 2000 << 60.0 << 0.0 << 2.5 << int(Qt::RoundCap) << false;
+    QTest::newRow("flat caps") << 2000 << 60.0 << 0.0 << 1.0 << int(Qt::FlatCap) << false;
+    QTest::newRow("one point") << 1 << 0.0 << 0.0 << 1.0 << square << false;
+    QTest::newRow("two points") << 2 << 30.0 << 0.0 << 1.0 << square << false;
+    QTest::newRow("seven points, a last piece of one") << 7 << 30.0 << 0.0 << 1.0 << square << false;
+    QTest::newRow("thirteen points") << 13 << 80.0 << 0.0 << 1.0 << square << false;
+    QTest::newRow("eight points") << 8 << 30.0 << 0.0 << 1.0 << square << false;
+}
+
+void TestPlot::pathsDrawAsQwtDoes()
+{
+    QFETCH(int, points);
+    QFETCH(double, spread);
+    QFETCH(double, offset);
+    QFETCH(double, penWidth);
+    QFETCH(int, cap);
+    QFETCH(bool, gaps);
+
+    // x from -20 to 120 on an axis of 0 to 100; y wanders around 50 + offset
+    // on an axis of 0 to 100, in steps that repeat pixels now and then.
+    QRandomGenerator random(quint32(points) * 31u + quint32(spread));
+    QVector<double> x(points), y(points);
+    double value = 50.0 + offset;
+    for (int i = 0; i < points; ++i) {
+        x[i] = points == 1 ? 50.0 : -20.0 + 140.0 * i / (points - 1);
+        value += (random.generateDouble() - 0.5) * spread * 0.1;
+        value = 50.0 + offset + qBound(-spread, value - 50.0 - offset, spread);
+        y[i] = gaps && (i / 40) % 4 == 1 ? qQNaN() : std::floor(value * 4.0) / 4.0;
+    }
+    PlotCurve *curve = addCurve(m_plot.get(), "Path", new PlotData(x, y, 0.0));
+    QPen pen(QColor(200, 40, 40), penWidth);
+    pen.setCapStyle(Qt::PenCapStyle(cap));
+    curve->setPen(pen);
+    m_plot->setAxisScale(QwtPlot::xBottom, 0.0, 100.0);
+    m_plot->setAxisScale(QwtPlot::yLeft, 0.0, 100.0);
+    showPlot();
+    QCOMPARE(curve->data()->size(), size_t(points));
+
+    QwtPlotCurve *twin = plainTwin(m_plot.get(), x, y, pen);
+    QImage const ours = renderCanvas(m_plot.get(), curve, twin);
+    QImage const plain = renderCanvas(m_plot.get(), twin, curve);
+    QString const directory = qEnvironmentVariable("QUORVANE_TEST_OUTPUT");
+    if (!directory.isEmpty()) {
+        QString const name = QString(QTest::currentDataTag()).replace(' ', '_').remove(',');
+        ours.save(directory + "/plot_path_" + name + ".png");
+    }
+    QVERIFY(ours == plain);
 }
 
 void TestPlot::fewSamplesAreNotThinned()

@@ -37,6 +37,7 @@ private slots:
     void longBucketsMatchAPlainScan();
     void longBucketsWithRepeatedTimes();
     void zeroBucketWidthLeavesDataAlone();
+    void heldVectorsKeepTheirValues();
     void yValueAt_data();
     void yValueAt();
     void yValueAtSearchesBothWays();
@@ -313,6 +314,48 @@ void TestPlotData::zeroBucketWidthLeavesDataAlone()
     QCOMPARE(data.xData(), x);
     data.filter(2000.0, 3000.0, 0.0);
     QCOMPARE(data.size(), size_t(1000));
+}
+
+// The drawn vectors are rewritten in place at each thinning: copies that a
+// caller holds, and the series the store was made from, keep their values.
+void TestPlotData::heldVectorsKeepTheirValues()
+{
+    int const n = 50000;
+    Doubles const x = range(0, n);
+    Doubles y(n);
+    for (int i = 0; i < n; ++i)
+        y[i] = std::sin(i * 0.01) * 100.0 + (i % 7);
+    Doubles const xSnapshot = x;
+    Doubles const ySnapshot = y;
+
+    PlotData data(x, y, 0.5);
+    // A view and width with many buckets, one with few, then many again.
+    struct View
+    {
+        double lower, upper, width;
+    };
+    View const views[] = {{0.0, n - 1.0, 800.0}, {10000.0, 12000.0, 50.0},
+                          {100.0, n - 100.0, 1200.0}, {3.0, 9.0, 100.0}};
+    for (View const &view : views) {
+        data.filter(view.lower, view.upper, view.width);
+        PlotData fresh(x, y, 0.5);
+        fresh.filter(view.lower, view.upper, view.width);
+        QCOMPARE(data.xData(), fresh.xData());
+        QCOMPARE(data.yData(), fresh.yData());
+        Doubles const heldX = data.xData();
+        Doubles const heldY = data.yData();
+        Doubles const heldXCopy(heldX.constBegin(), heldX.constEnd());
+        Doubles const heldYCopy(heldY.constBegin(), heldY.constEnd());
+        data.filter(20000.0, 20100.0, 30.0);
+        QCOMPARE(heldX, heldXCopy);
+        QCOMPARE(heldY, heldYCopy);
+        data.filter(view.lower, view.upper, view.width);
+        QCOMPARE(data.xData(), heldXCopy);
+    }
+    QCOMPARE(data.xDataUnfiltered(), xSnapshot);
+    QCOMPARE(data.yDataUnfiltered(), ySnapshot);
+    QCOMPARE(x, xSnapshot);
+    QCOMPARE(y, ySnapshot);
 }
 
 void TestPlotData::yValueAt_data()
