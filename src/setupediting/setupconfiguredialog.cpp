@@ -87,6 +87,7 @@ SetupConfigureDialog::SetupConfigureDialog(SettingsDialog *settingsDialog, Setup
     deviceChannelsInit();
     m_deviceTransformationsRow = 0;
     deviceTransformationsInit();
+    deviceDetachedInit();
 
     m_plantsTreeWidgetItem = new QTreeWidgetItem(QStringList(QStringLiteral("Plants")));
     m_treeWidget->addTopLevelItem(m_plantsTreeWidgetItem);

@@ -171,7 +171,7 @@ private:
     template<class List, class Record, class Index, class Insert>
     void replyLinkAdded(List *list, Index &idIndex, QString const &element, Insert insert);
     template<class List, class Record>
-    void replyLinkDates(List *list, QXmlStreamAttributes const &attributes);
+    void replyLinkDates(List *list, char const *resource, QXmlStreamAttributes const &attributes);
     void replySetupDeviceRemoved(int id);
     template<class List, class Index, class Forget>
     void replyRemoved(List *list, Index &idIndex, int id, Forget forgetGroup);
@@ -195,6 +195,26 @@ private:
     void treeWidgetSetLinkBar(QTreeWidgetItem *item, QDateTime const &attached, QDateTime const &detached,
                               QString const &format);
     DeviceCategory *treeWidgetCategoryOf(Device *device, DeviceType **type);
+    // ---- end ----
+
+    // ---- detach (setupconfiguredialog_detach.cpp) ----
+public:
+    // Shows "Detached at" for a sensor-network item, hides it for others.
+    void deviceDetachedUpdateGui();
+
+private:
+    void deviceDetachedInit();
+    void deviceDetachedAtClicked(bool checked);
+    void deviceDetachedDateTimeChanged(QDateTime const &value);
+    // The dates of the sensor-network link behind the current item, and its
+    // writer; false for any other item.
+    struct CurrentLinkDates
+    {
+        QDateTime *attached = nullptr;
+        QDateTime *detached = nullptr;
+        std::function<void()> write;
+    };
+    bool currentLinkDates(CurrentLinkDates *link);
     // ---- end ----
 
     // Requests

@@ -181,32 +181,36 @@ void SetupConfigureDialog::setupModelRemove(SetupModel *setupModel)
 
 void SetupConfigureDialog::setupGatewayUpdate(SetupGateway *setupGateway)
 {
+    // Ordered per link: the detach field sends one PUT per edit.
     if (setupGateway)
-        send("PUT", QStringLiteral("/SetupGateways"), setupParameter(), linkBody("SetupGateways", setupGateway));
+        sendRecordPut(recordKey("SetupGateways", setupGateway->Id), QStringLiteral("/SetupGateways"), setupParameter(),
+                      linkBody("SetupGateways", setupGateway));
 }
 
 void SetupConfigureDialog::setupGatewaySensorUpdate(SetupGatewaySensor *setupGatewaySensor)
 {
     if (setupGatewaySensor)
-        send("PUT", QStringLiteral("/SetupGatewaySensors"), setupParameter(),
-             linkBody("SetupGatewaySensors", setupGatewaySensor));
+        sendRecordPut(recordKey("SetupGatewaySensors", setupGatewaySensor->Id), QStringLiteral("/SetupGatewaySensors"),
+                      setupParameter(), linkBody("SetupGatewaySensors", setupGatewaySensor));
 }
 
 void SetupConfigureDialog::setupNodeUpdate(SetupNode *setupNode)
 {
     if (setupNode)
-        send("PUT", QStringLiteral("/SetupNodes"), setupParameter(), linkBody("SetupNodes", setupNode));
+        sendRecordPut(recordKey("SetupNodes", setupNode->Id), QStringLiteral("/SetupNodes"), setupParameter(),
+                      linkBody("SetupNodes", setupNode));
 }
 
 void SetupConfigureDialog::setupSensorUpdate(SetupSensor *setupSensor)
 {
     if (setupSensor)
-        send("PUT", QStringLiteral("/SetupSensors"), setupParameter(), linkBody("SetupSensors", setupSensor));
+        sendRecordPut(recordKey("SetupSensors", setupSensor->Id), QStringLiteral("/SetupSensors"), setupParameter(),
+                      linkBody("SetupSensors", setupSensor));
 }
 
 void SetupConfigureDialog::setupPlantDeviceUpdate(SetupPlantDevice *setupPlantDevice)
 {
     if (setupPlantDevice)
-        send("PUT", QStringLiteral("/SetupPlantDevices"), setupParameter(),
-             linkBody("SetupPlantDevices", setupPlantDevice));
+        sendRecordPut(recordKey("SetupPlantDevices", setupPlantDevice->Id), QStringLiteral("/SetupPlantDevices"),
+                      setupParameter(), linkBody("SetupPlantDevices", setupPlantDevice));
 }

@@ -166,17 +166,26 @@ void SetupConfigureDialog::replyLinkAdded(List *list, Index &idIndex, QString co
 }
 
 template<class List, class Record>
-void SetupConfigureDialog::replyLinkDates(List *list, QXmlStreamAttributes const &attributes)
+void SetupConfigureDialog::replyLinkDates(List *list, char const *resource, QXmlStreamAttributes const &attributes)
 {
     if (intAttribute(attributes, QStringLiteral("Error")) != 0)
         return;
-    Record *link = list->withId(intAttribute(attributes, QStringLiteral("Id")));
+    int const id = intAttribute(attributes, QStringLiteral("Id"));
+    // The answer to a PUT that a later edit of the link overtook: the later
+    // one's answer follows.
+    if (!m_replyNewest && m_replyKey == recordKey(resource, id))
+        return;
+    Record *link = list->withId(id);
     if (!link)
         return;
     link->AttachedDateTime = dateTimeAttribute(attributes, QStringLiteral("AttachedDateTime"));
     link->DetachedDateTime = dateTimeAttribute(attributes, QStringLiteral("DetachedDateTime"));
-    if (QTreeWidgetItem *item = treeWidgetItemOf(link))
-        treeWidgetItemUpdateDateTimeRange(item, link->AttachedDateTime, link->DetachedDateTime);
+    QTreeWidgetItem *item = treeWidgetItemOf(link);
+    if (!item)
+        return;
+    treeWidgetItemUpdateDateTimeRange(item, link->AttachedDateTime, link->DetachedDateTime);
+    if (item == m_treeWidget->currentItem())
+        deviceDetachedUpdateGui();
 }
 
 template<class List, class Index, class Forget>
@@ -255,7 +264,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
         else if (wrapperOpen(QStringLiteral("SetupGatewaysDeleteWithId")))
             replyRemoved(m_setupGateways, index.setupGateways, id, noGroup);
         else if (wrapperOpen(QStringLiteral("SetupGatewaysPut")))
-            replyLinkDates<SetupGateways, SetupGateway>(m_setupGateways, attributes);
+            replyLinkDates<SetupGateways, SetupGateway>(m_setupGateways, "SetupGateways", attributes);
     } else if (name == QLatin1String("SetupGatewaySensor")) {
         if (wrapperOpen(QStringLiteral("SetupGatewaySensorsPost")))
             replyLinkAdded<SetupGatewaySensors, SetupGatewaySensor>(
@@ -267,7 +276,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
             replyRemoved(m_setupGatewaySensors, index.setupGatewaySensors, id,
                          group(index.gatewaySensorsByGateway));
         else if (wrapperOpen(QStringLiteral("SetupGatewaySensorsPut")))
-            replyLinkDates<SetupGatewaySensors, SetupGatewaySensor>(m_setupGatewaySensors, attributes);
+            replyLinkDates<SetupGatewaySensors, SetupGatewaySensor>(m_setupGatewaySensors, "SetupGatewaySensors", attributes);
     } else if (name == QLatin1String("SetupNode")) {
         if (wrapperOpen(QStringLiteral("SetupNodesPost")))
             replyLinkAdded<SetupNodes, SetupNode>(m_setupNodes, index.setupNodes, name, [&](SetupNode *link) {
@@ -277,7 +286,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
         else if (wrapperOpen(QStringLiteral("SetupNodesDeleteWithId")))
             replyRemoved(m_setupNodes, index.setupNodes, id, group(index.nodesByGateway));
         else if (wrapperOpen(QStringLiteral("SetupNodesPut")))
-            replyLinkDates<SetupNodes, SetupNode>(m_setupNodes, attributes);
+            replyLinkDates<SetupNodes, SetupNode>(m_setupNodes, "SetupNodes", attributes);
     } else if (name == QLatin1String("SetupSensor")) {
         if (wrapperOpen(QStringLiteral("SetupSensorsPost")))
             replyLinkAdded<SetupSensors, SetupSensor>(m_setupSensors, index.setupSensors, name, [&](SetupSensor *link) {
@@ -287,7 +296,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
         else if (wrapperOpen(QStringLiteral("SetupSensorsDeleteWithId")))
             replyRemoved(m_setupSensors, index.setupSensors, id, group(index.sensorsByNode));
         else if (wrapperOpen(QStringLiteral("SetupSensorsPut")))
-            replyLinkDates<SetupSensors, SetupSensor>(m_setupSensors, attributes);
+            replyLinkDates<SetupSensors, SetupSensor>(m_setupSensors, "SetupSensors", attributes);
     } else if (name == QLatin1String("SetupPlant")) {
         if (wrapperOpen(QStringLiteral("SetupPlantsDeleteWithId")))
             replyRemoved(m_setupPlants, index.setupPlants, id, noGroup);

@@ -51,6 +51,7 @@ void SetupConfigureDialog::treeWidgetCurrentItemChanged(QTreeWidgetItem *current
             kind.page->show();
         if (kind.page == m_deviceWidget) {
             deviceUpdateGui(setupDeviceForCurrentTreeWidgetItem());
+            deviceDetachedUpdateGui();
         } else if (kind.page == m_plantWidget) {
             setupPlantUpdateGui(currentSetupPlant());
         } else if (kind.page == m_modelWidget) {

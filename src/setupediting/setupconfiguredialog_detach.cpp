@@ -1,0 +1,99 @@
+#include "setupconfiguredialog.h"
+
+#include "settingsdialog.h"
+#include "setuptreeindex.h"
+
+#include <QTreeWidgetItem>
+
+// A sensor-network link is detached by giving it a detached date-time, which
+// keeps the reference to the device; Remove drops the link altogether.
+
+void SetupConfigureDialog::deviceDetachedInit()
+{
+    m_deviceDetachedAtLabel->hide();
+    m_deviceDetachedAtWidget->hide();
+    connect(m_deviceDetachedAtCheckBox, &QCheckBox::clicked, this, &SetupConfigureDialog::deviceDetachedAtClicked);
+    connect(m_deviceDetachedDateTimeEdit, &QDateTimeEdit::dateTimeChanged, this,
+            &SetupConfigureDialog::deviceDetachedDateTimeChanged);
+}
+
+bool SetupConfigureDialog::currentLinkDates(CurrentLinkDates *link)
+{
+    QTreeWidgetItem *current = m_treeWidget->currentItem();
+    SetupTreeEntry const *entry = current ? treeWidgetEntry(current) : nullptr;
+    if (!entry)
+        return false;
+    auto take = [&](auto const &items, auto const &records, auto write) {
+        int const p = entry->position;
+        if (p < 0 || p >= items.size() || items.at(p) != current || !records.at(p))
+            return false;
+        auto *record = records.at(p);
+        link->attached = &record->AttachedDateTime;
+        link->detached = &record->DetachedDateTime;
+        link->write = [this, record, write] { (this->*write)(record); };
+        return true;
+    };
+    switch (entry->kind) {
+    case SetupTreeKind::Gateway:
+        return take(m_setupGatewayItems, m_itemSetupGateways, &SetupConfigureDialog::setupGatewayUpdate);
+    case SetupTreeKind::GatewaySensor:
+        return take(m_setupGatewaySensorItems, m_itemSetupGatewaySensors,
+                    &SetupConfigureDialog::setupGatewaySensorUpdate);
+    case SetupTreeKind::Node:
+        return take(m_setupNodeItems, m_itemSetupNodes, &SetupConfigureDialog::setupNodeUpdate);
+    case SetupTreeKind::Sensor:
+        return take(m_setupSensorItems, m_itemSetupSensors, &SetupConfigureDialog::setupSensorUpdate);
+    default:
+        return false;
+    }
+}
+
+void SetupConfigureDialog::deviceDetachedUpdateGui()
+{
+    CurrentLinkDates link;
+    bool const shown = currentLinkDates(&link);
+    m_deviceDetachedAtLabel->setVisible(shown);
+    m_deviceDetachedAtWidget->setVisible(shown);
+    if (!shown)
+        return;
+    bool const detached = link.detached->isValid();
+    bool const checkBoxBlocked = m_deviceDetachedAtCheckBox->blockSignals(true);
+    m_deviceDetachedAtCheckBox->setChecked(detached);
+    m_deviceDetachedAtCheckBox->blockSignals(checkBoxBlocked);
+
+    bool const editBlocked = m_deviceDetachedDateTimeEdit->blockSignals(true);
+    // A detachment falls inside the setup's span, after the attachment.
+    QDateTime minimum = m_setup->StartDateTime;
+    if (link.attached->isValid() && (!minimum.isValid() || minimum < *link.attached))
+        minimum = *link.attached;
+    if (minimum.isValid())
+        m_deviceDetachedDateTimeEdit->setMinimumDateTime(minimum);
+    else
+        m_deviceDetachedDateTimeEdit->clearMinimumDateTime();
+    if (m_setup->StopDateTime.isValid())
+        m_deviceDetachedDateTimeEdit->setMaximumDateTime(m_setup->StopDateTime);
+    else
+        m_deviceDetachedDateTimeEdit->clearMaximumDateTime();
+    m_deviceDetachedDateTimeEdit->setDateTime(detached ? *link.detached : QDateTime::currentDateTime());
+    m_deviceDetachedDateTimeEdit->setEnabled(detached);
+    m_deviceDetachedDateTimeEdit->blockSignals(editBlocked);
+}
+
+void SetupConfigureDialog::deviceDetachedAtClicked(bool checked)
+{
+    CurrentLinkDates link;
+    if (!currentLinkDates(&link))
+        return;
+    m_deviceDetachedDateTimeEdit->setEnabled(checked);
+    *link.detached = checked ? m_deviceDetachedDateTimeEdit->dateTime() : QDateTime();
+    link.write();
+}
+
+void SetupConfigureDialog::deviceDetachedDateTimeChanged(QDateTime const &value)
+{
+    CurrentLinkDates link;
+    if (!m_deviceDetachedAtCheckBox->isChecked() || !currentLinkDates(&link))
+        return;
+    *link.detached = value;
+    link.write();
+}
