@@ -132,9 +132,8 @@ double *PlotData::reuse(QVector<double> &v, int size)
 
 // Seeded with infinities and compared strictly, so that among equal values
 // the first one stays and NaN (which compares false) is passed over. A side
-// that no sample beat holds only infinities of its own sign, or nothing:
-// finish() sets it to the other side's first sample, which is the same as
-// seeding both with the first number.
+// that no sample beat holds its seed: finish() sets it to the other side's
+// first sample, which is the same as seeding both with the first number.
 void PlotData::takeSamples(Extremes &e, int from, int to) const
 {
     double const *x = m_xDataUnfiltered.constData();
@@ -153,12 +152,10 @@ void PlotData::takeSamples(Extremes &e, int from, int to) const
         highest = higher ? i : highest;
     }
     if (lowest >= 0) {
-        e.lowest = lowest;
         e.low = low;
         e.xLow = x[lowest];
     }
     if (highest >= 0) {
-        e.highest = highest;
         e.high = high;
         e.xHigh = x[highest];
     }
@@ -170,36 +167,31 @@ void PlotData::takeExtremes(Extremes &e, Extremes const *block, int count)
     double high = e.high;
     double xLow = e.xLow;
     double xHigh = e.xHigh;
-    int lowest = e.lowest;
-    int highest = e.highest;
     for (Extremes const *end = block + count; block != end; ++block) {
         bool const lower = block->low < low;
         bool const higher = block->high > high;
         low = lower ? block->low : low;
         xLow = lower ? block->xLow : xLow;
-        lowest = lower ? block->lowest : lowest;
         high = higher ? block->high : high;
         xHigh = higher ? block->xHigh : xHigh;
-        highest = higher ? block->highest : highest;
     }
     e.low = low;
     e.high = high;
     e.xLow = xLow;
     e.xHigh = xHigh;
-    e.lowest = lowest;
-    e.highest = highest;
 }
 
 bool PlotData::finish(Extremes &e)
 {
-    if (e.lowest < 0 && e.highest < 0)
+    double const inf = std::numeric_limits<double>::infinity();
+    bool const lowSeen = e.low != inf;
+    bool const highSeen = e.high != -inf;
+    if (!lowSeen && !highSeen)
         return false;
-    if (e.lowest < 0) {
-        e.lowest = e.highest;
+    if (!lowSeen) {
         e.low = e.high;
         e.xLow = e.xHigh;
-    } else if (e.highest < 0) {
-        e.highest = e.lowest;
+    } else if (!highSeen) {
         e.high = e.low;
         e.xHigh = e.xLow;
     }

@@ -43,18 +43,17 @@ public:
     int m_index = -1;
 
 private:
-    // Extremes of a run of samples, first occurrences; an index of -1 where
-    // no sample beat the seed. Values and x positions travel along, so that
-    // merging blocks and writing a bucket read no samples: on long series
-    // those reads miss the cache.
+    // Extremes of a run of samples, first occurrences, with their x
+    // positions, so that merging blocks and writing a bucket read no samples:
+    // on long series those reads miss the cache. A side that no sample beat
+    // keeps its infinite seed (only a lower value replaces +inf, only a
+    // higher one -inf); no index is kept, so that a block takes 32 bytes.
     struct Extremes
     {
         double low = std::numeric_limits<double>::infinity();
         double high = -std::numeric_limits<double>::infinity();
         double xLow = 0.0;
         double xHigh = 0.0;
-        int lowest = -1;
-        int highest = -1;
     };
     static int const BlockSize = 32;
 

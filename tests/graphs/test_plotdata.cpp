@@ -20,6 +20,29 @@ Doubles range(double from, int count, double step = 1.0)
 }
 
 double const notANumber = std::numeric_limits<double>::quiet_NaN();
+double const infinity = std::numeric_limits<double>::infinity();
+
+// The x positions drawn for the cut from..to in buckets of per samples by a
+// plain scan: first lowest and first highest number of each bucket, in x order.
+Doubles plainScan(Doubles const &y, int from, int to, int per)
+{
+    Doubles expected;
+    for (int start = from; start < to; start += per) {
+        int const end = qMin(start + per, to);
+        int lowest = -1, highest = -1;
+        for (int i = start; i < end; ++i) {
+            if (std::isnan(y[i]))
+                continue;
+            if (lowest < 0 || y[i] < y[lowest])
+                lowest = i;
+            if (highest < 0 || y[i] > y[highest])
+                highest = i;
+        }
+        if (lowest >= 0)
+            expected << double(qMin(lowest, highest)) << double(qMax(lowest, highest));
+    }
+    return expected;
+}
 
 } // namespace
 
@@ -36,6 +59,7 @@ private slots:
     void leftoverBucketReachesTheEnd();
     void longBucketsMatchAPlainScan();
     void longBucketsWithRepeatedTimes();
+    void longBucketsWithInfinities();
     void zeroBucketWidthLeavesDataAlone();
     void heldVectorsKeepTheirValues();
     void yValueAt_data();
@@ -304,6 +328,46 @@ void TestPlotData::longBucketsWithRepeatedTimes()
     QVERIFY(at >= 0);
     QCOMPARE(data.yData().at(at), 5000.0);
     QCOMPARE(data.yData().at(at + 1), -5000.0);
+}
+
+// Infinite values are numbers to the thinning: +inf is a bucket's highest,
+// -inf its lowest, and a bucket of only one of them draws its first sample
+// twice, also where the extremes come from block summaries.
+void TestPlotData::longBucketsWithInfinities()
+{
+    QRandomGenerator random(5);
+    int const n = 40000;
+    Doubles const x = range(0, n);
+    Doubles y(n);
+    for (int i = 0; i < n; ++i) {
+        int const r = random.bounded(200);
+        y[i] = r == 0 ? infinity : r == 1 ? -infinity : r == 2 ? notANumber : double(random.bounded(50));
+    }
+    // Runs longer than a bucket of only +inf, only -inf, and of both.
+    for (int i = 8000; i < 9000; ++i)
+        y[i] = infinity;
+    for (int i = 12000; i < 13000; ++i)
+        y[i] = -infinity;
+    for (int i = 20000; i < 21000; ++i)
+        y[i] = i % 3 == 0 ? notANumber : (i % 2 ? infinity : -infinity);
+
+    PlotData data(x, y, 1.0);
+    for (int round = 0; round < 40; ++round) {
+        double const lower = round == 0 ? 0.0 : random.bounded(n / 2);
+        double const upper = round == 0 ? n - 1.0 : lower + 2000 + random.bounded(n / 2);
+        int const from = qMax(0, int(lower) - 1);
+        int const to = qMin(n, int(upper) + 2);
+        int const m = to - from;
+        double const width = 1 + random.bounded(qMax(1, m / 200));
+        data.filter(lower, upper, width);
+
+        int const per = int(std::floor(m / width));
+        QVERIFY(per >= 100);
+        Doubles const expectedX = plainScan(y, from, to, per);
+        QCOMPARE(data.xData(), expectedX);
+        for (int i = 0; i < expectedX.size(); ++i)
+            QCOMPARE(data.yData().at(i), y[int(expectedX[i])]);
+    }
 }
 
 void TestPlotData::zeroBucketWidthLeavesDataAlone()
