@@ -3,6 +3,7 @@
 #include "plotarea.h"
 #include "plotcurve.h"
 #include "plotdata.h"
+#include "plotgrid.h"
 #include "plotmoveablemarker.h"
 #include "plotselector.h"
 #include "plottracker.h"
@@ -66,7 +67,7 @@ Plot::Plot(QWidget *parent)
 
     m_selector = new PlotSelector(plotCanvas);
 
-    m_grid = new QwtPlotGrid;
+    m_grid = new PlotGrid;
     m_grid->enableXMin(true);
     m_grid->enableYMin(true);
     m_grid->setMajorPen(QPen(QBrush(QColor(160, 160, 160)), 0.0, Qt::SolidLine, Qt::SquareCap,

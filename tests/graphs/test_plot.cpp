@@ -2,6 +2,7 @@
 #include "plotarea.h"
 #include "plotcurve.h"
 #include "plotdata.h"
+#include "plotgrid.h"
 #include "plotmoveablemarker.h"
 #include "plotselector.h"
 #include "plottracker.h"
@@ -19,6 +20,7 @@
 #include <qwt_legend.h>
 #include <qwt_legend_label.h>
 #include <qwt_plot_curve.h>
+#include <qwt_plot_grid.h>
 #include <qwt_scale_engine.h>
 #include <qwt_plot_zoneitem.h>
 #include <qwt_scale_map.h>
@@ -75,6 +77,8 @@ private slots:
     void curveDrawsAsQwtDoes();
     void pathsDrawAsQwtDoes_data();
     void pathsDrawAsQwtDoes();
+    void gridDrawsAsQwtDoes_data();
+    void gridDrawsAsQwtDoes();
     void fewSamplesAreNotThinned();
     void valueInspectorWritesLegendTitles();
     void valueInspectorCarriageReturn();
@@ -279,6 +283,80 @@ void TestPlot::pathsDrawAsQwtDoes()
         ours.save(directory + "/plot_path_" + name + ".png");
     }
     QVERIFY(ours == plain);
+}
+
+// The plot's grid draws the pixels that Qwt's own grid with the same
+// settings draws, at several sizes, ranges and pens.
+void TestPlot::gridDrawsAsQwtDoes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("upper");
+    QTest::addColumn<double>("penWidth");
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("minor");
+    QTest::addColumn<bool>("antialiased");
+
+    QColor const grey(160, 160, 160);
+    int const square = int(Qt::SquareCap);
+    QTest::newRow("the plot's pens") << QSize(600, 400) << 100.0 << -1.0 << square << grey << true << false;
+    QTest::newRow("odd size and range") << QSize(617, 333) << 7.3 << -1.0 << square << grey << true << false;
+    QTest::newRow("lines on the edges") << QSize(501, 401) << 50.0 << -1.0 << square << grey << true << false;
+    QTest::newRow("pen of width 1, flat cap") << QSize(600, 400) << 13.0 << 1.0 << int(Qt::FlatCap) << grey << true << false;
+    QTest::newRow("round cap, no minor lines") << QSize(640, 480) << 1e6 << 0.0 << int(Qt::RoundCap) << grey << false << false;
+    QTest::newRow("wide pen") << QSize(600, 400) << 100.0 << 3.0 << square << grey << true << false;
+    QTest::newRow("translucent pen") << QSize(600, 400) << 100.0 << 0.0 << square << QColor(0, 0, 255, 100) << true << false;
+    QTest::newRow("antialiased") << QSize(600, 400) << 100.0 << -1.0 << square << grey << true << true;
+}
+
+void TestPlot::gridDrawsAsQwtDoes()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, upper);
+    QFETCH(double, penWidth);
+    QFETCH(int, cap);
+    QFETCH(QColor, colour);
+    QFETCH(bool, minor);
+    QFETCH(bool, antialiased);
+
+    QwtPlotGrid *grid = m_plot->m_grid;
+    QVERIFY(dynamic_cast<PlotGrid *>(grid));
+    if (penWidth >= 0.0) {
+        grid->setMajorPen(QPen(QBrush(colour), penWidth, Qt::SolidLine, Qt::PenCapStyle(cap)));
+        grid->setMinorPen(QPen(QBrush(colour.lighter(120)), penWidth, Qt::SolidLine, Qt::PenCapStyle(cap)));
+    }
+    grid->enableXMin(minor);
+    grid->setRenderHint(QwtPlotItem::RenderAntialiased, antialiased);
+    m_plot->setAxisScale(QwtPlot::xBottom, 0.0, upper);
+    m_plot->setAxisScale(QwtPlot::yLeft, -upper, upper);
+    showPlot(size);
+
+    auto plain = new QwtPlotGrid;
+    plain->enableX(grid->xEnabled());
+    plain->enableY(grid->yEnabled());
+    plain->enableXMin(grid->xMinEnabled());
+    plain->enableYMin(grid->yMinEnabled());
+    plain->setMajorPen(grid->majorPen());
+    plain->setMinorPen(grid->minorPen());
+    plain->setRenderHint(QwtPlotItem::RenderAntialiased, antialiased);
+    plain->attach(m_plot.get());
+    m_plot->replot();
+
+    QImage const ours = renderCanvas(m_plot.get(), grid, plain);
+    QImage const qwt = renderCanvas(m_plot.get(), plain, grid);
+    QString const directory = qEnvironmentVariable("QUORVANE_TEST_OUTPUT");
+    if (!directory.isEmpty()) {
+        QString const name = QString(QTest::currentDataTag()).replace(' ', '_').remove(',');
+        ours.save(directory + "/plot_grid_" + name + ".png");
+    }
+    QVERIFY(ours == qwt);
+    // Lines were drawn: many pixels are not white.
+    int drawn = 0;
+    for (int y = 0; y < ours.height(); ++y) {
+        for (int x = 0; x < ours.width(); ++x)
+            drawn += ours.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+    }
+    QVERIFY2(drawn > size.width() * 4, qPrintable(QString::number(drawn)));
 }
 
 void TestPlot::fewSamplesAreNotThinned()
