@@ -101,6 +101,18 @@ private:
     int m_count = 0;
 };
 
+// QPointF's fuzzy comparison of one coordinate, with which Qwt weeds out
+// repeated points; whole pixels that differ are told apart at once.
+inline bool samePixel(double a, double b)
+{
+    double const d = a - b;
+    if (d == 0.0)
+        return true;
+    if (std::abs(d) >= 1.0 && std::abs(a) < 1e11 && std::abs(b) < 1e11)
+        return false;
+    return (a == 0.0 || b == 0.0) ? qFuzzyIsNull(d) : qFuzzyCompare(a, b);
+}
+
 } // namespace
 
 void PlotCurve::drawLines(QPainter *painter, QwtScaleMap const &xMap, QwtScaleMap const &yMap,
@@ -169,11 +181,15 @@ void PlotCurve::drawLines(QPainter *painter, QwtScaleMap const &xMap, QwtScaleMa
     QPointF last(round(xMap.transform(xs[from])), round(yMap.transform(ys[from])));
     take(last);
     for (int i = from + 1; i <= to; ++i) {
-        QPointF const p(round(xMap.transform(xs[i])), round(yMap.transform(ys[i])));
-        if (p != last) {
-            take(p);
-            last = p;
-        }
+        double const x = round(xMap.transform(xs[i]));
+        double const y = round(yMap.transform(ys[i]));
+        if (samePixel(x, last.x()) && samePixel(y, last.y()))
+            continue;
+        last = QPointF(x, y);
+        if (run.isEmpty() && x > left && x < right && y > top && y < bottom)
+            pieces.add(last);
+        else
+            take(last);
     }
     if (!run.isEmpty())
         clipRun();

@@ -76,14 +76,14 @@ void PlotData::filter(double lower, double upper, double width)
         to = stop < n ? stop + 1 : n;
     }
 
-    empty(m_xData);
-    empty(m_yData);
-
     int const m = to - from;
     double const buckets = width / m_pixelsPerBucket;
     // A plot without width (or a width that is not a number) draws nothing.
-    if (!(buckets > 0.0) || m <= 0)
+    if (!(buckets > 0.0) || m <= 0) {
+        empty(m_xData);
+        empty(m_yData);
         return;
+    }
 
     double const perValue = std::floor(double(m) / buckets);
     int const per = perValue >= m ? m : int(perValue);
