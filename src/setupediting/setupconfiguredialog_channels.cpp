@@ -6,6 +6,7 @@
 #include "setupreplyframe.h"
 #include "setuprequestsender.h"
 
+#include <QHash>
 #include <QTreeWidgetItem>
 
 // The channels of a combined device: listed from the store, changed only
@@ -43,6 +44,8 @@ void SetupConfigureDialog::deviceChannelsUpdateGui(Device *device)
 
     QList<CombinedDeviceChannel *> const channels =
         m_combinedDeviceChannels->combinedDeviceChannelsWithDevicesIdSorted(device->Id);
+    // The measured channels of each source type, looked up once per rebuild.
+    QHash<int, QList<Channel *>> typeChannels;
     for (CombinedDeviceChannel *channel : channels) {
         Device *source = m_devices->deviceWithId(channel->DeviceId);
         DeviceType *type = source ? m_deviceTypes->deviceTypeWithId(source->DeviceTypeId) : nullptr;
@@ -62,7 +65,10 @@ void SetupConfigureDialog::deviceChannelsUpdateGui(Device *device)
                     + output->Name;
             }
         } else if (channel->ChannelType == 0) {
-            for (Channel *measured : m_settingsDialog->channels.channelsWithDeviceTypeId(type->Id)) {
+            auto found = typeChannels.find(type->Id);
+            if (found == typeChannels.end())
+                found = typeChannels.insert(type->Id, m_settingsDialog->channels.channelsWithDeviceTypeId(type->Id));
+            for (Channel *measured : qAsConst(*found)) {
                 if (measured->Id != channel->DeviceChannelId)
                     continue;
                 texts[2] = measured->Unit;

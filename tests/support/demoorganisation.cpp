@@ -763,6 +763,44 @@ void install(FakeService &service, LogIn const &logIn, QDateTime const &now)
         return FakeService::ok(FakeService::reply(kind + QStringLiteral("CommandsPut"),
                                                   echoCommands(r.body, kind + QStringLiteral("Commands"), now)));
     });
+    // A combined channel's change is answered with the whole stored record.
+    service.on("PUT", QStringLiteral("CombinedDeviceChannels"), [&service](FakeRequest const &r, QRegularExpressionMatch const &) {
+        // The body is the declaration and the record, without a list around it.
+        QString xml = QString::fromUtf8(r.body);
+        xml = xml.mid(xml.indexOf(QLatin1Char('<'), xml.indexOf(QLatin1String("?>")) + 1)).trimmed();
+        if (FakeOrganisation::idOf(xml) < 0)
+            return FakeService::error(400, QStringLiteral("No combined device channel."), r.path);
+        service.organisation.put(QStringLiteral("CombinedDeviceChannels"), xml);
+        QByteArray const records = xml.toUtf8();
+        return FakeService::ok(FakeService::reply(QStringLiteral("CombinedDeviceChannelsPut"), records));
+    });
+    // A new derived channel of the asked kind, last of its device, with one output.
+    service.on("POST", QStringLiteral("DeviceTransformations"), [&service](FakeRequest const &r, QRegularExpressionMatch const &) {
+        static char const *const kinds[] = {
+            "Average", "MovingAverage", "Devudure", "Equation", "Sum", "Cumulate", "Minimum", "Maximum", "Integrate",
+            "Remove", "Combine", "Hrm", "DiameterCorrection", "DiameterStatistics", "Filter", "Tendrix", "TimeShift",
+            "DiameterStatisticsPlus", "PulseCompression", "PulseDecompression", "TendrixDigital"};
+        int const kind = r.queryValue(QStringLiteral("deviceTransformationTypeId")).toInt();
+        if (kind < 0 || kind > 20)
+            return FakeService::error(400, QStringLiteral("Unknown transformation type."), r.path);
+        QString const resource = QStringLiteral("DeviceTransformations");
+        QString const deviceId = r.queryValue(QStringLiteral("device_id"));
+        int sortOrder = 0;
+        for (FakeOrganisation::Record const &t : service.organisation.records(resource))
+            if (t.xml.contains(QStringLiteral(" DeviceId=\"") + deviceId + QLatin1Char('"')))
+                ++sortOrder;
+        int const id = service.organisation.nextId(resource);
+        QString const name = QStringLiteral("DeviceTransformation") + QLatin1String(kinds[kind]);
+        QString const xml = QLatin1Char('<') + name
+            + QStringLiteral(" Id=\"%1\" DeviceId=\"%2\" DeviceTransformationTypeId=\"%3\" SortOrder=\"%4\" Name=\"New\">")
+                  .arg(id).arg(deviceId).arg(kind).arg(sortOrder)
+            + element(QStringLiteral("DeviceTransformationChannel"),
+                      {{QStringLiteral("DeviceTransformationId"), n(id)}, {QStringLiteral("DeviceTransformationChannelId"), QStringLiteral("0")},
+                       {QStringLiteral("Name"), QStringLiteral("Output")}, {QStringLiteral("Unit"), QString()}})
+            + QStringLiteral("</") + name + QLatin1Char('>');
+        service.organisation.add(resource, xml, {r.queryValue(QStringLiteral("setup_id")).toInt()});
+        return FakeService::ok(FakeService::reply(QStringLiteral("DeviceTransformationsPost"), xml.toUtf8()));
+    });
 }
 
 }

@@ -1,0 +1,78 @@
+#include "../mainwindow/demowindow.h"
+
+#include "setupconfiguredialog.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+// "Edit the setup" on the demo organisation: a derived channel added to a
+// device and a combined device's channel renamed, each answered by the
+// service and shown at once.
+class TestSetupConfigureDemo : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void derivedAndCombinedChannels();
+};
+
+void TestSetupConfigureDemo::derivedAndCombinedChannels()
+{
+    DemoWindow demo;
+    QVERIFY(demo.start());
+    SettingsDialog *store = demo.access->store();
+    int added = -1;
+    QString renamed;
+    demo.script.answer(QDialog::Rejected, [&](QDialog *dialog) {
+        auto *configure = qobject_cast<SetupConfigureDialog *>(dialog);
+        QVERIFY(configure);
+        auto *tree = configure->findChild<QTreeWidget *>(QStringLiteral("m_treeWidget"));
+        auto selectDevice = [&](int deviceId) {
+            for (int i = 0; i < configure->m_itemSetupDevices.size(); ++i)
+                if (configure->m_itemSetupDevices.at(i)->DeviceId == deviceId)
+                    tree->setCurrentItem(configure->m_setupDeviceItems.at(i));
+        };
+        // Device 101 has one derived channel; add an Equation after it.
+        selectDevice(101);
+        auto *derived = configure->findChild<QTreeWidget *>(QStringLiteral("m_deviceTransformationsTreeWidget"));
+        QCOMPARE(derived->topLevelItemCount(), 1);
+        DeviceTransformationType *equation = store->deviceTransformationTypes.deviceTransformationTypeWithId(3);
+        QVERIFY(equation);
+        demo.script.answer(QDialog::Accepted, [&](QDialog *picker) {
+            auto *combo = picker->findChild<QComboBox *>(QStringLiteral("m_transformationComboBox"));
+            combo->setCurrentIndex(combo->findText(equation->Name));
+        });
+        configure->findChild<QToolButton *>(QStringLiteral("m_deviceTransformationsAddToolButton"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return derived->topLevelItemCount() == 2; }, 10000));
+        added = derived->currentItem()->type();
+        QCOMPARE(derived->currentItem()->text(3), equation->Name);
+
+        // The combined device's first channel gets a name of its own.
+        for (int i = 0; i < store->devices.items.size(); ++i)
+            if (store->devices.items.at(i).Type == 1)
+                selectDevice(store->devices.items.at(i).Id);
+        auto *channels = configure->findChild<QTreeWidget *>(QStringLiteral("m_deviceChannelsTreeWidget"));
+        QVERIFY(channels->topLevelItemCount() > 0);
+        int const id = channels->topLevelItem(0)->type();
+        demo.script.answer(QDialog::Accepted, [&](QDialog *edit) {
+            edit->findChild<QLineEdit *>(QStringLiteral("m_nameLineEdit"))->setText(QStringLiteral("Bay one"));
+        });
+        emit channels->itemClicked(channels->topLevelItem(0), 0);
+        configure->findChild<QToolButton *>(QStringLiteral("m_deviceChannelsEditToolButton"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return channels->topLevelItem(0)->text(1) == QStringLiteral("Bay one"); }, 10000));
+        renamed = store->combinedDeviceChannels.combinedDeviceChannelWithId(id)->Name;
+        QVERIFY(store->combinedDeviceChannels.combinedDeviceChannelWithId(id)->DevicesId > 0);
+    });
+    demo.window->findChild<QToolButton *>(QStringLiteral("m_setupConfigureToolButton"))->click();
+    QCOMPARE(demo.script.pending(), 0);
+    DeviceTransformation *transformation = store->deviceTransformations.deviceTransformationWithId(added);
+    QVERIFY(transformation);
+    QCOMPARE(transformation->DeviceId, 101);
+    QCOMPARE(transformation->kind(), DeviceTransformationKind::Equation);
+    QCOMPARE(renamed, QStringLiteral("Bay one"));
+}
+
+QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestSetupConfigureDemo)
+#include "test_setupconfiguredemo.moc"
