@@ -1,5 +1,6 @@
 #pragma once
 
+#include "setupconfiguredialog.h"
 #include "setupeditingfixture.h"
 
 // Channels, combined channels and derived channels on top of the fixture.
@@ -99,3 +100,22 @@ struct SetupChannelsFixture : SetupEditingFixture
         return t && t->channel(0) && !t->channel(0)->values.isEmpty();
     }
 };
+
+// A widget of a dialog by its object name; warns when there is none.
+template<class T>
+T *childNamed(QObject *parent, char const *name)
+{
+    T *widget = parent->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qWarning() << "no widget" << name;
+    return widget;
+}
+
+// Makes the tree item at the path ("Devices/Sensors/Stem A") current.
+inline void selectItem(SetupConfigureDialog &dialog, QString const &path)
+{
+    QTreeWidget *tree = childNamed<QTreeWidget>(&dialog, "m_treeWidget");
+    QTreeWidgetItem *item = itemAt(tree, path);
+    QVERIFY2(item, qPrintable(path));
+    tree->setCurrentItem(item);
+}

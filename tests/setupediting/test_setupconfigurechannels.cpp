@@ -39,21 +39,10 @@ private Q_SLOTS:
 
 private:
     template<class T>
-    static T *child(QObject *dialog, char const *name)
-    {
-        T *widget = dialog->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qWarning() << "no widget" << name;
-        return widget;
-    }
+    static T *child(QObject *dialog, char const *name) { return childNamed<T>(dialog, name); }
     static QTreeWidget *tree(SetupConfigureDialog &dialog) { return child<QTreeWidget>(&dialog, "m_treeWidget"); }
     static QTreeWidget *channels(QObject *dialog) { return child<QTreeWidget>(dialog, "m_deviceChannelsTreeWidget"); }
-    static void select(SetupConfigureDialog &dialog, QString const &path)
-    {
-        QTreeWidgetItem *item = itemAt(tree(dialog), path);
-        QVERIFY2(item, qPrintable(path));
-        tree(dialog)->setCurrentItem(item);
-    }
+    static void select(SetupConfigureDialog &dialog, QString const &path) { selectItem(dialog, path); }
     static QStringList rows(QTreeWidget *list)
     {
         QStringList result;

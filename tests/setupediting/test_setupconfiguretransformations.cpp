@@ -32,22 +32,10 @@ private Q_SLOTS:
 
 private:
     template<class T>
-    static T *child(QObject *dialog, char const *name)
-    {
-        T *widget = dialog->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qWarning() << "no widget" << name;
-        return widget;
-    }
+    static T *child(QObject *dialog, char const *name) { return childNamed<T>(dialog, name); }
     static QTreeWidget *list(QObject *dialog) { return child<QTreeWidget>(dialog, "m_deviceTransformationsTreeWidget"); }
     static QToolButton *button(QObject *dialog, char const *name) { return child<QToolButton>(dialog, name); }
-    static void select(SetupConfigureDialog &dialog, QString const &path)
-    {
-        QTreeWidget *tree = child<QTreeWidget>(&dialog, "m_treeWidget");
-        QTreeWidgetItem *item = itemAt(tree, path);
-        QVERIFY2(item, qPrintable(path));
-        tree->setCurrentItem(item);
-    }
+    static void select(SetupConfigureDialog &dialog, QString const &path) { selectItem(dialog, path); }
     // As the mouse does: the item becomes current, then the click.
     static void click(QTreeWidget *tree, QTreeWidgetItem *item)
     {
@@ -77,6 +65,18 @@ private:
                 "DeviceTransformationsDelete",
                 "<DeviceTransformation Id=\"" + r.resource.section(QLatin1Char('/'), -1).toUtf8() + "\"/>"));
         });
+    }
+    // Removes the transformation in the row; its answer comes 200 ms later.
+    static void removeSlowly(SetupChannelsFixture &f, SetupConfigureDialog &dialog, int row)
+    {
+        QTreeWidget *tree = list(&dialog);
+        QVERIFY(tree->topLevelItem(row));
+        f.service.setFault(QStringLiteral(".*DeviceTransformations/%1").arg(tree->topLevelItem(row)->type()),
+                           FakeFault{FakeFault::Delay, 200, -1});
+        answerDelete(f.service);
+        click(tree, tree->topLevelItem(row));
+        f.prompts.answer(QMessageBox::Yes);
+        button(&dialog, "m_deviceTransformationsRemoveToolButton")->click();
     }
     static bool settled(SetupEditingFixture &f, int count)
     {
@@ -426,14 +426,10 @@ void TestSetupConfigureTransformations::removedWhileEditorOpen()
 {
     SetupChannelsFixture f;
     f.fillCaches();
-    f.service.setFault(QStringLiteral(".*DeviceTransformations/502"), FakeFault{FakeFault::Delay, 200, -1});
-    answerDelete(f.service);
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
     select(dialog, "Devices/Sensors/Stem B");
     QTreeWidget *tree = list(&dialog);
-    click(tree, tree->topLevelItem(1));
-    f.prompts.answer(QMessageBox::Yes);
-    button(&dialog, "m_deviceTransformationsRemoveToolButton")->click();
+    removeSlowly(f, dialog, 1);
     // The editor of Y (and of Z, which takes Y's outputs as inputs) is open
     // when the removal's answer comes; it is used after that and accepted.
     f.prompts.answer(QDialog::Accepted, [&](QDialog *d) {
@@ -464,14 +460,10 @@ void TestSetupConfigureTransformations::removedWhileEditorOpen()
 void TestSetupConfigureTransformations::removedWhilePickerOpen()
 {
     SetupChannelsFixture f;
-    f.service.setFault(QStringLiteral(".*DeviceTransformations/503"), FakeFault{FakeFault::Delay, 200, -1});
-    answerDelete(f.service);
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
     select(dialog, "Devices/Sensors/Stem B");
     QTreeWidget *tree = list(&dialog);
-    click(tree, tree->topLevelItem(2));
-    f.prompts.answer(QMessageBox::Yes);
-    button(&dialog, "m_deviceTransformationsRemoveToolButton")->click();
+    removeSlowly(f, dialog, 2);
     f.prompts.answer(QDialog::Accepted, [&](QDialog *d) {
         QVERIFY(QTest::qWaitFor([&] { return !f.store->deviceTransformations.deviceTransformationWithId(503); }, 5000));
         auto *combo = child<QComboBox>(d, "m_transformationComboBox");
