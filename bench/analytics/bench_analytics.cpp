@@ -57,6 +57,26 @@ void BM_Clicks(benchmark::State &state)
     state.counters["entries"] = 365.0 * users;
 }
 
+// The reply read by a reader that keeps nothing: what the XML reading alone
+// costs at each size, beside which the models' own share shows.
+class NullReader : public Xml
+{
+public:
+    QString stream() override { return QString(); }
+    bool parseElement(QString, QXmlStreamAttributes) override { return true; }
+};
+
+void BM_ClicksReadOnly(benchmark::State &state)
+{
+    int const users = int(state.range(0));
+    QByteArray const reply = clicksReply(365, 365, users);
+    for (auto _ : state) {
+        NullReader reader;
+        benchmark::DoNotOptimize(parseBytes(&reader, reply));
+    }
+    state.counters["entries"] = 365.0 * users;
+}
+
 QByteArray apiReply(int firstOffset, int days, int perDay)
 {
     QString text = QStringLiteral("<StatisticsApi>\n");
@@ -160,6 +180,7 @@ void BM_Database(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Clicks)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ClicksReadOnly)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Api)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ApiStatistics)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_Database)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);

@@ -176,29 +176,21 @@ bool AnalyticsClicks::parseEndElement(QString name, QXmlStreamAttributes)
         return true;
     m_reading = false;
     beginResetModel();
-    // Held days that the reply does not list stay; the others give way.
-    QMap<qint64, Run> days;
-    for (int i = 0; i < entryDates.size(); ++i) {
-        qint64 const day = entryDates.at(i).toJulianDay();
-        if (m_reply.contains(day))
-            continue;
-        Run &run = days[day];
-        run.date = entryDates.at(i);
-        run.clicks.append(qMakePair(entryUserIds.at(i), entryClickCounts.at(i)));
-    }
-    for (auto it = m_reply.begin(); it != m_reply.end(); ++it)
-        days.insert(it.key(), std::move(it.value()));
-    m_reply.clear();
-    if (!rebuild(std::move(days)))
+    if (!rebuild(m_reply))
         qDebug() << "AnalyticsClicks::parseEndElement - reply not taken: its days span more than"
                  << maximumGridEntries << "entries";
+    m_reply.clear();
     endResetModel();
     return true;
 }
 
-bool AnalyticsClicks::rebuild(QMap<qint64, Run> days)
+// Held days that the reply does not list stay, read straight from the held
+// grid (every day from the first held through the last, each with every held
+// user in one order); the others give way to the reply's.
+bool AnalyticsClicks::rebuild(QMap<qint64, Run> const &reply)
 {
-    if (days.isEmpty()) {
+    bool const held = !entryDates.isEmpty();
+    if (!held && reply.isEmpty()) {
         entryDates.clear();
         entrySeconds.clear();
         entryUserIds.clear();
@@ -207,44 +199,84 @@ bool AnalyticsClicks::rebuild(QMap<qint64, Run> days)
         m_sumsValid = false;
         return true;
     }
+    qint64 const heldFrom = held ? entryDates.first().toJulianDay() : 0;
+    qint64 const heldTill = held ? entryDates.last().toJulianDay() : -1;
+    int const heldWidth = held ? int(entryDates.size() / (heldTill - heldFrom + 1)) : 0;
+    qint64 from = held ? heldFrom : reply.firstKey();
+    qint64 till = held ? heldTill : reply.lastKey();
+    if (!reply.isEmpty()) {
+        from = qMin(from, reply.firstKey());
+        till = qMax(till, reply.lastKey());
+    }
 
-    // Users in the order they first appear; then the first count of each
-    // user on each day, looked up in a dense day-by-user grid.
+    // Users in the order they first appear over the days. Every held day
+    // that stays holds all held users, so the first of them brings them all.
+    qint64 firstKept = heldTill + 1;
+    for (qint64 day = heldFrom; day <= heldTill; ++day)
+        if (!reply.contains(day)) {
+            firstKept = day;
+            break;
+        }
     QVector<int> users;
     QHash<int, int> column;
-    for (auto const &run : qAsConst(days))
-        for (auto const &click : run.clicks)
-            if (!column.contains(click.first)) {
-                column.insert(click.first, users.size());
-                users.append(click.first);
-            }
+    auto see = [&](int user) {
+        if (!column.contains(user)) {
+            column.insert(user, users.size());
+            users.append(user);
+        }
+    };
+    bool heldSeen = firstKept > heldTill;
+    for (auto it = reply.cbegin(); it != reply.cend(); ++it) {
+        if (!heldSeen && firstKept < it.key()) {
+            for (int j = 0; j < heldWidth; ++j)
+                see(entryUserIds.at(j));
+            heldSeen = true;
+        }
+        for (auto const &click : it.value().clicks)
+            see(click.first);
+    }
+    if (!heldSeen)
+        for (int j = 0; j < heldWidth; ++j)
+            see(entryUserIds.at(j));
 
-    qint64 const from = days.firstKey();
-    qint64 const till = days.lastKey();
     int const width = users.size();
     // Days centuries apart (a damaged date) would ask for a grid beyond
     // memory: such a reply is not taken.
     if ((till - from + 1) * width > maximumGridEntries)
         return false;
     int const size = int((till - from + 1) * width);
+    QVector<int> counts(size, 0);
+    // The held counts of the days that stay, each user in its new column.
+    QVector<int> heldColumn(heldWidth);
+    for (int j = 0; j < heldWidth; ++j)
+        heldColumn[j] = column.value(entryUserIds.at(j));
+    for (qint64 day = heldFrom; day <= heldTill; ++day) {
+        if (reply.contains(day))
+            continue;
+        int const *source = entryClickCounts.constData() + (day - heldFrom) * heldWidth;
+        int *row = counts.data() + (day - from) * width;
+        for (int j = 0; j < heldWidth; ++j)
+            row[heldColumn.at(j)] = source[j];
+    }
+    // The reply's days: the first count of each user on each day.
+    QVector<bool> set(width, false);
+    for (auto it = reply.cbegin(); it != reply.cend(); ++it) {
+        int *row = counts.data() + (it.key() - from) * width;
+        set.fill(false);
+        for (auto const &click : it.value().clicks) {
+            int const cell = column.value(click.first);
+            if (!set.at(cell)) {
+                set[cell] = true;
+                row[cell] = click.second;
+            }
+        }
+    }
+
     entryDates.clear();
     entrySeconds.clear();
     entryUserIds.clear();
     m_dayRange.clear();
     m_sumsValid = false;
-    QVector<int> counts(size, 0);
-    QVector<bool> set(size, false);
-    for (auto it = days.cbegin(); it != days.cend(); ++it) {
-        int const row = int(it.key() - from) * width;
-        for (auto const &click : it.value().clicks) {
-            int const cell = row + column.value(click.first);
-            if (!set.at(cell)) {
-                set[cell] = true;
-                counts[cell] = click.second;
-            }
-        }
-    }
-
     entryDates.reserve(size);
     entrySeconds.reserve(size);
     entryUserIds.reserve(size);

@@ -85,7 +85,7 @@ private:
     };
 
     // False, changing nothing, when the grid would exceed maximumGridEntries.
-    bool rebuild(QMap<qint64, Run> days);
+    bool rebuild(QMap<qint64, Run> const &reply);
     QVector<int> const &rowIds() const;
 
     QMap<qint64, Run> m_reply; // by Julian day

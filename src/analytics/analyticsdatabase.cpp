@@ -134,17 +134,17 @@ bool AnalyticsDatabase::parseElement(QString name, QXmlStreamAttributes attribut
     qint64 const bytes = attributes.value(QLatin1String("Size")).toLongLong();
     double const mb = double(bytes) / 1024 / 1024;
 
-    auto kind = m_kinds.constFind(table.toString());
+    QString const tableName = table.toString();
+    auto kind = m_kinds.constFind(tableName);
     if (kind == m_kinds.cend()) {
         int device = -1;
-        TableKind const k = tableKind(table.toString(), &device);
-        kind = m_kinds.insert(table.toString(), qMakePair(k, device));
+        TableKind const k = tableKind(tableName, &device);
+        kind = m_kinds.insert(tableName, qMakePair(k, device));
     }
     TableKind const tableKind = kind.value().first;
     int const device = kind.value().second;
     double const core = tableKind == CoreTable ? mb : 0;
-    QVector<double> const sizes = {mb, tableKind == MeasurementTable ? mb : 0,
-                                   tableKind == TransformationTable ? mb : 0};
+    double const sizes[3] = {mb, tableKind == MeasurementTable ? mb : 0, tableKind == TransformationTable ? mb : 0};
 
     auto day = m_replyDay.constFind(date.toJulianDay());
     if (day == m_replyDay.cend()) {
@@ -165,11 +165,11 @@ bool AnalyticsDatabase::parseElement(QString name, QXmlStreamAttributes attribut
         if (held == devices.cend()) {
             devices.insert(device, replyDeviceIds[p].size());
             replyDeviceIds[p].append(device);
-            replyDeviceSizes[p].append(sizes);
+            replyDeviceSizes[p].append(QVector<double>{sizes[0], sizes[1], sizes[2]});
         } else {
-            QVector<double> &total = replyDeviceSizes[p][held.value()];
+            double *total = replyDeviceSizes[p][held.value()].data();
             for (int k = 0; k < 3; ++k)
-                total[k] += sizes.at(k);
+                total[k] += sizes[k];
         }
     }
     m_reading = true;
