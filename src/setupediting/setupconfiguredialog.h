@@ -184,6 +184,7 @@ private:
     // Where an item stands in the lists; null when it is in none.
     SetupTreeEntry const *treeWidgetEntry(QTreeWidgetItem *item) const;
     QTreeWidgetItem *treeWidgetItemOf(void const *record) const;
+    QList<QTreeWidgetItem *> treeWidgetItemsOf(void const *record) const;
     // A link the service has just stored goes in under its parent, at its
     // sorted place, with whatever the store holds below it.
     void treeWidgetInsertSetupGateway(SetupGateway *gateway);

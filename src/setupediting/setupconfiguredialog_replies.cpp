@@ -180,12 +180,11 @@ void SetupConfigureDialog::replyLinkDates(List *list, char const *resource, QXml
         return;
     link->AttachedDateTime = dateTimeAttribute(attributes, QStringLiteral("AttachedDateTime"));
     link->DetachedDateTime = dateTimeAttribute(attributes, QStringLiteral("DetachedDateTime"));
-    QTreeWidgetItem *item = treeWidgetItemOf(link);
-    if (!item)
-        return;
-    treeWidgetItemUpdateDateTimeRange(item, link->AttachedDateTime, link->DetachedDateTime);
-    if (item == m_treeWidget->currentItem())
-        deviceDetachedUpdateGui();
+    for (QTreeWidgetItem *item : treeWidgetItemsOf(link)) {
+        treeWidgetItemUpdateDateTimeRange(item, link->AttachedDateTime, link->DetachedDateTime);
+        if (item == m_treeWidget->currentItem())
+            deviceDetachedUpdateGui();
+    }
 }
 
 template<class List, class Index, class Forget>
@@ -196,8 +195,9 @@ void SetupConfigureDialog::replyRemoved(List *list, Index &idIndex, int id, Forg
     // Every record of the Id leaves the list, so the item of each goes.
     auto const gone = list->filtered([id](auto const &r) { return r.Id == id; });
     for (auto *record : gone)
-        if (QTreeWidgetItem *item = treeWidgetItemOf(record))
-            treeWidgetRemoveItem(item);
+        for (QTreeWidgetItem *item : treeWidgetItemsOf(record))
+            if (treeWidgetEntry(item))  // not gone with an item above it
+                treeWidgetRemoveItem(item);
     int const before = list->size();
     list->remove(id);
     idIndex.removed(id, before);
@@ -211,7 +211,7 @@ void SetupConfigureDialog::replySetupDeviceRemoved(int id)
     SetupDevice *setupDevice = index.setupDevices.withId(id);
     if (!setupDevice)
         return;
-    for (SetupDevice *record : m_setupDevices->filtered([id](SetupDevice const &r) { return r.Id == id; })) {
+    for (SetupDevice *record : index.setupDevices.allWithId(id)) {
         QTreeWidgetItem *item = treeWidgetItemOf(record);
         if (!item)
             continue;
@@ -250,7 +250,14 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
     auto group = [](auto &groupIndex) {
         return [&groupIndex](auto const *record, int before) { groupIndex.removed(record, before); };
     };
-    auto gatewayItemOf = [&](int gatewayId) { return treeWidgetItemOf(index.setupGateways.withId(gatewayId)); };
+    // The items of every parent record of the Id: a rebuild shows the link
+    // below each of them.
+    auto parentItems = [&](auto &parentIndex, int parentId) {
+        QList<QTreeWidgetItem *> items;
+        for (auto *parent : parentIndex.allWithId(parentId))
+            items += treeWidgetItemsOf(parent);
+        return items;
+    };
 
     if (name == QLatin1String("SetupDevice")) {
         if (wrapperOpen(QStringLiteral("SetupDevicesDeleteWithId")))
@@ -270,7 +277,8 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
             replyLinkAdded<SetupGatewaySensors, SetupGatewaySensor>(
                 m_setupGatewaySensors, index.setupGatewaySensors, name, [&](SetupGatewaySensor *link) {
                     index.gatewaySensorsByGateway.added(link);
-                    treeWidgetInsertSetupGatewaySensor(link, gatewayItemOf(link->SetupGatewayId));
+                    for (QTreeWidgetItem *gatewayItem : parentItems(index.setupGateways, link->SetupGatewayId))
+                        treeWidgetInsertSetupGatewaySensor(link, gatewayItem);
                 });
         else if (wrapperOpen(QStringLiteral("SetupGatewaySensorsDeleteWithId")))
             replyRemoved(m_setupGatewaySensors, index.setupGatewaySensors, id,
@@ -281,7 +289,8 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
         if (wrapperOpen(QStringLiteral("SetupNodesPost")))
             replyLinkAdded<SetupNodes, SetupNode>(m_setupNodes, index.setupNodes, name, [&](SetupNode *link) {
                 index.nodesByGateway.added(link);
-                treeWidgetInsertSetupNode(link, gatewayItemOf(link->SetupGatewayId));
+                for (QTreeWidgetItem *gatewayItem : parentItems(index.setupGateways, link->SetupGatewayId))
+                    treeWidgetInsertSetupNode(link, gatewayItem);
             });
         else if (wrapperOpen(QStringLiteral("SetupNodesDeleteWithId")))
             replyRemoved(m_setupNodes, index.setupNodes, id, group(index.nodesByGateway));
@@ -291,7 +300,8 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
         if (wrapperOpen(QStringLiteral("SetupSensorsPost")))
             replyLinkAdded<SetupSensors, SetupSensor>(m_setupSensors, index.setupSensors, name, [&](SetupSensor *link) {
                 index.sensorsByNode.added(link);
-                treeWidgetInsertSetupSensor(link, treeWidgetItemOf(index.setupNodes.withId(link->SetupNodeId)));
+                for (QTreeWidgetItem *nodeItem : parentItems(index.setupNodes, link->SetupNodeId))
+                    treeWidgetInsertSetupSensor(link, nodeItem);
             });
         else if (wrapperOpen(QStringLiteral("SetupSensorsDeleteWithId")))
             replyRemoved(m_setupSensors, index.setupSensors, id, group(index.sensorsByNode));

@@ -55,9 +55,7 @@ void mapRemove(SetupConfigureTreeIndex &index, QList<QTreeWidgetItem *> &items, 
     index.linkItemsBySetupDevice.remove(entry.setupDeviceId, item);
     if (position < 0)
         return;
-    auto recordItem = index.recordItems.find(records.at(position));
-    if (recordItem != index.recordItems.end() && recordItem.value() == item)
-        index.recordItems.erase(recordItem);
+    index.recordItems.remove(records.at(position), item);
     int const last = items.size() - 1;
     if (position != last) {
         items[position] = items.at(last);
@@ -80,7 +78,7 @@ void mapClear(SetupConfigureTreeIndex &index, QList<QTreeWidgetItem *> &items, Q
             index.linkItemsBySetupDevice.remove(entry->setupDeviceId, items.at(i));
             index.entries.erase(entry);
         }
-        index.recordItems.remove(records.at(i));
+        index.recordItems.remove(records.at(i), items.at(i));
     }
     items.clear();
     records.clear();
@@ -444,14 +442,16 @@ void SetupConfigureDialog::treeWidgetInsertSetupPlantDevice(SetupPlantDevice *li
 {
     if (!link)
         return;
-    QTreeWidgetItem *plantItem = treeWidgetItemOf(m_treeIndex->setupPlants.withId(link->SetupPlantId));
     SetupDevice *setupDevice = m_treeIndex->setupDevices.withId(link->SetupDeviceId);
-    if (!plantItem || !setupDevice)
+    if (!setupDevice)
         return;
-    auto *item = new QTreeWidgetItem(QStringList(setupDevice->Name));
-    insertSorted(plantItem, item, *m_treeIndex);
-    mapAppend(*m_treeIndex, SetupTreeKind::PlantDevice, m_setupPlantDeviceItems, m_itemSetupPlantDevices, item, link,
-              link->SetupDeviceId);
+    for (SetupPlant *setupPlant : m_treeIndex->setupPlants.allWithId(link->SetupPlantId))
+        for (QTreeWidgetItem *plantItem : treeWidgetItemsOf(setupPlant)) {
+            auto *item = new QTreeWidgetItem(QStringList(setupDevice->Name));
+            insertSorted(plantItem, item, *m_treeIndex);
+            mapAppend(*m_treeIndex, SetupTreeKind::PlantDevice, m_setupPlantDeviceItems, m_itemSetupPlantDevices, item,
+                      link, link->SetupDeviceId);
+        }
 }
 
 SetupTreeEntry const *SetupConfigureDialog::treeWidgetEntry(QTreeWidgetItem *item) const
@@ -462,7 +462,13 @@ SetupTreeEntry const *SetupConfigureDialog::treeWidgetEntry(QTreeWidgetItem *ite
 
 QTreeWidgetItem *SetupConfigureDialog::treeWidgetItemOf(void const *record) const
 {
-    return record ? m_treeIndex->recordItems.value(record) : nullptr;
+    QList<QTreeWidgetItem *> const items = treeWidgetItemsOf(record);
+    return items.isEmpty() ? nullptr : items.last();  // the first one listed
+}
+
+QList<QTreeWidgetItem *> SetupConfigureDialog::treeWidgetItemsOf(void const *record) const
+{
+    return record ? m_treeIndex->recordItems.values(record) : QList<QTreeWidgetItem *>();
 }
 
 void SetupConfigureDialog::treeWidgetForgetItem(QTreeWidgetItem *item)

@@ -31,7 +31,15 @@ class SetupIdIndex
 public:
     explicit SetupIdIndex(List *list) : m_list(list) {}
 
+    // The first record of the Id in list order, as the list's own finder.
     Record *withId(int id)
+    {
+        sync();
+        auto const found = m_byId.constFind(id);
+        return found == m_byId.constEnd() || found->isEmpty() ? nullptr : found->first();
+    }
+    // Every record of the Id, in list order.
+    QList<Record *> allWithId(int id)
     {
         sync();
         return m_byId.value(id);
@@ -43,15 +51,16 @@ public:
             m_size = -1;
             return;
         }
-        if (!m_byId.contains(record->Id))  // the first of equal Ids wins
-            m_byId.insert(record->Id, record);
+        m_byId[record->Id].append(record);
         m_size = m_list->size();
     }
-    // After the dialog removed the record with `id`; `before` is the size
-    // the list had before. Several records of one Id: indexed again.
+    // After the dialog removed every record with `id`; `before` is the size
+    // the list had before.
     void removed(int id, int before)
     {
-        if (m_size != before || m_list->size() != before - 1) {
+        auto const found = m_byId.constFind(id);
+        int const count = found == m_byId.constEnd() ? 0 : found->size();
+        if (m_size != before || m_list->size() != before - count) {
             m_size = -1;
             return;
         }
@@ -67,14 +76,14 @@ private:
             return;
         m_byId.clear();
         m_byId.reserve(m_list->size());
-        for (int i = m_list->size() - 1; i >= 0; --i)
+        for (int i = 0; i < m_list->size(); ++i)
             if (Record *record = m_list->item(i))
-                m_byId.insert(record->Id, record);
+                m_byId[record->Id].append(record);
         m_size = m_list->size();
     }
 
     List *m_list;
-    QHash<int, Record *> m_byId;
+    QHash<int, QList<Record *>> m_byId;
     int m_size = -1;
 };
 
@@ -215,7 +224,9 @@ struct SetupConfigureTreeIndex
     SetupGroupIndex<SetupSensors, SetupSensor> sensorsByNode;
 
     QHash<QTreeWidgetItem *, SetupTreeEntry> entries;
-    QHash<void const *, QTreeWidgetItem *> recordItems;
+    // A link below a parent whose Id several records share has an item below
+    // each of them, as in a rebuild.
+    QMultiHash<void const *, QTreeWidgetItem *> recordItems;
     QMultiHash<int, QTreeWidgetItem *> linkItemsBySetupDevice;
     QHash<QString, QTreeWidgetItem *> categoryItemsByName;
 };

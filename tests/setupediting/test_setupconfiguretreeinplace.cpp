@@ -174,6 +174,16 @@ void TestSetupConfigureTreeInPlace::sequenceMatchesRebuild_data()
     QTest::newRow("a removed gateway device takes the whole gateway")
         << QList<QByteArray>{removal("SetupDevices", "SetupDevice", 202), gatewayChildPost("SetupNode", 71, 204, 60)}
         << QStringList();
+    // The service should never send an Id twice; if it does, the tree still
+    // shows what a rebuild shows, and a removal takes every item of the Id.
+    QTest::newRow("a gateway Id held twice")
+        << QList<QByteArray>{gatewayPost(60, 204), gatewayChildPost("SetupNode", 71, 200, 60), sensorPost(81, 201, 71)}
+        << QStringList{"Node1", "Stem B", "Stem B"};
+    QTest::newRow("a gateway Id held twice, then removed")
+        << QList<QByteArray>{gatewayPost(60, 204), gatewayChildPost("SetupNode", 71, 200, 60), sensorPost(81, 201, 71),
+                             removal("SetupNodes", "SetupNode", 71), removal("SetupSensors", "SetupSensor", 80),
+                             plantDevicePost(51, 40, 201), removal("SetupGateways", "SetupGateway", 60)}
+        << QStringList();
     QTest::newRow("added, removed and added again")
         << QList<QByteArray>{gatewayPost(61, 204), gatewayChildPost("SetupNode", 71, 200, 61), removal("SetupGateways", "SetupGateway", 61),
                              gatewayPost(62, 204), removal("SetupPlants", "SetupPlant", 40), removal("SetupGateways", "SetupGateway", 60)}
