@@ -5,6 +5,7 @@
 #include "prompt.h"
 #include "settingsdialog.h"
 #include "setupchainprogress.h"
+#include "setupchains.h"
 #include "setupreplyframe.h"
 
 #include <QDebug>
@@ -65,6 +66,7 @@ SetupAddDeviceDialog::SetupAddDeviceDialog(QWidget *parent, SettingsDialog *sett
     m_progress = std::make_unique<SetupChainProgress>(this, m_addPushButton, m_closePushButton);
     connect(m_progress->dialog(), &QProgressDialog::canceled, this, &SetupAddDeviceDialog::progressCancelled);
     m_progress->dialog()->reset();
+    m_chainList.attach(m_progress.get(), m_sender);
 
     // Categories that have a device type, each record once.
     QList<QPair<QString, int>> withTypes, all;
@@ -281,7 +283,6 @@ void SetupAddDeviceDialog::addClicked()
     m_addPushButton->setEnabled(false);
     m_closePushButton->setEnabled(false);
     Chain chain;
-    chain.number = m_nextChain++;
     if (m_newCombinedDevicePushButton->isChecked()) {
         chain.kind = Chain::NewCombinedDevice;
         chain.categoryId = currentId(m_newCombinedDeviceCategoryComboBox);
@@ -297,7 +298,7 @@ void SetupAddDeviceDialog::addClicked()
         chain.deviceTypeId = currentId(m_newDeviceTypeComboBox);
         chain.name = m_newDeviceNameLineEdit->text();
     }
-    Chain &stored = m_chains.emplace(chain.number, chain).first->second;
+    Chain &stored = m_chainList.start(chain);
     switch (chain.kind) {
     case Chain::NewDevice:
         progress(stored, QStringLiteral("Adding the device"), 1);
@@ -325,29 +326,9 @@ void SetupAddDeviceDialog::progressCancelled()
     m_progress->endShown();
 }
 
-void SetupAddDeviceDialog::finish(Chain &chain)
-{
-    int const number = chain.number;
-    m_progress->end(number);
-    m_chains.erase(number);
-}
-
-void SetupAddDeviceDialog::fail(Chain &chain, QString const &title, QString const &text)
-{
-    Prompt::critical(this, title, text);
-    finish(chain);
-}
-
 void SetupAddDeviceDialog::failStep(Chain &chain, bool refused)
 {
-    struct Failure
-    {
-        Chain::Kind kind;
-        int step;
-        char const *title;
-        char const *text;
-    };
-    static Failure const failures[] = {
+    m_chainList.failStep(chain, refused, {
         {Chain::NewDevice, 1, "Error adding device", "Bad device"},
         {Chain::NewDevice, 2, "Error adding setup device", "Bad setup device"},
         {Chain::NewDevice, 3, "Error configuring device", "Bad device"},
@@ -356,33 +337,19 @@ void SetupAddDeviceDialog::failStep(Chain &chain, bool refused)
         {Chain::NewCombinedDevice, 2, "Error adding setup device", "Bad setup device"},
         {Chain::NewCombinedDevice, 3, "Error configuring setup device", "Bad setup device"},
         {Chain::ExistingDevice, 1, "Error adding setup device", "Bad setup device"},
-    };
-    for (Failure const &failure : failures)
-        if (failure.kind == chain.kind && failure.step == chain.step) {
-            fail(chain, QString::fromLatin1(failure.title),
-                 refused ? QStringLiteral("The service did not store the change") : QString::fromLatin1(failure.text));
-            return;
-        }
-    finish(chain);
-}
-
-void SetupAddDeviceDialog::send(Chain &chain, QByteArray const &method, QString const &path,
-                                QString const &parameters, QByteArray const &body)
-{
-    if (!m_sender->send(method, path, parameters, body, SetupChainProgress::key(chain.number)))
-        finish(chain);
+    });
 }
 
 void SetupAddDeviceDialog::newDeviceAdd(Chain &chain)
 {
     chain.step = 1;
-    send(chain, "POST", QStringLiteral("/Devices"), setupParameter(), SetupReplyFrame::declaration());
+    m_chainList.send(chain, "POST", QStringLiteral("/Devices"), setupParameter(), SetupReplyFrame::declaration());
 }
 
 void SetupAddDeviceDialog::newDeviceAdded(Chain &chain, Device *device)
 {
     if (!device) {
-        fail(chain, QStringLiteral("Error adding device"), QStringLiteral("Bad device"));
+        m_chainList.fail(chain, QStringLiteral("Error adding device"), QStringLiteral("Bad device"));
         return;
     }
     progress(chain, QStringLiteral("Adding the setup device"), 2);
@@ -391,78 +358,78 @@ void SetupAddDeviceDialog::newDeviceAdded(Chain &chain, Device *device)
     setupDevice.SetupId = m_setup->Id;
     setupDevice.DeviceId = device->Id;
     chain.step = 2;
-    send(chain, "POST", QStringLiteral("/SetupDevices"), QString(),
+    m_chainList.send(chain, "POST", QStringLiteral("/SetupDevices"), QString(),
          SetupReplyFrame::listBody("SetupDevices", setupDevice));
 }
 
 void SetupAddDeviceDialog::newDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice)
 {
     if (!setupDevice) {
-        fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Bad setup device"));
+        m_chainList.fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Bad setup device"));
         return;
     }
     progress(chain, QStringLiteral("Configuring the device"), 3);
     DeviceType *type = m_deviceTypes->deviceTypeWithId(chain.deviceTypeId);
     if (!type) {
-        fail(chain, QStringLiteral("Error configuring device"), QStringLiteral("Unknown device type"));
+        m_chainList.fail(chain, QStringLiteral("Error configuring device"), QStringLiteral("Unknown device type"));
         return;
     }
     Device *device = m_devices->deviceWithId(setupDevice->DeviceId);
     if (!device) {
-        fail(chain, QStringLiteral("Error configuring device"), QStringLiteral("Bad device"));
+        m_chainList.fail(chain, QStringLiteral("Error configuring device"), QStringLiteral("Bad device"));
         return;
     }
     device->DeviceTypeId = type->Id;
     chain.step = 3;
-    send(chain, "PUT", QStringLiteral("/Devices"), setupParameter(), SetupReplyFrame::listBody("Devices", *device, true));
+    m_chainList.send(chain, "PUT", QStringLiteral("/Devices"), setupParameter(), SetupReplyFrame::listBody("Devices", *device, true));
 }
 
 void SetupAddDeviceDialog::newDeviceConfiguredDevice(Chain &chain, Device *device)
 {
     if (!device) {
-        fail(chain, QStringLiteral("Error configuring device"), QStringLiteral("Bad device"));
+        m_chainList.fail(chain, QStringLiteral("Error configuring device"), QStringLiteral("Bad device"));
         return;
     }
     progress(chain, QStringLiteral("Configuring the setup device"), 4);
     SetupDevice *setupDevice = m_setupDevices->setupDeviceWithSetupIdAndDeviceId(m_setup->Id, device->Id);
     if (!setupDevice) {
-        fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad setup device"));
+        m_chainList.fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad setup device"));
         return;
     }
     DeviceType *type = m_deviceTypes->deviceTypeWithId(device->DeviceTypeId);
     if (!type) {
-        fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad device type"));
+        m_chainList.fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad device type"));
         return;
     }
     setupDevice->Name = !chain.name.isEmpty()
         ? chain.name
         : type->Name + QStringLiteral(" [DID ") + QString::number(device->Id) + QLatin1Char(']');
     chain.step = 4;
-    send(chain, "PUT", QStringLiteral("/SetupDevices"), QString(),
+    m_chainList.send(chain, "PUT", QStringLiteral("/SetupDevices"), QString(),
          SetupReplyFrame::listBody("SetupDevices", *setupDevice, true));
 }
 
 void SetupAddDeviceDialog::newDeviceConfiguredSetupDevice(Chain &chain, SetupDevice *setupDevice)
 {
     if (!setupDevice) {
-        fail(chain, QStringLiteral("Error configuring setup device"), QStringLiteral("Bad setup device"));
+        m_chainList.fail(chain, QStringLiteral("Error configuring setup device"), QStringLiteral("Bad setup device"));
         return;
     }
     Prompt::information(this, QStringLiteral("Device added"),
                         QStringLiteral("Successfully added the device ") + setupDevice->Name);
-    finish(chain);
+    m_chainList.finish(chain);
 }
 
 void SetupAddDeviceDialog::newCombinedDeviceAdd(Chain &chain)
 {
     DeviceCategory *category = m_deviceCategories->deviceCategoryWithId(chain.categoryId);
     if (!category) {
-        fail(chain, QStringLiteral("Error adding new combined device"),
+        m_chainList.fail(chain, QStringLiteral("Error adding new combined device"),
              QStringLiteral("Problem finding the selected category"));
         return;
     }
     chain.step = 1;
-    send(chain, "POST", QStringLiteral("/Devices"),
+    m_chainList.send(chain, "POST", QStringLiteral("/Devices"),
          setupParameter() + QStringLiteral("&type=1&combined_device_category_id=") + QString::number(category->Id),
          SetupReplyFrame::declaration());
 }
@@ -470,7 +437,7 @@ void SetupAddDeviceDialog::newCombinedDeviceAdd(Chain &chain)
 void SetupAddDeviceDialog::newCombinedDeviceAdded(Chain &chain, Device *device)
 {
     if (!device) {
-        fail(chain, QStringLiteral("Error adding combined device"), QStringLiteral("Bad device"));
+        m_chainList.fail(chain, QStringLiteral("Error adding combined device"), QStringLiteral("Bad device"));
         return;
     }
     progress(chain, QStringLiteral("Adding the setup device"), 2);
@@ -479,56 +446,56 @@ void SetupAddDeviceDialog::newCombinedDeviceAdded(Chain &chain, Device *device)
     setupDevice.SetupId = m_setup->Id;
     setupDevice.DeviceId = device->Id;
     chain.step = 2;
-    send(chain, "POST", QStringLiteral("/SetupDevices"), QString(),
+    m_chainList.send(chain, "POST", QStringLiteral("/SetupDevices"), QString(),
          SetupReplyFrame::listBody("SetupDevices", setupDevice));
 }
 
 void SetupAddDeviceDialog::newCombinedDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice)
 {
     if (!setupDevice) {
-        fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Bad setup device"));
+        m_chainList.fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Bad setup device"));
         return;
     }
     progress(chain, QStringLiteral("Configuring the setup device"), 3);
     Device *device = m_devices->deviceWithId(setupDevice->DeviceId);
     if (!device) {
-        fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad device"));
+        m_chainList.fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad device"));
         return;
     }
     DeviceCategory *category = m_deviceCategories->deviceCategoryWithId(device->CombinedDeviceCategoryId);
     if (!category) {
-        fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad device category"));
+        m_chainList.fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad device category"));
         return;
     }
     setupDevice->Name = !chain.name.isEmpty()
         ? chain.name
         : category->Name + QStringLiteral(" [DID ") + QString::number(device->Id) + QLatin1Char(']');
     chain.step = 3;
-    send(chain, "PUT", QStringLiteral("/SetupDevices"), QString(),
+    m_chainList.send(chain, "PUT", QStringLiteral("/SetupDevices"), QString(),
          SetupReplyFrame::listBody("SetupDevices", *setupDevice, true));
 }
 
 void SetupAddDeviceDialog::newCombinedDeviceConfiguredSetupDevice(Chain &chain, SetupDevice *setupDevice)
 {
     if (!setupDevice) {
-        fail(chain, QStringLiteral("Error configuring setup device"), QStringLiteral("Bad setup device"));
+        m_chainList.fail(chain, QStringLiteral("Error configuring setup device"), QStringLiteral("Bad setup device"));
         return;
     }
     Prompt::information(this, QStringLiteral("Device added"),
                         QStringLiteral("Successfully added the device ") + setupDevice->Name);
-    finish(chain);
+    m_chainList.finish(chain);
 }
 
 void SetupAddDeviceDialog::existingDeviceAdd(Chain &chain)
 {
     Setup *source = m_setups->setupWithId(chain.sourceSetupId);
     if (!source) {
-        fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Problem finding the selected setup"));
+        m_chainList.fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Problem finding the selected setup"));
         return;
     }
     SetupDevice *sourceDevice = m_setupDevices->setupDeviceWithId(chain.sourceSetupDeviceId);
     if (!sourceDevice || sourceDevice->SetupId != source->Id) {
-        fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Problem finding the selected device"));
+        m_chainList.fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Problem finding the selected device"));
         return;
     }
     SetupDevice setupDevice;
@@ -537,7 +504,7 @@ void SetupAddDeviceDialog::existingDeviceAdd(Chain &chain)
     setupDevice.DeviceId = sourceDevice->DeviceId;
     setupDevice.Name = chain.name.isEmpty() ? sourceDevice->Name : chain.name;
     chain.step = 1;
-    send(chain, "POST", QStringLiteral("/SetupDevices"),
+    m_chainList.send(chain, "POST", QStringLiteral("/SetupDevices"),
          QStringLiteral("&copy_type=") + QString::number(chain.copyType),
          SetupReplyFrame::listBody("SetupDevices", setupDevice));
 }
@@ -545,12 +512,12 @@ void SetupAddDeviceDialog::existingDeviceAdd(Chain &chain)
 void SetupAddDeviceDialog::existingDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice)
 {
     if (!setupDevice) {
-        fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Bad setup device"));
+        m_chainList.fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Bad setup device"));
         return;
     }
     Prompt::information(this, QStringLiteral("Device added"),
                         QStringLiteral("Successfully added the device ") + setupDevice->Name);
-    finish(chain);
+    m_chainList.finish(chain);
 }
 
 // ---- replies ----
@@ -564,29 +531,9 @@ void SetupAddDeviceDialog::sslErrors(QNetworkReply *, QList<QSslError> const &er
 
 void SetupAddDeviceDialog::networkReply(SetupRequestSender::Reply const &reply)
 {
-    m_replyChain = SetupChainProgress::chainOf(reply.key);
-    if (!m_chains.count(m_replyChain))
-        m_replyChain = -1;
-    if (!reply.hasStatus) {
-        qDebug() << "SetupAddDeviceDialog::networkReply - could not get HTTP status code";
-        if (m_replyChain != -1)
-            finish(m_chains.at(m_replyChain));
-        return;
-    }
-    m_replyError = false;
-    int const stepBefore = m_replyChain != -1 ? m_chains.at(m_replyChain).step : 0;
-    bool const parsed = SetupReplyFrame::parseBody(this, reply.body, "SetupAddDeviceDialog");
-    int const number = m_replyChain;
-    m_replyChain = -1;
-    auto chain = m_chains.find(number);
-    if (chain == m_chains.end())
-        return;
-    if (!parsed)
-        finish(chain->second);
-    else if (m_replyError && chain->second.step == stepBefore)
-        finish(chain->second);  // the box told the user; no record took the chain on
-    else if (chain->second.step == stepBefore)
-        failStep(chain->second, false);  // nothing in it for the step: it must not hang
+    m_chainList.reply(
+        reply, "SetupAddDeviceDialog", [this](QByteArray const &body) { return SetupReplyFrame::parseBody(this, body, "SetupAddDeviceDialog"); },
+        [this](Chain &chain) { failStep(chain, false); });
 }
 
 Device *SetupAddDeviceDialog::storeDevice()
@@ -605,16 +552,12 @@ Device *SetupAddDeviceDialog::storeDevice()
 bool SetupAddDeviceDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     auto open = [this](char const *wrapper) { return elementPath.contains(QLatin1String(wrapper)); };
-    Chain *chain = nullptr;
-    if (m_replyChain != -1 && m_chains.count(m_replyChain))
-        chain = &m_chains.at(m_replyChain);
+    Chain *chain = m_chainList.replyChain();
     auto at = [chain](Chain::Kind kind, int step) { return chain && chain->kind == kind && chain->step == step; };
 
     if (name == QLatin1String("Error")) {
         SetupReplyFrame::showServiceError(this, attributes);
-        m_replyError = true;
-        if (chain)
-            m_progress->end(chain->number);
+        m_chainList.errorShown();
         return true;
     }
     if (name == QLatin1String("Debug")) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "setupchains.h"
 #include "setuprequestsender.h"
 #include "xml.h"
 
@@ -96,8 +97,6 @@ private:
     void existingDeviceAdd(Chain &chain);
     void existingDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice);
 
-    void send(Chain &chain, QByteArray const &method, QString const &path, QString const &parameters,
-              QByteArray const &body);
     void progress(Chain &chain, QString const &label, int value);
     // A critical box, then the chain is over.
     void fail(Chain &chain, QString const &title, QString const &text);
@@ -123,9 +122,6 @@ private:
     std::unique_ptr<SetupChainProgress> m_progress;
     SetupRequestSender *m_sender;
 
-    std::map<int, Chain> m_chains;  // nodes stay put while steps run
-    int m_nextChain = 1;
-    int m_replyChain = -1;      // the chain of the reply being parsed
-    bool m_replyError = false;
+    SetupChains<Chain> m_chainList{this};
     int m_addedSetupDeviceId = -1;
 };

@@ -3,6 +3,7 @@
 #include "prompt.h"
 #include "settingsdialog.h"
 #include "setupchainprogress.h"
+#include "setupchains.h"
 #include "setupreplyframe.h"
 
 #include <QAction>
@@ -58,6 +59,7 @@ SetupAddPlantDialog::SetupAddPlantDialog(QWidget *parent, SettingsDialog *settin
     m_progress = std::make_unique<SetupChainProgress>(this, m_addPushButton, m_closePushButton);
     connect(m_progress->dialog(), &QProgressDialog::canceled, this, &SetupAddPlantDialog::progressCancelled);
     m_progress->dialog()->reset();
+    m_chainList.attach(m_progress.get(), m_sender);
 
     auto activated = QOverload<int>::of(&QComboBox::activated);
     connect(m_newPlantTypeComboBox, activated, this, &SetupAddPlantDialog::newPlantTypeActivated);
@@ -210,7 +212,6 @@ void SetupAddPlantDialog::addClicked()
     m_addPushButton->setEnabled(false);
     m_closePushButton->setEnabled(false);
     Chain chain;
-    chain.number = m_nextChain++;
     if (m_existingPlantPushButton->isChecked()) {
         chain.kind = Chain::ExistingPlant;
         chain.sourceSetupId = currentId(m_existingPlantSetupComboBox);
@@ -221,7 +222,7 @@ void SetupAddPlantDialog::addClicked()
         chain.plantTypeId = currentId(m_newPlantTypeComboBox);
         chain.name = m_newPlantNameLineEdit->text();
     }
-    Chain &stored = m_chains.emplace(chain.number, chain).first->second;
+    Chain &stored = m_chainList.start(chain);
     if (chain.kind == Chain::NewPlant) {
         progress(stored, QStringLiteral("Adding the plant"), 1);
         newPlantAdd(stored);
@@ -241,61 +242,27 @@ void SetupAddPlantDialog::progressCancelled()
     m_progress->endShown();
 }
 
-void SetupAddPlantDialog::finish(Chain &chain)
-{
-    int const number = chain.number;
-    m_progress->end(number);
-    m_chains.erase(number);
-}
-
-void SetupAddPlantDialog::fail(Chain &chain, QString const &title, QString const &text)
-{
-    Prompt::critical(this, title, text);
-    finish(chain);
-}
-
 void SetupAddPlantDialog::failStep(Chain &chain, bool refused)
 {
-    struct Failure
-    {
-        Chain::Kind kind;
-        int step;
-        char const *title;
-        char const *text;
-    };
-    static Failure const failures[] = {
+    m_chainList.failStep(chain, refused, {
         {Chain::NewPlant, 1, "Error adding plant", "Bad plant"},
         {Chain::NewPlant, 2, "Error adding setup plant", "Bad setup plant"},
         {Chain::NewPlant, 3, "Error configuring plant", "Bad plant"},
         {Chain::NewPlant, 4, "Error configuring setup plant", "Bad setup plant"},
         {Chain::ExistingPlant, 1, "Error adding setup plant", "Bad setup plant"},
-    };
-    for (Failure const &failure : failures)
-        if (failure.kind == chain.kind && failure.step == chain.step) {
-            fail(chain, QString::fromLatin1(failure.title),
-                 refused ? QStringLiteral("The service did not store the change") : QString::fromLatin1(failure.text));
-            return;
-        }
-    finish(chain);
-}
-
-void SetupAddPlantDialog::send(Chain &chain, QByteArray const &method, QString const &path,
-                               QString const &parameters, QByteArray const &body)
-{
-    if (!m_sender->send(method, path, parameters, body, SetupChainProgress::key(chain.number)))
-        finish(chain);
+    });
 }
 
 void SetupAddPlantDialog::newPlantAdd(Chain &chain)
 {
     chain.step = 1;
-    send(chain, "POST", QStringLiteral("/Plants"), setupParameter(), SetupReplyFrame::declaration());
+    m_chainList.send(chain, "POST", QStringLiteral("/Plants"), setupParameter(), SetupReplyFrame::declaration());
 }
 
 void SetupAddPlantDialog::newPlantAdded(Chain &chain, Plant *plant)
 {
     if (!plant) {
-        fail(chain, QStringLiteral("Error adding plant"), QStringLiteral("Bad plant"));
+        m_chainList.fail(chain, QStringLiteral("Error adding plant"), QStringLiteral("Bad plant"));
         return;
     }
     progress(chain, QStringLiteral("Adding the setup plant"), 2);
@@ -304,46 +271,46 @@ void SetupAddPlantDialog::newPlantAdded(Chain &chain, Plant *plant)
     setupPlant.SetupId = m_setup->Id;
     setupPlant.PlantId = plant->Id;
     chain.step = 2;
-    send(chain, "POST", QStringLiteral("/SetupPlants"), QString(), SetupReplyFrame::listBody("SetupPlants", setupPlant));
+    m_chainList.send(chain, "POST", QStringLiteral("/SetupPlants"), QString(), SetupReplyFrame::listBody("SetupPlants", setupPlant));
 }
 
 void SetupAddPlantDialog::newPlantAddedAsSetupPlant(Chain &chain, SetupPlant *setupPlant)
 {
     if (!setupPlant) {
-        fail(chain, QStringLiteral("Error adding setup plant"), QStringLiteral("Bad setup plant"));
+        m_chainList.fail(chain, QStringLiteral("Error adding setup plant"), QStringLiteral("Bad setup plant"));
         return;
     }
     progress(chain, QStringLiteral("Configuring the plant"), 3);
     PlantType *type = m_plantTypes->plantTypeWithId(chain.plantTypeId);
     if (!type) {
-        fail(chain, QStringLiteral("Error configuring plant"), QStringLiteral("Unknown plant type"));
+        m_chainList.fail(chain, QStringLiteral("Error configuring plant"), QStringLiteral("Unknown plant type"));
         return;
     }
     Plant *plant = m_plants->plantWithId(setupPlant->PlantId);
     if (!plant) {
-        fail(chain, QStringLiteral("Error configuring plant"), QStringLiteral("Bad plant"));
+        m_chainList.fail(chain, QStringLiteral("Error configuring plant"), QStringLiteral("Bad plant"));
         return;
     }
     plant->PlantTypeId = type->Id;
     chain.step = 3;
-    send(chain, "PUT", QStringLiteral("/Plants"), setupParameter(), SetupReplyFrame::listBody("Plants", *plant, true));
+    m_chainList.send(chain, "PUT", QStringLiteral("/Plants"), setupParameter(), SetupReplyFrame::listBody("Plants", *plant, true));
 }
 
 void SetupAddPlantDialog::newPlantConfiguredPlant(Chain &chain, Plant *plant)
 {
     if (!plant) {
-        fail(chain, QStringLiteral("Error configuring plant"), QStringLiteral("Bad plant"));
+        m_chainList.fail(chain, QStringLiteral("Error configuring plant"), QStringLiteral("Bad plant"));
         return;
     }
     progress(chain, QStringLiteral("Configuring the setup plant"), 4);
     SetupPlant *setupPlant = m_setupPlants->setupPlantWithSetupIdAndPlantId(m_setup->Id, plant->Id);
     if (!setupPlant) {
-        fail(chain, QStringLiteral("Error configuring the setup plant"), QStringLiteral("Bad setup plant"));
+        m_chainList.fail(chain, QStringLiteral("Error configuring the setup plant"), QStringLiteral("Bad setup plant"));
         return;
     }
     PlantType *type = m_plantTypes->plantTypeWithId(plant->PlantTypeId);
     if (!type) {
-        fail(chain, QStringLiteral("Error configuring the setup plant"), QStringLiteral("Bad plant type"));
+        m_chainList.fail(chain, QStringLiteral("Error configuring the setup plant"), QStringLiteral("Bad plant type"));
         return;
     }
     // The default is common-first whatever order the list shows.
@@ -351,36 +318,36 @@ void SetupAddPlantDialog::newPlantConfiguredPlant(Chain &chain, Plant *plant)
                                              : type->commonAndScientificName() + QStringLiteral(" [PLID ")
                                                    + QString::number(plant->Id) + QLatin1Char(']');
     chain.step = 4;
-    send(chain, "PUT", QStringLiteral("/SetupPlants"), QString(),
+    m_chainList.send(chain, "PUT", QStringLiteral("/SetupPlants"), QString(),
          SetupReplyFrame::listBody("SetupPlants", *setupPlant, true));
 }
 
 void SetupAddPlantDialog::newPlantConfiguredSetupPlant(Chain &chain, SetupPlant *setupPlant)
 {
     if (!setupPlant) {
-        fail(chain, QStringLiteral("Error configuring setup plant"), QStringLiteral("Bad setup plant"));
+        m_chainList.fail(chain, QStringLiteral("Error configuring setup plant"), QStringLiteral("Bad setup plant"));
         return;
     }
     Prompt::information(this, QStringLiteral("Plant added"), QStringLiteral("Successfully added the plant ") + setupPlant->Name);
-    finish(chain);
+    m_chainList.finish(chain);
 }
 
 void SetupAddPlantDialog::existingPlantAdd(Chain &chain)
 {
     Setup *source = m_setups->setupWithId(chain.sourceSetupId);
     if (!source) {
-        fail(chain, QStringLiteral("Error adding setup plant"), QStringLiteral("Problem finding the selected setup"));
+        m_chainList.fail(chain, QStringLiteral("Error adding setup plant"), QStringLiteral("Problem finding the selected setup"));
         return;
     }
     SetupPlant *sourcePlant = m_setupPlants->setupPlantWithId(chain.sourceSetupPlantId);
     if (!sourcePlant || sourcePlant->SetupId != source->Id) {
-        fail(chain, QStringLiteral("Error adding setup plant"), QStringLiteral("Problem finding the selected plant"));
+        m_chainList.fail(chain, QStringLiteral("Error adding setup plant"), QStringLiteral("Problem finding the selected plant"));
         return;
     }
     if (m_setupPlants->setupPlantWithSetupIdAndPlantId(m_setup->Id, sourcePlant->PlantId)) {
         Prompt::warning(this, QStringLiteral("Problem adding setup plant"),
                         QStringLiteral("The selected plant is already part of the setup. It cannot be added twice."));
-        finish(chain);
+        m_chainList.finish(chain);
         return;
     }
     SetupPlant setupPlant;
@@ -389,17 +356,17 @@ void SetupAddPlantDialog::existingPlantAdd(Chain &chain)
     setupPlant.PlantId = sourcePlant->PlantId;
     setupPlant.Name = chain.name.isEmpty() ? sourcePlant->Name : chain.name;
     chain.step = 1;
-    send(chain, "POST", QStringLiteral("/SetupPlants"), QString(), SetupReplyFrame::listBody("SetupPlants", setupPlant));
+    m_chainList.send(chain, "POST", QStringLiteral("/SetupPlants"), QString(), SetupReplyFrame::listBody("SetupPlants", setupPlant));
 }
 
 void SetupAddPlantDialog::existingPlantAddedAsSetupPlant(Chain &chain, SetupPlant *setupPlant)
 {
     if (!setupPlant) {
-        fail(chain, QStringLiteral("Error adding setup plant"), QStringLiteral("Bad setup plant"));
+        m_chainList.fail(chain, QStringLiteral("Error adding setup plant"), QStringLiteral("Bad setup plant"));
         return;
     }
     Prompt::information(this, QStringLiteral("Plant added"), QStringLiteral("Successfully added the plant ") + setupPlant->Name);
-    finish(chain);
+    m_chainList.finish(chain);
 }
 
 // ---- replies ----
@@ -412,46 +379,22 @@ void SetupAddPlantDialog::sslErrors(QNetworkReply *, QList<QSslError> const &err
 
 void SetupAddPlantDialog::networkReply(SetupRequestSender::Reply const &reply)
 {
-    m_replyChain = SetupChainProgress::chainOf(reply.key);
-    if (!m_chains.count(m_replyChain))
-        m_replyChain = -1;
-    if (!reply.hasStatus) {
-        qDebug() << "SetupAddPlantDialog::networkReply - could not get HTTP status code";
-        if (m_replyChain != -1)
-            finish(m_chains.at(m_replyChain));
-        return;
-    }
-    m_replyError = false;
-    int const stepBefore = m_replyChain != -1 ? m_chains.at(m_replyChain).step : 0;
-    bool const parsed = SetupReplyFrame::parseBody(this, reply.body, "SetupAddPlantDialog");
-    int const number = m_replyChain;
-    m_replyChain = -1;
-    auto chain = m_chains.find(number);
-    if (chain == m_chains.end())
-        return;
-    if (!parsed)
-        finish(chain->second);
-    else if (m_replyError && chain->second.step == stepBefore)
-        finish(chain->second);
-    else if (chain->second.step == stepBefore)
-        failStep(chain->second, false);
+    m_chainList.reply(
+        reply, "SetupAddPlantDialog", [this](QByteArray const &body) { return SetupReplyFrame::parseBody(this, body, "SetupAddPlantDialog"); },
+        [this](Chain &chain) { failStep(chain, false); });
 }
 
 bool SetupAddPlantDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     auto open = [this](char const *wrapper) { return elementPath.contains(QLatin1String(wrapper)); };
-    Chain *chain = nullptr;
-    if (m_replyChain != -1 && m_chains.count(m_replyChain))
-        chain = &m_chains.at(m_replyChain);
+    Chain *chain = m_chainList.replyChain();
     auto at = [chain](Chain::Kind kind, int step) { return chain && chain->kind == kind && chain->step == step; };
     auto refused = [&attributes] { return SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0; };
     auto id = [&attributes] { return SetupReplyFrame::intAttribute(attributes, QLatin1String("Id")); };
 
     if (name == QLatin1String("Error")) {
         SetupReplyFrame::showServiceError(this, attributes);
-        m_replyError = true;
-        if (chain)
-            m_progress->end(chain->number);
+        m_chainList.errorShown();
     } else if (name == QLatin1String("Debug")) {
         SetupReplyFrame::writeDebugElement("SetupAddPlantDialog", attributes);
     } else if (name == QLatin1String("Plant") && open("PlantsPost")) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "setupchains.h"
 #include "setuprequestsender.h"
 #include "xml.h"
 
@@ -83,11 +84,7 @@ private:
     void existingPlantAdd(Chain &chain);
     void existingPlantAddedAsSetupPlant(Chain &chain, SetupPlant *setupPlant);
 
-    void send(Chain &chain, QByteArray const &method, QString const &path, QString const &parameters,
-              QByteArray const &body);
     void progress(Chain &chain, QString const &label, int value);
-    void fail(Chain &chain, QString const &title, QString const &text);
-    void finish(Chain &chain);
     void failStep(Chain &chain, bool refused);
     void fillPlantTypes(int currentPlantTypeId);
     void sortBy(bool commonFirst);
@@ -109,9 +106,6 @@ private:
     std::unique_ptr<SetupChainProgress> m_progress;
     SetupRequestSender *m_sender;
 
-    std::map<int, Chain> m_chains;  // nodes stay put while steps run
-    int m_nextChain = 1;
-    int m_replyChain = -1;
-    bool m_replyError = false;
+    SetupChains<Chain> m_chainList{this};
     int m_addedSetupPlantId = -1;
 };

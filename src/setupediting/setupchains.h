@@ -1,0 +1,133 @@
+#pragma once
+
+#include "prompt.h"
+#include "setupchainprogress.h"
+#include "setuprequestsender.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QString>
+
+#include <initializer_list>
+#include <map>
+
+class QWidget;
+
+// The chains of requests of one add dialog: each addition is numbered and
+// kept (map nodes stay put while its steps run) until it ends, each request
+// carries its chain's key, and each reply reaches the dialog's parser with
+// the chain it answers. A chain whose reply failed, or moved it on no step,
+// ends there, so no chain waits for nothing.
+template<class Chain>
+class SetupChains
+{
+public:
+    // The box of a failed step of one kind of chain.
+    struct Failure
+    {
+        typename Chain::Kind kind;
+        int step;
+        char const *title;
+        char const *text;
+    };
+
+    explicit SetupChains(QWidget *dialog) : m_dialog(dialog) {}
+    void attach(SetupChainProgress *progress, SetupRequestSender *sender)
+    {
+        m_progress = progress;
+        m_sender = sender;
+    }
+
+    // Takes the chain with the next number.
+    Chain &start(Chain chain)
+    {
+        chain.number = m_next++;
+        return m_chains.emplace(chain.number, chain).first->second;
+    }
+    void finish(Chain &chain)
+    {
+        int const number = chain.number;
+        m_progress->end(number);
+        m_chains.erase(number);
+    }
+    void fail(Chain &chain, QString const &title, QString const &text)
+    {
+        Prompt::critical(m_dialog, title, text);
+        finish(chain);
+    }
+    // The box of the chain's step in `failures`; a refusal by the service
+    // says so instead of the step's own text. Without a row the chain ends
+    // without a box.
+    void failStep(Chain &chain, bool refused, std::initializer_list<Failure> failures)
+    {
+        for (Failure const &failure : failures)
+            if (failure.kind == chain.kind && failure.step == chain.step) {
+                fail(chain, QString::fromLatin1(failure.title),
+                     refused ? QStringLiteral("The service did not store the change")
+                             : QString::fromLatin1(failure.text));
+                return;
+            }
+        finish(chain);
+    }
+    // The request of the chain's step; a request that cannot go out ends it.
+    void send(Chain &chain, QByteArray const &method, QString const &path, QString const &parameters,
+              QByteArray const &body)
+    {
+        if (!m_sender->send(method, path, parameters, body, SetupChainProgress::key(chain.number)))
+            finish(chain);
+    }
+
+    // The chain the reply being parsed answers, or null.
+    Chain *replyChain()
+    {
+        auto const found = m_chains.find(m_replyChain);
+        return found == m_chains.end() ? nullptr : &found->second;
+    }
+    // An Error element in the reply: its box is shown; the chain's progress ends.
+    void errorShown()
+    {
+        m_replyError = true;
+        if (Chain *chain = replyChain())
+            m_progress->end(chain->number);
+    }
+
+    // One reply for the dialog's parser (`parse` returns false for a body
+    // that is not well-formed); `failStep` ends a chain the reply did not
+    // move on. The class name heads the debug line.
+    template<class Parse, class FailStep>
+    void reply(SetupRequestSender::Reply const &reply, char const *className, Parse parse, FailStep failStep)
+    {
+        m_replyChain = SetupChainProgress::chainOf(reply.key);
+        if (!replyChain())
+            m_replyChain = -1;
+        if (!reply.hasStatus) {
+            qDebug().noquote() << QLatin1String(className) + QLatin1String("::networkReply - could not get HTTP status code");
+            if (Chain *chain = replyChain())
+                finish(*chain);
+            m_replyChain = -1;
+            return;
+        }
+        m_replyError = false;
+        int const stepBefore = replyChain() ? replyChain()->step : 0;
+        bool const parsed = parse(reply.body);
+        Chain *chain = replyChain();
+        m_replyChain = -1;
+        if (!chain)
+            return;
+        if (!parsed)
+            finish(*chain);
+        else if (m_replyError && chain->step == stepBefore)
+            finish(*chain);  // the box told the user; no record took the chain on
+        else if (chain->step == stepBefore)
+            failStep(*chain);  // nothing in it for the step: it must not hang
+    }
+
+private:
+    QWidget *m_dialog;
+    SetupChainProgress *m_progress = nullptr;
+    SetupRequestSender *m_sender = nullptr;
+    std::map<int, Chain> m_chains;
+    int m_next = 1;
+    int m_replyChain = -1;
+    bool m_replyError = false;
+};
