@@ -149,6 +149,9 @@ void NavBarGroup::setSelected(bool selected)
 NavBarItem *NavBarGroup::createItem(QString label, QPixmap icon)
 {
     auto *item = new NavBarItem(icon, label, this);
+    // The group's own rows are on show whenever the group is; only the rows
+    // of collapsed branches are worth making later.
+    item->ensureRow();
     item->setSpacing(Indent);
     connect(item, &NavBarItem::selected, this, &NavBarGroup::itemSelected);
     return item;

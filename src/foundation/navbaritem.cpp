@@ -50,27 +50,79 @@ void NavBarItem::init(QPixmap icon, QString label)
     m_addIconEnabled = false;
     m_removeIconEnabled = false;
     m_sorted = false;
+    m_rowLayout = nullptr;
+    m_layout = nullptr;
+    m_arrowLabel = nullptr;
+    m_iconLabel = nullptr;
+    m_preferencesIcon = nullptr;
+    m_contextIcon = nullptr;
     m_contextMenu = nullptr;
+    m_addIcon = nullptr;
+    m_removeIcon = nullptr;
     m_spacing = Indent;
+    m_hasSpacer = false;
     m_itemsOrdered = true;
+    m_icon = icon;
+    m_arrowImage = QStringLiteral("Blank");
     m_execDrag = [](QDrag *drag) { drag->exec(Qt::CopyAction | Qt::MoveAction); };
     setContextMenuPolicy(Qt::CustomContextMenu);
 
+    // Only the label is made now: most rows of a large tree sit in collapsed
+    // branches and are never shown, so the rest of the row waits for its
+    // first use (ensureRow).
+    m_textLabel = new QLabel(this);
+    m_textLabel->hide();
+    QFont font = m_textLabel->font();
+    font.setPointSize(10);
+    m_textLabel->setFont(font);
+    m_textLabel->setText(label);
+    applyTextLook();
+}
+
+void NavBarItem::ensureRow()
+{
+    if (m_layout)
+        return;
     m_rowLayout = new QHBoxLayout;
     m_rowLayout->setSpacing(2);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
 
-    m_arrowLabel = new NavBarLabel;
-    setImage(m_arrowLabel, QStringLiteral("Blank"));
+    m_arrowLabel = new NavBarLabel(this);
+    setImage(m_arrowLabel, m_arrowImage);
     connect(m_arrowLabel, qOverload<>(&NavBarLabel::mousePressEvent), this,
             &NavBarItem::arrowMousePressEvent);
 
-    m_iconLabel = new QLabel;
-    m_textLabel = new QLabel;
-    QFont font = m_textLabel->font();
-    font.setPointSize(10);
-    m_textLabel->setFont(font);
+    m_iconLabel = new QLabel(this);
+    m_iconLabel->setPixmap(m_icon);
 
+    if (m_hasSpacer)
+        m_rowLayout->insertSpacing(0, m_spacing);
+    m_rowLayout->addWidget(m_arrowLabel);
+    m_rowLayout->addWidget(m_iconLabel);
+    m_rowLayout->addSpacing(4);
+    m_rowLayout->addWidget(m_textLabel);
+    m_rowLayout->addStretch(1);
+    m_rowLayout->addSpacing(5);
+
+    m_layout = new QVBoxLayout;
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addLayout(m_rowLayout);
+    setLayout(m_layout);
+    if (m_icon.isNull())
+        m_iconLabel->hide();
+    m_textLabel->show();
+    if (m_preferencesIconEnabled || m_contextIconEnabled || m_addIconEnabled || m_removeIconEnabled)
+        ensureHoverIcons();
+}
+
+// The hover icons only show on a selected row; they are made once one of
+// them is enabled on a shown row, or the row is selected.
+void NavBarItem::ensureHoverIcons()
+{
+    ensureRow();
+    if (m_preferencesIcon)
+        return;
     m_preferencesIcon = makeHoverIcon(QStringLiteral("PreferencesInactive"),
                                       &NavBarItem::preferencesIconEnterEvent,
                                       &NavBarItem::preferencesIconLeaveEvent,
@@ -85,25 +137,20 @@ void NavBarItem::init(QPixmap icon, QString label)
                                  &NavBarItem::removeIconEnterEvent,
                                  &NavBarItem::removeIconLeaveEvent,
                                  &NavBarItem::removeIconMousePressEvent);
+}
 
-    m_rowLayout->addWidget(m_arrowLabel);
-    m_rowLayout->addWidget(m_iconLabel);
-    m_rowLayout->addSpacing(4);
-    m_rowLayout->addWidget(m_textLabel);
-    m_rowLayout->addStretch(1);
-    m_rowLayout->addSpacing(5);
+void NavBarItem::setArrowImage(const QString &name)
+{
+    m_arrowImage = name;
+    if (m_arrowLabel)
+        setImage(m_arrowLabel, name);
+}
 
-    m_layout = new QVBoxLayout;
-    m_layout->setSpacing(0);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->addLayout(m_rowLayout);
-    setLayout(m_layout);
-
-    m_iconLabel->setPixmap(icon);
-    if (icon.isNull())
-        m_iconLabel->hide();
-    m_textLabel->setText(label);
-    applyTextLook();
+void NavBarItem::setVisible(bool visible)
+{
+    if (visible)
+        ensureRow();
+    QWidget::setVisible(visible);
 }
 
 NavBarLabel *NavBarItem::makeHoverIcon(const QString &image, void (NavBarItem::*enter)(),
@@ -124,7 +171,8 @@ NavBarItem::~NavBarItem()
     emit selected(nullptr);
     while (!m_items.isEmpty()) {
         NavBarItem *child = m_items.takeFirst();
-        m_layout->removeWidget(child);
+        if (m_layout)
+            m_layout->removeWidget(child);
         delete child;
     }
     detachFromParent();
@@ -178,23 +226,49 @@ void NavBarItem::applyTextLook()
     m_textLabel->setFont(font);
 }
 
-void NavBarItem::setPreferencesIconEnabled(bool enabled) { m_preferencesIconEnabled = enabled; }
-void NavBarItem::setContextIconEnabled(bool enabled) { m_contextIconEnabled = enabled; }
-void NavBarItem::setAddIconEnabled(bool enabled) { m_addIconEnabled = enabled; }
-void NavBarItem::setRemoveIconEnabled(bool enabled) { m_removeIconEnabled = enabled; }
+void NavBarItem::setPreferencesIconEnabled(bool enabled)
+{
+    m_preferencesIconEnabled = enabled;
+    if (enabled && m_layout)
+        ensureHoverIcons();
+}
+
+void NavBarItem::setContextIconEnabled(bool enabled)
+{
+    m_contextIconEnabled = enabled;
+    if (enabled && m_layout)
+        ensureHoverIcons();
+}
+
+void NavBarItem::setAddIconEnabled(bool enabled)
+{
+    m_addIconEnabled = enabled;
+    if (enabled && m_layout)
+        ensureHoverIcons();
+}
+
+void NavBarItem::setRemoveIconEnabled(bool enabled)
+{
+    m_removeIconEnabled = enabled;
+    if (enabled && m_layout)
+        ensureHoverIcons();
+}
 
 void NavBarItem::setSpacing(int spacing)
 {
     m_spacing = spacing;
-    QLayoutItem *first = m_rowLayout->itemAt(0);
-    if (first && first->spacerItem()) {
-        QSpacerItem *spacer = first->spacerItem();
-        spacer->changeSize(spacing, spacer->sizeHint().height(), QSizePolicy::Minimum,
-                           QSizePolicy::Minimum);
-    } else {
-        m_rowLayout->insertSpacing(0, spacing);
+    m_hasSpacer = true;
+    if (m_rowLayout) {
+        QLayoutItem *first = m_rowLayout->itemAt(0);
+        if (first && first->spacerItem()) {
+            QSpacerItem *spacer = first->spacerItem();
+            spacer->changeSize(spacing, spacer->sizeHint().height(), QSizePolicy::Minimum,
+                               QSizePolicy::Minimum);
+        } else {
+            m_rowLayout->insertSpacing(0, spacing);
+        }
+        m_rowLayout->invalidate();
     }
-    m_rowLayout->invalidate();
     for (NavBarItem *child : qAsConst(m_items))
         child->setSpacing(spacing + Indent);
 }
@@ -209,6 +283,7 @@ int NavBarItem::hoverIconPosition() const
 void NavBarItem::setSelected(bool selected)
 {
     m_selected = selected;
+    ensureHoverIcons();
     NavBarLabel *icons[] = {m_removeIcon, m_addIcon, m_preferencesIcon, m_contextIcon};
     for (NavBarLabel *icon : icons) {
         m_rowLayout->removeWidget(icon);
@@ -227,15 +302,15 @@ void NavBarItem::setSelected(bool selected)
             icons[i]->show();
         }
         if (m_expanded)
-            setImage(m_arrowLabel, QStringLiteral("ArrowExpandedSelected"));
+            setArrowImage(QStringLiteral("ArrowExpandedSelected"));
         else
-            setImage(m_arrowLabel, m_items.isEmpty() ? QStringLiteral("Blank")
+            setArrowImage(m_items.isEmpty() ? QStringLiteral("Blank")
                                                      : QStringLiteral("ArrowCollapsedSelected"));
     } else {
         if (m_expanded)
-            setImage(m_arrowLabel, QStringLiteral("ArrowExpanded"));
+            setArrowImage(QStringLiteral("ArrowExpanded"));
         else
-            setImage(m_arrowLabel, m_items.isEmpty() ? QStringLiteral("Blank")
+            setArrowImage(m_items.isEmpty() ? QStringLiteral("Blank")
                                                      : QStringLiteral("ArrowCollapsed"));
     }
     applyTextLook();
@@ -249,18 +324,19 @@ void NavBarItem::setSelected(bool selected)
 void NavBarItem::setExpanded(bool expanded)
 {
     m_expanded = expanded;
+    ensureRow();
     if (expanded) {
         if (m_selected)
-            setImage(m_arrowLabel, QStringLiteral("ArrowExpandedSelected"));
+            setArrowImage(QStringLiteral("ArrowExpandedSelected"));
         else
-            setImage(m_arrowLabel, m_items.isEmpty() ? QStringLiteral("Blank")
+            setArrowImage(m_items.isEmpty() ? QStringLiteral("Blank")
                                                      : QStringLiteral("ArrowExpanded"));
         NavBarLayout::showItems(m_layout, m_items);
     } else {
         if (m_selected)
-            setImage(m_arrowLabel, QStringLiteral("ArrowCollapsedSelected"));
+            setArrowImage(QStringLiteral("ArrowCollapsedSelected"));
         else
-            setImage(m_arrowLabel, m_items.isEmpty() ? QStringLiteral("Blank")
+            setArrowImage(m_items.isEmpty() ? QStringLiteral("Blank")
                                                      : QStringLiteral("ArrowCollapsed"));
         NavBarLayout::hideItems(m_layout);
     }
@@ -307,7 +383,7 @@ NavBarItem *NavBarItem::createChild(QString label, QPixmap icon)
     auto *child = new NavBarItem(icon, label, this);
     connect(child, &NavBarItem::selected, this, &NavBarItem::selected);
     child->setSpacing(m_spacing + Indent);
-    setImage(m_arrowLabel, QStringLiteral("ArrowCollapsed"));
+    setArrowImage(QStringLiteral("ArrowCollapsed"));
     return child;
 }
 
@@ -363,7 +439,8 @@ NavBarItem *NavBarItem::takeItem(NavBarItem *item)
     const int index = m_items.indexOf(item);
     if (index < 0)
         return nullptr;
-    m_layout->removeWidget(item);
+    if (m_layout)
+        m_layout->removeWidget(item);
     item->hide();
     m_items.removeAt(index);
     // Out of this widget tree, so deleting this item cannot delete the taken one.
@@ -382,7 +459,8 @@ void NavBarItem::removeItem(NavBarItem *item)
     if (!item || index < 0)
         return;
     emit selected(nullptr);
-    m_layout->removeWidget(item);
+    if (m_layout)
+        m_layout->removeWidget(item);
     m_items.removeAt(index);
     delete item;
     if (m_items.isEmpty())
@@ -532,7 +610,7 @@ void NavBarItem::mousePressEvent(QMouseEvent *event)
 void NavBarItem::mouseReleaseEvent(QMouseEvent *event)
 {
     // The arrow handles its own press; its release must not select the row.
-    if (m_arrowLabel->geometry().contains(event->pos()))
+    if (m_arrowLabel && m_arrowLabel->geometry().contains(event->pos()))
         return;
     if (event->button() == Qt::LeftButton)
         m_dragStartPosition = event->localPos().toPoint();

@@ -18,7 +18,10 @@ class QMenu;
 class QVBoxLayout;
 
 // One entry of the navigation bar's tree: arrow, icon and label in a row, with
-// hover icons while selected and the children below it while open.
+// hover icons while selected and the children below it while open. Until the
+// row is first shown, expanded or selected only its label exists: the arrow,
+// icon, hover icons and layouts (m_rowLayout, m_layout, m_arrowLabel,
+// m_iconLabel and the icons) are null until then.
 class NavBarItem : public QWidget
 {
     Q_OBJECT
@@ -35,6 +38,10 @@ public:
     void setAddIconEnabled(bool enabled);
     void setRemoveIconEnabled(bool enabled);
     void setSpacing(int spacing);
+    void setVisible(bool visible) override;
+    // Makes the rest of the row now (arrow, icon, layouts and, when one is
+    // enabled, the hover icons); showing, expanding or selecting does it too.
+    void ensureRow();
 
     void setSelected(bool selected);
     void setExpanded(bool expanded);
@@ -129,6 +136,8 @@ private:
     friend class NavBarGroup;
 
     void init(QPixmap icon, QString label);
+    void ensureHoverIcons();
+    void setArrowImage(const QString &name);
     NavBarLabel *makeHoverIcon(const QString &image, void (NavBarItem::*enter)(),
                                void (NavBarItem::*leave)(), void (NavBarItem::*press)());
     NavBarItem *createChild(QString label, QPixmap icon);
@@ -139,4 +148,9 @@ private:
     // True while m_items is known to be in case-insensitive label order; lets
     // sorted inserts find their place by binary search.
     bool m_itemsOrdered;
+    // Kept until the row is made: the icon and the arrow image it shows.
+    QPixmap m_icon;
+    QString m_arrowImage;
+    // Set by setSpacing: the row then starts with the indentation spacer.
+    bool m_hasSpacer;
 };

@@ -55,6 +55,7 @@ void showItems(QVBoxLayout *layout, const QList<NavBarItem *> &items, int insert
     layout->setEnabled(false);
     if (takesOneInsert(layout, items, insertedAt)) {
         NavBarItem *item = items.at(insertedAt);
+        item->ensureRow();
         layout->insertWidget(insertedAt + 1, item);
         if (item->isHidden())
             item->show();
@@ -63,6 +64,8 @@ void showItems(QVBoxLayout *layout, const QList<NavBarItem *> &items, int insert
     }
     for (int i = 0; i < items.count(); ++i) {
         NavBarItem *item = items.at(i);
+        // A row joins a layout whole: it shows along with its parent.
+        item->ensureRow();
         QLayoutItem *entry = layout->itemAt(i + 1);
         if (!entry || entry->widget() != item) {
             int current = layout->indexOf(item);

@@ -36,12 +36,14 @@ QStringList shownLabels(QVBoxLayout *layout)
 
 int leadingSpacer(NavBarItem *item)
 {
+    item->ensureRow();
     QSpacerItem *spacer = item->m_rowLayout->itemAt(0)->spacerItem();
     return spacer ? spacer->sizeHint().width() : -1;
 }
 
 QStringList rowWidgets(NavBarItem *item)
 {
+    item->ensureRow();
     QStringList result;
     for (int i = 0; i < item->m_rowLayout->count(); ++i) {
         QWidget *w = item->m_rowLayout->itemAt(i)->widget();
@@ -93,6 +95,7 @@ private slots:
     void fullName();
     void removeAndTakeLastChild();
     void childrenShowOnNextOpen();
+    void deepRowsShowWhole();
     void groupLookups();
     void groupHeaderIcons();
     void groupDoubleClick();
@@ -606,6 +609,46 @@ void TestNavBarItems::removeAndTakeLastChild()
     QCOMPARE(parent->takeItem(other), nullptr);
     parent->removeItem("Missing");
     delete taken;
+}
+
+// Rows deep in a branch that was closed while they were added look, once
+// opened, as rows added to an open branch do.
+void TestNavBarItems::deepRowsShowWhole()
+{
+    NavBar bar;
+    bar.resize(240, 400);
+    NavBarGroup *group = bar.addGroup("Plants");
+    group->setExpandable(true);
+    NavBarItem *top = group->addItem("Top");
+    NavBarItem *middle = top->addItem("Middle");
+    middle->setContextIconEnabled(true);
+    NavBarItem *leaf = middle->addItem("Leaf");
+    NavBarItem *shown = group->addItem("Shown");
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+
+    top->setExpanded(true);
+    QTest::qWait(50);
+    QVERIFY(middle->isVisible());
+    QVERIFY(middle->m_textLabel->isVisible());
+    QCOMPARE(middle->m_textLabel->text(), QString("Middle"));
+    QCOMPARE(shownImage(middle->m_arrowLabel), QString("ArrowCollapsed"));
+    QCOMPARE(leadingSpacer(middle), 32);
+    QVERIFY(!middle->m_contextIcon->isVisible());
+    QCOMPARE(middle->height(), shown->height());
+    QVERIFY(middle->y() > top->m_textLabel->y());
+    QVERIFY(!leaf->isVisible());
+
+    middle->setSelected(true);
+    QCOMPARE(rowWidgets(middle), (QStringList{"stretch", "context"}));
+    QCOMPARE(shownImage(middle->m_arrowLabel), QString("ArrowCollapsedSelected"));
+    middle->setExpanded(true);
+    QTest::qWait(50);
+    QVERIFY(leaf->isVisible());
+    QCOMPARE(shownImage(leaf->m_arrowLabel), QString("Blank"));
+    QCOMPARE(leadingSpacer(leaf), 48);
+    QCOMPARE(leaf->height(), shown->height());
+    QCOMPARE(group->itemAt(group->mapFromGlobal(leaf->mapToGlobal(QPoint(120, 5)))), leaf);
 }
 
 void TestNavBarItems::childrenShowOnNextOpen()
