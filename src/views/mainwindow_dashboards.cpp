@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "curvepalette.h"
 #include "dashboard.h"
 #include "dashboarditemgraph.h"
 #include "dashboarditemgraphsettingsdialog.h"
@@ -431,13 +432,7 @@ void MainWindow::dashboardDeletedRead(QXmlStreamAttributes const &attributes)
 
 QColor MainWindow::dashboardGraphLineColor(int index)
 {
-    static QColor const palette[] = {
-        QColor(0, 0, 255),   QColor(0, 170, 0),      QColor(255, 153, 0),    QColor(255, 0, 0),
-        QColor(128, 0, 0),   QColor(Qt::darkMagenta), QColor(Qt::magenta),    QColor(Qt::cyan),
-        QColor(Qt::darkCyan), QColor(Qt::lightGray),  QColor(Qt::darkGray),   QColor(Qt::black),
-    };
-    int const count = int(sizeof(palette) / sizeof(palette[0]));
-    return palette[((index % count) + count) % count];
+    return curvePaletteColor(index);
 }
 
 void MainWindow::dashboardItemRange(DashboardItem const *item, QDateTime *from, QDateTime *till,

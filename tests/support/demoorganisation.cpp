@@ -455,6 +455,9 @@ void addRecords(FakeService &s, QString const &me)
         {602, 501, 1, QStringLiteral("Sap flow and radiation"), {{105, 4}, {109, 6}}},
         {603, 502, 2, QStringLiteral("Orchard weather"), {{110, 10}, {103, 2}}},
     };
+    // As the client stores them: each curve of a tile in the next colour of
+    // its default list.
+    QStringList const curveColors = {QStringLiteral("#0000ff"), QStringLiteral("#00aa00"), QStringLiteral("#ff9900")};
     for (TileDef const &t : tiles) {
         QString curves;
         int curveId = 0;
@@ -470,6 +473,7 @@ void addRecords(FakeService &s, QString const &me)
                            {QStringLiteral("Title"), deviceDef(c.first)->name + QStringLiteral(" ") + (def ? def->name : QString())},
                            {QStringLiteral("Unit"), def ? def->unit : QString()}, {QStringLiteral("Visible"), QStringLiteral("1")},
                            {QStringLiteral("YAxisIndex"), n(curveId)}, {QStringLiteral("LineWidth"), QStringLiteral("1")},
+                           {QStringLiteral("LineColor"), curveColors.at(curveId % curveColors.size())},
                            {QStringLiteral("DeviceId"), n(c.first)}, {QStringLiteral("DeviceChannelId"), n(c.second)}})
                 + QLatin1Char('\n');
             ++curveId;

@@ -609,6 +609,13 @@ void TestDashboards::renderDashboard()
     renderToFile(m_demo->window.get(), QStringLiteral("dashboard_tiles.png"));
     auto *first = qobject_cast<DashboardItemGraph *>(dashboard->items().first());
     QVERIFY(first->plotCurve(0)->dataSize() > 0);
+    // Each curve of a tile is drawn in its own colour.
+    for (DashboardItem *item : dashboard->items()) {
+        auto *graph = qobject_cast<DashboardItemGraph *>(item);
+        QVERIFY(graph && graph->curveCount() == 2);
+        QCOMPARE(graph->plotCurve(0)->pen().color(), QColor(0, 0, 255));
+        QCOMPARE(graph->plotCurve(1)->pen().color(), QColor(0, 170, 0));
+    }
 }
 
 QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestDashboards)
