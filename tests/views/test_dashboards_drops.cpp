@@ -5,6 +5,7 @@
 #include "dashboarditemgraphcurve.h"
 #include "dashboards.h"
 #include "dashboarditems.h"
+#include "setupmodel.h"
 
 // Model quantities and a whole combined device dropped on a tile, over the
 // navigation fixture's tree.
@@ -19,6 +20,8 @@ private slots:
     void modelItems();
     void combinedDevice_data();
     void combinedDevice();
+    void optimizerVariable_data();
+    void optimizerVariable();
 
 private:
     std::unique_ptr<NavigationFixture> m_f;
@@ -163,6 +166,74 @@ void TestDashboardsDrops::combinedDevice()
         QCOMPARE(derived->DeviceId, 100);
     }
     // Marked whatever the device held.
+    QCOMPARE(m_f->access->dashboardItemsModified(), QList<int>{700});
+}
+
+// The record behind a listed optimizer variable changed since the tree was
+// built: the drop reads it as it is now.
+void TestDashboardsDrops::optimizerVariable_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("curve");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("as listed") << "" << true << "Growth" << "mm.h^-1";
+    QTest::newRow("now a derived variable") << "derived" << true << "Stock" << "kg";
+    QTest::newRow("a type of neither kind") << "type 2" << true << "" << "";
+    QTest::newRow("record without id") << "no id" << false << "" << "";
+    QTest::newRow("quantity gone") << "quantity gone" << false << "" << "";
+    QTest::newRow("catalogue model gone") << "model gone" << false << "" << "";
+}
+
+void TestDashboardsDrops::optimizerVariable()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, curve);
+    QFETCH(QString, title);
+    QFETCH(QString, unit);
+    SetupModel *setupModel = m_f->store->setupModels.setupModelWithId(300);
+    QVERIFY(setupModel);
+    SetupModelCalibrationOptimizerVariable *variable = setupModel->calibration.optimizerVariables.withId(70);
+    QVERIFY(variable);
+    NavBarItem *item = m_f->item(QStringLiteral("Models/Water balance/Calibration/Optimizer Variables/Growth (mm.h^-1)"));
+    QVERIFY(item);
+    // A curve already on the tile: the new one takes the second colour.
+    auto *first = new DashboardItemGraphCurveModelCalibrationObjectiveValue(700, -1);
+    first->SetupModelId = 300;
+    QCOMPARE(m_tile->addCurve(first), first);
+
+    if (change == "derived") {
+        variable->VariableType = 1;
+        variable->VariableId = 27;
+    } else if (change == "type 2") {
+        variable->VariableType = 2;
+    } else if (change == "no id") {
+        variable->Id = -1;
+    } else if (change == "quantity gone") {
+        variable->VariableId = 99;
+    } else if (change == "model gone") {
+        setupModel->ModelId = 999;
+    }
+    m_f->access->dropped(item);
+
+    if (!curve) {
+        QCOMPARE(m_tile->curveCount(), 1);
+        QVERIFY(m_f->access->dashboardItemsModified().isEmpty());
+        return;
+    }
+    QCOMPARE(m_tile->curveCount(), 2);
+    auto *added = dynamic_cast<DashboardItemGraphCurveModelCalibrationOptimizerVariable *>(m_tile->curve(1));
+    QVERIFY(added);
+    QCOMPARE(added->GraphId, 700);
+    QCOMPARE(added->Id, first->Id + 1);
+    QCOMPARE(added->SetupModelId, 300);
+    QCOMPARE(added->OptimizerVariableId, 70);
+    QCOMPARE(added->Title, title);
+    QCOMPARE(added->Unit, unit);
+    QCOMPARE(added->DisplayUnit, unit);
+    QCOMPARE(added->LineColor, QColor(0, 170, 0));
+    QCOMPARE(added->SymbolColor, QColor(0, 170, 0));
+    QCOMPARE(added->FillColor, QColor(0, 170, 0, 64));
     QCOMPARE(m_f->access->dashboardItemsModified(), QList<int>{700});
 }
 
