@@ -244,7 +244,7 @@ void MainWindow::modelCalibrationExportOptimizerVariableDownloadStart(SetupModel
         return;
     ExportChunk chunk = modelChunk(ExportChunk::OptimizerVariableValues, setupModel->Id);
     chunk.optimizerVariableId = optimizerVariableId;
-    chunk.rangeString = ExportRanges::rangeString(m_timeControlsFromDateTime, m_timeControlsTillDateTime);
+    chunk.rangeString = ValueRanges::full(m_timeControlsFromDateTime, m_timeControlsTillDateTime);
     ExportTarget target;
     target.kind = ExportTarget::OptimizerVariable;
     target.setupModelId = setupModel->Id;
@@ -257,7 +257,7 @@ void MainWindow::modelCalibrationExportAllOptimizerVariablesDownloadStart(SetupM
     exportDownloadBegin(&m_modelCalibrationOptimizerVariableExport, {}, ExportTarget());
     if (!setupModel)
         return;
-    QString const range = ExportRanges::rangeString(m_timeControlsFromDateTime, m_timeControlsTillDateTime);
+    QString const range = ValueRanges::full(m_timeControlsFromDateTime, m_timeControlsTillDateTime);
     QList<ExportChunk> chunks;
     for (int i = 0; i < setupModel->calibration.optimizerVariables.size(); ++i) {
         ExportChunk chunk = modelChunk(ExportChunk::OptimizerVariableValues, setupModel->Id);
@@ -277,7 +277,7 @@ void MainWindow::modelCalibrationExportObjectiveValueDownloadStart(SetupModel *s
     if (!setupModel)
         return;
     ExportChunk chunk = modelChunk(ExportChunk::ObjectiveValues, setupModel->Id);
-    chunk.rangeString = ExportRanges::rangeString(m_timeControlsFromDateTime, m_timeControlsTillDateTime);
+    chunk.rangeString = ValueRanges::full(m_timeControlsFromDateTime, m_timeControlsTillDateTime);
     ExportTarget target;
     target.kind = ExportTarget::ObjectiveValues;
     target.setupModelId = setupModel->Id;

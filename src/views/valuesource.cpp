@@ -265,7 +265,7 @@ namespace ValueRanges {
 
 QString dateText(QDateTime const &dateTime)
 {
-    return dateTime.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss"));
+    return dateTime.toLocalTime().toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss"));
 }
 
 QString full(QDateTime const &from, QDateTime const &till)
