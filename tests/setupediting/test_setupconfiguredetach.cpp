@@ -20,6 +20,7 @@ private Q_SLOTS:
     void detachEditAndAttachAgain();
     void confirmedDatesRefreshPageAndBar();
     void render();
+    void renderPages();
 };
 
 namespace {
@@ -177,6 +178,28 @@ void TestSetupConfigureDetach::render()
     treeOf(dialog)->setCurrentItem(itemAt(treeOf(dialog), "Sensor Network/Gate/Node1"));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     savePng(&dialog, QStringLiteral("setupconfigure_sensornetwork_page"));
+}
+
+// Each page at the dialog's own size: every row's fields and the Id label fit.
+void TestSetupConfigureDetach::renderPages()
+{
+    SetupEditingFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    struct Shot { char const *path; char const *name; char const *page; };
+    for (Shot const shot : {Shot{"Devices/Sensors/Combo", "setupconfigure_combined_page", "m_deviceWidget"},
+                            Shot{"Sensor Network/Gate", "setupconfigure_gateway_page", "m_deviceWidget"},
+                            Shot{"Plants/Tree 1", "setupconfigure_plant_page", "m_plantWidget"},
+                            Shot{"Models/Water model", "setupconfigure_model_page", "m_modelWidget"}}) {
+        treeOf(dialog)->setCurrentItem(itemAt(treeOf(dialog), QString::fromLatin1(shot.path)));
+        QTest::qWait(50);
+        savePng(&dialog, QString::fromLatin1(shot.name));
+        auto *page = dialog.findChild<QWidget *>(QString::fromLatin1(shot.page));
+        QVERIFY(page->isVisible());
+        // The page fits its half of the window, so the splitter keeps both.
+        QVERIFY2(page->minimumSizeHint().width() <= 500, shot.name);
+    }
 }
 
 QTEST_MAIN(TestSetupConfigureDetach)
