@@ -337,14 +337,8 @@ void SettingsDialog::dataMappingGoToParticleClicked()
     if (!device)
         return;
     const int id = device->Id;
-    SettingsPage page(m_particleDevicesListWidget);
-    QListWidgetItem *item = page.itemWithId(id);
-    if (!item) {
-        // The Particle search hides it.
-        m_particleDevicesSearchLineEdit->clear();
-        particleDevicesWidgetUpdate();
-        item = page.itemWithId(id);
-    }
+    SettingsPage page(m_particleDevicesListWidget, m_particleDevicesSearchLineEdit);
+    QListWidgetItem *item = page.reveal(id, [this] { particleDevicesWidgetUpdate(); });
     if (!item)
         return;
     page.setCurrentQuietly(item);

@@ -35,6 +35,20 @@ const QColor disabledColour(128, 0, 0);
 
 void SettingsDialog::integrationsPageWire()
 {
+    connect(m_integrationsAddToolButton, &QToolButton::clicked, this, &SettingsDialog::integrationsAddClicked);
+    connect(m_integrationsRemoveToolButton, &QToolButton::clicked, this, &SettingsDialog::integrationsRemoveClicked);
+    connect(m_integrationsEditToolButton, &QToolButton::clicked, this, &SettingsDialog::integrationsEditClicked);
+    connect(m_integrationsReloadToolButton, &QToolButton::clicked, this, &SettingsDialog::integrationsReloadClicked);
+    connect(m_integrationsListWidget, &QListWidget::currentItemChanged, this, &SettingsDialog::integrationsItemClicked);
+    connect(m_integrationsNameLineEdit, &QLineEdit::textEdited, this, &SettingsDialog::integrationsNameTextEdited);
+    connect(m_integrationsEnabledCheckBox, &QCheckBox::clicked, this, &SettingsDialog::integrationsEnabledClicked);
+    connect(m_integrationsTriggerIntervalSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &SettingsDialog::integrationsTriggerIntervalValueChanged);
+    connect(m_integrationsDescriptionTextEdit, &QTextEdit::textChanged, this,
+            &SettingsDialog::integrationsDescriptionTextChanged);
+    connect(m_integrationsSearchLineEdit, &QLineEdit::textEdited, this, &SettingsDialog::integrationsSearchTextEdited);
+    integrationsAccountFieldsWire();
+
     QMenu *menu = &integrationsSortAndFilterMenu;
     integrationsSortOrderAction = SettingsPage::caption(menu, this, "Sort order");
     integrationsSortOrderAscendingAction = SettingsPage::checkable(menu, this, "   Ascending", true);
@@ -47,21 +61,6 @@ void SettingsDialog::integrationsPageWire()
             &SettingsDialog::integrationsSortOrderDescendingActivated);
     connect(integrationsSortOrderLastTriggeredAction, &QAction::triggered, this,
             &SettingsDialog::integrationsSortOrderLastTriggeredActivated);
-
-    connect(m_integrationsSearchLineEdit, &QLineEdit::textEdited, this, &SettingsDialog::integrationsSearchTextEdited);
-    connect(m_integrationsListWidget, &QListWidget::currentItemChanged, this,
-            [this](QListWidgetItem *current, QListWidgetItem *) { integrationsItemClicked(current); });
-    connect(m_integrationsAddToolButton, &QToolButton::clicked, this, &SettingsDialog::integrationsAddClicked);
-    connect(m_integrationsRemoveToolButton, &QToolButton::clicked, this, &SettingsDialog::integrationsRemoveClicked);
-    connect(m_integrationsEditToolButton, &QToolButton::clicked, this, &SettingsDialog::integrationsEditClicked);
-    connect(m_integrationsReloadToolButton, &QToolButton::clicked, this, &SettingsDialog::integrationsReloadClicked);
-    connect(m_integrationsNameLineEdit, &QLineEdit::textEdited, this, &SettingsDialog::integrationsNameTextEdited);
-    connect(m_integrationsEnabledCheckBox, &QCheckBox::clicked, this, &SettingsDialog::integrationsEnabledClicked);
-    connect(m_integrationsTriggerIntervalSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &SettingsDialog::integrationsTriggerIntervalValueChanged);
-    connect(m_integrationsDescriptionTextEdit, &QTextEdit::textChanged, this,
-            &SettingsDialog::integrationsDescriptionTextChanged);
-    integrationsAccountFieldsWire();
 }
 
 Integration *SettingsDialog::integrationsOfCurrentItem()

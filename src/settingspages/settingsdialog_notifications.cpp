@@ -25,39 +25,36 @@ void SettingsDialog::notificationsPageWire()
     QTableView *view = m_notificationsTableView;
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(view, &QTableView::clicked, this, &SettingsDialog::notificationsItemClicked);
-    notificationsSelectionWire();
     connect(m_notificationsAddToolButton, &QToolButton::clicked, this, &SettingsDialog::notificationsAddClicked);
     connect(m_notificationsRemoveToolButton, &QToolButton::clicked, this, &SettingsDialog::notificationsRemoveClicked);
-    connect(m_notificationsStatusComboBox, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int) { notificationsStatusActivated(); });
+    connect(view, &QTableView::clicked, this, &SettingsDialog::notificationsItemClicked);
+    notificationsSelectionWire();
+    // A combo's activated(int) goes to a slot that reads the combo itself.
+    auto activated = [this](QComboBox *combo, void (SettingsDialog::*slot)()) {
+        connect(combo, QOverload<int>::of(&QComboBox::activated), this, slot);
+    };
+    activated(m_notificationsStatusComboBox, &SettingsDialog::notificationsStatusActivated);
     connect(m_notificationsAdminNotificationCheckBox, &QCheckBox::clicked, this,
             &SettingsDialog::notificationsAdminNotificationClicked);
-    connect(m_notificationsEmailCheckBox, &QCheckBox::clicked, this, &SettingsDialog::notificationsByMailClicked);
-    connect(m_notificationsDailyEmailCheckBox, &QCheckBox::clicked, this,
-            &SettingsDialog::notificationsByDailyMailClicked);
 
     // Sources and triggers
-    auto activated = [this](QComboBox *combo, void (SettingsDialog::*slot)()) {
-        connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, slot](int) { (this->*slot)(); });
-    };
     activated(m_notificationsSourceComboBox, &SettingsDialog::notificationsSourceActivated);
     activated(m_notificationsSourceSetupGatewayLogSetupComboBox, &SettingsDialog::notificationsSourceSetupGatewayLogSetupActivated);
     activated(m_notificationsSourceSetupGatewayLogGatewayComboBox, &SettingsDialog::notificationsSourceSetupGatewayLogGatewayActivated);
     activated(m_notificationsSourceSetupDeviceChannelSetupComboBox, &SettingsDialog::notificationsSourceSetupDeviceChannelSetupActivated);
     activated(m_notificationsSourceSetupDeviceChannelDeviceComboBox, &SettingsDialog::notificationsSourceSetupDeviceChannelDeviceActivated);
     activated(m_notificationsSourceSetupDeviceChannelChannelComboBox, &SettingsDialog::notificationsSourceSetupDeviceChannelChannelActivated);
+    connect(m_notificationsSourceDeviceTypeSetupNamedLineEdit, &QLineEdit::editingFinished, this,
+            &SettingsDialog::notificationsSourceDeviceTypeSetupNameEdited);
     activated(m_notificationsSourceDeviceTypeDeviceTypeComboBox, &SettingsDialog::notificationsSourceDeviceTypeDeviceTypeActivated);
+    connect(m_notificationsSourceDeviceTypeDeviceTypeNamedLineEdit, &QLineEdit::editingFinished, this,
+            &SettingsDialog::notificationsSourceDeviceTypeDeviceNameEdited);
     activated(m_notificationsSourceDeviceTypeChannelTypeComboBox, &SettingsDialog::notificationsSourceDeviceTypeChannelTypeActivated);
     activated(m_notificationsSourceDeviceTypeRawChannelComboBox, &SettingsDialog::notificationsSourceDeviceTypeRawChannelActivated);
     activated(m_notificationsSourceDeviceTypeTransformationTypeComboBox, &SettingsDialog::notificationsSourceDeviceTypeTransformationTypeActivated);
-    activated(m_notificationsSourceDeviceTypeTransformationChannelComboBox, &SettingsDialog::notificationsSourceDeviceTypeTransformationChannelActivated);
-    connect(m_notificationsSourceDeviceTypeSetupNamedLineEdit, &QLineEdit::editingFinished, this,
-            &SettingsDialog::notificationsSourceDeviceTypeSetupNameEdited);
-    connect(m_notificationsSourceDeviceTypeDeviceTypeNamedLineEdit, &QLineEdit::editingFinished, this,
-            &SettingsDialog::notificationsSourceDeviceTypeDeviceNameEdited);
     connect(m_notificationsSourceDeviceTypeTransformationTypeNamedLineEdit, &QLineEdit::editingFinished, this,
             &SettingsDialog::notificationsSourceDeviceTypeTransformationNameEdited);
+    activated(m_notificationsSourceDeviceTypeTransformationChannelComboBox, &SettingsDialog::notificationsSourceDeviceTypeTransformationChannelActivated);
     activated(m_notificationsTriggerComboBox, &SettingsDialog::notificationsTriggerActivated);
     activated(m_notificationsTriggerMessageMessageTypeComboBox, &SettingsDialog::notificationsTriggerMessageMessageTypeActivated);
     connect(m_notificationsTriggerNoDataDuringTimeValueDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged),
@@ -74,6 +71,9 @@ void SettingsDialog::notificationsPageWire()
             this, &SettingsDialog::notificationsTriggerThresholdDuringTimeValueChanged);
     activated(m_notificationsTriggerThresholdDuringTimeUnitComboBox, &SettingsDialog::notificationsTriggerThresholdDuringTimeUnitActivated);
     notificationsWidgetClear();
+    connect(m_notificationsEmailCheckBox, &QCheckBox::clicked, this, &SettingsDialog::notificationsByMailClicked);
+    connect(m_notificationsDailyEmailCheckBox, &QCheckBox::clicked, this,
+            &SettingsDialog::notificationsByDailyMailClicked);
 }
 
 void SettingsDialog::notificationsSelectionWire()

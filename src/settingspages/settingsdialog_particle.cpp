@@ -354,14 +354,8 @@ void SettingsDialog::particleDevicesGoToMappingClicked()
     if (!mapping)
         return;
     const int id = mapping->Id;
-    SettingsPage page(m_dataMappingListWidget);
-    QListWidgetItem *item = page.itemWithId(id);
-    if (!item) {
-        // The data mapping search hides it.
-        m_dataMappingSearchLineEdit->clear();
-        dataMappingWidgetUpdate();
-        item = page.itemWithId(id);
-    }
+    SettingsPage page(m_dataMappingListWidget, m_dataMappingSearchLineEdit);
+    QListWidgetItem *item = page.reveal(id, [this] { dataMappingWidgetUpdate(); });
     if (!item)
         return;
     page.setCurrentQuietly(item);

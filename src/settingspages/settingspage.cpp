@@ -146,6 +146,16 @@ QListWidgetItem *SettingsPage::itemWithId(int id) const
     return nullptr;
 }
 
+QListWidgetItem *SettingsPage::reveal(int id, std::function<void()> const &refresh)
+{
+    QListWidgetItem *item = itemWithId(id);
+    if (item || !m_search)
+        return item;
+    m_search->clear();
+    refresh();
+    return itemWithId(id);
+}
+
 void SettingsPage::setCurrentQuietly(QListWidgetItem *item)
 {
     const QSignalBlocker blocker(m_list);

@@ -72,6 +72,9 @@ public:
     // The id of the current item; -1 without one.
     int currentId() const;
     QListWidgetItem *itemWithId(int id) const;
+    // The item of the id; when the search hides it, the search field is
+    // emptied and refresh() rebuilds the list first. Null when not listed.
+    QListWidgetItem *reveal(int id, std::function<void()> const &refresh);
     // Makes the item current without running the list's signals.
     void setCurrentQuietly(QListWidgetItem *item);
 

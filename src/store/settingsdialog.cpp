@@ -63,6 +63,7 @@ SettingsDialog::SettingsDialog(QWidget *parent, Authentication *authentication, 
         header->setSectionResizeMode(column, QHeaderView::Fixed);
     for (int column : {3, 4})
         header->setSectionResizeMode(column, QHeaderView::Stretch);
+    notificationsPageWire();
 
     particleDeviceLogSortFilterProxy.setSourceModel(&particleDeviceLogModel);
     particleDeviceLogSortFilterProxy.setShowInfo(m_particleLogInfoToolButton->isChecked());
@@ -94,7 +95,6 @@ SettingsDialog::SettingsDialog(QWidget *parent, Authentication *authentication, 
     integrationsEditId = -1;
     connect(&integrationsTimer, &QTimer::timeout, this, &SettingsDialog::integrationsLastTriggeredRequest);
     integrationsPageWire();
-    notificationsPageWire();
 
     if (loadCatalogue)
         startCatalogueLoad();

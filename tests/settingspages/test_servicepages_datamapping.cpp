@@ -80,6 +80,7 @@ private slots:
     void editStates();
     void editCancelled();
     void pageOpeningWhileEditRequested();
+    void lostElementRequest();
     void duplicateStates();
     void goToParticle();
     void renderPage();
@@ -393,6 +394,33 @@ void TestDataMappingPage::pageOpeningWhileEditRequested()
     QVERIFY(waitFor([&] { return p.record(21)->elements.count() == 2; }));
     for (Prompt::Shown const &shown : p.f.prompts.shown())
         QVERIFY(shown.kind != Prompt::Kind::Dialog);
+}
+
+void TestDataMappingPage::lostElementRequest()
+{
+    MappingPage p(mapping(21, "north"), {{21, {3}}});
+    QVERIFY(waitFor([&] { return p.record(21)->elements.count() == 1; }));
+    p.choose("north");
+    const int asked = p.requests("GET", "DataMappingElements/21").size();
+    p.f.service.setFault(QStringLiteral(".*/DataMappingElements/21"), FakeFault{FakeFault::NeverAnswer, 0, 1});
+    QToolButton *edit = p.button("m_dataMappingEditToolButton");
+    edit->click();
+    QVERIFY(waitFor([&] { return p.requests("GET", "DataMappingElements/21").size() == asked + 1; }));
+    QTest::qWait(300);
+    // No reply: Edit stays off and the poll stopped.
+    QVERIFY(!edit->isEnabled());
+    QVERIFY(!p.store->dataMappingTimer.isActive());
+    // The next refresh enables Edit by rights; the poll waits for an edit to end.
+    p.button("m_dataMappingToolButton")->click();
+    QVERIFY(edit->isEnabled());
+    QVERIFY(!p.store->dataMappingTimer.isActive());
+    p.choose("north");
+    bool opened = false;
+    p.f.prompts.answer(QDialog::Rejected, [&opened](QDialog *) { opened = true; });
+    edit->click();
+    QVERIFY(waitFor([&] { return opened && p.store->dataMappingEditId == -1; }));
+    QVERIFY(edit->isEnabled());
+    QVERIFY(p.store->dataMappingTimer.isActive());
 }
 
 void TestDataMappingPage::duplicateStates()

@@ -115,6 +115,7 @@ private slots:
     void createdReplySelects();
     void elementEditOk();
     void elementEditCancelled();
+    void lostElementRequest();
     void pollOnlyWhileShown();
     void writeBackCarriesScrambledPassword();
     void renderTypePages();
@@ -475,6 +476,40 @@ void TestIntegrationsPage::elementEditCancelled()
     QVERIFY(p.store->integrationElementsPendingUpdates.isEmpty());
     // The table keeps what the reply brought.
     QCOMPARE(dynamic_cast<IntegrationQuorvanePush *>(p.record(4))->elements.elementList.size(), 1);
+    QVERIFY(p.store->integrationsTimer.isActive());
+}
+
+void TestIntegrationsPage::lostElementRequest()
+{
+    Page p(integration(4, "Push", 0));
+    p.f.service.on("GET", QStringLiteral("IntegrationElements/4"), [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(reply("IntegrationElementsGetWithId",
+                                     "<IntegrationQuorvanePushElements><IntegrationQuorvanePushElement Id=\"17\""
+                                     " IntegrationId=\"4\"></IntegrationQuorvanePushElement>"
+                                     "</IntegrationQuorvanePushElements>"));
+    });
+    p.f.service.setFault(QStringLiteral(".*/IntegrationElements/4"), FakeFault{FakeFault::NeverAnswer, 0, 1});
+    p.select("Push");
+    QToolButton *edit = p.button("m_integrationsEditToolButton");
+    edit->click();
+    QVERIFY(waitFor([&] { return sent(p.f.service, "GET", "IntegrationElements/4").size() == 1; }));
+    QTest::qWait(300);
+    QVERIFY(!edit->isEnabled());
+    QVERIFY(!p.store->integrationsTimer.isActive());
+    // The next refresh enables Edit by rights; the edit stays requested.
+    p.store->parseCombinedReplies({reply("IntegrationsGet", "<Integrations>" + integration(4, "Push", 0)
+                                                                + "</Integrations>")});
+    QVERIFY(edit->isEnabled());
+    QVERIFY(!p.store->integrationsTimer.isActive());
+    QCOMPARE(p.store->integrationsEditId, 4);
+    // A new click asks again, and its reply opens the dialog.
+    p.select("Push");
+    bool opened = false;
+    p.f.prompts.answer(QDialog::Rejected, [&opened](QDialog *) { opened = true; });
+    edit->click();
+    QVERIFY(waitFor([&] { return opened && p.store->integrationsEditId == -1; }));
+    QCOMPARE(sent(p.f.service, "GET", "IntegrationElements/4").size(), 2);
+    QVERIFY(edit->isEnabled());
     QVERIFY(p.store->integrationsTimer.isActive());
 }
 
