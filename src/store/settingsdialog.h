@@ -102,6 +102,9 @@ public:
     bool parseCombinedReplies(QList<QByteArray> const &bodies);
     // The joined document itself.
     static QByteArray joinReplies(QList<QByteArray> const &bodies);
+    // The join position of the slot a load body goes to: the first of the
+    // load's markers, in join order, that the body holds anywhere; -1 for none.
+    static int markedSlot(QByteArray const &body, bool catalogue);
 
     QString stream() override;
 

@@ -3,10 +3,12 @@
 #include "prompt.h"
 
 #include <QBuffer>
+#include <QVarLengthArray>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <cctype>
+#include <cstring>
 
 // Join order, which is also the order in which the markers are tested.
 QList<SettingsDialog::Slot> const &SettingsDialog::catalogueSlots()
@@ -353,22 +355,57 @@ void SettingsDialog::drainWaiting()
 void SettingsDialog::gather(Arrival const &arrival, bool catalogue)
 {
     QList<Slot> const &table = catalogue ? catalogueSlots() : setupSlots();
-    bool stored = false;
-    for (Slot const &slot : table) {
-        if (arrival.body.contains(slot.marker)) {
-            this->*slot.reply = arrival.body;
-            stored = true;
-            break;
-        }
-    }
-    if (!stored) {
+    const int position = markedSlot(arrival.body, catalogue);
+    if (position < 0) {
         loadFailed(catalogue, tr("a reply (HTTP status %1) holds none of the collections asked for").arg(arrival.status));
         return;
     }
+    this->*table.at(position).reply = arrival.body;
     for (Slot const &slot : table)
         if ((this->*slot.reply).isEmpty())
             return;
     joinAndParse(catalogue);
+}
+
+int SettingsDialog::markedSlot(QByteArray const &body, bool catalogue)
+{
+    // One pass over the body's '<' for all markers at once: a search of the
+    // whole body per marker read a large reply a dozen times over.
+    QList<Slot> const &table = catalogue ? catalogueSlots() : setupSlots();
+    struct Marker
+    {
+        const char *text;
+        std::size_t size;
+    };
+    QVarLengthArray<Marker, 16> markers;
+    for (Slot const &slot : table)
+        markers.append({slot.marker, std::strlen(slot.marker)});
+    Q_ASSERT(markers.size() <= 32);
+
+    quint32 found = 0;
+    const char *const begin = body.constData();
+    const char *const end = begin + body.size();
+    const char *at = begin;
+    while (at < end) {
+        at = static_cast<const char *>(std::memchr(at, '<', std::size_t(end - at)));
+        if (!at)
+            break;
+        const std::size_t left = std::size_t(end - at);
+        for (int i = 0; i < markers.size(); ++i) {
+            Marker const &marker = markers.at(i);
+            if (left >= marker.size && at[1] == marker.text[1] && std::memcmp(at, marker.text, marker.size) == 0) {
+                found |= 1u << i;
+                // Nothing can come before the first.
+                if (i == 0)
+                    return 0;
+            }
+        }
+        ++at;
+    }
+    for (int i = 0; i < markers.size(); ++i)
+        if (found & (1u << i))
+            return i;
+    return -1;
 }
 
 QByteArray SettingsDialog::joinReplies(QList<QByteArray> const &bodies)

@@ -49,6 +49,8 @@ private slots:
     void catalogueJoinedInFixedOrder();
     void joinedBodiesLoseWhatStandsAroundThem_data();
     void joinedBodiesLoseWhatStandsAroundThem();
+    void bodyGoesToFirstMarkerInJoinOrder_data();
+    void bodyGoesToFirstMarkerInJoinOrder();
     void setupRequests();
     void setupLoadedTwiceHoldsLinksOnce();
     void lateReplyOfAnotherSetupDropped();
@@ -194,6 +196,42 @@ void TestSettingsDialog::joinedBodiesLoseWhatStandsAroundThem()
     const QByteArray joined = SettingsDialog::joinReplies({QByteArray("<QuorvaneReply><First/></QuorvaneReply>"), body,
                                                            QByteArray("<Last/>")});
     QCOMPARE(joined, declaration + "<QuorvaneReply><First/>" + inside + "<Last/></QuorvaneReply>");
+}
+
+void TestSettingsDialog::bodyGoesToFirstMarkerInJoinOrder_data()
+{
+    QTest::addColumn<bool>("catalogue");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("position");
+    const QByteArray many = QByteArray("<Channel Id=\"1\" Name=\"a\"></Channel>").repeated(2000);
+    QTest::newRow("users") << true << QByteArray("<QuorvaneReply><UsersGet><Users></Users></UsersGet></QuorvaneReply>") << 0;
+    QTest::newRow("channels after many records")
+        << true << QByteArray("<QuorvaneReply><ChannelsGet><Channels>" + many + "</Channels></ChannelsGet></QuorvaneReply>")
+        << 8;
+    QTest::newRow("an earlier marker late in the body wins")
+        << true << QByteArray("<QuorvaneReply><ChannelsGet>" + many + "</ChannelsGet><UsersGet></UsersGet></QuorvaneReply>")
+        << 0;
+    QTest::newRow("setups before particle devices, as joined")
+        << true << QByteArray("<ParticleDevicesGet></ParticleDevicesGet><SetupsGet></SetupsGet>") << 11;
+    QTest::newRow("marker at the very end") << true << QByteArray("xx<ModelsGet>") << 15;
+    QTest::newRow("marker cut off at the end") << true << QByteArray("<QuorvaneReply><ModelsGet") << -1;
+    QTest::newRow("after a stray <") << true << QByteArray("<<SetupsGet>") << 11;
+    QTest::newRow("name with attributes is no marker") << true << QByteArray("<UsersGet Id=\"1\">") << -1;
+    QTest::newRow("longer name is no marker") << true << QByteArray("<UsersGetWithId>") << -1;
+    QTest::newRow("a setup marker in a catalogue load") << true << QByteArray("<DashboardsGet></DashboardsGet>") << -1;
+    QTest::newRow("empty") << true << QByteArray() << -1;
+    QTest::newRow("setup: dashboards") << false << QByteArray("<QuorvaneReply><DashboardsGet></DashboardsGet>") << 12;
+    QTest::newRow("setup: devices beat setup devices")
+        << false << QByteArray("<SetupDevicesGet></SetupDevicesGet><DevicesGet></DevicesGet>") << 0;
+    QTest::newRow("setup: a catalogue marker") << false << QByteArray("<UsersGet></UsersGet>") << -1;
+}
+
+void TestSettingsDialog::bodyGoesToFirstMarkerInJoinOrder()
+{
+    QFETCH(bool, catalogue);
+    QFETCH(QByteArray, body);
+    QFETCH(int, position);
+    QCOMPARE(SettingsDialog::markedSlot(body, catalogue), position);
 }
 
 void TestSettingsDialog::catalogueJoinedInFixedOrder()
