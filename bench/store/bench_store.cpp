@@ -198,8 +198,19 @@ Q_NEVER_INLINE double scanSeconds(QByteArray bytes)
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
-        for (QXmlStreamAttribute const &attribute : reader.attributes())
-            characters += attribute.name().size() + attribute.value().size();
+        // Held const: a loop over the temporary itself would copy every
+        // attribute (a detach) before reading it, which no parser needs.
+        const QXmlStreamAttributes attributes = reader.attributes();
+        for (QXmlStreamAttribute const &attribute : attributes) {
+            const QStringRef name = attribute.name();
+            const QStringRef value = attribute.value();
+            characters += name.size() + value.size();
+            // The first character of each, so both texts are read.
+            if (!name.isEmpty())
+                characters += name.at(0).unicode();
+            if (!value.isEmpty())
+                characters += value.at(0).unicode();
+        }
     }
     benchmark::DoNotOptimize(characters);
     return reader.hasError() ? -1 : timer.nsecsElapsed() * 1e-9;

@@ -1,8 +1,47 @@
 #include "xml.h"
 
+#include <QVarLengthArray>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+// A reply repeats a few dozen element names hundreds of thousands of times:
+// each distinct one is made once per parse and handed out as a shared copy,
+// where name().toString() allocated one per tag.
+class ElementNames
+{
+public:
+    QString of(QStringRef const &name)
+    {
+        const int size = name.size();
+        const int count = m_names.size();
+        // Start and end tags come in pairs and records in runs: the last hit
+        // is nearly always the next.
+        for (int k = 0; k < count; ++k) {
+            const int i = m_last + k < count ? m_last + k : m_last + k - count;
+            QString const &held = m_names.at(i);
+            if (held.size() == size
+                && std::memcmp(held.constData(), name.unicode(), std::size_t(size) * sizeof(QChar)) == 0) {
+                m_last = i;
+                return held;
+            }
+        }
+        QString made = name.toString();
+        // A document of endless distinct names keeps a bounded table.
+        if (count < 64) {
+            m_names.append(made);
+            m_last = count;
+        }
+        return made;
+    }
+
+private:
+    QVarLengthArray<QString, 16> m_names;
+    int m_last = 0;
+};
+} // namespace
 
 Xml::Xml()
 {
@@ -67,18 +106,19 @@ bool Xml::parse(QIODevice *device)
     if (reader->atEnd())
         return true;
 
+    ElementNames names;
     while (true) {
         reader->readNext();
         if (reader->hasError())
             return false;
         if (reader->isStartElement()) {
-            QString name = reader->name().toString();
+            QString name = names.of(reader->name());
             elementPath.append(name);
             if (!parseElement(name, reader->attributes()))
                 return false;
         }
         if (reader->isEndElement()) {
-            bool ok = parseEndElement(reader->name().toString(), QXmlStreamAttributes());
+            bool ok = parseEndElement(names.of(reader->name()), QXmlStreamAttributes());
             if (!elementPath.isEmpty())
                 elementPath.removeLast();
             if (!ok)
@@ -111,6 +151,7 @@ bool Xml::parseFrom(Xml &owner, QString const &name)
     QXmlStreamReader *const r = reader.get();
     if (!r->isStartElement() || r->name() != name)
         return false;
+    ElementNames names;
     // Open elements of the subtree, counted as the reader passes them; a
     // handler that read ahead (extract()) leaves the reader on the end tag.
     int depth = 0;
@@ -130,7 +171,7 @@ bool Xml::parseFrom(Xml &owner, QString const &name)
     while (true) {
         if (r->isStartElement()) {
             ++depth;
-            QString const tag = r->name().toString();
+            QString const tag = names.of(r->name());
             elementPath.append(tag);
             if (!parseElement(tag, r->attributes())) {
                 skipRest();
@@ -139,7 +180,7 @@ bool Xml::parseFrom(Xml &owner, QString const &name)
         }
         if (r->isEndElement()) {
             --depth;
-            bool const ok = parseEndElement(r->name().toString(), QXmlStreamAttributes());
+            bool const ok = parseEndElement(names.of(r->name()), QXmlStreamAttributes());
             if (!elementPath.isEmpty())
                 elementPath.removeLast();
             if (!ok) {

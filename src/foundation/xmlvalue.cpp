@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstring>
 
 namespace XmlValue {
 
@@ -91,9 +92,20 @@ double toDouble(QStringView text)
     return std::isfinite(value) ? value : 0.0;
 }
 
+namespace {
+// Every escape code starts with '&' or ';'.
+bool plainText(QStringView text)
+{
+    for (QChar const c : text)
+        if (c == QLatin1Char('&') || c == QLatin1Char(';'))
+            return false;
+    return true;
+}
+} // namespace
+
 QString toText(QStringView text)
 {
-    return Xml::xmlStringToString(text.toString());
+    return plainText(text) ? text.toString() : Xml::xmlStringToString(text.toString());
 }
 
 namespace {
@@ -164,18 +176,42 @@ qint64 toSecs(QStringView text, bool *ok)
 }
 
 namespace {
-template <typename T, typename Decode>
-bool readWith(QXmlStreamAttributes const &attributes, const char *name, T &field, Decode decode)
+// Finds the attribute; false when absent (an empty one is present).
+bool valueOf(QXmlStreamAttributes const &attributes, const char *name, QStringRef *value)
 {
-    // One pass over the attributes, as hasAttribute() and value() compare.
-    const QLatin1String key(name);
+    // One pass over the attributes; the length is compared before the text,
+    // as most names differ in it.
+    const int size = int(std::strlen(name));
     for (QXmlStreamAttribute const &attribute : attributes) {
-        if (attribute.qualifiedName() == key) {
-            field = decode(attribute.value());
+        const QStringRef key = attribute.qualifiedName();
+        if (key.size() != size)
+            continue;
+        const QChar *const text = key.unicode();
+        int i = 0;
+        while (i < size && text[i].unicode() == static_cast<unsigned char>(name[i]))
+            ++i;
+        if (i == size) {
+            *value = attribute.value();
             return true;
         }
     }
     return false;
+}
+
+bool sameText(QString const &field, QStringRef const &text)
+{
+    return field.size() == text.size()
+        && std::memcmp(field.constData(), text.unicode(), std::size_t(text.size()) * sizeof(QChar)) == 0;
+}
+
+template <typename T, typename Decode>
+bool readWith(QXmlStreamAttributes const &attributes, const char *name, T &field, Decode decode)
+{
+    QStringRef value;
+    if (!valueOf(attributes, name, &value))
+        return false;
+    field = decode(value);
+    return true;
 }
 } // namespace
 
@@ -201,7 +237,18 @@ bool read(QXmlStreamAttributes const &attributes, const char *name, double &fiel
 
 bool read(QXmlStreamAttributes const &attributes, const char *name, QString &field)
 {
-    return readWith(attributes, name, field, [](QStringRef v) { return toText(v); });
+    QStringRef value;
+    if (!valueOf(attributes, name, &value))
+        return false;
+    // A field that already holds the text (read before, or a reload) keeps
+    // its string: no new copy per record.
+    if (plainText(value)) {
+        if (!sameText(field, value))
+            field = value.toString();
+    } else {
+        field = toText(value);
+    }
+    return true;
 }
 
 bool read(QXmlStreamAttributes const &attributes, const char *name, QDateTime &field)
