@@ -266,7 +266,7 @@ void NavBar::dropEvent(QDropEvent *event)
         target->insertItem(0, moving);
     } else {
         const int offset = location == DropAfter ? 1 : 0;
-        const QString targetLabel = target->m_textLabel->text();
+        const QString targetLabel = target->text();
         if (auto *parentItem = qobject_cast<NavBarItem *>(target->m_parentNode.data()))
             parentItem->insertItem(parentItem->itemIndex(targetLabel) + offset, moving);
         else if (auto *parentGroup = qobject_cast<NavBarGroup *>(target->m_parentNode.data()))

@@ -238,7 +238,7 @@ void NavBarGroup::clear()
 NavBarItem *NavBarGroup::item(QString label, bool searchChildren)
 {
     for (NavBarItem *candidate : qAsConst(m_items)) {
-        if (candidate->m_textLabel->text() == label)
+        if (candidate->text() == label)
             return candidate;
         if (searchChildren) {
             if (NavBarItem *child = candidate->item(label))

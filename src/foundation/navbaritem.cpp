@@ -30,6 +30,7 @@ int clampPosition(int position, int count)
 NavBarItem::NavBarItem(QPixmap icon, QString label, QWidget *parent)
     : QWidget(nullptr)
     , m_parentNode(parent)
+    , m_textLabel(this)
 {
     init(icon, label);
 }
@@ -67,16 +68,22 @@ void NavBarItem::init(QPixmap icon, QString label)
     m_execDrag = [](QDrag *drag) { drag->exec(Qt::CopyAction | Qt::MoveAction); };
     setContextMenuPolicy(Qt::CustomContextMenu);
 
-    // Only the label is made now: most rows of a large tree sit in collapsed
-    // branches and are never shown, so the rest of the row waits for its
-    // first use (ensureRow).
-    m_textLabel = new QLabel(this);
-    m_textLabel->hide();
-    QFont font = m_textLabel->font();
-    font.setPointSize(10);
-    m_textLabel->setFont(font);
-    m_textLabel->setText(label);
+    // No widget is made now: most rows of a large tree sit in collapsed
+    // branches and are never shown, so the row waits for its first use
+    // (ensureRow) and the label for the first ask.
+    m_text = label;
+    m_textFormat = Qt::AutoText;
+}
+
+QLabel *NavBarItem::makeTextLabel()
+{
+    auto *label = new QLabel(this);
+    m_textLabel.m_label = label;
+    label->hide();
+    label->setTextFormat(m_textFormat);
+    label->setText(m_text);
     applyTextLook();
+    return label;
 }
 
 void NavBarItem::ensureRow()
@@ -100,7 +107,7 @@ void NavBarItem::ensureRow()
     m_rowLayout->addWidget(m_arrowLabel);
     m_rowLayout->addWidget(m_iconLabel);
     m_rowLayout->addSpacing(4);
-    m_rowLayout->addWidget(m_textLabel);
+    m_rowLayout->addWidget(m_textLabel.get());
     m_rowLayout->addStretch(1);
     m_rowLayout->addSpacing(5);
 
@@ -189,7 +196,9 @@ void NavBarItem::detachFromParent()
 
 void NavBarItem::setLabelText(QString text)
 {
-    m_textLabel->setText(text);
+    m_text = text;
+    if (m_textLabel.exists())
+        m_textLabel->setText(text);
     // A relabelled child may now be out of order among its siblings.
     if (auto *parentItem = qobject_cast<NavBarItem *>(m_parentNode.data()))
         parentItem->m_itemsOrdered = false;
@@ -216,14 +225,27 @@ void NavBarItem::setColor(QColor color)
     }
 }
 
+void NavBarItem::setTextFormat(Qt::TextFormat format)
+{
+    m_textFormat = format;
+    if (m_textLabel.exists())
+        m_textLabel->setTextFormat(format);
+}
+
+// A label not made yet takes the look when it is made.
 void NavBarItem::applyTextLook()
 {
-    QPalette palette = m_textLabel->palette();
+    QLabel *label = m_textLabel.m_label;
+    if (!label)
+        return;
+    QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, m_selected ? QColor(Qt::white) : m_color);
-    m_textLabel->setPalette(palette);
-    QFont font = m_textLabel->font();
+    label->setPalette(palette);
+    // Size and weight in one change: each font change relays the label out.
+    QFont font = label->font();
+    font.setPointSize(10);
     font.setWeight(m_selected || m_bold ? 75 : 50);
-    m_textLabel->setFont(font);
+    label->setFont(font);
 }
 
 void NavBarItem::setPreferencesIconEnabled(bool enabled)
@@ -413,7 +435,7 @@ void NavBarItem::addItem(NavBarItem *item)
     if (!item)
         return;
     const int position = m_sorted ? NavBarLayout::sortedPosition(
-                                        m_items, item->m_textLabel->text(), m_itemsOrdered)
+                                        m_items, item->text(), m_itemsOrdered)
                                   : m_items.count();
     m_items.insert(position, item);
     NavBarLayout::noteInsert(m_items, position, m_itemsOrdered);
@@ -522,7 +544,7 @@ QPoint NavBarItem::positionInItem(NavBarItem *item)
 
 QString NavBarItem::fullName()
 {
-    const QString label = m_textLabel->text();
+    const QString &label = m_text;
     if (auto *parentItem = qobject_cast<NavBarItem *>(m_parentNode.data())) {
         const QString parentName = parentItem->fullName();
         return m_nameFromParentOnly ? parentName : label + QLatin1Char('@') + parentName;

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class NavBarItem;
 class NavBarLabel;
 class QDrag;
 class QHBoxLayout;
@@ -17,11 +18,38 @@ class QLabel;
 class QMenu;
 class QVBoxLayout;
 
+// The text label of a row, made on first use: a large tree holds far more
+// rows than are ever shown, and a label widget per row is most of the cost of
+// building one. Reads like a QLabel pointer.
+class NavBarItemLabel
+{
+public:
+    explicit NavBarItemLabel(NavBarItem *owner)
+        : m_owner(owner)
+        , m_label(nullptr)
+    {
+    }
+    NavBarItemLabel(const NavBarItemLabel &) = delete;
+    NavBarItemLabel &operator=(const NavBarItemLabel &) = delete;
+
+    QLabel *get() const;
+    QLabel *operator->() const { return get(); }
+    operator QLabel *() const { return get(); }
+    // Whether the label widget exists yet, without making it.
+    bool exists() const { return m_label != nullptr; }
+
+private:
+    friend class NavBarItem;
+    NavBarItem *m_owner;
+    QLabel *m_label;
+};
+
 // One entry of the navigation bar's tree: arrow, icon and label in a row, with
 // hover icons while selected and the children below it while open. Until the
-// row is first shown, expanded or selected only its label exists: the arrow,
-// icon, hover icons and layouts (m_rowLayout, m_layout, m_arrowLabel,
-// m_iconLabel and the icons) are null until then.
+// row is first shown, expanded or selected nothing but the item itself
+// exists: the arrow, icon, hover icons and layouts (m_rowLayout, m_layout,
+// m_arrowLabel, m_iconLabel and the icons) are null until then, and the text
+// label is made when first asked for.
 class NavBarItem : public QWidget
 {
     Q_OBJECT
@@ -31,6 +59,9 @@ public:
     ~NavBarItem() override;
 
     void setLabelText(QString text);
+    // The label's text and format, readable without making the label.
+    QString text() const { return m_text; }
+    void setTextFormat(Qt::TextFormat format);
     void setBold(bool bold);
     void setColor(QColor color);
     void setPreferencesIconEnabled(bool enabled);
@@ -88,7 +119,7 @@ public:
     QVBoxLayout *m_layout;
     NavBarLabel *m_arrowLabel;
     QLabel *m_iconLabel;
-    QLabel *m_textLabel;
+    NavBarItemLabel m_textLabel;
     NavBarLabel *m_preferencesIcon;
     NavBarLabel *m_contextIcon;
     QMenu *m_contextMenu;
@@ -134,6 +165,7 @@ protected:
 
 private:
     friend class NavBarGroup;
+    friend class NavBarItemLabel;
 
     void init(QPixmap icon, QString label);
     void ensureHoverIcons();
@@ -141,6 +173,7 @@ private:
     NavBarLabel *makeHoverIcon(const QString &image, void (NavBarItem::*enter)(),
                                void (NavBarItem::*leave)(), void (NavBarItem::*press)());
     NavBarItem *createChild(QString label, QPixmap icon);
+    QLabel *makeTextLabel();
     void applyTextLook();
     int hoverIconPosition() const;
     void detachFromParent();
@@ -153,4 +186,12 @@ private:
     QString m_arrowImage;
     // Set by setSpacing: the row then starts with the indentation spacer.
     bool m_hasSpacer;
+    // What the label shows, kept here so that reading it makes no widget.
+    QString m_text;
+    Qt::TextFormat m_textFormat;
 };
+
+inline QLabel *NavBarItemLabel::get() const
+{
+    return m_label ? m_label : m_owner->makeTextLabel();
+}

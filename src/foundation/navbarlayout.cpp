@@ -105,7 +105,7 @@ int sortedPosition(const QList<NavBarItem *> &items, const QString &label, bool 
     if (ordered) {
         auto it = std::upper_bound(items.cbegin(), items.cend(), label,
                                    [](const QString &text, const NavBarItem *item) {
-                                       return compareLabels(text, item->m_textLabel->text()) < 0;
+                                       return compareLabels(text, item->text()) < 0;
                                    });
         return int(it - items.cbegin());
     }
@@ -113,7 +113,7 @@ int sortedPosition(const QList<NavBarItem *> &items, const QString &label, bool 
     bool inOrder = true;
     QString previous;
     for (int i = 0; i < items.count(); ++i) {
-        const QString text = items.at(i)->m_textLabel->text();
+        const QString text = items.at(i)->text();
         if (position < 0 && compareLabels(text, label) > 0)
             position = i;
         if (i > 0 && compareLabels(previous, text) > 0)
@@ -127,7 +127,7 @@ int sortedPosition(const QList<NavBarItem *> &items, const QString &label, bool 
 int indexOfLabel(const QList<NavBarItem *> &items, const QString &label)
 {
     for (int i = 0; i < items.count(); ++i)
-        if (items.at(i)->m_textLabel->text() == label)
+        if (items.at(i)->text() == label)
             return i;
     return -1;
 }
@@ -149,11 +149,11 @@ void noteInsert(const QList<NavBarItem *> &items, int position, bool &ordered)
 {
     if (!ordered)
         return;
-    const QString text = items.at(position)->m_textLabel->text();
-    if (position > 0 && compareLabels(items.at(position - 1)->m_textLabel->text(), text) > 0)
+    const QString text = items.at(position)->text();
+    if (position > 0 && compareLabels(items.at(position - 1)->text(), text) > 0)
         ordered = false;
     else if (position + 1 < items.count()
-             && compareLabels(text, items.at(position + 1)->m_textLabel->text()) > 0)
+             && compareLabels(text, items.at(position + 1)->text()) > 0)
         ordered = false;
 }
 

@@ -275,7 +275,7 @@ void MainWindow::navBarSearchFindItems(QList<NavBarItem *> itemList, QStringList
             continue;
         if (!item->m_items.isEmpty())
             item->setExpanded(false);
-        QString const label = item->m_textLabel->text().toLower();
+        QString const label = item->text().toLower();
         bool matches = true;
         for (QString const &word : qAsConst(searchTextList))
             matches = matches && label.contains(word);

@@ -53,14 +53,14 @@ bool MainWindow::navBarMayAddToSetup() const
 NavBarItem *MainWindow::navBarAddItem(NavBarGroup *group, QString const &label)
 {
     NavBarItem *item = group->addItem(label, QPixmap());
-    item->m_textLabel->setTextFormat(Qt::PlainText);
+    item->setTextFormat(Qt::PlainText);
     return item;
 }
 
 NavBarItem *MainWindow::navBarAddItem(NavBarItem *parent, QString const &label)
 {
     NavBarItem *item = parent->addItem(label, QPixmap());
-    item->m_textLabel->setTextFormat(Qt::PlainText);
+    item->setTextFormat(Qt::PlainText);
     return item;
 }
 
@@ -107,10 +107,10 @@ void MainWindow::navBarUpdate()
                 break;
             }
         }
-        labelPath << selected->m_textLabel->text();
+        labelPath << selected->text();
         for (auto *up = qobject_cast<NavBarItem *>(selected->m_parentNode.data()); up;
              up = qobject_cast<NavBarItem *>(up->m_parentNode.data()))
-            labelPath << up->m_textLabel->text();
+            labelPath << up->text();
     }
 
     navBarClear();

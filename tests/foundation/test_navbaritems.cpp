@@ -92,6 +92,8 @@ private slots:
     void dragCarriesFullName();
     void hoverIcons();
     void boldText();
+    void unshownRowTakesItsLookLater_data();
+    void unshownRowTakesItsLookLater();
     void fullName();
     void removeAndTakeLastChild();
     void childrenShowOnNextOpen();
@@ -557,6 +559,77 @@ void TestNavBarItems::boldText()
     item->setSelected(false);
     QCOMPARE(item->m_textLabel->palette().color(QPalette::WindowText), QColor(200, 0, 0));
     QCOMPARE(item->m_textLabel->font().weight(), 50);
+}
+
+void TestNavBarItems::unshownRowTakesItsLookLater_data()
+{
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<QString>("relabel");
+    QTest::addColumn<bool>("plainText");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<QColor>("shownColor");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Qt::TextFormat>("format");
+
+    const QColor grey(102, 102, 102);
+    QTest::newRow("as made") << false << QColor() << QString() << false << 50 << grey << "<b>Leaf</b>"
+                             << Qt::AutoText;
+    QTest::newRow("bold") << true << QColor() << QString() << false << 75 << grey << "<b>Leaf</b>"
+                          << Qt::AutoText;
+    QTest::newRow("coloured") << false << QColor(200, 0, 0) << QString() << false << 50 << QColor(200, 0, 0)
+                              << "<b>Leaf</b>" << Qt::AutoText;
+    QTest::newRow("relabelled") << false << QColor() << "Stem" << false << 50 << grey << "Stem" << Qt::AutoText;
+    QTest::newRow("plain text") << false << QColor() << QString() << true << 50 << grey << "<b>Leaf</b>"
+                                << Qt::PlainText;
+    QTest::newRow("all of it") << true << QColor(0, 0, 200) << "A & B" << true << 75 << QColor(0, 0, 200)
+                               << "A & B" << Qt::PlainText;
+}
+
+// A row in a closed branch is set up before its label exists; the label,
+// when it comes, shows what was set.
+void TestNavBarItems::unshownRowTakesItsLookLater()
+{
+    QFETCH(bool, bold);
+    QFETCH(QColor, color);
+    QFETCH(QString, relabel);
+    QFETCH(bool, plainText);
+
+    NavBar bar;
+    NavBarGroup *group = bar.addGroup("Plants");
+    NavBarItem *parent = group->addItem("Tree");
+    NavBarItem *child = parent->addItem("<b>Leaf</b>");
+    if (bold)
+        child->setBold(true);
+    if (color.isValid())
+        child->setColor(color);
+    if (!relabel.isEmpty())
+        child->setLabelText(relabel);
+    if (plainText)
+        child->setTextFormat(Qt::PlainText);
+    QTEST(child->text(), "text");
+    QFETCH(QString, text);
+    QCOMPARE(child->fullName(), text + "@Tree@Plants");
+    QVERIFY(!child->m_textLabel.exists());
+
+    bar.resize(300, 400);
+    bar.show();
+    parent->setExpanded(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(child->m_textLabel->isVisible());
+    QTEST(child->m_textLabel->text(), "text");
+    QTEST(child->m_textLabel->textFormat(), "format");
+    QTEST(child->m_textLabel->font().weight(), "weight");
+    QCOMPARE(child->m_textLabel->font().pointSize(), 10);
+    QTEST(child->m_textLabel->palette().color(QPalette::WindowText), "shownColor");
+
+    // Selected and back, the set look returns.
+    child->setSelected(true);
+    QCOMPARE(child->m_textLabel->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QCOMPARE(child->m_textLabel->font().weight(), 75);
+    child->setSelected(false);
+    QTEST(child->m_textLabel->font().weight(), "weight");
+    QTEST(child->m_textLabel->palette().color(QPalette::WindowText), "shownColor");
 }
 
 void TestNavBarItems::fullName()
