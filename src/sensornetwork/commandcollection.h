@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QVector>
 
 // Every command of one family the client holds, for all devices, in the order
 // first added; found by device and creation time (an index keeps that fast:
@@ -31,7 +32,8 @@ public:
     Command *add(QDateTime const &dateTime, int deviceId, typename Command::Kind kind)
     {
         widenSpan(earliestDateTimes, latestDateTimes, deviceId, dateTime);
-        StampKey const key = stampKey(deviceId, dateTime);
+        qint64 const order = stampOrder(dateTime);
+        StampKey const key = stampKey(deviceId, dateTime, order);
         if (Command *held = m_byKey.value(key))
             return held;
         auto const *info = Command::kind(kind);
@@ -39,6 +41,7 @@ public:
             return nullptr;
         Command *command = info->create(dateTime, deviceId);
         m_commands.append(command);
+        m_orders.append(order);
         m_byKey.insert(key, command);
         return command;
     }
@@ -62,6 +65,12 @@ public:
     }
     int count() const { return m_commands.size(); }
     QList<Command *> const &commands() const { return m_commands; }
+    // The creation time's place in time order (stampOrder()) of the command
+    // at a position; 0 outside the list.
+    qint64 order(int position) const
+    {
+        return position >= 0 && position < m_orders.size() ? m_orders.at(position) : 0;
+    }
 
     // Merges a kind element of a command list or of the answer to a new
     // command. False, and nothing happens, unless the name is a kind of this
@@ -130,7 +139,9 @@ public:
         Command *held = m_byKey.take(stampKey(deviceId, dateTime));
         if (!held)
             return;
-        m_commands.removeOne(held);
+        int const position = m_commands.indexOf(held);
+        m_commands.removeAt(position);
+        m_orders.remove(position);
         delete held;
     }
 
@@ -138,6 +149,7 @@ public:
     {
         qDeleteAll(m_commands);
         m_commands.clear();
+        m_orders.clear();
         m_byKey.clear();
         earliestDateTimes.clear();
         latestDateTimes.clear();
@@ -180,5 +192,6 @@ private:
     }
 
     QList<Command *> m_commands;
+    QVector<qint64> m_orders; // in step with m_commands
     QHash<StampKey, Command *> m_byKey;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "stampkey.h"
 #include "tablefont.h"
 
 #include <QAbstractItemModel>
@@ -107,11 +108,13 @@ public:
     void setFrom(QDateTime from)
     {
         m_from = std::move(from);
+        m_fromOrder = stampOrder(m_from);
         refilter();
     }
     void setTill(QDateTime till)
     {
         m_till = std::move(till);
+        m_tillOrder = stampOrder(m_till);
         refilter();
     }
     int deviceId() const { return m_deviceId; }
@@ -146,24 +149,30 @@ protected:
         auto const *command = m_commands->command(sourceRow);
         if (!command || command->DeviceId != m_deviceId)
             return false;
-        if (m_from.isValid() && command->DateTime < m_from)
+        qint64 const order = m_commands->order(sourceRow);
+        if (m_from.isValid() && order < m_fromOrder)
             return false;
-        if (m_till.isValid() && command->DateTime > m_till)
+        if (m_till.isValid() && order > m_tillOrder)
             return false;
         return true;
     }
 
     bool lessThan(QModelIndex const &left, QModelIndex const &right) const override
     {
-        auto const *a = m_commands ? m_commands->command(left.row()) : nullptr;
-        auto const *b = m_commands ? m_commands->command(right.row()) : nullptr;
-        return a && b && a->DateTime < b->DateTime;
+        if (!m_commands)
+            return false;
+        int const count = m_commands->count();
+        int const a = left.row();
+        int const b = right.row();
+        return a >= 0 && a < count && b >= 0 && b < count && m_commands->order(a) < m_commands->order(b);
     }
 
 private:
     void refilter()
     {
-        invalidateFilter();
+        // The reset drops the mapping, which is then filtered and sorted
+        // once on first use; an invalidateFilter() before it would do both
+        // twice.
         beginResetModel();
         endResetModel();
     }
@@ -171,5 +180,7 @@ private:
     Commands *m_commands;
     QDateTime m_from;
     QDateTime m_till;
+    qint64 m_fromOrder = 0; // stampOrder() of the bounds
+    qint64 m_tillOrder = 0;
     int m_deviceId = -1;
 };

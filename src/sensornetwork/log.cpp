@@ -26,11 +26,13 @@ Log::~Log()
 void Log::copyItems(Log const &other)
 {
     m_items.reserve(other.m_items.size());
-    for (LogItem const *item : other.m_items) {
+    for (int i = 0; i < other.m_items.size(); ++i) {
+        LogItem const *item = other.m_items.at(i);
         LogItem *copy = new LogItem(item->DeviceId, item->DateTime, item->Type, item->Message);
         m_items.append(copy);
-        m_byKey.insert(stampKey(copy->DeviceId, copy->DateTime), copy);
+        m_byKey.insert(stampKey(copy->DeviceId, copy->DateTime, other.m_orders.at(i)), copy);
     }
+    m_orders = other.m_orders;
     earliestDateTimes = other.earliestDateTimes;
     latestDateTimes = other.latestDateTimes;
 }
@@ -39,6 +41,7 @@ void Log::clear()
 {
     qDeleteAll(m_items);
     m_items.clear();
+    m_orders.clear();
     m_byKey.clear();
     earliestDateTimes.clear();
     latestDateTimes.clear();
@@ -47,11 +50,13 @@ void Log::clear()
 LogItem *Log::add(int deviceId, QDateTime dateTime, LogItem::LogItemType type, QString message)
 {
     widenSpan(earliestDateTimes, latestDateTimes, deviceId, dateTime);
-    StampKey const key = stampKey(deviceId, dateTime);
+    qint64 const order = stampOrder(dateTime);
+    StampKey const key = stampKey(deviceId, dateTime, order);
     if (LogItem *held = m_byKey.value(key))
         return held;
     LogItem *item = new LogItem(deviceId, std::move(dateTime), type, std::move(message));
     m_items.append(item);
+    m_orders.append(order);
     m_byKey.insert(key, item);
     return item;
 }
@@ -85,7 +90,9 @@ void Log::remove(int deviceId, QDateTime const &dateTime)
     LogItem *item = m_byKey.take(stampKey(deviceId, dateTime));
     if (!item)
         return;
-    m_items.removeOne(item);
+    int const position = m_items.indexOf(item);
+    m_items.removeAt(position);
+    m_orders.remove(position);
     delete item;
 }
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QVector>
 
 // Every line one log view has fetched, for all devices, in the order added,
 // at most one per device and stamp; the first line held for a pair wins. Per
@@ -44,6 +45,12 @@ public:
     LogItem const *logItem(int position) const;
     int count() const { return m_items.size(); }
     QList<LogItem *> const &items() const { return m_items; }
+    // The stamp's place in time order (stampOrder()) of the line at a
+    // position; 0 outside the list.
+    qint64 order(int position) const
+    {
+        return position >= 0 && position < m_orders.size() ? m_orders.at(position) : 0;
+    }
 
     // Same lines (device, stamp, level, message) in any order; spans ignored.
     bool operator==(Log const &other) const;
@@ -59,5 +66,6 @@ private:
     void copyItems(Log const &other);
 
     QList<LogItem *> m_items;
+    QVector<qint64> m_orders; // in step with m_items
     QHash<StampKey, LogItem *> m_byKey;
 };

@@ -110,7 +110,8 @@ LogModelSortFilterProxy::~LogModelSortFilterProxy() = default;
 
 void LogModelSortFilterProxy::refilter()
 {
-    invalidateFilter();
+    // The reset drops the mapping, which is then filtered and sorted once
+    // on first use; an invalidateFilter() before it would do both twice.
     beginResetModel();
     endResetModel();
 }
@@ -148,12 +149,14 @@ void LogModelSortFilterProxy::setShowDebug(bool show)
 void LogModelSortFilterProxy::setFrom(QDateTime from)
 {
     m_from = std::move(from);
+    m_fromOrder = stampOrder(m_from);
     refilter();
 }
 
 void LogModelSortFilterProxy::setTill(QDateTime till)
 {
     m_till = std::move(till);
+    m_tillOrder = stampOrder(m_till);
     refilter();
 }
 
@@ -170,16 +173,20 @@ bool LogModelSortFilterProxy::filterAcceptsRow(int sourceRow, QModelIndex const 
     case LogItem::Error: if (!m_showError) return false; break;
     case LogItem::Debug: if (!m_showDebug) return false; break;
     }
-    if (m_from.isValid() && item->DateTime < m_from)
+    qint64 const order = m_log->order(sourceRow);
+    if (m_from.isValid() && order < m_fromOrder)
         return false;
-    if (m_till.isValid() && item->DateTime > m_till)
+    if (m_till.isValid() && order > m_tillOrder)
         return false;
     return true;
 }
 
 bool LogModelSortFilterProxy::lessThan(QModelIndex const &left, QModelIndex const &right) const
 {
-    LogItem const *a = m_log ? m_log->logItem(left.row()) : nullptr;
-    LogItem const *b = m_log ? m_log->logItem(right.row()) : nullptr;
-    return a && b && a->DateTime < b->DateTime;
+    if (!m_log)
+        return false;
+    int const count = m_log->count();
+    int const a = left.row();
+    int const b = right.row();
+    return a >= 0 && a < count && b >= 0 && b < count && m_log->order(a) < m_log->order(b);
 }

@@ -84,5 +84,7 @@ private:
     bool m_showDebug = false;
     QDateTime m_from;
     QDateTime m_till;
+    qint64 m_fromOrder = 0; // stampOrder() of the bounds
+    qint64 m_tillOrder = 0;
     int m_deviceId = -1;
 };

@@ -14,10 +14,41 @@
 // shares one key, as invalid QDateTimes compare equal.
 using StampKey = QPair<int, qint64>;
 
+// Where two stamps fall in QDateTime's order, as one integer: the epoch
+// milliseconds, also for an invalid stamp (Qt orders it as it converts it).
+// Collections keep it beside each record, so sorting and filtering compare
+// integers instead of local QDateTimes, which may each go through the C
+// library (with TZ unset that reads the zone file on every call).
+inline qint64 stampOrder(QDateTime const &dateTime)
+{
+    if (dateTime.timeSpec() == Qt::LocalTime && dateTime.isValid()) {
+        // The offset cache is trusted only where the hours on both sides
+        // share its offset: in an hour that a change repeats the wall clock
+        // names two instants, and only the stamp itself knows which.
+        constexpr qint64 hour = 3600000;
+        qint64 const wall = LocalTimeOffsets::wallMSecs(dateTime.date().toJulianDay(),
+                                                        dateTime.time().msecsSinceStartOfDay());
+        qint64 epoch = 0;
+        qint64 before = 0;
+        qint64 after = 0;
+        if (LocalTimeOffsets::cachedEpochMSecs(wall, &epoch)
+            && LocalTimeOffsets::cachedEpochMSecs(wall - hour, &before)
+            && LocalTimeOffsets::cachedEpochMSecs(wall + hour, &after) && epoch - before == hour
+            && after - epoch == hour)
+            return epoch;
+    }
+    return dateTime.toMSecsSinceEpoch();
+}
+
+// The key of a stamp whose order value is known.
+inline StampKey stampKey(int deviceId, QDateTime const &dateTime, qint64 order)
+{
+    return qMakePair(deviceId, dateTime.isValid() ? order : std::numeric_limits<qint64>::min());
+}
+
 inline StampKey stampKey(int deviceId, QDateTime const &dateTime)
 {
-    return qMakePair(deviceId, dateTime.isValid() ? LocalTimeOffsets::epochMSecs(dateTime)
-                                                  : std::numeric_limits<qint64>::min());
+    return stampKey(deviceId, dateTime, dateTime.isValid() ? stampOrder(dateTime) : 0);
 }
 
 // Per-device earliest and latest stamps only widen: an entry that is absent

@@ -1,4 +1,5 @@
 #include "gatewaycommandsmodel.h"
+#include "localzone.h"
 #include "logmodel.h"
 #include "nodecommandsmodel.h"
 
@@ -23,6 +24,8 @@ private slots:
     void gatewayCells();
     void commandTexts();
     void commandFilter();
+    void orderFollowsChanges();
+    void orderByInstant();
 };
 
 static QDateTime at(int h, int m, int s = 0, int ms = 0)
@@ -328,6 +331,155 @@ void TestSensorNetworkModels::commandFilter()
     node.add(at(10, 0), 7, NodeCommand::Ping);
     nodeProxy.setDeviceId(7);
     QCOMPARE(nodeProxy.rowCount(), 0);
+}
+
+// Messages (log) or the name column (commands) of a proxy, top to bottom.
+static QStringList messages(QAbstractItemModel const &proxy)
+{
+    QStringList texts;
+    for (QString const &t : column(proxy))
+        texts << t.section(' ', -1);
+    return texts;
+}
+
+void TestSensorNetworkModels::orderFollowsChanges()
+{
+    // Sorting and the time bounds must see the lines held now, after
+    // removals, a clear and refills at other times, and in a copied log.
+    Log log;
+    LogModel model(&log);
+    model.shortDateFormat = "";
+    model.shortTimeFormat = "";
+    LogModelSortFilterProxy proxy(&log);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    proxy.setSourceModel(&model);
+    proxy.sort(0, Qt::DescendingOrder);
+    proxy.setDeviceId(7);
+    proxy.setFrom(at(9, 0));
+    proxy.setTill(at(12, 0));
+    log.add(7, at(10, 0), LogItem::Info, "a10");
+    log.add(7, at(8, 0), LogItem::Info, "a8");
+    log.add(7, at(12, 0), LogItem::Info, "a12");
+    log.add(7, at(11, 0), LogItem::Info, "a11");
+    model.setLog(&log);
+    QCOMPARE(messages(proxy), (QStringList{"a12", "a11", "a10"}));
+
+    log.remove(7, at(8, 0)); // every later line moves up a row
+    model.setLog(&log);
+    QCOMPARE(messages(proxy), (QStringList{"a12", "a11", "a10"}));
+    log.remove(7, at(12, 0));
+    log.add(7, at(9, 0), LogItem::Info, "a9");
+    log.add(7, at(12, 0, 1), LogItem::Info, "late");
+    model.setLog(&log);
+    QCOMPARE(messages(proxy), (QStringList{"a11", "a10", "a9"}));
+
+    log.clear();
+    log.add(7, at(9, 30), LogItem::Info, "b930");
+    log.add(7, at(13, 0), LogItem::Info, "b13");
+    log.add(7, at(11, 30), LogItem::Info, "b1130");
+    log.add(7, at(8, 30), LogItem::Info, "b830");
+    model.setLog(&log);
+    QCOMPARE(messages(proxy), (QStringList{"b1130", "b930"}));
+    proxy.setTill(QDateTime());
+    proxy.sort(0, Qt::AscendingOrder);
+    QCOMPARE(messages(proxy), (QStringList{"b930", "b1130", "b13"}));
+
+    Log copy;
+    copy.add(7, at(23, 0), LogItem::Info, "gone");
+    copy = log;
+    copy.remove(7, at(9, 30));
+    LogModel copyModel(&copy);
+    copyModel.shortDateFormat = "";
+    copyModel.shortTimeFormat = "";
+    LogModelSortFilterProxy copyProxy(&copy);
+    copyProxy.setSourceModel(&copyModel);
+    copyProxy.sort(0, Qt::DescendingOrder);
+    copyProxy.setDeviceId(7);
+    copyProxy.setFrom(at(9, 0));
+    QCOMPARE(messages(copyProxy), (QStringList{"b13", "b1130"}));
+    Log constructed(log);
+    constructed.add(7, at(10, 0), LogItem::Info, "b10");
+    copyModel.setLog(&constructed);
+    LogModelSortFilterProxy constructedProxy(&constructed);
+    constructedProxy.setSourceModel(&copyModel);
+    constructedProxy.sort(0, Qt::DescendingOrder);
+    constructedProxy.setDeviceId(7);
+    QCOMPARE(messages(constructedProxy), (QStringList{"b13", "b1130", "b10", "b930", "b830"}));
+
+    GatewayCommands commands;
+    GatewayCommandsModel commandsModel(&commands);
+    GatewayCommandsModelSortFilterProxy commandsProxy(&commands);
+    QAbstractItemModelTester commandsTester(&commandsProxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    commandsProxy.setSourceModel(&commandsModel);
+    commandsProxy.sort(0, Qt::DescendingOrder);
+    commandsProxy.setDeviceId(7);
+    commandsProxy.setFrom(at(9, 0));
+    commandsProxy.setTill(at(12, 0));
+    commands.add(at(8, 0), 7, GatewayCommand::Ping);
+    commands.add(at(11, 0), 7, GatewayCommand::Reboot);
+    commands.add(at(10, 0), 7, GatewayCommand::ShowStatus);
+    commandsModel.setGatewayCommands(&commands);
+    QCOMPARE(column(commandsProxy, 1), (QStringList{"Reboot", "Show status"}));
+    commands.remove(7, at(8, 0));
+    commands.add(at(12, 0), 7, GatewayCommand::SendString);
+    commands.add(at(12, 0, 1), 7, GatewayCommand::Ping);
+    commandsModel.setGatewayCommands(&commands);
+    QCOMPARE(column(commandsProxy, 1), (QStringList{"Send string", "Reboot", "Show status"}));
+    QCOMPARE(commandsProxy.rowOf(7, at(10, 0)), 2);
+    commands.clear();
+    commands.add(at(9, 0), 7, GatewayCommand::Reboot);
+    commands.add(at(13, 0), 7, GatewayCommand::Ping);
+    commands.add(at(11, 30), 7, GatewayCommand::ShowStatus);
+    commandsModel.setGatewayCommands(&commands);
+    QCOMPARE(column(commandsProxy, 1), (QStringList{"Show status", "Reboot"}));
+    QCOMPARE(commandsProxy.rowOf(7, at(9, 0)), 1);
+}
+
+void TestSensorNetworkModels::orderByInstant()
+{
+    // Around the end of summer time the hour 02:00-03:00 comes twice: lines
+    // sort and pass the bounds by the instant, whatever the wall clock or
+    // the time spec of their stamps says.
+    LocalZone zone("Europe/Amsterdam");
+    qint64 const change = QDateTime(QDate(2024, 10, 27), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    auto local = [&](int minutes) {
+        return QDateTime::fromMSecsSinceEpoch(change + minutes * 60000, Qt::LocalTime);
+    };
+    QCOMPARE(local(-30).time(), QTime(2, 30)); // summer time
+    QCOMPARE(local(10).time(), QTime(2, 10));  // winter time, half an hour later
+
+    Log log;
+    LogModel model(&log);
+    model.shortDateFormat = "";
+    model.shortTimeFormat = "";
+    LogModelSortFilterProxy proxy(&log);
+    proxy.setSourceModel(&model);
+    proxy.sort(0, Qt::DescendingOrder);
+    proxy.setDeviceId(7);
+    log.add(7, local(10), LogItem::Info, "third");
+    log.add(7, local(-30), LogItem::Info, "second");
+    log.add(7, local(40).toUTC(), LogItem::Info, "fourth");
+    log.add(7, local(-50), LogItem::Info, "first");
+    log.add(7, local(70), LogItem::Info, "fifth");
+    model.setLog(&log);
+    QCOMPARE(messages(proxy), (QStringList{"fifth", "fourth", "third", "second", "first"}));
+    proxy.setFrom(local(-30).toUTC());
+    proxy.setTill(local(40));
+    QCOMPARE(messages(proxy), (QStringList{"fourth", "third", "second"}));
+
+    NodeCommands commands;
+    NodeCommandsModel commandsModel(&commands);
+    NodeCommandsModelSortFilterProxy commandsProxy(&commands);
+    commandsProxy.setSourceModel(&commandsModel);
+    commandsProxy.sort(0, Qt::DescendingOrder);
+    commandsProxy.setDeviceId(7);
+    commands.add(local(10), 7, NodeCommand::Reboot);
+    commands.add(local(-30), 7, NodeCommand::Ping);
+    commands.add(local(40).toUTC(), 7, NodeCommand::ListFiles);
+    commandsModel.setNodeCommands(&commands);
+    QCOMPARE(column(commandsProxy, 1), (QStringList{"List files", "Reboot", "Ping"}));
+    commandsProxy.setTill(local(10));
+    QCOMPARE(column(commandsProxy, 1), (QStringList{"Reboot", "Ping"}));
 }
 
 int main(int argc, char **argv)
