@@ -62,6 +62,7 @@ void NavBarItem::init(QPixmap icon, QString label)
     m_removeIcon = nullptr;
     m_spacing = Indent;
     m_hasSpacer = false;
+    m_deleting = false;
     m_itemsOrdered = true;
     m_icon = icon;
     m_arrowImage = QStringLiteral("Blank");
@@ -99,13 +100,18 @@ void NavBarItem::ensureRow()
     connect(m_arrowLabel, qOverload<>(&NavBarLabel::mousePressEvent), this,
             &NavBarItem::arrowMousePressEvent);
 
-    m_iconLabel = new QLabel(this);
-    m_iconLabel->setPixmap(m_icon);
+    // Under the window's style sheet every widget of a shown row costs a
+    // polish, so a row without an icon has no icon label at all.
+    if (!m_icon.isNull()) {
+        m_iconLabel = new QLabel(this);
+        m_iconLabel->setPixmap(m_icon);
+    }
 
     if (m_hasSpacer)
         m_rowLayout->insertSpacing(0, m_spacing);
     m_rowLayout->addWidget(m_arrowLabel);
-    m_rowLayout->addWidget(m_iconLabel);
+    if (m_iconLabel)
+        m_rowLayout->addWidget(m_iconLabel);
     m_rowLayout->addSpacing(4);
     m_rowLayout->addWidget(m_textLabel.get());
     m_rowLayout->addStretch(1);
@@ -116,15 +122,14 @@ void NavBarItem::ensureRow()
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->addLayout(m_rowLayout);
     setLayout(m_layout);
-    if (m_icon.isNull())
-        m_iconLabel->hide();
     m_textLabel->show();
     if (m_preferencesIconEnabled || m_contextIconEnabled || m_addIconEnabled || m_removeIconEnabled)
         ensureHoverIcons();
 }
 
 // The hover icons only show on a selected row; they are made once one of
-// them is enabled on a shown row, or the row is selected.
+// them is enabled on a shown row, or the row is selected. Until the row is
+// first selected they have no parent: a shown row then polishes no icons.
 void NavBarItem::ensureHoverIcons()
 {
     ensureRow();
@@ -163,7 +168,7 @@ void NavBarItem::setVisible(bool visible)
 NavBarLabel *NavBarItem::makeHoverIcon(const QString &image, void (NavBarItem::*enter)(),
                                        void (NavBarItem::*leave)(), void (NavBarItem::*press)())
 {
-    auto *icon = new NavBarLabel(this);
+    auto *icon = new NavBarLabel;
     icon->hide();
     setImage(icon, image);
     connect(icon, qOverload<>(&NavBarLabel::enterEvent), this, enter);
@@ -174,14 +179,22 @@ NavBarLabel *NavBarItem::makeHoverIcon(const QString &image, void (NavBarItem::*
 
 NavBarItem::~NavBarItem()
 {
-    // Tell the bar first, so it never keeps a pointer to a dying item.
-    emit selected(nullptr);
+    // Tell the bar first, so it never keeps a pointer to a dying item. The
+    // children go with this item: what this call tells covers them, and one
+    // call each, relayed up the whole branch, would cost more than the rows.
+    auto *parentItem = qobject_cast<NavBarItem *>(m_parentNode.data());
+    if (!parentItem || !parentItem->m_deleting)
+        emit selected(nullptr);
+    m_deleting = true;
     while (!m_items.isEmpty()) {
         NavBarItem *child = m_items.takeFirst();
         if (m_layout)
             m_layout->removeWidget(child);
         delete child;
     }
+    // Hover icons of a row never selected are no children of it.
+    for (NavBarLabel *icon : {m_preferencesIcon, m_contextIcon, m_addIcon, m_removeIcon})
+        delete icon;
     detachFromParent();
 }
 
@@ -295,11 +308,10 @@ void NavBarItem::setSpacing(int spacing)
         child->setSpacing(spacing + Indent);
 }
 
-// Right after the stretch: 6 with the leading indentation spacer, 5 without.
+// Right after the stretch that follows the text.
 int NavBarItem::hoverIconPosition() const
 {
-    QLayoutItem *first = m_rowLayout->itemAt(0);
-    return first && first->spacerItem() ? 6 : 5;
+    return m_rowLayout->indexOf(m_textLabel.get()) + 2;
 }
 
 void NavBarItem::setSelected(bool selected)

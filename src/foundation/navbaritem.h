@@ -49,7 +49,8 @@ private:
 // row is first shown, expanded or selected nothing but the item itself
 // exists: the arrow, icon, hover icons and layouts (m_rowLayout, m_layout,
 // m_arrowLabel, m_iconLabel and the icons) are null until then, and the text
-// label is made when first asked for.
+// label is made when first asked for. A row without an icon never has an
+// m_iconLabel.
 class NavBarItem : public QWidget
 {
     Q_OBJECT
@@ -186,6 +187,8 @@ private:
     QString m_arrowImage;
     // Set by setSpacing: the row then starts with the indentation spacer.
     bool m_hasSpacer;
+    // Set while the destructor takes the children down.
+    bool m_deleting;
     // What the label shows, kept here so that reading it makes no widget.
     QString m_text;
     Qt::TextFormat m_textFormat;

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QScrollBar>
 #include <QSet>
+#include <QStringBuilder>
 
 namespace {
 
@@ -278,25 +279,26 @@ void MainWindow::navBarDevicesBuild(NavigationIndex const &index)
 
 QString MainWindow::navBarDeviceToolTip(Device *device, int type, NavigationIndex const &index) const
 {
-    QString tip = QStringLiteral("Device id: ") + QString::number(device->Id);
-    tip += QStringLiteral("\nDevice serial: ") + device->SerialNumber;
+    // Built with one append per line: a large tree makes thousands of these.
+    QString tip = QStringLiteral("Device id: ") % QString::number(device->Id);
+    tip += QStringLiteral("\nDevice serial: ") % device->SerialNumber;
     if (type == 0) {
         if (DeviceType *deviceType = index.deviceType(device->DeviceTypeId)) {
-            tip += QStringLiteral("\nDevice type: ") + deviceType->Name;
+            tip += QStringLiteral("\nDevice type: ") % deviceType->Name;
             if (DeviceCategory *category = index.deviceCategory(deviceType->DeviceCategoryId))
-                tip += QStringLiteral("\nDevice category: ") + category->Name;
+                tip += QStringLiteral("\nDevice category: ") % category->Name;
         }
         QList<Channel *> const channels = index.channelsWithDeviceTypeId(device->DeviceTypeId);
         if (!channels.isEmpty()) {
             tip += QStringLiteral("\nChannels:");
             for (Channel *channel : channels)
-                tip += QStringLiteral("\n  - ") + channel->Name + QStringLiteral(" (") + unitText(channel->Unit)
-                    + QStringLiteral(") [CID ") + QString::number(channel->Id) + QLatin1Char(']');
+                tip += QStringLiteral("\n  - ") % channel->Name % QStringLiteral(" (") % unitText(channel->Unit)
+                    % QStringLiteral(") [CID ") % QString::number(channel->Id) % QLatin1Char(']');
         }
     } else if (type == 1) {
         tip += QStringLiteral("\nDevice type: Combined device");
         if (DeviceCategory *category = index.deviceCategory(device->CombinedDeviceCategoryId))
-            tip += QStringLiteral("\nDevice category: ") + category->Name;
+            tip += QStringLiteral("\nDevice category: ") % category->Name;
         QList<CombinedDeviceChannel *> const combined = index.combinedDeviceChannelsWithDevicesIdSorted(device->Id);
         if (!combined.isEmpty()) {
             tip += QStringLiteral("\nChannels:");
@@ -304,7 +306,7 @@ QString MainWindow::navBarDeviceToolTip(Device *device, int type, NavigationInde
                 tip += navBarCombinedChannelLine(channel, index);
         }
     }
-    tip += QStringLiteral("\nDevice description: ") + device->Description;
+    tip += QStringLiteral("\nDevice description: ") % device->Description;
     return tip;
 }
 
@@ -322,7 +324,7 @@ QString MainWindow::navBarCombinedChannelLine(CombinedDeviceChannel *combined, N
     QString sourceText;
     if (combined->ChannelType == 1) {
         DeviceTransformation *transformation
-            = m_settingsDialog->deviceTransformations.deviceTransformationWithId(combined->DeviceTransformationId);
+            = index.deviceTransformation(combined->DeviceTransformationId);
         DeviceTransformationChannel *output
             = transformation ? transformation->channelWithId(combined->DeviceTransformationChannelId) : nullptr;
         if (output) {
@@ -350,7 +352,7 @@ QString MainWindow::navBarCombinedChannelUnit(CombinedDeviceChannel *combined, N
 {
     if (combined->ChannelType == 1) {
         DeviceTransformation *transformation
-            = m_settingsDialog->deviceTransformations.deviceTransformationWithId(combined->DeviceTransformationId);
+            = index.deviceTransformation(combined->DeviceTransformationId);
         DeviceTransformationChannel *output
             = transformation ? transformation->channelWithId(combined->DeviceTransformationChannelId) : nullptr;
         return output ? output->Unit : QString();
@@ -425,12 +427,12 @@ void MainWindow::navBarDeviceItemBuild(NavBarItem *parent, SetupDevice *setupDev
     }
 }
 
+// Below a hidden item nothing is visible, so the walk stops there.
 void MainWindow::navBarVisibleItemFullNames(NavBarItem *item, QStringList *names)
 {
-    if (!item)
+    if (!item || !item->isVisible())
         return;
-    if (item->isVisible())
-        names->append(item->fullName());
+    names->append(item->fullName());
     for (NavBarItem *child : qAsConst(item->m_items))
         navBarVisibleItemFullNames(child, names);
 }
@@ -440,21 +442,20 @@ void MainWindow::navBarMakeItemsVisible(NavBarItem *item, QStringList *names)
     navBarMakeItemsVisible(item, QSet<QString>(names->cbegin(), names->cend()));
 }
 
-// The walk asks once per item; a set keeps that independent of how much
-// was open.
+// A set keeps each ask independent of how much was open. An item was only
+// visible below a visible item of its parent's name, so the walk goes no
+// deeper than the names that were visible.
 void MainWindow::navBarMakeItemsVisible(NavBarItem *item, QSet<QString> const &names)
 {
-    if (!item)
+    if (!item || !names.contains(item->fullName()))
         return;
-    if (names.contains(item->fullName())) {
-        QWidget *up = item->m_parentNode.data();
-        if (auto *parentItem = qobject_cast<NavBarItem *>(up)) {
-            if (parentItem->m_expandable)
-                parentItem->setExpanded(true);
-        } else if (auto *group = qobject_cast<NavBarGroup *>(up)) {
-            if (group->m_expandable)
-                group->setExpanded(true);
-        }
+    QWidget *up = item->m_parentNode.data();
+    if (auto *parentItem = qobject_cast<NavBarItem *>(up)) {
+        if (parentItem->m_expandable)
+            parentItem->setExpanded(true);
+    } else if (auto *group = qobject_cast<NavBarGroup *>(up)) {
+        if (group->m_expandable)
+            group->setExpanded(true);
     }
     for (NavBarItem *child : qAsConst(item->m_items))
         navBarMakeItemsVisible(child, names);

@@ -69,9 +69,13 @@ void NavigationIndex::rebuild(Devices &devices, DeviceTypes &deviceTypes, Device
           [](CombinedDeviceChannel const &r) { return r.DevicesId; });
     sortLaterFirst(m_combinedDeviceChannels,
                    [](CombinedDeviceChannel const *a, CombinedDeviceChannel const *b) { return a->Id < b->Id; });
-    for (DeviceTransformation *transformation : deviceTransformations.deviceTransformations)
-        if (transformation)
-            m_deviceTransformations[transformation->DeviceId].append(transformation);
+    for (DeviceTransformation *transformation : deviceTransformations.deviceTransformations) {
+        if (!transformation)
+            continue;
+        m_deviceTransformations[transformation->DeviceId].append(transformation);
+        if (!m_deviceTransformationsById.contains(transformation->Id))
+            m_deviceTransformationsById.insert(transformation->Id, transformation);
+    }
     sortLaterFirst(m_deviceTransformations, [](DeviceTransformation const *a, DeviceTransformation const *b) {
         return a->SortOrder < b->SortOrder;
     });

@@ -66,6 +66,7 @@ public:
     {
         return m_deviceTransformations.value(deviceId);
     }
+    DeviceTransformation *deviceTransformation(int id) const { return m_deviceTransformationsById.value(id); }
     SetupDevice *setupDevice(int id) const { return m_setupDevices.value(id); }
     SetupDevice *setupDeviceWithSetupIdAndDeviceId(int setupId, int deviceId) const
     {
@@ -95,6 +96,7 @@ private:
     QHash<int, QList<Channel *>> m_channels;
     QHash<int, QList<CombinedDeviceChannel *>> m_combinedDeviceChannels;
     QHash<int, QList<DeviceTransformation *>> m_deviceTransformations;
+    QHash<int, DeviceTransformation *> m_deviceTransformationsById;
     QHash<int, SetupDevice *> m_setupDevices;
     QHash<QPair<int, int>, SetupDevice *> m_setupDevicesByMember;
     QHash<int, QList<SetupPlantDevice *>> m_plantDevices;
