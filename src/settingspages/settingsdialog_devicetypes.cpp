@@ -81,19 +81,15 @@ void SettingsDialog::deviceTypesWidgetUpdate()
     SettingsPage page(m_deviceTypesListWidget, m_deviceTypesSearchLineEdit);
     const QStringList words = page.words();
     page.begin();
-    QStringList fields;
+    // A field not searched stands as an empty text: no search word is empty,
+    // so it matches none.
+    const QString none;
     for (DeviceType const &type : qAsConst(deviceTypes.items)) {
         auto category = categoryNames.constFind(type.DeviceCategoryId);
         if (category == categoryNames.constEnd())
             continue;
-        fields.clear();
-        if (onName)
-            fields.append(type.Name);
-        if (onCategory)
-            fields.append(*category);
-        if (onDescription)
-            fields.append(type.Description);
-        if (SettingsPage::matches(words, fields))
+        if (SettingsPage::matches(words, {onName ? type.Name : none, onCategory ? *category : none,
+                                          onDescription ? type.Description : none}))
             page.add(type.Id, type.Name);
     }
     const bool ascending = !deviceTypesSortOrderAscendingAction || deviceTypesSortOrderAscendingAction->isChecked();

@@ -34,23 +34,41 @@ QStringList SettingsPage::words(QString const &text)
     return text.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-bool SettingsPage::matches(QStringList const &words, std::initializer_list<QString> fields)
+namespace {
+// Whether the lower-cased word occurs in field.toLower(). A plain ASCII
+// field is lowered character by character on the fly: a search keystroke
+// then builds no lowered copy of every listed object's texts.
+bool containsLowered(QString const &field, QString const &word)
 {
-    return matches(words, QStringList(fields));
+    const QChar *text = field.constData();
+    const int length = field.size();
+    for (int i = 0; i < length; ++i)
+        if (text[i].unicode() >= 0x80)
+            return field.toLower().contains(word);
+    const QChar *pattern = word.constData();
+    const int size = word.size();
+    for (int start = 0; start + size <= length; ++start) {
+        int j = 0;
+        for (; j < size; ++j) {
+            ushort c = text[start + j].unicode();
+            if (c >= 'A' && c <= 'Z')
+                c = ushort(c - 'A' + 'a');
+            if (c != pattern[j].unicode())
+                break;
+        }
+        if (j == size)
+            return true;
+    }
+    return false;
 }
 
-bool SettingsPage::matches(QStringList const &words, QStringList const &fields)
+template<typename Fields>
+bool matchesAll(QStringList const &words, Fields const &fields)
 {
-    if (words.isEmpty())
-        return true;
-    QStringList lowered;
-    lowered.reserve(fields.size());
-    for (QString const &field : fields)
-        lowered.append(field.toLower());
     for (QString const &word : words) {
         bool found = false;
-        for (QString const &field : qAsConst(lowered))
-            if (field.contains(word)) {
+        for (QString const &field : fields)
+            if (containsLowered(field, word)) {
                 found = true;
                 break;
             }
@@ -58,6 +76,17 @@ bool SettingsPage::matches(QStringList const &words, QStringList const &fields)
             return false;
     }
     return true;
+}
+}
+
+bool SettingsPage::matches(QStringList const &words, std::initializer_list<QString> fields)
+{
+    return matchesAll(words, fields);
+}
+
+bool SettingsPage::matches(QStringList const &words, QStringList const &fields)
+{
+    return matchesAll(words, fields);
 }
 
 void SettingsPage::begin()
@@ -82,38 +111,78 @@ void SettingsPage::add(int id, QString const &text)
     m_added.append(Entry{id, text});
 }
 
+void SettingsPage::sortAdded(bool ascending)
+{
+    // The list compares texts as the system's locale collates them. Without
+    // a language that is the plain order of the characters, which needs no
+    // key; otherwise sort keys give it at the cost of one key per text.
+    QCollator collator(QLocale::system().collation());
+    if (collator.locale().language() == QLocale::C) {
+        std::stable_sort(m_added.begin(), m_added.end(), [ascending](Entry const &a, Entry const &b) {
+            const int c = a.text.compare(b.text);
+            return ascending ? c < 0 : c > 0;
+        });
+        return;
+    }
+    QVector<QCollatorSortKey> keys;
+    keys.reserve(m_added.size());
+    for (Entry const &entry : qAsConst(m_added))
+        keys.append(collator.sortKey(entry.text));
+    QVector<int> positions(m_added.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
+        const int c = keys.at(a).compare(keys.at(b));
+        return ascending ? c < 0 : c > 0;
+    });
+    QVector<Entry> sorted;
+    sorted.reserve(m_added.size());
+    for (int position : qAsConst(positions))
+        sorted.append(m_added.at(position));
+    m_added.swap(sorted);
+}
+
 QListWidgetItem *SettingsPage::end(bool ascending, int currentId)
 {
     const QSignalBlocker blocker(m_list);
     const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
     if (!m_added.isEmpty()) {
         const bool othersListed = m_list->count() > 0;
-        // The list compares texts as the locale collates them; sort keys
-        // give that order at the cost of one key per text.
-        QCollator collator;
-        QVector<QCollatorSortKey> keys;
-        keys.reserve(m_added.size());
-        for (Entry const &entry : qAsConst(m_added))
-            keys.append(collator.sortKey(entry.text));
-        QVector<int> positions(m_added.size());
-        std::iota(positions.begin(), positions.end(), 0);
-        std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
-            const int c = keys.at(a).compare(keys.at(b));
-            return ascending ? c < 0 : c > 0;
-        });
+        sortAdded(ascending);
         // Sets the order the list keeps, while it is still cheap.
         if (!othersListed)
             m_list->sortItems(order);
         m_list->setSortingEnabled(false);
-        for (int position : qAsConst(positions)) {
-            auto *item = new QListWidgetItem(m_added.at(position).text);
-            item->setData(IdRole, m_added.at(position).id);
-            m_list->addItem(item);
+        // One insertion of all rows: the view hears of them once, not once
+        // per item.
+        QStringList texts;
+        texts.reserve(m_added.size());
+        for (Entry const &entry : qAsConst(m_added))
+            texts.append(entry.text);
+        const int first = m_list->count();
+        m_list->addItems(texts);
+        {
+            // The id is no shown data: nobody needs a change signal per row.
+            const QSignalBlocker modelBlocker(m_list->model());
+            for (int i = 0; i < m_added.size(); ++i)
+                m_list->item(first + i)->setData(IdRole, m_added.at(i).id);
+        }
+        m_list->setSortingEnabled(true);
+        if (othersListed) {
+            m_list->sortItems(order);
+        } else {
+            // The rows are the entries' order: the current one is found
+            // without reading every item back.
+            QListWidgetItem *current = nullptr;
+            for (int i = 0; i < m_added.size() && currentId != -1; ++i)
+                if (m_added.at(i).id == currentId) {
+                    current = m_list->item(i);
+                    break;
+                }
+            m_added.clear();
+            m_list->setCurrentItem(current);
+            return current;
         }
         m_added.clear();
-        m_list->setSortingEnabled(true);
-        if (othersListed)
-            m_list->sortItems(order);
     } else {
         m_list->setSortingEnabled(true);
         m_list->sortItems(order);

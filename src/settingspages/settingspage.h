@@ -107,6 +107,9 @@ private:
         int id;
         QString text;
     };
+    // Puts the added entries in the order the list shows them.
+    void sortAdded(bool ascending);
+
     QListWidget *m_list;
     QLineEdit *m_search;
     QVector<Entry> m_added;

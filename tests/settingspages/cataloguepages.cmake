@@ -6,3 +6,11 @@ foreach(page categories devicetypes setups users)
   target_include_directories(test_cataloguepages_${page} PRIVATE ${CMAKE_SOURCE_DIR}/tests/store
     ${CMAKE_BINARY_DIR}/src/settingspages/quorvane_settingspages_autogen/include)
 endforeach()
+# The list order under locales that collate letters apart from their codes.
+foreach(collation de_DE sv_SE)
+  add_test(NAME test_cataloguepages_pattern_${collation}
+    COMMAND test_cataloguepages_pattern addedItemsSortedAsTheList matches)
+  set_tests_properties(test_cataloguepages_pattern_${collation} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=${collation}.UTF-8;QUORVANE_TEST_COLLATION=${collation}"
+    TIMEOUT 300)
+endforeach()

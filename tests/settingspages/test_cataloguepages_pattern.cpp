@@ -69,6 +69,15 @@ void TestPagePattern::matches_data()
     QTest::newRow("word across fields") << "yd" << "Gateway" << "down" << false;
     QTest::newRow("no words") << "" << "Anything" << "" << true;
     QTest::newRow("upper-case field") << "relay" << "RELAY box" << "" << true;
+    QTest::newRow("word at the end") << "box" << "RELAY BOX" << "" << true;
+    QTest::newRow("word longer than field") << "relays" << "Relay" << "" << false;
+    QTest::newRow("word once in each field, not twice") << "aa" << "a" << "a" << false;
+    QTest::newRow("non-ASCII field") << QString::fromUtf8("ätna") << QString::fromUtf8("ÄTNA") << "" << true;
+    QTest::newRow("ASCII word in non-ASCII field") << "tna" << QString::fromUtf8("ÄTNA") << "" << true;
+    QTest::newRow("ASCII field, non-ASCII word") << QString::fromUtf8("ä") << "A" << "" << false;
+    // The Kelvin sign lower-cases to a plain k.
+    QTest::newRow("Kelvin sign") << "k" << QString(QChar(0x212A)) << "" << true;
+    QTest::newRow("digits and blanks") << "10 b" << "Type 10" << "b" << true;
 }
 
 void TestPagePattern::matches()
@@ -156,10 +165,16 @@ void TestPagePattern::addedItemsSortedAsTheList_data()
     QTest::newRow("descending") << false;
 }
 
+// The list collates by the system's locale; this test also runs under a
+// German and a Swedish one.
 void TestPagePattern::addedItemsSortedAsTheList()
 {
     QFETCH(bool, ascending);
-    const QStringList texts{"beta", "Alpha", "alpha", "Type 10", "Type 9", "Twin", "zeta", "Twin", "Ätna", "b"};
+    const QByteArray expected = qgetenv("QUORVANE_TEST_COLLATION");
+    if (!expected.isEmpty())
+        QCOMPARE(QLocale::system().collation().name(), QString::fromLatin1(expected));
+    const QStringList texts{"beta", "Alpha", "alpha", "Type 10", "Type 9", "Twin", "zeta", "Twin", "Ätna",
+                            "b",    "",      "Öl",    "Zoo",     "Ol",     "Type 9", "\U0001F331 sprout", "\uE000 mark"};
     // The list's own order for the same texts.
     QListWidget reference;
     for (int i = 0; i < texts.size(); ++i) {
@@ -178,7 +193,9 @@ void TestPagePattern::addedItemsSortedAsTheList()
     QCOMPARE(list.count(), texts.size());
     for (int row = 0; row < list.count(); ++row) {
         QCOMPARE(list.item(row)->text(), reference.item(row)->text());
-        QCOMPARE(SettingsPage::id(list.item(row)), SettingsPage::id(reference.item(row)));
+        // Equal texts may stand in either order in the reference; each item
+        // carries the id of its own text.
+        QCOMPARE(texts.value(SettingsPage::id(list.item(row)), QStringLiteral("(no id)")), list.item(row)->text());
     }
     QCOMPARE(SettingsPage::id(current), 7);
     // The list keeps itself sorted afterwards, in the same order.
