@@ -15,7 +15,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <climits>
 #include <numeric>
+#include <vector>
 
 namespace {
 // Items carry their object's id under this role.
@@ -111,33 +113,83 @@ void SettingsPage::add(int id, QString const &text)
     m_added.append(Entry{id, text});
 }
 
+namespace {
+// The collation ranks of the texts a list showed when it was last sorted
+// in full, kept with the list. A search keystroke mostly lists some of
+// them again: those are put in order by their ranks, without a key or a
+// locale-aware compare per text.
+class ListOrder : public QObject
+{
+public:
+    explicit ListOrder(QObject *list) : QObject(list) { setObjectName(objectNameOfAll()); }
+    static QString objectNameOfAll() { return QStringLiteral("quorvaneListOrder"); }
+
+    QString collation;
+    QHash<QString, int> ranks;
+};
+}
+
 void SettingsPage::sortAdded(bool ascending)
 {
-    // The list compares texts as the system's locale collates them. Without
-    // a language that is the plain order of the characters, which needs no
-    // key; otherwise sort keys give it at the cost of one key per text.
-    QCollator collator(QLocale::system().collation());
-    if (collator.locale().language() == QLocale::C) {
-        std::stable_sort(m_added.begin(), m_added.end(), [ascending](Entry const &a, Entry const &b) {
-            const int c = a.text.compare(b.text);
-            return ascending ? c < 0 : c > 0;
-        });
-        return;
+    const int count = m_added.size();
+    // The list compares texts as the system's locale collates them.
+    const QLocale locale = QLocale::system().collation();
+    auto *order = dynamic_cast<ListOrder *>(
+        m_list->findChild<QObject *>(ListOrder::objectNameOfAll(), Qt::FindDirectChildrenOnly));
+    std::vector<int> ranks(static_cast<size_t>(count), 0);
+    bool known = order && order->collation == locale.name();
+    for (int i = 0; known && i < count; ++i) {
+        const auto found = order->ranks.constFind(m_added.at(i).text);
+        if (found == order->ranks.constEnd())
+            known = false;
+        else
+            ranks[size_t(i)] = found.value();
     }
-    QVector<QCollatorSortKey> keys;
-    keys.reserve(m_added.size());
-    for (Entry const &entry : qAsConst(m_added))
-        keys.append(collator.sortKey(entry.text));
-    QVector<int> positions(m_added.size());
-    std::iota(positions.begin(), positions.end(), 0);
-    std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
-        const int c = keys.at(a).compare(keys.at(b));
-        return ascending ? c < 0 : c > 0;
-    });
+    if (!known) {
+        // Without a language the collation is the plain order of the
+        // characters, which needs no key; otherwise sort keys give it at the
+        // cost of one key per text.
+        QCollator collator(locale);
+        const bool plain = collator.locale().language() == QLocale::C;
+        QVector<QCollatorSortKey> keys;
+        if (!plain) {
+            keys.reserve(count);
+            for (Entry const &entry : qAsConst(m_added))
+                keys.append(collator.sortKey(entry.text));
+        }
+        const auto compare = [&](int a, int b) {
+            return plain ? m_added.at(a).text.compare(m_added.at(b).text) : keys.at(a).compare(keys.at(b));
+        };
+        QVector<int> positions(count);
+        std::iota(positions.begin(), positions.end(), 0);
+        std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) { return compare(a, b) < 0; });
+        if (!order)
+            order = new ListOrder(m_list);
+        order->collation = locale.name();
+        order->ranks.clear();
+        order->ranks.reserve(count);
+        // Texts that collate equal share a rank.
+        int rank = -1;
+        for (int k = 0; k < count; ++k) {
+            const int position = positions.at(k);
+            if (k == 0 || compare(positions.at(k - 1), position) != 0)
+                ++rank;
+            ranks[size_t(position)] = rank;
+            order->ranks.insert(m_added.at(position).text, rank);
+        }
+    }
+    // Equal ranks keep the order the entries were added in, either way.
+    std::vector<quint64> sequence(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int rank = ranks[size_t(i)];
+        const quint64 key = ascending ? quint64(rank) : quint64(INT_MAX - rank);
+        sequence[size_t(i)] = key << 32 | quint32(i);
+    }
+    std::sort(sequence.begin(), sequence.end());
     QVector<Entry> sorted;
-    sorted.reserve(m_added.size());
-    for (int position : qAsConst(positions))
-        sorted.append(m_added.at(position));
+    sorted.reserve(count);
+    for (quint64 key : sequence)
+        sorted.append(m_added.at(int(key & 0xffffffffu)));
     m_added.swap(sorted);
 }
 

@@ -28,6 +28,7 @@ private slots:
     void rebuildWithoutCurrent();
     void addedItemsSortedAsTheList_data();
     void addedItemsSortedAsTheList();
+    void rebuildsOfOneListSortedAsTheList();
     void showKeepingCursor();
     void pendOnce();
     void menuEntries();
@@ -206,6 +207,64 @@ void TestPagePattern::addedItemsSortedAsTheList()
             QListWidgetItem const &after = *list.item(row);
             QVERIFY2(ascending ? !(after < before) : !(before < after), qPrintable(text));
         }
+    }
+}
+
+namespace {
+// Rows' texts of a list sorted by the list itself.
+QStringList sortedByTheList(QStringList const &texts, bool ascending)
+{
+    QListWidget reference;
+    reference.addItems(texts);
+    reference.sortItems(ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    QStringList rows;
+    for (int row = 0; row < reference.count(); ++row)
+        rows << reference.item(row)->text();
+    return rows;
+}
+}
+
+// One list rebuilt again and again, as a search does: subsets of the texts
+// it showed before, then new texts, either order.
+void TestPagePattern::rebuildsOfOneListSortedAsTheList()
+{
+    const QStringList all{"Zoo", "alpha", "Öl", "Ol", "Type 10", "Type 9", "beta", "Ätna", "Alpha", "b", "oz", "Éte"};
+    struct Step
+    {
+        QList<int> listed;
+        bool ascending;
+        QStringList renamed; // replaces the first texts of the step
+    };
+    const QList<Step> steps{
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, true, {}},
+        {{2, 3, 7, 10}, true, {}},
+        {{11, 0, 5, 4}, false, {}},
+        {{1, 8, 2, 3}, true, {"Oma", "Aal"}},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, false, {}},
+        {{6, 9, 1}, false, {"Bär"}},
+        {{}, true, {}},
+        {{3, 2, 1, 0}, true, {}},
+    };
+    QListWidget list;
+    QStringList texts = all;
+    for (int s = 0; s < steps.size(); ++s) {
+        Step const &step = steps.at(s);
+        for (int i = 0; i < step.renamed.size(); ++i)
+            texts[step.listed.at(i)] = step.renamed.at(i);
+        SettingsPage page(&list);
+        page.begin();
+        QStringList listed;
+        for (int id : step.listed) {
+            page.add(id, texts.at(id));
+            listed << texts.at(id);
+        }
+        page.end(step.ascending, -1);
+        QStringList rows;
+        for (int row = 0; row < list.count(); ++row) {
+            rows << list.item(row)->text();
+            QCOMPARE(texts.value(SettingsPage::id(list.item(row))), rows.last());
+        }
+        QVERIFY2(rows == sortedByTheList(listed, step.ascending), qPrintable(QString::number(s) + ": " + rows.join('|')));
     }
 }
 
