@@ -152,19 +152,9 @@ void MainWindow::analyticsLiveUpdate()
 
 void MainWindow::analyticsRequests(QNetworkReply *(MainWindow::*request)(QString const &), QStringList const &ranges)
 {
-    // One level of the cursor for all: the reply slot takes it off at every
-    // reply, and it goes back on while others are still under way.
-    for (QString const &range : ranges) {
-        QNetworkReply *reply = (this->*request)(range);
-        if (!reply)
-            continue;
-        if (m_analyticsWaiting++ == 0)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        connect(reply, &QNetworkReply::finished, this, [this] {
-            if (--m_analyticsWaiting > 0)
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-        });
-    }
+    // Each reply holds the wait cursor: it goes with the last of them.
+    for (QString const &range : ranges)
+        m_waitCursor.hold((this->*request)(range));
 }
 
 void MainWindow::analyticsServerLogUpdate()
@@ -433,7 +423,7 @@ QNetworkReply *MainWindow::analyticsClicksSend()
     QNetworkReply *reply =
         m_networkAccessManager->sendCustomRequest(request, "PUT", AnalyticsClickCounter::uploadBody(upload.count));
     m_analyticsClicksUploads.insert(reply, upload.id);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_waitCursor.hold(reply);
     return reply;
 }
 

@@ -15,6 +15,7 @@
 #include "sensornetworkloading.h"
 #include "servicerequest.h"
 #include "valuesource.h"
+#include "waitcursor.h"
 #include "xml.h"
 
 #include "ui_mainwindow.h"
@@ -100,8 +101,9 @@ struct QueuedRequest
     int attempts = 0;
     // A send whose reply has not come back yet; no second send meanwhile.
     bool inFlight = false;
-    // Holds one level of the wait cursor until its first reply or its drop.
-    bool waitCursor = false;
+    // Its share of the wait cursor, given back at its first reply, its drop
+    // or the emptying of the queue; 0 for none.
+    WaitCursor::Ticket waitCursor = 0;
     // A live request: its loss must not end the live cycle.
     bool live = false;
 };
@@ -320,6 +322,9 @@ private:
     // The queued sends still under way, by reply.
     QMap<QNetworkReply *, QByteArray> m_requestsInFlight;
     QByteArray m_requestLastQueuedId;
+    // Shown while any request that wants it is outstanding; direct requests
+    // hold it with their reply, queued ones with their entry.
+    WaitCursor m_waitCursor;
 
     // Reply reader: one parse at a time; what arrives meanwhile waits.
     bool m_replyParsing = false;
@@ -938,8 +943,6 @@ private:
     QPointer<NavBarItem> m_sensorNetworkItem;
     SensorNetworkLoading::Family m_sensorNetworkFamily = SensorNetworkLoading::Family::Gateway;
     int m_sensorNetworkDeviceId = -1;
-    // Requests under way that hold the wait cursor.
-    int m_sensorNetworkWaiting = 0;
     // What the page build connected; the next build undoes it.
     QList<QMetaObject::Connection> m_sensorNetworkConnections;
 
@@ -1089,8 +1092,6 @@ private:
     quint64 m_analyticsClicksReplyUpload = 0;
     // Statistics and server log GETs under way.
     QSet<QNetworkReply *> m_analyticsReplies;
-    // Requests under way that show the wait cursor.
-    int m_analyticsWaiting = 0;
     friend class AnalyticsTestAccess;
     // ---- end ----
 

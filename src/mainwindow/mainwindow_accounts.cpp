@@ -85,7 +85,7 @@ void MainWindow::authenticationLogIn()
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
     // Only the reply of the latest log-in request offers accounts.
     m_logInReply = m_networkAccessManager->get(request);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_waitCursor.hold(m_logInReply);
 }
 
 // The log-in reply's Authentication element, read into the record.

@@ -7,7 +7,6 @@
 #include "setupmodel.h"
 #include "xmlvalue.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -117,8 +116,7 @@ void MainWindow::requestQueueClear()
     for (auto *map : {&m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
                       &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests})
         for (QueuedRequest const &entry : *map)
-            if (entry.waitCursor)
-                QApplication::restoreOverrideCursor();
+            m_waitCursor.release(entry.waitCursor);
     m_deviceRequests.clear();
     m_deviceTransformationChannelRequests.clear();
     m_modelSimulationRequests.clear();
@@ -173,8 +171,7 @@ void MainWindow::requestTimerTimeout()
             }
             if (entry.attempts >= maximumAttempts) {
                 ++dropped;
-                if (entry.waitCursor)
-                    QApplication::restoreOverrideCursor();
+                m_waitCursor.release(entry.waitCursor);
                 if (entry.live)
                     requestQueueLiveLost();
                 it = kind.map->erase(it);
@@ -229,13 +226,17 @@ QNetworkReply *MainWindow::send(QByteArray const &verb, QString const &url, QByt
 void MainWindow::requestQueueRemove(QByteArray const &id)
 {
     for (auto *map : {&m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
-                      &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests})
-        map->remove(id);
+                      &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests}) {
+        auto it = map->find(id);
+        if (it == map->end())
+            continue;
+        m_waitCursor.release(it->waitCursor);
+        map->erase(it);
+    }
 }
 
-// A queued send came back, answered or not: its entry may go again, and
-// the reply took back the entry's level of the wait cursor. True for a
-// live request.
+// A queued send came back, answered or not: its entry may go again and
+// gives back its share of the wait cursor. True for a live request.
 bool MainWindow::requestQueueReplyFinished(QNetworkReply *reply)
 {
     QByteArray const id = m_requestsInFlight.take(reply);
@@ -247,7 +248,8 @@ bool MainWindow::requestQueueReplyFinished(QNetworkReply *reply)
         auto it = map->find(id);
         if (it != map->end()) {
             it->inFlight = false;
-            it->waitCursor = false;
+            m_waitCursor.release(it->waitCursor);
+            it->waitCursor = 0;
             live = it->live;
         }
     }
@@ -263,7 +265,8 @@ void MainWindow::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
 void MainWindow::networkReply(QNetworkReply *reply)
 {
     reply->deleteLater();
-    QApplication::restoreOverrideCursor();
+    // Before anything is read or shown: an error box comes without it.
+    m_waitCursor.release(reply);
     bool const logIn = reply == m_logInReply;
     ArrivedReply arrived;
     arrived.live = requestQueueReplyFinished(reply);
@@ -280,7 +283,6 @@ void MainWindow::networkReply(QNetworkReply *reply)
         qDebug() << "MainWindow::networkReply - could not get HTTP status code";
         if (arrived.exportTicket)
             exportChunkAnswered(arrived.exportTicket, false, reply->errorString());
-        QApplication::restoreOverrideCursor();
         if (arrived.live)
             requestQueueLiveLost();
         if (logIn)
@@ -317,7 +319,6 @@ void MainWindow::replyRead(ArrivedReply const &reply)
     analyticsReplyDone(reply);
     if (!ok) {
         qDebug() << "MainWindow::networkReply - problem parsing the reply";
-        QApplication::restoreOverrideCursor();
         if (reply.live)
             requestQueueLiveLost();
     }

@@ -27,8 +27,6 @@ void MainWindow::settingsLoaded()
 void MainWindow::setupsChooserFill(bool activate)
 {
     if (activate)
-        QApplication::restoreOverrideCursor();
-    if (activate)
         requestQueueClear();
     QString const account = m_authenticationAccountComboBox->currentText();
     QString const shown = m_setupsComboBox->currentText();
@@ -156,7 +154,6 @@ void MainWindow::setupSettingsLoaded()
             setupModel.simulation.algebraicVariables.add(entry);
         }
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::setupsSearchEdited()

@@ -354,11 +354,9 @@ void MainWindow::nodeCommandsRequest(Device *device, QString const &range)
                          QByteArrayLiteral("GET"), QByteArray(), false);
 }
 
-// Sends one direct request. The requests that are not live ones share one
-// level of the wait cursor, which goes with the last of them: the reply slot
-// gives one level back for every reply, so one that leaves others under way
-// takes it again. In live mode a live request that gets no usable answer
-// still starts the next round.
+// Sends one direct request. The requests that are not live ones hold the
+// wait cursor until their replies, so it goes with the last of them. In live
+// mode a live request that gets no usable answer still starts the next round.
 void MainWindow::sensorNetworkRequest(QString const &url, QByteArray const &verb, QByteArray const &body, bool live)
 {
     QNetworkReply *reply = verb == "GET" ? get(url) : send(verb, url, body);
@@ -368,17 +366,12 @@ void MainWindow::sensorNetworkRequest(QString const &url, QByteArray const &verb
         return;
     }
     directRequestStamp(reply);
-    // The manager's own finished() is connected first, so the reply has been
-    // read when these run.
     if (!live) {
-        if (m_sensorNetworkWaiting++ == 0)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        connect(reply, &QNetworkReply::finished, this, [this] {
-            if (--m_sensorNetworkWaiting > 0)
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-        });
+        m_waitCursor.hold(reply);
         return;
     }
+    // The manager's own finished() is connected first, so the reply has been
+    // read when this runs.
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         if (!directReplyOutdated(reply) && m_timeControlsLive && !m_sensorNetworkLiveTimer.isActive())
             m_sensorNetworkLiveTimer.start();

@@ -279,8 +279,7 @@ void MainWindow::dashboardRemove()
         || dashboard != m_currentDashboard)
         return;
     QString const url = m_serviceRequest.organisationUrl(QStringLiteral("/Dashboards/") + QString::number(dashboard->Id));
-    if (send("DELETE", url, QByteArray()))
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_waitCursor.hold(send("DELETE", url, QByteArray()));
 }
 
 void MainWindow::dashboardAdd()
@@ -310,8 +309,7 @@ void MainWindow::dashboardAdd()
     record.SetupId = m_currentSetupId;
     QString const body = QLatin1String(declaration) + QLatin1String("<Dashboards>") + record.stream()
         + QLatin1String("</Dashboards>");
-    if (send("POST", m_serviceRequest.organisationUrl(QStringLiteral("/Dashboards")), body.toUtf8()))
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_waitCursor.hold(send("POST", m_serviceRequest.organisationUrl(QStringLiteral("/Dashboards")), body.toUtf8()));
 }
 
 int MainWindow::dashboardItemsIndex(Dashboard const *dashboard) const

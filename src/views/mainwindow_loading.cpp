@@ -54,14 +54,12 @@ void MainWindow::valueSourceUpdate(ValueSource const &source, QDateTime from, QD
         cachedFrom = source.cachedFrom();
         cachedTill = source.cachedTillForLoading();
     }
-    // One level of the wait cursor per request, each taken back by its
-    // reply or its drop: the cursor goes with the last of them.
+    // Each entry holds the wait cursor until its reply or its drop: the
+    // cursor goes with the last of them.
     for (QString const &range : ValueRanges::missing(from, till, cachedFrom, cachedTill)) {
         valueSourceRequest(source, range);
-        if (QueuedRequest *entry = requestQueueLast()) {
-            entry->waitCursor = true;
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        }
+        if (QueuedRequest *entry = requestQueueLast())
+            entry->waitCursor = m_waitCursor.hold();
     }
 }
 

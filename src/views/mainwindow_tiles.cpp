@@ -112,8 +112,7 @@ void MainWindow::dashboardAddItemClicked()
     QString const url = m_serviceRequest.organisationUrlKeyLast(
         QStringLiteral("/DashboardItems"), QStringLiteral("?dashboardId=") + QString::number(m_currentDashboard->Id)
             + QStringLiteral("&dashboardItemType=0"));
-    if (send("POST", url, QByteArray(declaration)))
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_waitCursor.hold(send("POST", url, QByteArray(declaration)));
 }
 
 void MainWindow::dashboardRemoveItemClicked()
@@ -130,8 +129,7 @@ void MainWindow::dashboardRemoveItemClicked()
     if (!item)
         return;
     QString const url = m_serviceRequest.organisationUrl(QStringLiteral("/DashboardItems/") + QString::number(item->Id));
-    if (send("DELETE", url, QByteArray()))
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_waitCursor.hold(send("DELETE", url, QByteArray()));
     if (m_dashboardItemGraphSettingsDialog->isVisible()) {
         m_dashboardItemGraphSettingsDialog->setGraph(nullptr);
         m_dashboardItemGraphSettingsDialog->hide();

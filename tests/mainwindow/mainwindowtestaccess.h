@@ -112,6 +112,10 @@ public:
     void readSettings() { w.appReadSettings(); }
     void writeSettings() { w.appWriteSettings(); }
     void checkForUpdates() { w.checkForUpdates(); }
+    // A direct request of the gateway page, and the account change that
+    // makes answers to earlier ones outdated.
+    void gatewayLogRequest(Device *device, QString const &range) { w.gatewayLogRequest(device, range); }
+    void directRequestsForget() { w.directRequestsForget(); }
 
     // Item pages
     void deviceUpdate(Device *d, QDateTime const &from, QDateTime const &till, bool reload = false)

@@ -221,11 +221,10 @@ void TestItemPages::loadingAsksForWhatTheCacheLacks()
     QString const date = day.toString(QStringLiteral("yyyy-MM-dd+"));
     expected.replaceInStrings(QStringLiteral("@"), date);
     QCOMPARE(a->queuedRanges(), expected);
-    // One level of the wait cursor per request: it goes with the last reply.
-    for (int i = 0; i < expected.size(); ++i) {
-        QVERIFY(QApplication::overrideCursor());
-        QApplication::restoreOverrideCursor();
-    }
+    // The queued requests hold the wait cursor; emptying the queue gives
+    // back every share.
+    QVERIFY(QApplication::overrideCursor());
+    a->queueClear();
     QVERIFY(!QApplication::overrideCursor());
 }
 
