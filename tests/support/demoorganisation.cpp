@@ -225,9 +225,163 @@ double transformationValue(TransformationDef const &t, QDateTime const &dt)
     }
 }
 
+// The plant models: a small catalogue and one running model per setup. The
+// simulated series are functions of the time stamp, like the measurements.
+struct SetupModelDef
+{
+    int id;
+    int setupId;
+    int modelId;
+    QString name;
+    QString description;
+    QString start;
+    QList<QPair<int, double>> parameters;        // catalogue id, value
+    QList<QPair<int, double>> derivedVariables;  // catalogue id, initial value
+};
+
+QList<SetupModelDef> const &setupModelDefs()
+{
+    static QList<SetupModelDef> const defs = {
+        {DemoOrganisation::greenhouseSetupModelId, 1, 1, QStringLiteral("Tomato water balance"),
+         QStringLiteral("Stem water of tomato 2 from its sap flow."), QStringLiteral("2025-01-02 00:00:00"),
+         {{11, 0.85}, {12, 1.4}}, {{31, 11.8}}},
+        {DemoOrganisation::orchardSetupModelId, 2, 2, QStringLiteral("Apple photosynthesis"),
+         QStringLiteral("Light use of the apple rows."), QStringLiteral("2025-03-01 00:00:00"), {{13, 0.045}}, {{32, 0}}},
+    };
+    return defs;
+}
+
+SetupModelDef const *setupModelDef(int id)
+{
+    for (SetupModelDef const &m : setupModelDefs()) {
+        if (m.id == id)
+            return &m;
+    }
+    return nullptr;
+}
+
+void addModels(FakeOrganisation &o)
+{
+    auto variable = [](char const *kind, int id, int modelId, QString const &name, char const *extra, double value,
+                       QString const &unit) {
+        Attributes attributes = {{QStringLiteral("Id"), n(id)}, {QStringLiteral("ModelId"), n(modelId)}, {QStringLiteral("Name"), name}};
+        if (extra)
+            attributes.append({QLatin1String(extra), n(value)});
+        attributes.append({QStringLiteral("Unit"), unit});
+        return QStringLiteral("    ") + element(QLatin1String(kind), attributes) + QLatin1Char('\n');
+    };
+    auto wrapped = [](char const *wrapper, QString const &records) {
+        return QStringLiteral("  <") + QLatin1String(wrapper) + QStringLiteral(">\n") + records + QStringLiteral("  </")
+            + QLatin1String(wrapper) + QStringLiteral(">\n");
+    };
+    o.add(QStringLiteral("Models"),
+          element(QStringLiteral("Model"),
+                  {{QStringLiteral("Id"), QStringLiteral("1")}, {QStringLiteral("Name"), QStringLiteral("Stem water balance")},
+                   {QStringLiteral("Version"), QStringLiteral("2")},
+                   {QStringLiteral("Description"), QStringLiteral("Stem diameter from sap flow and transpiration.")}},
+                  QStringLiteral("\n")
+                      + wrapped("ModelIndependentVariables",
+                                variable("ModelIndependentVariable", 1, 1, QStringLiteral("Time"), nullptr, 0, QStringLiteral("h")))
+                      + wrapped("ModelParameters",
+                                variable("ModelParameter", 11, 1, QStringLiteral("Hydraulic capacitance"), "DefaultValue", 0.8,
+                                         QStringLiteral("g/mm"))
+                                    + variable("ModelParameter", 12, 1, QStringLiteral("Root conductance"), "DefaultValue", 1.5,
+                                               QStringLiteral("g/h")))
+                      + wrapped("ModelDataVariables",
+                                variable("ModelDataVariable", 41, 1, QStringLiteral("Sap flow"), nullptr, 0, QStringLiteral("g/h")))
+                      + wrapped("ModelAlgebraicVariables",
+                                variable("ModelAlgebraicVariable", 21, 1, QStringLiteral("Transpiration"), nullptr, 0,
+                                         QStringLiteral("g/h")))
+                      + wrapped("ModelDerivedVariables",
+                                variable("ModelDerivedVariable", 31, 1, QStringLiteral("Stem diameter"), "DefaultInitialValue", 12,
+                                         QStringLiteral("mm")))));
+    o.add(QStringLiteral("Models"),
+          element(QStringLiteral("Model"),
+                  {{QStringLiteral("Id"), QStringLiteral("2")}, {QStringLiteral("Name"), QStringLiteral("Leaf photosynthesis")},
+                   {QStringLiteral("Version"), QStringLiteral("1")},
+                   {QStringLiteral("Description"), QStringLiteral("Assimilation and biomass from radiation.")}},
+                  QStringLiteral("\n")
+                      + wrapped("ModelIndependentVariables",
+                                variable("ModelIndependentVariable", 2, 2, QStringLiteral("Time"), nullptr, 0, QStringLiteral("h")))
+                      + wrapped("ModelParameters",
+                                variable("ModelParameter", 13, 2, QStringLiteral("Light use efficiency"), "DefaultValue", 0.05,
+                                         QStringLiteral("g/MJ")))
+                      + wrapped("ModelDataVariables",
+                                variable("ModelDataVariable", 42, 2, QStringLiteral("Radiation"), nullptr, 0, QStringLiteral("W/m2")))
+                      + wrapped("ModelAlgebraicVariables",
+                                variable("ModelAlgebraicVariable", 22, 2, QStringLiteral("Gross assimilation"), nullptr, 0,
+                                         QStringLiteral("g/h")))
+                      + wrapped("ModelDerivedVariables",
+                                variable("ModelDerivedVariable", 32, 2, QStringLiteral("Biomass"), "DefaultInitialValue", 0,
+                                         QStringLiteral("g")))));
+
+    for (SetupModelDef const &m : setupModelDefs()) {
+        QString parameters;
+        for (auto const &p : m.parameters)
+            parameters += QStringLiteral("      ")
+                + element(QStringLiteral("SetupModelSimulationParameter"),
+                          {{QStringLiteral("SetupModelId"), n(m.id)}, {QStringLiteral("ParameterId"), n(p.first)},
+                           {QStringLiteral("Value"), n(p.second)}})
+                + QLatin1Char('\n');
+        QString derived;
+        for (auto const &d : m.derivedVariables)
+            derived += QStringLiteral("      ")
+                + element(QStringLiteral("SetupModelSimulationDerivedVariable"),
+                          {{QStringLiteral("SetupModelId"), n(m.id)}, {QStringLiteral("DerivedVariableId"), n(d.first)},
+                           {QStringLiteral("InitialValue"), n(d.second)}})
+                + QLatin1Char('\n');
+        // The data input: the sap flow of tomato 2, the roof radiation.
+        QString const data = QStringLiteral("      ")
+            + element(QStringLiteral("SetupModelSimulationDataVariable"),
+                      {{QStringLiteral("SetupModelId"), n(m.id)}, {QStringLiteral("DataVariableId"), n(m.modelId == 1 ? 41 : 42)},
+                       {QStringLiteral("DeviceId"), n(m.modelId == 1 ? 105 : 109)}, {QStringLiteral("Type"), QStringLiteral("0")},
+                       {QStringLiteral("DeviceChannelId"), n(m.modelId == 1 ? 4 : 6)},
+                       {QStringLiteral("DeviceTransformationId"), QStringLiteral("-1")},
+                       {QStringLiteral("DeviceTransformationChannelId"), QStringLiteral("-1")}})
+            + QLatin1Char('\n');
+        auto inner = [](char const *wrapper, QString const &records) {
+            return QStringLiteral("    <") + QLatin1String(wrapper) + QStringLiteral(">\n") + records + QStringLiteral("    </")
+                + QLatin1String(wrapper) + QStringLiteral(">\n");
+        };
+        QString const simulation = QStringLiteral("  ")
+            + element(QStringLiteral("SetupModelSimulation"),
+                      {{QStringLiteral("SetupModelId"), n(m.id)}, {QStringLiteral("OutputInterval"), QStringLiteral("0.25")},
+                       {QStringLiteral("Solver"), QStringLiteral("4")}, {QStringLiteral("AlgebraicStepSize"), QStringLiteral("0.1")},
+                       {QStringLiteral("EulerStepSize"), QStringLiteral("0.1")},
+                       {QStringLiteral("FourthOrderFixedStepSize"), QStringLiteral("0.1")},
+                       {QStringLiteral("FourthOrderVariableAccuracy"), QStringLiteral("1e-06")},
+                       {QStringLiteral("FourthOrderVariableMaxStepSize"), QStringLiteral("0.01")},
+                       {QStringLiteral("CvodeRelativeAccuracy"), QStringLiteral("1e-06")},
+                       {QStringLiteral("CvodeAbsoluteAccuracy"), QStringLiteral("1e-12")},
+                       {QStringLiteral("CvodeStiffProblem"), QStringLiteral("0")}, {QStringLiteral("CvodeFixStepSize"), QStringLiteral("0")},
+                       {QStringLiteral("CvodeStepSize"), QStringLiteral("0.1")}},
+                      QStringLiteral("\n") + inner("SetupModelSimulationParameters", parameters)
+                          + inner("SetupModelSimulationDerivedVariables", derived)
+                          + inner("SetupModelSimulationDataVariables", data) + QStringLiteral("  "))
+            + QLatin1Char('\n');
+        QString const calibration = QStringLiteral("  ")
+            + element(QStringLiteral("SetupModelCalibration"),
+                      {{QStringLiteral("SetupModelId"), n(m.id)}, {QStringLiteral("StartHour"), QStringLiteral("0")},
+                       {QStringLiteral("Period"), QStringLiteral("1")}, {QStringLiteral("WindowSize"), QStringLiteral("2")}},
+                      QStringLiteral("\n    <SetupModelCalibrationOptimizerVariables>\n    </SetupModelCalibrationOptimizerVariables>\n"
+                                     "    <SetupModelCalibrationObjectiveVariables>\n    </SetupModelCalibrationObjectiveVariables>\n  "))
+            + QLatin1Char('\n');
+        o.add(QStringLiteral("SetupModels"),
+              element(QStringLiteral("SetupModel"),
+                      {{QStringLiteral("Id"), n(m.id)}, {QStringLiteral("SetupId"), n(m.setupId)}, {QStringLiteral("ModelId"), n(m.modelId)},
+                       {QStringLiteral("Name"), m.name}, {QStringLiteral("Description"), m.description},
+                       {QStringLiteral("StartDateTime"), m.start}, {QStringLiteral("StopDateTime"), QString()},
+                       {QStringLiteral("CalculateSimulation"), QStringLiteral("1")},
+                       {QStringLiteral("CalculateCalibration"), QStringLiteral("0")}},
+                      QStringLiteral("\n") + simulation + calibration),
+              {m.setupId});
+    }
+}
+
 void addRecords(FakeService &s, QString const &me)
 {
     FakeOrganisation &o = s.organisation;
+    addModels(o);
     o.add(QStringLiteral("Users"), element(QStringLiteral("User"),
                                             {{QStringLiteral("Id"), QStringLiteral("1")},
                                              {QStringLiteral("Username"), me},
@@ -667,6 +821,37 @@ double valueAt(int deviceId, int channelId, QDateTime const &dateTime)
     }
 }
 
+double modelValueAt(int setupModelId, QString const &quantityType, int quantityId, QDateTime const &dateTime)
+{
+    SetupModelDef const *m = setupModelDef(setupModelId);
+    if (!m)
+        return qQNaN();
+    if (quantityType == QLatin1String("parameter")) {
+        for (auto const &p : m->parameters) {
+            if (p.first == quantityId)
+                return p.second;
+        }
+        return qQNaN();
+    }
+    QDateTime const start = QDateTime::fromString(m->start, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    double const days = double(start.secsTo(dateTime)) / 86400.0;
+    if (quantityType == QLatin1String("algebraic_variable")) {
+        if (m->modelId == 1 && quantityId == 21)
+            return 0.9 * valueAt(105, 4, dateTime);
+        if (m->modelId == 2 && quantityId == 22)
+            return 0.045 * valueAt(109, 6, dateTime);
+        return qQNaN();
+    }
+    if (quantityType == QLatin1String("derived_variable")) {
+        // The stem shrinks while it transpires and swells and shrinks over the year.
+        if (m->modelId == 1 && quantityId == 31)
+            return 11.8 + 0.3 * qSin(2 * M_PI * days / 365.0) - 0.002 * valueAt(105, 4, dateTime);
+        if (m->modelId == 2 && quantityId == 32)
+            return 0.8 * days + 0.002 * valueAt(109, 6, dateTime);
+    }
+    return qQNaN();
+}
+
 QVector<Sample> samples(int deviceId, int channelId, QDateTime const &from, QDateTime const &till, QDateTime const &now)
 {
     QVector<Sample> result;
@@ -743,6 +928,33 @@ void install(FakeService &service, LogIn const &logIn, QDateTime const &now)
                 + n(transformationValue(*t, dt)).toUtf8() + "\"></DeviceTransformationChannelValue>";
         }
         xml += "</DeviceTransformationChannelValues>";
+        return FakeService::ok(valuesBody(r, xml));
+    });
+    service.on("GET", QStringLiteral("ModelSimulation/(\\d+)"), [now](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        int const id = m.captured(1).toInt();
+        SetupModelDef const *def = setupModelDef(id);
+        QString const type = r.queryValue(QStringLiteral("quantity_type"));
+        int const quantity = r.queryValue(QStringLiteral("quantity_id")).toInt();
+        if (!def)
+            return FakeService::error(404, QStringLiteral("No setup model with that id."), r.path);
+        if (qIsNaN(modelValueAt(id, type, quantity, now)))
+            return FakeService::error(404, QStringLiteral("No such model quantity."), r.path);
+        QDateTime from;
+        QDateTime till;
+        queryRange(r, now, &from, &till);
+        QDateTime const start = QDateTime::fromString(def->start, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        QVector<QDateTime> stamps;
+        QDateTime const last = qMin(till, now);
+        for (QDateTime dt = firstSlotAtOrAfter(qMax(qMax(from, start), now.addDays(-365))); dt <= last; dt = dt.addSecs(stepSeconds))
+            stamps.append(dt.toLocalTime());
+        int const step = thinning(r, stamps.size());
+        QByteArray xml = "<ModelSimulationValues SetupModelId=\"" + QByteArray::number(id) + "\" ModelQuantityType=\""
+            + FakeService::escape(type).toUtf8() + "\" ModelQuantityId=\"" + QByteArray::number(quantity) + "\" GetDateTime=\""
+            + stamp(now).toUtf8() + "\">";
+        for (int k = 0; k < stamps.size(); k += step)
+            xml += "<ModelSimulationValue DateTime=\"" + stamp(stamps.at(k)).toUtf8() + "\" Value=\""
+                + n(modelValueAt(id, type, quantity, stamps.at(k))).toUtf8() + "\"></ModelSimulationValue>";
+        xml += "</ModelSimulationValues>";
         return FakeService::ok(valuesBody(r, xml));
     });
     service.on("GET", QStringLiteral("ServerLog"), [now](FakeRequest const &, QRegularExpressionMatch const &) {

@@ -37,6 +37,8 @@ constexpr int orchardSetupId = 2;
 constexpr int climateDeviceId = 101;    // channels 1 temperature, 2 humidity, 3 CO2
 constexpr int temperatureChannelId = 1;
 constexpr int gatewayDeviceId = 111;
+constexpr int greenhouseSetupModelId = 1001;  // "Tomato water balance"
+constexpr int orchardSetupModelId = 1002;     // "Apple photosynthesis"
 
 // One channel's samples in [from, till] on the five-minute grid, gaps left out.
 struct Sample
@@ -47,6 +49,9 @@ struct Sample
 QVector<Sample> samples(int deviceId, int channelId, QDateTime const &from, QDateTime const &till,
                         QDateTime const &now);
 double valueAt(int deviceId, int channelId, QDateTime const &dateTime);
+// A simulated quantity of a setup model ("parameter", "algebraic_variable",
+// "derived_variable" and the catalogue id); NaN for one the demo lacks.
+double modelValueAt(int setupModelId, QString const &quantityType, int quantityId, QDateTime const &dateTime);
 bool inGap(int deviceId, QDateTime const &dateTime);
 
 }

@@ -121,7 +121,7 @@ private slots:
         QTest::newRow("data mappings") << "DataMappings" << "<DataMappingsGet>" << "DataMapping" << 0;
         QTest::newRow("integrations") << "Integrations" << "<IntegrationsGet>" << "Integration" << 2;
         QTest::newRow("setups") << "Setups" << "<SetupsGet>" << "Setup" << 2;
-        QTest::newRow("models") << "Models" << "<ModelsGet>" << "Model" << 0;
+        QTest::newRow("models") << "Models" << "<ModelsGet>" << "Model" << 2;
         QTest::newRow("all devices") << "Devices" << "<DevicesGet>" << "Device" << 12;
     }
     void catalogue()
@@ -164,7 +164,7 @@ private slots:
         QTest::newRow("setup nodes") << "SetupNodes" << "SetupNode" << 2 << 0;
         QTest::newRow("setup sensors") << "SetupSensors" << "SetupSensor" << 2 << 0;
         QTest::newRow("setup gateway sensors") << "SetupGatewaySensors" << "SetupGatewaySensor" << 1 << 0;
-        QTest::newRow("setup models") << "SetupModels" << "SetupModel" << 0 << 0;
+        QTest::newRow("setup models") << "SetupModels" << "SetupModel" << 1 << 1;
         QTest::newRow("dashboard items") << "DashboardItems" << "DashboardItemGraph" << 2 << 1;
         QTest::newRow("dashboards") << "Dashboards" << "Dashboard" << 1 << 1;
     }
