@@ -41,7 +41,7 @@ QStringList labels(QList<NavBarItem *> const &items)
 {
     QStringList texts;
     for (NavBarItem *item : items)
-        texts << item->m_textLabel->text();
+        texts << item->text();
     return texts;
 }
 } // namespace
@@ -62,7 +62,7 @@ NavBarItem *TestModelPages::item(QString const &list, QString const &label)
     for (auto const &entry : a->navBarItemLists())
         if (entry.first == list)
             for (NavBarItem *candidate : entry.second)
-                if (candidate->m_textLabel->text() == label)
+                if (candidate->text() == label)
                     return candidate;
     return nullptr;
 }
