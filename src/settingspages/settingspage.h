@@ -101,12 +101,14 @@ public:
 
     QListWidget *list() const { return m_list; }
 
-private:
+    // An object added for end(): its id and its item's text.
     struct Entry
     {
         int id;
         QString text;
     };
+
+private:
     // Puts the added entries in the order the list shows them.
     void sortAdded(bool ascending);
 
@@ -114,6 +116,8 @@ private:
     QLineEdit *m_search;
     QVector<Entry> m_added;
 };
+// Moved as plain bytes when a long list of them grows.
+Q_DECLARE_TYPEINFO(SettingsPage::Entry, Q_MOVABLE_TYPE);
 
 // The logged-in user's rights on one or more object-type names, gathered in
 // one pass over the permissions, so a page can ask per listed object
