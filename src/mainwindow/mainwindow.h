@@ -322,6 +322,9 @@ private:
     // The queued sends still under way, by reply.
     QMap<QNetworkReply *, QByteArray> m_requestsInFlight;
     QByteArray m_requestLastQueuedId;
+    // A queued send goes again only once its reply has ended, so a service
+    // that holds the connection without a byte must not hold it for ever.
+    int m_requestTransferTimeout = 30000;
     // Shown while any request that wants it is outstanding; direct requests
     // hold it with their reply, queued ones with their entry.
     WaitCursor m_waitCursor;

@@ -207,8 +207,10 @@ QNetworkReply *MainWindow::get(QString const &url, QByteArray const &requestId)
         qDebug() << "MainWindow::get -" << error;
         return nullptr;
     }
-    if (!requestId.isEmpty())
+    if (!requestId.isEmpty()) {
         request.setRawHeader("X-Request-ID", requestId);
+        request.setTransferTimeout(m_requestTransferTimeout);
+    }
     return m_networkAccessManager->get(request);
 }
 

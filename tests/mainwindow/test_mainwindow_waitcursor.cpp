@@ -197,6 +197,7 @@ void TestMainWindowWaitCursor::eachEndingGivesBackItsShareOnce_data()
     QTest::newRow("HTTP 500") << "server error";
     QTest::newRow("connection lost in the body") << "closed";
     QTest::newRow("no service behind the address") << "unreachable";
+    QTest::newRow("connection held without an answer") << "silent";
     QTest::newRow("truncated reply") << "truncated";
     QTest::newRow("dropped after five attempts") << "dropped";
     QTest::newRow("answer for a left account") << "outdated";
@@ -228,7 +229,10 @@ void TestMainWindowWaitCursor::eachEndingGivesBackItsShareOnce()
             service.setFault(QStringLiteral("/v1/demo/Device/101"), FakeFault{FakeFault::CloseMidBody, 0, 1});
         else if (ending == QLatin1String("truncated"))
             service.setFault(QStringLiteral("/v1/demo/Device/101"), FakeFault{FakeFault::Truncate, 0, 1});
-        else if (ending == QLatin1String("unreachable"))
+        else if (ending == QLatin1String("silent")) {
+            service.setFault(QStringLiteral("/v1/demo/Device/101"), FakeFault{FakeFault::NeverAnswer, 0, 1});
+            a().requestTransferTimeout() = 300;
+        } else if (ending == QLatin1String("unreachable"))
             a().authentication().organisationBaseUrl = QStringLiteral("http://127.0.0.1:1");
         else if (ending == QLatin1String("dropped"))
             // No request can be built for this address: nothing ever answers.
@@ -242,19 +246,23 @@ void TestMainWindowWaitCursor::eachEndingGivesBackItsShareOnce()
         } else {
             pump();
             QTRY_VERIFY(a().deviceQueue().isEmpty() || !a().deviceQueue().first().inFlight);
-            // A connection failure leaves the entry for its next send.
-            QCOMPARE(a().deviceQueue().size(), ending == QLatin1String("unreachable") ? 1 : 0);
-            QCOMPARE(a().queued(), ending == QLatin1String("unreachable") ? 2 : 1);
+            // A connection failure or a send given up leaves the entry for
+            // its next send.
+            bool const resent = ending == QLatin1String("unreachable") || ending == QLatin1String("silent");
+            QCOMPARE(a().deviceQueue().size(), resent ? 1 : 0);
+            QCOMPARE(a().queued(), resent ? 2 : 1);
         }
         a().authentication().organisationBaseUrl = baseUrl;
     }
     QVERIFY2(QApplication::overrideCursor(), "the derived channel's share was taken too");
     QTRY_VERIFY_WITH_TIMEOUT(!transformation()->channel(0)->dateTimes.isEmpty(), 5000);
-    if (ending == QLatin1String("unreachable")) {
+    if (ending == QLatin1String("unreachable") || ending == QLatin1String("silent")) {
         // The device entry's resend brings its values without the cursor.
         QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(climate()->dateTimes.isEmpty());
         m_now += 2500;
-        QVERIFY(pumpUntilSent(QStringLiteral("Device/101"), 1));
+        QVERIFY(pumpUntilSent(QStringLiteral("Device/101"), ending == QLatin1String("silent") ? 2 : 1));
+        QTRY_VERIFY(!climate()->dateTimes.isEmpty());
         QTRY_COMPARE(a().queued(), 0);
     }
     QTest::qWait(200);
