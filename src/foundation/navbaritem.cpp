@@ -635,6 +635,16 @@ void NavBarItem::arrowMousePressEvent()
         setExpanded(!m_expanded);
 }
 
+// Every new widget asks to be polished once the event loop runs. Most rows
+// of a large tree are never shown, and a hidden row is polished when it is
+// first shown anyway, so the ask is dropped for rows still hidden.
+bool NavBarItem::event(QEvent *event)
+{
+    if (event->type() == QEvent::PolishRequest && isHidden())
+        return true;
+    return QWidget::event(event);
+}
+
 void NavBarItem::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)

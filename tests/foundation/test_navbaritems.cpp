@@ -94,6 +94,7 @@ private slots:
     void boldText();
     void unshownRowTakesItsLookLater_data();
     void unshownRowTakesItsLookLater();
+    void hiddenRowIsPolishedWhenShown();
     void fullName();
     void removeAndTakeLastChild();
     void childrenShowOnNextOpen();
@@ -630,6 +631,28 @@ void TestNavBarItems::unshownRowTakesItsLookLater()
     child->setSelected(false);
     QTEST(child->m_textLabel->font().weight(), "weight");
     QTEST(child->m_textLabel->palette().color(QPalette::WindowText), "shownColor");
+}
+
+// A row still hidden when the event loop first runs skips that polish; it
+// must be polished all the same once it shows.
+void TestNavBarItems::hiddenRowIsPolishedWhenShown()
+{
+    NavBar bar;
+    bar.resize(300, 400);
+    NavBarGroup *group = bar.addGroup("Plants");
+    NavBarItem *parent = group->addItem("Tree");
+    NavBarItem *child = parent->addItem("Leaf");
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QCoreApplication::processEvents();
+    QVERIFY(parent->testAttribute(Qt::WA_WState_Polished));
+    QVERIFY(!child->isVisible());
+
+    parent->setExpanded(true);
+    QVERIFY(child->isVisible());
+    QVERIFY(child->testAttribute(Qt::WA_WState_Polished));
+    QVERIFY(child->m_textLabel->testAttribute(Qt::WA_WState_Polished));
+    QTRY_VERIFY(child->y() > parent->m_textLabel->y());
 }
 
 void TestNavBarItems::fullName()
