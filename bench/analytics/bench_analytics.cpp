@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QGuiApplication>
 
+#include <memory>
+
 namespace {
 
 const QDate firstDay(2023, 1, 1);
@@ -48,11 +50,15 @@ void BM_Clicks(benchmark::State &state)
     QByteArray const reply = clicksReply(365, 365, users);
     for (auto _ : state) {
         state.PauseTiming();
-        AnalyticsClicks clicks;
-        parseBytes(&clicks, held);
+        auto clicks = std::make_unique<AnalyticsClicks>();
+        parseBytes(clicks.get(), held);
         state.ResumeTiming();
-        parseBytes(&clicks, reply);
-        benchmark::DoNotOptimize(clicks.entryDates.size());
+        parseBytes(clicks.get(), reply);
+        benchmark::DoNotOptimize(clicks->entryDates.size());
+        // Freeing the model is no part of the merge.
+        state.PauseTiming();
+        clicks.reset();
+        state.ResumeTiming();
     }
     state.counters["entries"] = 365.0 * users;
 }
@@ -116,13 +122,16 @@ void BM_Api(benchmark::State &state)
     QStringList const keys = apiKeys(perDay);
     for (auto _ : state) {
         state.PauseTiming();
-        AnalyticsApi api;
-        parseBytes(&api, held);
+        auto api = std::make_unique<AnalyticsApi>();
+        parseBytes(api.get(), held);
         state.ResumeTiming();
-        parseBytes(&api, reply);
-        api.setCurrentDate(firstDay.addDays(45));
-        api.calculateStatistics(keys, firstDay, firstDay.addDays(60));
-        benchmark::DoNotOptimize(api.countSeries().size());
+        parseBytes(api.get(), reply);
+        api->setCurrentDate(firstDay.addDays(45));
+        api->calculateStatistics(keys, firstDay, firstDay.addDays(60));
+        benchmark::DoNotOptimize(api->countSeries().size());
+        state.PauseTiming();
+        api.reset();
+        state.ResumeTiming();
     }
     state.counters["entries"] = 30.0 * perDay;
 }
@@ -167,12 +176,15 @@ void BM_Database(benchmark::State &state)
     QByteArray const reply = databaseReply(365, 365, tables);
     for (auto _ : state) {
         state.PauseTiming();
-        AnalyticsDatabase database;
-        parseBytes(&database, held);
+        auto database = std::make_unique<AnalyticsDatabase>();
+        parseBytes(database.get(), held);
         state.ResumeTiming();
-        parseBytes(&database, reply);
-        database.setCurrentDate(firstDay.addDays(400));
-        benchmark::DoNotOptimize(database.rowCount());
+        parseBytes(database.get(), reply);
+        database->setCurrentDate(firstDay.addDays(400));
+        benchmark::DoNotOptimize(database->rowCount());
+        state.PauseTiming();
+        database.reset();
+        state.ResumeTiming();
     }
     state.counters["entries"] = 365.0 * tables;
 }

@@ -5,20 +5,50 @@
 
 namespace {
 
-const char *const quantityAttributes[AnalyticsApi::QuantityCount] = {
+enum {
+    DateAttribute, AppIdAttribute, UserIdAttribute, MethodIdAttribute, RequestTypeIdAttribute, CountAttribute,
+    FirstQuantityAttribute, attributeCount = FirstQuantityAttribute + AnalyticsApi::QuantityCount
+};
+// In the order the service writes them.
+const char *const attributeNames[attributeCount] = {
+    "Date", "AppId", "UserId", "MethodId", "RequestTypeId", "Count",
     "RequestSizeMin", "RequestSizeMax", "RequestSizeAvg", "RequestSizeTotal",
     "ResponseSizeMin", "ResponseSizeMax", "ResponseSizeAvg", "ResponseSizeTotal",
     "TimingMin", "TimingMax", "TimingAvg", "TimingTotal"};
+
+// A decimal number cut toward zero. Plain texts ("-"? at most nine digits,
+// then at most six after a point) are cut by hand: their integer part is the
+// cut of the nearest double too, as a fraction of six digits stays further
+// from the next whole number than half a double's step there. Anything else
+// is read as a double first.
+double wholeNumberOf(QStringRef const &text)
+{
+    int const size = text.size();
+    QChar const *c = text.unicode();
+    int i = size > 0 && c[0] == QLatin1Char('-') ? 1 : 0;
+    bool const negative = i == 1;
+    int const start = i;
+    qint64 whole = 0;
+    while (i < size && i - start < 10 && c[i].unicode() >= '0' && c[i].unicode() <= '9')
+        whole = whole * 10 + (c[i++].unicode() - '0');
+    int const digits = i - start;
+    bool plain = digits >= 1 && digits <= 9;
+    if (plain && i < size) {
+        plain = c[i] == QLatin1Char('.');
+        int const point = ++i;
+        while (plain && i < size && c[i].unicode() >= '0' && c[i].unicode() <= '9')
+            ++i;
+        plain = plain && i == size && i - point >= 1 && i - point <= 6;
+    }
+    if (!plain)
+        return wholeNumber(text.toDouble());
+    return negative ? -double(whole) : double(whole);
+}
 
 const char *const titles[18] = {"Index", "App", "User", "Method", "Req Type", "#",
                                 "Req Min", "Req Max", "Req Avg", "Req Tot",
                                 "Res Min", "Res Max", "Res Avg", "Res Tot",
                                 "Time Min", "Time Max", "Time Avg", "Time Tot"};
-
-int intAttribute(QXmlStreamAttributes const &attributes, const char *name)
-{
-    return attributes.value(QLatin1String(name)).toInt(); // not a number reads 0
-}
 
 QVariant nameOrId(QMap<int, QString> const &names, int id)
 {
@@ -27,6 +57,13 @@ QVariant nameOrId(QMap<int, QString> const &names, int id)
 }
 
 } // namespace
+
+QString AnalyticsApi::Entry::key() const
+{
+    QChar const separator = QLatin1Char('_');
+    return QString::number(appId) + separator + QString::number(userId) + separator + QString::number(methodId)
+         + separator + QString::number(requestTypeId);
+}
 
 bool AnalyticsApi::keyIds(QString const &key, Ids *ids)
 {
@@ -77,6 +114,7 @@ bool AnalyticsApi::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name == QLatin1String("StatisticsApi")) {
         m_reply.clear();
+        m_run = nullptr;
         m_lastEntryDate = QDate();
         m_reading = true;
         return true;
@@ -84,34 +122,51 @@ bool AnalyticsApi::parseElement(QString name, QXmlStreamAttributes attributes)
     if (name != QLatin1String("StatisticsApiEntry"))
         return true;
 
-    Entry entry;
-    entry.date = m_dayText.read(attributes.value(QLatin1String("Date")));
-    if (!entry.date.isValid())
+    // One walk over the attributes; they come in one order, so each is
+    // looked for at its own place first. The first of each name counts.
+    QStringRef texts[attributeCount];
+    unsigned found = 0;
+    int k = 0;
+    for (QXmlStreamAttribute const &attribute : qAsConst(attributes)) {
+        QStringRef const key = attribute.qualifiedName();
+        int slot = -1;
+        if (k < attributeCount && key == QLatin1String(attributeNames[k]))
+            slot = k;
+        else
+            for (int j = 0; j < attributeCount && slot < 0; ++j)
+                if (key == QLatin1String(attributeNames[j]))
+                    slot = j;
+        ++k;
+        if (slot >= 0 && !(found & (1u << slot))) {
+            found |= 1u << slot;
+            texts[slot] = attribute.value();
+        }
+    }
+    QDate const date = m_dayText.read(texts[DateAttribute]);
+    if (!date.isValid())
         return true;
-    entry.daySeconds = analyticsDaySeconds(entry.date);
-    entry.appId = intAttribute(attributes, "AppId");
-    entry.userId = intAttribute(attributes, "UserId");
-    entry.methodId = intAttribute(attributes, "MethodId");
-    entry.requestTypeId = intAttribute(attributes, "RequestTypeId");
-    QChar const separator = QLatin1Char('_');
-    entry.key = QString::number(entry.appId) + separator + QString::number(entry.userId) + separator
-              + QString::number(entry.methodId) + separator + QString::number(entry.requestTypeId);
-    entry.count = intAttribute(attributes, "Count");
+    Entry entry;
+    entry.appId = XmlValue::toInt(texts[AppIdAttribute]); // not a number reads 0
+    entry.userId = XmlValue::toInt(texts[UserIdAttribute]);
+    entry.methodId = XmlValue::toInt(texts[MethodIdAttribute]);
+    entry.requestTypeId = XmlValue::toInt(texts[RequestTypeIdAttribute]);
+    entry.count = XmlValue::toInt(texts[CountAttribute]);
     for (int q = 0; q < QuantityCount; ++q)
-        entry.values[q] = wholeNumber(attributes.value(QLatin1String(quantityAttributes[q])).toDouble());
+        entry.values[q] = qint32(wholeNumberOf(texts[FirstQuantityAttribute + q]));
 
     // The first entry of a day in this reply starts the day afresh: a day
     // listed twice keeps its later run.
-    if (!m_lastEntryDate.isValid() || m_lastEntryDate != entry.date) {
-        Day &day = m_reply[entry.daySeconds];
+    if (!m_run || !m_lastEntryDate.isValid() || m_lastEntryDate != date) {
+        double const seconds = analyticsDaySeconds(date);
+        Day &day = m_reply[seconds];
         day = Day();
-        day.date = entry.date;
-        m_runSeconds = entry.daySeconds;
-        m_lastEntryDate = entry.date;
+        day.date = date;
+        day.seconds = seconds;
+        m_run = &day;
+        m_lastEntryDate = date;
     }
-    Day &day = m_reply[m_runSeconds];
-    day.ids.push_back(Ids{entry.appId, entry.userId, entry.methodId, entry.requestTypeId});
-    day.entries.push_back(std::move(entry));
+    m_run->ids.push_back(Ids{entry.appId, entry.userId, entry.methodId, entry.requestTypeId});
+    m_run->entries.push_back(entry);
     m_reading = true;
     return true;
 }
@@ -126,6 +181,7 @@ bool AnalyticsApi::parseEndElement(QString name, QXmlStreamAttributes)
     for (auto it = m_reply.begin(); it != m_reply.end(); ++it)
         m_days[it.key()] = std::move(it.value());
     m_reply.clear();
+    m_run = nullptr;
     m_reading = false;
     updateCurrentRange();
     endResetModel();
@@ -235,7 +291,7 @@ void AnalyticsApi::calculateStatistics(QStringList keys, QDate first, QDate last
                 Entry const &entry = day.entries.at(i);
                 count += entry.count;
                 for (int k = 0; k < 3; ++k) {
-                    double const *v = entry.values + 4 * k;
+                    qint32 const *v = entry.values + 4 * k;
                     if (matched == 0 || v[0] < minimum[k])
                         minimum[k] = v[0];
                     if (v[1] > maximum[k])
@@ -268,7 +324,7 @@ QVector<QDate> AnalyticsApi::dates(QDate first, QDate last) const
     for (Day const &day : m_days) {
         if (day.entries.empty())
             continue;
-        double const seconds = day.entries.front().daySeconds;
+        double const seconds = day.seconds;
         if (seconds > till)
             break;
         if (seconds >= from)
@@ -285,7 +341,7 @@ QVector<double> AnalyticsApi::datesInSeconds(QDate first, QDate last) const
     for (Day const &day : m_days) {
         if (day.entries.empty())
             continue;
-        double const seconds = day.entries.front().daySeconds;
+        double const seconds = day.seconds;
         if (seconds > till)
             break;
         if (seconds >= from)
@@ -329,13 +385,13 @@ QVariant AnalyticsApi::data(QModelIndex const &index, int role) const
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (index.column()) {
-    case 0: return entry->key;
+    case 0: return entry->key();
     case 1: return nameOrId(appNames, entry->appId);
     case 2: return nameOrId(userNames, entry->userId);
     case 3: return nameOrId(methodNames, entry->methodId);
     case 4: return nameOrId(requestTypeNames, entry->requestTypeId);
     case 5: return entry->count;
-    default: return entry->values[index.column() - 6];
+    default: return entry->value(index.column() - 6);
     }
 }
 

@@ -30,17 +30,19 @@ public:
         QuantityCount
     };
 
+    // The quantities are whole numbers within the 32-bit range, held as such.
     struct Entry
     {
-        QDate date;
-        double daySeconds = 0;
         int appId = 0;
         int userId = 0;
         int methodId = 0;
         int requestTypeId = 0;
-        QString key; // "app_user_method_requestType"
         int count = 0;
-        double values[QuantityCount] = {};
+        qint32 values[QuantityCount] = {};
+
+        // "app_user_method_requestType"
+        QString key() const;
+        double value(int quantity) const { return double(values[quantity]); }
     };
 
     AnalyticsApi();
@@ -133,6 +135,7 @@ private:
     struct Day
     {
         QDate date;
+        double seconds = 0;
         std::vector<Entry> entries; // moved, not copied, as it grows
         std::vector<Ids> ids;       // of each entry, packed for the aggregates' scan
     };
@@ -147,7 +150,7 @@ private:
     QMap<double, Day> m_reply;
     QDate m_lastEntryDate;
     DayTextReader m_dayText;
-    double m_runSeconds = 0;
+    Day *m_run = nullptr; // of m_reply, the day being read
     bool m_reading = false;
 
     QVector<QDate> m_seriesDays;

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -31,8 +32,7 @@ void AnalyticsClicks::clear()
     userNames.clear();
     periodStartDate = QDate();
     periodStopDate = QDate();
-    m_dayRange.clear();
-    m_sumsValid = false;
+    gridSet(0, 0);
     endResetModel();
 }
 
@@ -108,11 +108,12 @@ int AnalyticsClicks::periodSum(int userId) const
     QDate const stop = periodStopDate.isValid() ? periodStopDate : periodStartDate;
     if (!m_sumsValid || m_sumsStart != periodStartDate || m_sumsStop != periodStopDate) {
         m_sums.clear();
-        for (qint64 day = periodStartDate.toJulianDay(); day <= stop.toJulianDay(); ++day) {
-            auto const range = m_dayRange.constFind(day);
-            if (range == m_dayRange.cend())
-                continue;
-            for (int i = range.value().first; i <= range.value().second; ++i)
+        int const heldDays = m_gridWidth > 0 ? entryDates.size() / m_gridWidth : 0;
+        qint64 const first = qMax(periodStartDate.toJulianDay(), m_gridFrom);
+        qint64 const last = qMin(stop.toJulianDay(), m_gridFrom + heldDays - 1);
+        for (qint64 day = first; day <= last; ++day) {
+            int const row = int(day - m_gridFrom) * m_gridWidth;
+            for (int i = row; i < row + m_gridWidth; ++i)
                 m_sums[entryUserIds.at(i)] += entryClickCounts.at(i);
         }
         m_sumsStart = periodStartDate;
@@ -143,7 +144,8 @@ QString AnalyticsClicks::stream()
 bool AnalyticsClicks::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name == QLatin1String("StatisticsClicks")) {
-        m_reply.clear();
+        m_replyClicks.clear();
+        m_replyRuns.clear();
         lastEntryDate = QDate();
         insertIndex = 0;
         m_reading = true;
@@ -151,20 +153,35 @@ bool AnalyticsClicks::parseElement(QString name, QXmlStreamAttributes attributes
     }
     if (name != QLatin1String("StatisticsClicksEntry"))
         return true;
-    QDate const date = m_dayText.read(attributes.value(QLatin1String("Date")));
+    // One walk over the attributes, the first of each name counting.
+    QStringRef dateText, userText, countText;
+    bool hasDate = false, hasUser = false, hasCount = false;
+    for (QXmlStreamAttribute const &attribute : qAsConst(attributes)) {
+        QStringRef const key = attribute.qualifiedName();
+        if (!hasDate && key == QLatin1String("Date")) {
+            dateText = attribute.value();
+            hasDate = true;
+        } else if (!hasUser && key == QLatin1String("UserId")) {
+            userText = attribute.value();
+            hasUser = true;
+        } else if (!hasCount && key == QLatin1String("ClickCount")) {
+            countText = attribute.value();
+            hasCount = true;
+        }
+    }
+    QDate const date = m_dayText.read(dateText);
     if (!date.isValid())
         return true;
-    int const user = attributes.value(QLatin1String("UserId")).toInt(); // not a number reads 0
-    int const clicks = attributes.value(QLatin1String("ClickCount")).toInt();
-    // The first entry of a day in this reply starts the day afresh: a day
-    // listed twice keeps its later run.
+    int const user = XmlValue::toInt(userText); // not a number reads 0
+    int const clicks = XmlValue::toInt(countText);
+    int const at = int(m_replyClicks.size());
+    // The first entry of a day in this reply starts a run of that day.
     if (!lastEntryDate.isValid() || lastEntryDate != date) {
-        Run &run = m_reply[date.toJulianDay()];
-        run = Run();
-        run.date = date;
+        m_replyRuns.push_back(ReplyRun{date.toJulianDay(), at, at});
         lastEntryDate = date;
     }
-    m_reply[date.toJulianDay()].clicks.append(qMakePair(user, clicks));
+    m_replyClicks.push_back(ReplyClick{user, clicks});
+    m_replyRuns.back().end = at + 1;
     ++insertIndex;
     m_reading = true;
     return true;
@@ -175,50 +192,80 @@ bool AnalyticsClicks::parseEndElement(QString name, QXmlStreamAttributes)
     if (name != QLatin1String("StatisticsClicks") || !m_reading)
         return true;
     m_reading = false;
+    // One run per day in day order: a day listed twice keeps its later run.
+    std::stable_sort(m_replyRuns.begin(), m_replyRuns.end(),
+                     [](ReplyRun const &a, ReplyRun const &b) { return a.day < b.day; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_replyRuns.size(); ++i) {
+        if (kept > 0 && m_replyRuns[kept - 1].day == m_replyRuns[i].day)
+            m_replyRuns[kept - 1] = m_replyRuns[i];
+        else
+            m_replyRuns[kept++] = m_replyRuns[i];
+    }
+    m_replyRuns.resize(kept);
     beginResetModel();
-    if (!rebuild(m_reply))
+    if (!rebuild(m_replyRuns))
         qDebug() << "AnalyticsClicks::parseEndElement - reply not taken: its days span more than"
                  << maximumGridEntries << "entries";
-    m_reply.clear();
+    m_replyClicks.clear();
+    m_replyRuns.clear();
     endResetModel();
     return true;
+}
+
+namespace {
+template<class Runs>
+bool listsDay(Runs const &days, qint64 day)
+{
+    auto const it = std::lower_bound(days.cbegin(), days.cend(), day,
+                                     [](auto const &run, qint64 d) { return run.day < d; });
+    return it != days.cend() && it->day == day;
+}
+} // namespace
+
+void AnalyticsClicks::gridSet(qint64 from, int width)
+{
+    m_gridFrom = from;
+    m_gridWidth = width;
+    m_sumsValid = false;
 }
 
 // Held days that the reply does not list stay, read straight from the held
 // grid (every day from the first held through the last, each with every held
 // user in one order); the others give way to the reply's.
-bool AnalyticsClicks::rebuild(QMap<qint64, Run> const &reply)
+bool AnalyticsClicks::rebuild(std::vector<ReplyRun> const &reply)
 {
     bool const held = !entryDates.isEmpty();
-    if (!held && reply.isEmpty()) {
+    if (!held && reply.empty()) {
         entryDates.clear();
         entrySeconds.clear();
         entryUserIds.clear();
         entryClickCounts.clear();
-        m_dayRange.clear();
-        m_sumsValid = false;
+        gridSet(0, 0);
         return true;
     }
     qint64 const heldFrom = held ? entryDates.first().toJulianDay() : 0;
     qint64 const heldTill = held ? entryDates.last().toJulianDay() : -1;
     int const heldWidth = held ? int(entryDates.size() / (heldTill - heldFrom + 1)) : 0;
-    qint64 from = held ? heldFrom : reply.firstKey();
-    qint64 till = held ? heldTill : reply.lastKey();
-    if (!reply.isEmpty()) {
-        from = qMin(from, reply.firstKey());
-        till = qMax(till, reply.lastKey());
+    qint64 from = held ? heldFrom : reply.front().day;
+    qint64 till = held ? heldTill : reply.back().day;
+    if (!reply.empty()) {
+        from = qMin(from, reply.front().day);
+        till = qMax(till, reply.back().day);
     }
 
     // Users in the order they first appear over the days. Every held day
     // that stays holds all held users, so the first of them brings them all.
     qint64 firstKept = heldTill + 1;
     for (qint64 day = heldFrom; day <= heldTill; ++day)
-        if (!reply.contains(day)) {
+        if (!listsDay(reply, day)) {
             firstKept = day;
             break;
         }
     QVector<int> users;
+    users.reserve(heldWidth);
     QHash<int, int> column;
+    column.reserve(heldWidth);
     auto see = [&](int user) {
         if (!column.contains(user)) {
             column.insert(user, users.size());
@@ -226,14 +273,14 @@ bool AnalyticsClicks::rebuild(QMap<qint64, Run> const &reply)
         }
     };
     bool heldSeen = firstKept > heldTill;
-    for (auto it = reply.cbegin(); it != reply.cend(); ++it) {
-        if (!heldSeen && firstKept < it.key()) {
+    for (ReplyRun const &run : reply) {
+        if (!heldSeen && firstKept < run.day) {
             for (int j = 0; j < heldWidth; ++j)
                 see(entryUserIds.at(j));
             heldSeen = true;
         }
-        for (auto const &click : it.value().clicks)
-            see(click.first);
+        for (int i = run.begin; i < run.end; ++i)
+            see(m_replyClicks[std::size_t(i)].user);
     }
     if (!heldSeen)
         for (int j = 0; j < heldWidth; ++j)
@@ -244,6 +291,17 @@ bool AnalyticsClicks::rebuild(QMap<qint64, Run> const &reply)
     // memory: such a reply is not taken.
     if ((till - from + 1) * width > maximumGridEntries)
         return false;
+    // The held grid keeps its place when its first day stays first and every
+    // user keeps its column: only the reply's days are written.
+    if (held && from == heldFrom && width == heldWidth && firstKept == heldFrom) {
+        bool same = true;
+        for (int j = 0; same && j < width; ++j)
+            same = users.at(j) == entryUserIds.at(j);
+        if (same) {
+            gridSet(heldFrom, heldWidth);
+            return mergeInPlace(reply, column);
+        }
+    }
     int const size = int((till - from + 1) * width);
     QVector<int> counts(size, 0);
     // The held counts of the days that stay, each user in its new column.
@@ -251,7 +309,7 @@ bool AnalyticsClicks::rebuild(QMap<qint64, Run> const &reply)
     for (int j = 0; j < heldWidth; ++j)
         heldColumn[j] = column.value(entryUserIds.at(j));
     for (qint64 day = heldFrom; day <= heldTill; ++day) {
-        if (reply.contains(day))
+        if (listsDay(reply, day))
             continue;
         int const *source = entryClickCounts.constData() + (day - heldFrom) * heldWidth;
         int *row = counts.data() + (day - from) * width;
@@ -260,14 +318,15 @@ bool AnalyticsClicks::rebuild(QMap<qint64, Run> const &reply)
     }
     // The reply's days: the first count of each user on each day.
     QVector<bool> set(width, false);
-    for (auto it = reply.cbegin(); it != reply.cend(); ++it) {
-        int *row = counts.data() + (it.key() - from) * width;
+    for (ReplyRun const &run : reply) {
+        int *row = counts.data() + (run.day - from) * width;
         set.fill(false);
-        for (auto const &click : it.value().clicks) {
-            int const cell = column.value(click.first);
+        for (int i = run.begin; i < run.end; ++i) {
+            ReplyClick const &click = m_replyClicks[std::size_t(i)];
+            int const cell = column.value(click.user);
             if (!set.at(cell)) {
                 set[cell] = true;
-                row[cell] = click.second;
+                row[cell] = click.count;
             }
         }
     }
@@ -275,8 +334,6 @@ bool AnalyticsClicks::rebuild(QMap<qint64, Run> const &reply)
     entryDates.clear();
     entrySeconds.clear();
     entryUserIds.clear();
-    m_dayRange.clear();
-    m_sumsValid = false;
     entryDates.reserve(size);
     entrySeconds.reserve(size);
     entryUserIds.reserve(size);
@@ -284,13 +341,55 @@ bool AnalyticsClicks::rebuild(QMap<qint64, Run> const &reply)
     for (qint64 day = from; day <= till; ++day) {
         QDate const date = QDate::fromJulianDay(day);
         double const seconds = analyticsDaySeconds(date);
-        int const start = entryDates.size();
         entryDates.insert(entryDates.size(), width, date);
         entrySeconds.insert(entrySeconds.size(), width, seconds);
         entryUserIds += users;
-        if (width)
-            m_dayRange.insert(day, qMakePair(start, entryDates.size() - 1));
     }
+    gridSet(from, width);
+    return true;
+}
+
+// The held entries stay where they are; days the reply lists are written
+// over, days after the last held one are added. Nothing held is copied but
+// by the growth of the sequences.
+bool AnalyticsClicks::mergeInPlace(std::vector<ReplyRun> const &reply, QHash<int, int> const &column)
+{
+    int const width = m_gridWidth;
+    qint64 const from = m_gridFrom;
+    qint64 const heldTill = entryDates.last().toJulianDay();
+    qint64 const till = reply.empty() ? heldTill : qMax(heldTill, reply.back().day);
+    int const size = int((till - from + 1) * width);
+    if (size > entryDates.size()) {
+        QVector<int> const users = entryUserIds.mid(0, width);
+        entryDates.reserve(size);
+        entrySeconds.reserve(size);
+        entryUserIds.reserve(size);
+        entryClickCounts.reserve(size);
+        for (qint64 day = heldTill + 1; day <= till; ++day) {
+            QDate const date = QDate::fromJulianDay(day);
+            entryDates.insert(entryDates.size(), width, date);
+            entrySeconds.insert(entrySeconds.size(), width, analyticsDaySeconds(date));
+            entryUserIds += users;
+        }
+        entryClickCounts.resize(size); // new days start at 0
+    }
+    // The reply's days: the first count of each user on each day.
+    int *counts = entryClickCounts.data();
+    std::vector<bool> set(std::size_t(width), false);
+    for (ReplyRun const &run : reply) {
+        int *row = counts + (run.day - from) * width;
+        std::fill(row, row + width, 0);
+        std::fill(set.begin(), set.end(), false);
+        for (int i = run.begin; i < run.end; ++i) {
+            ReplyClick const &click = m_replyClicks[std::size_t(i)];
+            int const cell = column.value(click.user);
+            if (!set[std::size_t(cell)]) {
+                set[std::size_t(cell)] = true;
+                row[cell] = click.count;
+            }
+        }
+    }
+    m_sumsValid = false;
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include <QSortFilterProxyModel>
 #include <QVector>
 
+#include <vector>
+
 class Users;
 
 // Clicks per user and day as the service reports them: one table row per
@@ -78,22 +80,38 @@ public:
     int insertIndex = 0;
 
 private:
-    struct Run
+    // A run of one day's entries in the reply, [begin, end) of m_replyClicks.
+    struct ReplyRun
     {
-        QDate date;
-        QVector<QPair<int, int>> clicks; // user id, count
+        qint64 day; // Julian day
+        int begin;
+        int end;
+    };
+    struct ReplyClick
+    {
+        int user;
+        int count;
     };
 
     // False, changing nothing, when the grid would exceed maximumGridEntries.
-    bool rebuild(QMap<qint64, Run> const &reply);
+    // `days` ascending, one run per day.
+    bool rebuild(std::vector<ReplyRun> const &days);
+    // The reply's days all after the first held day and its users all held:
+    // the held grid keeps its users and order and takes the days in place.
+    bool mergeInPlace(std::vector<ReplyRun> const &days, QHash<int, int> const &column);
+    void gridSet(qint64 from, int width);
     QVector<int> const &rowIds() const;
 
-    QMap<qint64, Run> m_reply; // by Julian day
+    // The reply being read, in reply order; the buffers keep their capacity
+    // from reply to reply.
+    std::vector<ReplyClick> m_replyClicks;
+    std::vector<ReplyRun> m_replyRuns;
     bool m_reading = false;
     DayTextReader m_dayText;
 
-    // Julian day to its entries [first, last], rebuilt with the entries.
-    QHash<qint64, QPair<int, int>> m_dayRange;
+    // The held grid: its first Julian day and users per day.
+    qint64 m_gridFrom = 0;
+    int m_gridWidth = 0;
     // Period sums by user, for the period and entries they were made for.
     mutable QHash<int, qint64> m_sums;
     mutable QDate m_sumsStart, m_sumsStop;

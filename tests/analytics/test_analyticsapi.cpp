@@ -14,6 +14,8 @@ class TestAnalyticsApi : public QObject
 private slots:
     void daysReplacedAndInserted();
     void valuesAsRead();
+    void quantitiesCutTowardZero_data();
+    void quantitiesCutTowardZero();
     void table();
     void aggregates();
     void proxy();
@@ -121,6 +123,44 @@ void TestAnalyticsApi::valuesAsRead()
     QVERIFY(parseReply(&api, "<StatisticsApi><StatisticsApiEntry Date=\"2024-05-11\"/></StatisticsApi>"));
     api.setCurrentDate(QDate(2024, 5, 11));
     QCOMPARE(api.index(0, 0).data().toString(), QString("0_0_0_0"));
+}
+
+void TestAnalyticsApi::quantitiesCutTowardZero_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("fraction") << "12.9" << "12";
+    QTest::newRow("negative") << "-3.5" << "-3";
+    QTest::newRow("just below one") << "0.999999" << "0";
+    QTest::newRow("below zero") << "-0.5" << "0";
+    QTest::newRow("nine digits") << "123456789.75" << "123456789";
+    QTest::newRow("ten digits") << "1234567890.5" << "1234567890";
+    // Read as the nearest double first, which is 3.
+    QTest::newRow("nines beyond a double") << "2.99999999999999999999" << "3";
+    QTest::newRow("exponent") << "2.5e2" << "250";
+    QTest::newRow("plus sign") << "+4.5" << "4";
+    QTest::newRow("above the range") << "3000000000" << "2147483647";
+    QTest::newRow("below the range") << "-3000000000.5" << "-2147483648";
+    QTest::newRow("point without digits") << "7." << "7";
+    QTest::newRow("not a number") << "12a" << "0";
+    QTest::newRow("empty") << "" << "0";
+}
+
+void TestAnalyticsApi::quantitiesCutTowardZero()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    AnalyticsApi api;
+    // The same quantity early and late in the element, the rest in another order.
+    QVERIFY(parseReply(&api, QString("<StatisticsApi><StatisticsApiEntry TimingTotal=\"%1\" Count=\"2\" "
+                                     "RequestSizeMin=\"%1\" Date=\"2024-05-10\" UserId=\"17\" AppId=\"3\"/>"
+                                     "</StatisticsApi>").arg(text)));
+    api.setCurrentDate(QDate(2024, 5, 10));
+    QCOMPARE(api.rowCount(), 1);
+    QCOMPARE(api.index(0, 6).data().toString(), shown);
+    QCOMPARE(api.index(0, 17).data().toString(), shown);
+    QCOMPARE(api.index(0, 0).data().toString(), QString("3_17_0_0"));
+    QCOMPARE(api.index(0, 5).data().toString(), QString("2"));
 }
 
 void TestAnalyticsApi::table()

@@ -15,6 +15,7 @@ class TestAnalyticsClicks : public QObject
 private slots:
     void grid();
     void daysReplacedAndInserted();
+    void laterDaysIntoTheHeldGrid();
     void periods();
     void table();
     void proxy();
@@ -90,6 +91,37 @@ void TestAnalyticsClicks::daysReplacedAndInserted()
     QCOMPARE(resets.count(), 1);
     QVERIFY(clicks.entryDates.isEmpty());
     QCOMPARE(clicks.rowCount(), 0);
+}
+
+// Days after the first held one with the held users only: held days that the
+// reply lists are replaced, new ones follow with a zero gap day between.
+void TestAnalyticsClicks::laterDaysIntoTheHeldGrid()
+{
+    AnalyticsClicks clicks;
+    clicks.userNames = {{7, "seven"}, {9, "nine"}};
+    QVERIFY(parseReply(&clicks, reply({"1 7 1", "1 9 2", "2 7 3", "2 9 4", "3 7 5", "3 9 6", "4 7 7", "4 9 8"})));
+    QVector<int> const before = clicks.entryClickCounts;
+    // Day 3 twice: its later run counts, and in it user 7's first count.
+    QVERIFY(parseReply(&clicks, reply({"3 9 50", "6 7 60", "3 7 30", "3 7 31"})));
+    QCOMPARE(held(clicks), (QStringList{"1 7 1", "1 9 2", "2 7 3", "2 9 4", "3 7 30", "3 9 0", "4 7 7", "4 9 8",
+                                        "5 7 0", "5 9 0", "6 7 60", "6 9 0"}));
+    QCOMPARE(clicks.entrySeconds.at(10), 1714953600.0); // 2024-05-06 00:00 UTC
+    QCOMPARE(clicks.entrySeconds.size(), 12);
+    // A copy taken before is not written through.
+    QCOMPARE(before.at(4), 5);
+
+    clicks.setPeriodStartDate(QDate(2024, 5, 2));
+    clicks.setPeriodStopDate(QDate(2024, 5, 6));
+    QCOMPARE(columnTexts(clicks, 3), (QStringList{"100", "12"}));
+    QCOMPARE(clicks.clickCounts(7), (QVector<double>{3, 30, 7, 0, 60}));
+    // A period reaching past the held days sums what is held.
+    clicks.setPeriodStartDate(QDate(2024, 5, 5));
+    clicks.setPeriodStopDate(QDate(2024, 5, 20));
+    QCOMPARE(columnTexts(clicks, 3), (QStringList{"60", "0"}));
+
+    // The refetch of the last held day alone.
+    QVERIFY(parseReply(&clicks, reply({"6 9 61"})));
+    QCOMPARE(held(clicks).mid(8), (QStringList{"5 7 0", "5 9 0", "6 7 0", "6 9 61"}));
 }
 
 void TestAnalyticsClicks::periods()

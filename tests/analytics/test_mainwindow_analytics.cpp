@@ -1,5 +1,6 @@
 #include "analyticstestaccess.h"
 #include "demowindow.h"
+#include "logindialog.h"
 #include "render.h"
 #include "settingsdialog.h"
 
@@ -10,6 +11,8 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <qwt_symbol.h>
@@ -55,12 +58,18 @@ private slots:
     void renders();
     void lateRepliesOfTheLeftAccount_data();
     void lateRepliesOfTheLeftAccount();
+    void lateRepliesOfTheLoggedOutSession_data();
+    void lateRepliesOfTheLoggedOutSession();
 
 private:
     void setBar(QDateTime const &from, QDateTime const &till);
     void select(NavBarItem *item) { a->navBar()->m_selectedItem = item; }
     QStringList rangesSentTo(QString const &resource) const;
     void waitForReplies();
+    // Asks the resource with its answer held back by `delayMs`.
+    void askLate(QString const &resource, int delayMs);
+    // What the models hold, as counts and flags.
+    QStringList modelsHeld(QString const &resource);
 
     std::unique_ptr<DemoWindow> m_demo;
     std::unique_ptr<AnalyticsTestAccess> a;
@@ -808,6 +817,35 @@ void TestMainWindowAnalytics::renders()
     QVERIFY(a->databaseTotalCurve()->dataSize() > 10);
 }
 
+QStringList TestMainWindowAnalytics::modelsHeld(QString const &resource)
+{
+    return QStringList{QString::number(a->serverLog().count()),
+                       QString::number(a->database().actualFromDate().isValid()),
+                       QString::number(a->api().actualFromDate().isValid()),
+                       QString::number(a->clicks().actualFromDate().isValid()),
+                       // Other answers may come after the new account's ids.
+                       QString::number(resource == QLatin1String("StatisticsApiIds") ? a->api().appNames.size() : 0)};
+}
+
+void TestMainWindowAnalytics::askLate(QString const &resource, int delayMs)
+{
+    QDateTime const now = QDateTime::currentDateTime();
+    setBar(now.addDays(-14), now);
+    m_demo->service.setFault(QStringLiteral(".*/") + resource, FakeFault{FakeFault::Delay, delayMs, -1});
+    if (resource == QLatin1String("StatisticsApiIds")) {
+        a->api().appNames.clear();
+        a->idsRequest();
+    } else {
+        NavBarItem *item = resource == QLatin1String("ServerLog")            ? a->serverItem()
+                           : resource == QLatin1String("StatisticsDatabase") ? a->databaseItem()
+                           : resource == QLatin1String("StatisticsApi")      ? a->apiItem()
+                                                                             : a->clicksItem();
+        select(item);
+        a->update();
+    }
+    QTRY_VERIFY(!m_demo->service.requestsTo(resource).isEmpty());
+}
+
 void TestMainWindowAnalytics::lateRepliesOfTheLeftAccount_data()
 {
     QTest::addColumn<QString>("resource");
@@ -828,39 +866,58 @@ void TestMainWindowAnalytics::lateRepliesOfTheLeftAccount()
     waitForReplies();
     init();
     // What the models hold just after the late answer is read.
-    auto held = [this, resource] {
-        return QStringList{QString::number(a->serverLog().count()),
-                           QString::number(a->database().actualFromDate().isValid()),
-                           QString::number(a->api().actualFromDate().isValid()),
-                           QString::number(a->clicks().actualFromDate().isValid()),
-                           // Other answers may come after the new account's ids.
-                           QString::number(resource == QLatin1String("StatisticsApiIds") ? a->api().appNames.size() : 0)};
-    };
     QStringList seen;
     QObject context;
     connect(a->manager(), &QNetworkAccessManager::finished, &context, [&](QNetworkReply *reply) {
         // The first answer: the new account's own come later.
         if (seen.isEmpty() && reply->url().path().endsWith(QLatin1Char('/') + resource))
-            seen = held();
+            seen = modelsHeld(resource);
     });
-    QDateTime const now = QDateTime::currentDateTime();
-    setBar(now.addDays(-14), now);
-    m_demo->service.setFault(QStringLiteral(".*/") + resource, FakeFault{FakeFault::Delay, 400, -1});
-    if (resource == QLatin1String("StatisticsApiIds")) {
-        a->api().appNames.clear();
-        a->idsRequest();
-    } else {
-        NavBarItem *item = resource == QLatin1String("ServerLog")            ? a->serverItem()
-                           : resource == QLatin1String("StatisticsDatabase") ? a->databaseItem()
-                           : resource == QLatin1String("StatisticsApi")      ? a->apiItem()
-                                                                             : a->clicksItem();
-        select(item);
-        a->update();
-    }
-    QTRY_VERIFY(!m_demo->service.requestsTo(resource).isEmpty());
+    askLate(resource, 400);
     a->switchAccount();
     QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 10000);
     QCOMPARE(seen, (QStringList{"0", "0", "0", "0", "0"}));
+}
+
+void TestMainWindowAnalytics::lateRepliesOfTheLoggedOutSession_data()
+{
+    lateRepliesOfTheLeftAccount_data();
+}
+
+// Log-out, then the same administrator logs in again; a statistics answer
+// to a request of the first session comes after that and enters nothing.
+void TestMainWindowAnalytics::lateRepliesOfTheLoggedOutSession()
+{
+    QFETCH(QString, resource);
+    QTRY_VERIFY_WITH_TIMEOUT(!a->group()->isHidden(), 20000);
+    waitForReplies();
+    init();
+    // When the late answer is read: is the new session in, and what do the
+    // models hold.
+    QStringList seen;
+    QObject context;
+    connect(a->manager(), &QNetworkAccessManager::finished, &context, [&](QNetworkReply *reply) {
+        if (seen.isEmpty() && reply->url().path().endsWith(QLatin1Char('/') + resource))
+            seen = QStringList{QString::number(a->store() != nullptr && !a->group()->isHidden())}
+                 + modelsHeld(resource);
+    });
+    askLate(resource, 2500);
+
+    a->logOut();
+    QVERIFY(a->store() == nullptr);
+    LogInDialog *logIn = m_demo->access->logInDialog();
+    QVERIFY(logIn->isVisible());
+    m_demo->script.answer(QDialog::Accepted, [](QDialog *dialog) {
+        auto *question = qobject_cast<QInputDialog *>(dialog);
+        QVERIFY(question);
+        question->setTextValue(QStringLiteral("Demo Growers (demo)"));
+    });
+    logIn->m_emailLineEdit->setText(DemoOrganisation::defaultLogIn().email);
+    logIn->m_passwordLineEdit->setText(DemoOrganisation::defaultLogIn().password);
+    QTest::mouseClick(logIn->findChild<QPushButton *>(QStringLiteral("m_logInPushButton")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 10000);
+    QCOMPARE(seen, (QStringList{"1", "0", "0", "0", "0", "0"}));
+    QCOMPARE(m_demo->script.pending(), 0);
 }
 
 int main(int argc, char *argv[])
