@@ -1,9 +1,23 @@
 #include "log.h"
 
-Log::Log() = default;
+#include <atomic>
+
+namespace {
+quint64 nextGeneration()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+} // namespace
+
+Log::Log()
+    : m_generation(nextGeneration())
+{
+}
 
 Log::Log(Log const &other)
     : Xml(other)
+    , m_generation(nextGeneration())
 {
     copyItems(other);
 }
@@ -39,6 +53,7 @@ void Log::copyItems(Log const &other)
 
 void Log::clear()
 {
+    m_generation = nextGeneration();
     qDeleteAll(m_items);
     m_items.clear();
     m_orders.clear();
@@ -90,6 +105,7 @@ void Log::remove(int deviceId, QDateTime const &dateTime)
     LogItem *item = m_byKey.take(stampKey(deviceId, dateTime));
     if (!item)
         return;
+    m_generation = nextGeneration();
     int const position = m_items.indexOf(item);
     m_items.removeAt(position);
     m_orders.remove(position);
@@ -138,8 +154,11 @@ bool Log::parseElement(QString name, QXmlStreamAttributes attributes)
         return true;
     LogItem read;
     read.parseElement(name, attributes);
+    int const held = m_items.size();
     LogItem *item = add(read.DeviceId, read.DateTime, read.Type, read.Message);
     // A repeated pair takes the later element's level and message.
+    if (m_items.size() == held)
+        m_generation = nextGeneration();
     if (QIODevice *element = extract(name))
         item->parse(element);
     return true;

@@ -59,6 +59,12 @@ public:
     QString stream() override;
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
 
+    // Changes whenever a held line goes or changes, or the log takes
+    // another's lines; appending leaves it, so a model that saw this
+    // generation only needs to show the lines after those it has. No two
+    // logs share one.
+    quint64 generation() const { return m_generation; }
+
     QMap<int, QDateTime> earliestDateTimes;
     QMap<int, QDateTime> latestDateTimes;
 
@@ -68,4 +74,5 @@ private:
     QList<LogItem *> m_items;
     QVector<qint64> m_orders; // in step with m_items
     QHash<StampKey, LogItem *> m_byKey;
+    quint64 m_generation;
 };

@@ -8,6 +8,8 @@
 LogModel::LogModel(Log *log, QObject *parent)
     : QAbstractItemModel(parent)
     , m_log(log)
+    , m_rows(log ? log->count() : 0)
+    , m_generation(log ? log->generation() : 0)
 {
     QLocale const locale = QLocale::system();
     shortDateFormat = locale.dateFormat(QLocale::ShortFormat);
@@ -19,8 +21,18 @@ LogModel::~LogModel() = default;
 
 void LogModel::setLog(Log *log)
 {
+    if (log && log == m_log && log->generation() == m_generation && log->count() >= m_rows) {
+        if (log->count() > m_rows) {
+            beginInsertRows(QModelIndex(), m_rows, log->count() - 1);
+            m_rows = log->count();
+            endInsertRows();
+        }
+        return;
+    }
     beginResetModel();
     m_log = log;
+    m_rows = log ? log->count() : 0;
+    m_generation = log ? log->generation() : 0;
     endResetModel();
 }
 
@@ -38,7 +50,7 @@ QModelIndex LogModel::parent(QModelIndex const &) const
 int LogModel::rowCount(QModelIndex const &parent) const
 {
     // A flat list: rows have no children.
-    return parent.isValid() || !m_log ? 0 : m_log->count();
+    return parent.isValid() || !m_log ? 0 : m_rows;
 }
 
 int LogModel::columnCount(QModelIndex const &parent) const
@@ -75,7 +87,7 @@ QVariant LogModel::data(QModelIndex const &index, int role) const
         return QVariant();
     if (role == Qt::FontRole)
         return m_font;
-    LogItem const *item = m_log ? m_log->logItem(index.row()) : nullptr;
+    LogItem const *item = m_log && index.row() < m_rows ? m_log->logItem(index.row()) : nullptr;
     if (!item || index.column() != 0)
         return QVariant();
     switch (role) {

@@ -11,7 +11,9 @@
 
 // One row per line of a Log, in the Log's order: text, level icon, level
 // colour and the small table font. Owners add lines to the Log and then call
-// setLog() with it, which resets the model.
+// setLog() with it: lines only appended to the log shown are inserted as
+// rows (a sorting proxy places just those), anything else resets the model.
+// The rows are those of the last setLog().
 class LogModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -38,6 +40,8 @@ private:
     QVariant levelIcon(int type) const;
 
     Log *m_log = nullptr;
+    int m_rows = 0;           // lines shown
+    quint64 m_generation = 0; // of the log when they were taken
     QFont m_font;
     // Loaded and scaled once, on first use.
     mutable std::array<QPixmap, 4> m_icons;

@@ -26,6 +26,7 @@ private slots:
     void commandFilter();
     void orderFollowsChanges();
     void orderByInstant();
+    void appendedLines();
 };
 
 static QDateTime at(int h, int m, int s = 0, int ms = 0)
@@ -480,6 +481,74 @@ void TestSensorNetworkModels::orderByInstant()
     QCOMPARE(column(commandsProxy, 1), (QStringList{"List files", "Reboot", "Ping"}));
     commandsProxy.setTill(local(10));
     QCOMPARE(column(commandsProxy, 1), (QStringList{"Reboot", "Ping"}));
+}
+
+void TestSensorNetworkModels::appendedLines()
+{
+    // A reply that only adds lines inserts them: the proxy places them among
+    // the shown ones and a row held by the view keeps its line. Anything
+    // that takes or changes held lines resets.
+    Log log;
+    LogModel model(&log);
+    model.shortDateFormat = "";
+    model.shortTimeFormat = "";
+    QAbstractItemModelTester modelTester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    LogModelSortFilterProxy proxy(&log);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    proxy.setSourceModel(&model);
+    proxy.sort(0, Qt::DescendingOrder);
+    proxy.setDeviceId(7);
+    log.add(7, at(10, 0), LogItem::Info, "a10");
+    log.add(7, at(12, 0), LogItem::Info, "a12");
+    model.setLog(&log);
+    QCOMPARE(messages(proxy), (QStringList{"a12", "a10"}));
+    QPersistentModelIndex const held = proxy.index(1, 0);
+
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    log.add(7, at(11, 0), LogItem::Info, "a11");
+    log.add(8, at(11, 0), LogItem::Info, "other");
+    log.add(7, at(13, 0), LogItem::Info, "a13");
+    QCOMPARE(model.rowCount(), 2); // until the owner says so
+    model.setLog(&log);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(inserts.count(), 1);
+    QCOMPARE(inserts.at(0).at(1).toInt(), 2);
+    QCOMPARE(inserts.at(0).at(2).toInt(), 4);
+    QCOMPARE(messages(proxy), (QStringList{"a13", "a12", "a11", "a10"}));
+    QVERIFY(held.isValid());
+    QCOMPARE(held.data().toString(), QString(" .0 a10"));
+    model.setLog(&log); // nothing new: no signal
+    QCOMPARE(inserts.count(), 1);
+    QCOMPARE(resets.count(), 0);
+
+    log.remove(7, at(12, 0));
+    log.add(7, at(14, 0), LogItem::Info, "a14");
+    model.setLog(&log);
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(messages(proxy), (QStringList{"a14", "a13", "a11", "a10"}));
+
+    // A repeated pair read from a stream changes a held line.
+    QByteArray stream = "<Log><LogItem DeviceId=\"7\" DateTime=\"2024-03-05 11:00:00.000\" Type=\"2\" "
+                        "Message=\"changed\"></LogItem></Log>";
+    QBuffer buffer(&stream);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QVERIFY(log.parse(&buffer));
+    QCOMPARE(log.count(), 5);
+    model.setLog(&log);
+    QCOMPARE(resets.count(), 2);
+    QCOMPARE(messages(proxy), (QStringList{"a14", "a13", "changed", "a10"}));
+
+    Log other;
+    other.add(7, at(9, 0), LogItem::Info, "b9");
+    model.setLog(&other);
+    QCOMPARE(resets.count(), 3);
+    QCOMPARE(model.rowCount(), 1);
+    log = other; // same lines, taken afresh
+    log.add(7, at(9, 30), LogItem::Info, "b930");
+    model.setLog(&log);
+    QCOMPARE(resets.count(), 4);
+    QCOMPARE(messages(proxy), (QStringList{"b930", "b9"}));
 }
 
 int main(int argc, char **argv)
