@@ -953,7 +953,10 @@ void TestSettingsDialog::particleLogFilled()
 {
     StoreFixture f;
     auto store = f.store(false);
+    // A refresh resets the model or, for lines only appended, inserts them.
     QSignalSpy resets(&store->particleDeviceLogModel, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&store->particleDeviceLogModel, &QAbstractItemModel::rowsInserted);
+    auto refreshes = [&] { return resets.count() + inserts.count(); };
     const QByteArray items =
         "<LogItems>"
         "<LogItem DeviceId=\"4\" DateTime=\"2026-03-04 05:06:07.5\" Type=\"1\" Message=\"Low &amp; slow\"></LogItem>"
@@ -961,7 +964,7 @@ void TestSettingsDialog::particleLogFilled()
         "<LogItem DeviceId=\"4\" DateTime=\"2026-03-04 05:06:09\" Message=\"no type\"></LogItem>"
         "</LogItems>";
     QVERIFY(store->parseCombinedReplies({reply("ParticleDeviceLogGetWithId", items)}));
-    QCOMPARE(resets.count(), 1);
+    QCOMPARE(refreshes(), 1);
     QCOMPARE(store->particleDeviceLogChanged, false);
     const QDateTime second(QDate(2026, 3, 4), QTime(5, 6, 7));
     LogItem *half = store->particleDeviceLog.logItem(4, second.addMSecs(500));
@@ -974,17 +977,17 @@ void TestSettingsDialog::particleLogFilled()
 
     // The same items again: nothing new, no rebuild.
     QVERIFY(store->parseCombinedReplies({reply("ParticleDeviceLogGetWithId", items)}));
-    QCOMPARE(resets.count(), 1);
+    QCOMPARE(refreshes(), 1);
     QVERIFY(store->parseCombinedReplies(
         {reply("ParticleDeviceLogGetWithId", "<LogItems><LogItem DeviceId=\"4\" DateTime=\"2026-03-04 05:06:10\""
                                              " Type=\"0\" Message=\"c\"></LogItem></LogItems>")}));
-    QCOMPARE(resets.count(), 2);
+    QCOMPARE(refreshes(), 2);
     // Log items of another reply are not the device log.
     QVERIFY(store->parseCombinedReplies(
         {reply("GatewayLogGetWithId", "<LogItems><LogItem DeviceId=\"4\" DateTime=\"2026-03-04 05:06:11\""
                                       " Type=\"0\" Message=\"d\"></LogItem></LogItems>")}));
     QCOMPARE(store->particleDeviceLog.logItem(4, second.addSecs(4)), nullptr);
-    QCOMPARE(resets.count(), 2);
+    QCOMPARE(refreshes(), 2);
 }
 
 void TestSettingsDialog::permissionsTableFollowsList()
