@@ -85,8 +85,9 @@ struct Span
     bool hasBits = false;
 };
 
-// Spans of one length. A span is regular when its start and the next one's
-// are valid, exactly one span apart, and in the same daylight-saving state:
+// Spans of one length. A span is regular when its start and the starts of
+// the spans on both sides are valid, each one span apart, and in the same
+// daylight-saving state:
 // no gap, no repeated time, no shift inside it (zones never change twice
 // within a day).
 class Level
@@ -102,9 +103,13 @@ public:
             return entry;
         entry = Span();
         entry.index = index;
+        Start const previous = start(index - 1);
         Start const at = start(index);
         Start const next = start(index + 1);
-        entry.regular = at.valid && next.valid && next.epoch - at.epoch == m_length
+        // The span before counts too: the start of a repeated hour may read
+        // as either instant, and only its neighbours show which hour it is.
+        entry.regular = previous.valid && at.valid && next.valid && at.epoch - previous.epoch == m_length
+            && next.epoch - at.epoch == m_length && (previous.bits & statusMask) == (at.bits & statusMask)
             && (at.bits & statusMask) == (next.bits & statusMask);
         entry.offset = index * m_length - at.epoch;
         if (entry.regular && isShortWall(at.bits, index * m_length)) {

@@ -1,4 +1,5 @@
 #include "datamerge.h"
+#include "localtimeoffsets.h"
 #include "xmlvalue.h"
 
 #include "localzone.h"
@@ -50,6 +51,7 @@ private slots:
     void transitions_data();
     void transitions();
     void repeatedHourSeconds();
+    void repeatedHourEpochOfStamps();
     void zoneChangeDropsCache();
 };
 
@@ -185,6 +187,41 @@ void TestStamps::repeatedHourSeconds()
         QDateTime const stamp = QDateTime::fromSecsSinceEpoch(epoch, Qt::LocalTime);
         QCOMPARE(stamp.time(), QTime(2, 30));
         QCOMPARE(DataMerge::secondsOf(stamp), double(epoch));
+    }
+}
+
+void TestStamps::repeatedHourEpochOfStamps()
+{
+    // Stamps every ten minutes from 01:00 summer time to 04:00 winter time
+    // on 2021-10-31 in Amsterdam (00:00 UTC is 1635638400): each keeps its
+    // own instant through the cache, whichever instant the cache met first.
+    QList<qint64> epochs;
+    for (qint64 epoch = 1635634800; epoch <= 1635649200; epoch += 600)
+        epochs.append(epoch);
+    for (bool const winterFirst : {false, true}) {
+        {
+            // Another zone drops what the cache held.
+            LocalZone other("Asia/Tokyo");
+            XmlValue::toSecs(QStringLiteral("2021-07-01 12:00:00"));
+        }
+        LocalZone local("Europe/Amsterdam");
+        QList<qint64> order = epochs;
+        if (winterFirst)
+            std::reverse(order.begin(), order.end());
+        for (qint64 const epoch : order) {
+            QDateTime const stamp = QDateTime::fromSecsSinceEpoch(epoch, Qt::LocalTime);
+            qint64 wall = 0;
+            LocalTimeOffsets::cachedEpochMSecs(
+                LocalTimeOffsets::wallMSecs(stamp.date().toJulianDay(), stamp.time().msecsSinceStartOfDay()), &wall);
+        }
+        for (qint64 const epoch : order) {
+            QDateTime const stamp = QDateTime::fromSecsSinceEpoch(epoch, Qt::LocalTime);
+            if (LocalTimeOffsets::epochMSecs(stamp) != epoch * 1000)
+                QFAIL(qPrintable(QStringLiteral("%1 (%2) read as %3")
+                                     .arg(stamp.toString(Qt::ISODate))
+                                     .arg(epoch)
+                                     .arg(LocalTimeOffsets::epochMSecs(stamp) / 1000)));
+        }
     }
 }
 
