@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -87,8 +88,25 @@ bool toBool(QStringView text)
 
 double toDouble(QStringView text)
 {
+    // A plain number ("-"? digits, a point, an exponent) is read from a
+    // narrow copy on the stack: the general reading makes a string first.
+    // Both round correctly, so they give the same value.
+    double value = 0;
+    char narrow[40];
+    const int size = int(text.size());
+    bool plain = size > 0 && size < int(sizeof narrow);
+    for (int i = 0; plain && i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        plain = (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == u'e' || c == u'E' || c == u'+';
+        narrow[i] = char(c);
+    }
+    if (plain) {
+        const auto result = std::from_chars(narrow, narrow + size, value);
+        plain = result.ec == std::errc() && result.ptr == narrow + size;
+    }
+    if (!plain)
+        value = text.toDouble();
     // "nan", "inf" and overflowing texts are no usable field value either.
-    double const value = text.toDouble();
     return std::isfinite(value) ? value : 0.0;
 }
 

@@ -463,7 +463,7 @@ protected:
 
     // Lets the record read its own element in place and keeps the parse
     // index right when the element changed the record's Id or key.
-    void parseInto(Record *record, QString const &name, QXmlStreamAttributes const &attributes)
+    void parseInto(Record *record, QString const &name, QXmlStreamAttributes &attributes)
     {
         const bool live = liveIndex();
         const int oldId = Derived::idOf(*record);
@@ -546,37 +546,37 @@ private:
         return true;
     }
 
-    void parseFlat(Record *record, QString const &name, QXmlStreamAttributes const &attributes)
+    // The start tag goes to the record at once, and its attributes are let go
+    // before the reader moves on: a copy still held then would make the
+    // reader copy its whole attribute table at the next token. A subtree that
+    // does not read to its end puts the record back as it was before, so a
+    // broken record gets nothing.
+    void parseFlat(Record *record, QString const &name, QXmlStreamAttributes &attributes)
     {
-        struct Tag
-        {
-            bool start;
-            QString name;
-            QXmlStreamAttributes attributes;
-        };
-        QVarLengthArray<Tag, 2> tags;
-        tags.append({true, name, attributes});
+        const Record before(*record);
+        bool ok = record->parseElement(name, attributes);
+        attributes = QXmlStreamAttributes();
         // The subtree ends at the end tag that closes the record element.
         int depth = 1;
         while (depth > 0) {
             reader->readNext();
-            if (reader->hasError())
-                return;
-            if (reader->isStartElement()) {
-                ++depth;
-                tags.append({true, reader->name().toString(), reader->attributes()});
-            } else if (reader->isEndElement()) {
-                --depth;
-                tags.append({false, reader->name().toString(), QXmlStreamAttributes()});
-            } else if (reader->atEnd()) {
+            if (reader->hasError()) {
+                *record = before;
                 return;
             }
-        }
-        for (Tag const &tag : tags) {
-            const bool ok = tag.start ? record->parseElement(tag.name, tag.attributes)
-                                      : record->parseEndElement(tag.name, tag.attributes);
-            if (!ok)
+            if (reader->isStartElement()) {
+                ++depth;
+                if (ok)
+                    ok = record->parseElement(reader->name().toString(), reader->attributes());
+            } else if (reader->isEndElement()) {
+                --depth;
+                // The closing tag is the record element's own: its name is at hand.
+                if (ok)
+                    ok = record->parseEndElement(depth == 0 ? name : reader->name().toString(), QXmlStreamAttributes());
+            } else if (reader->atEnd()) {
+                *record = before;
                 return;
+            }
         }
     }
 
@@ -598,18 +598,93 @@ private:
         bool hasKeys = false;
         // Nearly every Id and key is held once: no allocation for those.
         using Positions = QVarLengthArray<int, 1>;
-        QHash<int, Positions> byId;
+
+        // Ids to their positions in one open-addressed table: a hash node
+        // per record cost an allocation for each.
+        class IdTable
+        {
+        public:
+            void reserve(int count)
+            {
+                std::size_t capacity = 16;
+                while (capacity < std::size_t(qMax(0, count)) * 2)
+                    capacity *= 2;
+                if (capacity > m_slots.size())
+                    rehash(capacity);
+                m_lists.reserve(std::size_t(qMax(0, count)));
+            }
+            Positions const *find(int id) const
+            {
+                if (m_slots.empty())
+                    return nullptr;
+                for (std::size_t i = home(id);; i = (i + 1) & (m_slots.size() - 1)) {
+                    Slot const &slot = m_slots[i];
+                    if (slot.list < 0)
+                        return nullptr;
+                    if (slot.id == id)
+                        return &m_lists[std::size_t(slot.list)];
+                }
+            }
+            // Adds an empty entry for a new Id.
+            Positions &operator[](int id)
+            {
+                if ((m_lists.size() + 1) * 2 > m_slots.size())
+                    rehash(qMax<std::size_t>(16, m_slots.size() * 2));
+                for (std::size_t i = home(id);; i = (i + 1) & (m_slots.size() - 1)) {
+                    Slot &slot = m_slots[i];
+                    if (slot.list < 0) {
+                        slot.id = id;
+                        slot.list = int(m_lists.size());
+                        m_lists.emplace_back();
+                        return m_lists.back();
+                    }
+                    if (slot.id == id)
+                        return m_lists[std::size_t(slot.list)];
+                }
+            }
+
+        private:
+            struct Slot
+            {
+                int id = 0;
+                int list = -1;
+            };
+            // Fibonacci hashing: the top bits of the product, as Ids often
+            // come in runs.
+            std::size_t home(int id) const
+            {
+                return std::size_t((quint32(id) * 2654435769u) >> m_shift);
+            }
+            void rehash(std::size_t capacity)
+            {
+                std::vector<Slot> old(capacity);
+                old.swap(m_slots);
+                m_shift = 32;
+                for (std::size_t c = capacity; c > 1; c /= 2)
+                    --m_shift;
+                for (Slot const &slot : old) {
+                    if (slot.list < 0)
+                        continue;
+                    std::size_t i = home(slot.id);
+                    while (m_slots[i].list >= 0)
+                        i = (i + 1) & (capacity - 1);
+                    m_slots[i] = slot;
+                }
+            }
+
+            std::vector<Slot> m_slots;
+            std::vector<Positions> m_lists;
+            int m_shift = 32;
+        };
+
+        IdTable byId;
         QHash<Key, Positions> byKey;
 
         static int first(Positions const *positions)
         {
             return positions && !positions->isEmpty() ? positions->first() : -1;
         }
-        int firstId(int id) const
-        {
-            const auto it = byId.constFind(id);
-            return it == byId.constEnd() ? -1 : first(&it.value());
-        }
+        int firstId(int id) const { return first(byId.find(id)); }
         int firstKey(Key const &key) const
         {
             const auto it = byKey.constFind(key);

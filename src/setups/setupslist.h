@@ -19,7 +19,9 @@ public:
     bool parseElement(QString name, QXmlStreamAttributes attributes) override
     {
         const int before = this->items.size();
-        Base::parseElement(name, attributes);
+        // Handed on, not copied: a second holder of the reader's attributes
+        // makes the reader copy them at its next token.
+        Base::parseElement(name, std::move(attributes));
         dropHalfRead(before);
         return true;
     }

@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QHeaderView>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 QString attribute(QXmlStreamAttributes const &attributes, const char *name)
 {
@@ -55,6 +58,20 @@ void SettingsDialog::mergeLinks(Links &target, QString const &element)
     // A setup loaded again brings its links again: update the held ones.
     Links parsed;
     parsed.parseFrom(*this, element);
+    // The first setup loaded meets empty lists: the parsed links are taken
+    // as they are, without a copy each, unless an Id comes twice (the later
+    // one then updates the earlier, as below).
+    if (target.items.isEmpty()) {
+        std::vector<int> ids;
+        ids.reserve(std::size_t(parsed.items.size()));
+        for (auto const &record : qAsConst(parsed.items))
+            ids.push_back(record.Id);
+        std::sort(ids.begin(), ids.end());
+        if (std::adjacent_find(ids.begin(), ids.end()) == ids.end()) {
+            target.items = std::move(parsed.items);
+            return;
+        }
+    }
     // Positions of the held links by Id, taken once (the first of an Id
     // wins, as a lookup would find it).
     QHash<int, int> heldById;

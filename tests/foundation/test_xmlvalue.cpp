@@ -76,6 +76,18 @@ void TestXmlValue::decoding_data()
     QTest::newRow("negative overflow") << "-1e999" << 0 << false << 0.0;
     QTest::newRow("largest finite") << "1.7976931348623157e308" << 0 << false
                                     << std::numeric_limits<double>::max();
+    QTest::newRow("no leading digit") << ".5" << 0 << false << 0.5;
+    QTest::newRow("negative, no leading digit") << "-.5" << 0 << false << -0.5;
+    QTest::newRow("no digit after the point") << "5." << 0 << false << 5.0;
+    QTest::newRow("exponent") << "1E+5" << 0 << false << 100000.0;
+    QTest::newRow("negative exponent") << "25e-1" << 0 << false << 2.5;
+    QTest::newRow("exponent without digits") << "1e" << 0 << false << 0.0;
+    QTest::newRow("exponent sign only") << "1e+" << 0 << false << 0.0;
+    QTest::newRow("two numbers") << "1-2" << 0 << false << 0.0;
+    QTest::newRow("two points") << "1.2.3" << 0 << false << 0.0;
+    QTest::newRow("blank around") << " 2.5 " << 0 << false << 2.5;
+    QTest::newRow("smallest subnormal") << "4.9e-324" << 0 << false << std::numeric_limits<double>::denorm_min();
+    QTest::newRow("thirty digits") << "123456789012345678901234567890" << 0 << false << 1.2345678901234568e29;
 }
 
 void TestXmlValue::decoding()

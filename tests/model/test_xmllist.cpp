@@ -1,7 +1,10 @@
+#include "channel.h"
 #include "devicecategory.h"
 #include "parsetext.h"
 
 #include <QtTest>
+
+#include <limits>
 
 namespace {
 
@@ -50,6 +53,9 @@ private Q_SLOTS:
     void copiesDoNotShareRecords();
     void nestedRecordElementsAreTaken();
     void truncatedReplyKeepsEarlierRecords();
+    void heldRecordKeepsValuesWhenItsElementBreaks_data();
+    void heldRecordKeepsValuesWhenItsElementBreaks();
+    void parseIndexFindsEveryId();
     void directReadingMatchesExtractedCopies_data();
     void directReadingMatchesExtractedCopies();
     void listedRecordsStillParse();
@@ -395,6 +401,67 @@ void TestXmlList::truncatedReplyKeepsEarlierRecords()
     QCOMPARE(list.names(), QStringList({"a"}));
     QVERIFY(!parseText(list, QStringLiteral("not xml")));
     QCOMPARE(list.items.size(), 1);
+}
+
+void TestXmlList::heldRecordKeepsValuesWhenItsElementBreaks_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::newRow("wrong end tag") << "<DeviceCategories><DeviceCategory Id=\"2\" Name=\"b\" Description=\"lost\" "
+                                      "IsNode=\"1\"><x></DeviceCategory></DeviceCategories>";
+    QTest::newRow("cut inside") << "<DeviceCategories><DeviceCategory Id=\"2\" Name=\"b\" Description=\"lost\" "
+                                   "IsNode=\"1\"><Inner>";
+    QTest::newRow("cut before its end tag")
+        << "<DeviceCategories><DeviceCategory Id=\"2\" Name=\"b\" Description=\"lost\" IsNode=\"1\">";
+}
+
+void TestXmlList::heldRecordKeepsValuesWhenItsElementBreaks()
+{
+    QFETCH(QString, document);
+    DeviceCategories list;
+    DeviceCategory *held = list.add(2, QStringLiteral("b"));
+    held->Description = QStringLiteral("kept");
+    QVERIFY(!parseText(list, document));
+    QCOMPARE(list.items.size(), 1);
+    QCOMPARE(list.deviceCategoryWithId(2), held);
+    QCOMPARE(held->Description, QStringLiteral("kept"));
+    QVERIFY(!held->IsNode);
+}
+
+void TestXmlList::parseIndexFindsEveryId()
+{
+    // Ids far apart, negative and at the ends of the range, alike in their
+    // low bits: every one is found again when the reply comes a second time.
+    QList<int> ids = {0, -1, 1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+    for (int i = 1; i <= 3000; ++i)
+        ids.append(i * 65536);
+    for (int i = 1; i <= 500; ++i)
+        ids.append(-7 * i);
+    auto reply = [&](QString const &unit) {
+        QString text = QStringLiteral("<Channels>");
+        for (int id : qAsConst(ids))
+            text += QStringLiteral("<Channel Id=\"%1\" Name=\"c%1\" Unit=\"%2\"></Channel>").arg(id).arg(unit);
+        return text + QStringLiteral("</Channels>");
+    };
+    Channels list;
+    QVERIFY(parseText(list, reply(QStringLiteral("mm"))));
+    QCOMPARE(list.ids(), ids);
+    QList<Channel *> pointers;
+    for (int i = 0; i < list.items.size(); ++i)
+        pointers.append(list.channel(i));
+    QVERIFY(parseText(list, reply(QStringLiteral("um"))));
+    QCOMPARE(list.ids(), ids);
+    for (int i = 0; i < ids.size(); ++i) {
+        QCOMPARE(list.channel(i), pointers.at(i));
+        QCOMPARE(list.channel(i)->Unit, QStringLiteral("um"));
+        QCOMPARE(list.channel(i)->Name, QStringLiteral("c%1").arg(ids.at(i)));
+    }
+    // A repeated Id in one reply updates its first record.
+    QVERIFY(parseText(list, QStringLiteral("<Channels><Channel Id=\"196608\" Unit=\"a\"></Channel>"
+                                           "<Channel Id=\"196608\" Unit=\"b\"></Channel><Channel Id=\"5\"></Channel>"
+                                           "</Channels>")));
+    QCOMPARE(list.items.size(), ids.size() + 1);
+    QCOMPARE(list.channelWithId(3 * 65536)->Unit, QStringLiteral("b"));
+    QCOMPARE(list.items.last().Id, 5);
 }
 
 void TestXmlList::directReadingMatchesExtractedCopies_data()

@@ -53,6 +53,7 @@ private slots:
     void bodyGoesToFirstMarkerInJoinOrder();
     void setupRequests();
     void setupLoadedTwiceHoldsLinksOnce();
+    void firstLinksReplyWithRepeatedIds();
     void lateReplyOfAnotherSetupDropped();
     void prologueVariantsJoin_data();
     void prologueVariantsJoin();
@@ -404,6 +405,34 @@ void TestSettingsDialog::createdAndRemovedRecords()
                                          reply("UsersGetWithId", "<User Id=\"6\" Username=\"x\"></User>")}));
     QCOMPARE(store->users.size(), 1);
     QCOMPARE(store->users.userWithId(5)->FirstName, QStringLiteral("F"));
+}
+
+void TestSettingsDialog::firstLinksReplyWithRepeatedIds()
+{
+    // Empty lists take a reply's links as they come, but an Id that comes
+    // twice still gives one link with the later values.
+    StoreFixture f;
+    auto store = f.store(false);
+    QVERIFY(store->parseCombinedReplies(
+        {reply("SetupGatewaysGet", "<SetupGateways><SetupGateway Id=\"81\" SetupDeviceId=\"71\"></SetupGateway>"
+                                   "<SetupGateway Id=\"84\" SetupDeviceId=\"73\"></SetupGateway>"
+                                   "<SetupGateway Id=\"81\" SetupDeviceId=\"75\"></SetupGateway></SetupGateways>"),
+         reply("SetupNodesGet", "<SetupNodes><SetupNode Id=\"82\" SetupDeviceId=\"72\" SetupGatewayId=\"81\"></SetupNode>"
+                                "<SetupNode Id=\"85\" SetupDeviceId=\"74\" SetupGatewayId=\"84\"></SetupNode></SetupNodes>")}));
+    QCOMPARE(store->setupGateways.size(), 2);
+    QCOMPARE(store->setupGateways.setupGatewayWithId(81)->SetupDeviceId, 75);
+    QCOMPARE(store->setupGateways.setupGatewayWithId(84)->SetupDeviceId, 73);
+    QCOMPARE(store->setupNodes.size(), 2);
+    SetupGateway *held = store->setupGateways.setupGatewayWithId(84);
+
+    // The next reply updates the held links in place and adds the new one.
+    QVERIFY(store->parseCombinedReplies(
+        {reply("SetupGatewaysGet", "<SetupGateways><SetupGateway Id=\"84\" SetupDeviceId=\"76\"></SetupGateway>"
+                                   "<SetupGateway Id=\"86\" SetupDeviceId=\"77\"></SetupGateway></SetupGateways>")}));
+    QCOMPARE(store->setupGateways.size(), 3);
+    QCOMPARE(store->setupGateways.setupGatewayWithId(84), held);
+    QCOMPARE(held->SetupDeviceId, 76);
+    QCOMPARE(store->setupGateways.setupGatewayWithId(86)->SetupDeviceId, 77);
 }
 
 void TestSettingsDialog::setupRemovalCascade()
