@@ -45,16 +45,16 @@ void WaitCursor::release(Ticket ticket)
 
 void WaitCursor::release(QNetworkReply const *reply)
 {
-    auto it = m_replies.find(reply);
-    if (it == m_replies.end())
-        return;
-    Ticket const ticket = it.value();
-    m_replies.erase(it);
-    release(ticket);
+    releaseHolder(reply);
 }
 
 // Only the address is used: the reply is half gone.
 void WaitCursor::replyDestroyed(QObject *reply)
+{
+    releaseHolder(reply);
+}
+
+void WaitCursor::releaseHolder(QObject const *reply)
 {
     auto it = m_replies.find(reply);
     if (it == m_replies.end())

@@ -36,6 +36,7 @@ public:
 
 private:
     void replyDestroyed(QObject *reply);
+    void releaseHolder(QObject const *reply);
     void restore();
 
     QSet<Ticket> m_tickets;
