@@ -6,6 +6,8 @@
 #include "gatewaycommandsmodel.h"
 #include "logmodel.h"
 
+#include "../foundation/benchzones.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -284,8 +286,5 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksInBothZones(argc, argv);
 }
