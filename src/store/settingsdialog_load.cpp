@@ -1,5 +1,6 @@
 #include "settingsdialog.h"
 
+#include "joinedreplies.h"
 #include "prompt.h"
 
 #include <QBuffer>
@@ -7,7 +8,6 @@
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <cctype>
 #include <cstring>
 
 // Join order, which is also the order in which the markers are tested.
@@ -410,55 +410,7 @@ int SettingsDialog::markedSlot(QByteArray const &body, bool catalogue)
 
 QByteArray SettingsDialog::joinReplies(QList<QByteArray> const &bodies)
 {
-    static const QByteArray declaration = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
-    static const QByteArray root = QByteArrayLiteral("<QuorvaneReply>");
-    static const QByteArray rootEnd = QByteArrayLiteral("</QuorvaneReply>");
-    static const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
-
-    // Each body's part is found first and the document copied together once:
-    // replies of tens of megabytes are not copied again per step.
-    struct Part
-    {
-        int from;
-        int to;
-    };
-    QVector<Part> parts;
-    parts.reserve(bodies.size());
-    qsizetype total = declaration.size() + root.size() + rootEnd.size();
-    for (QByteArray const &body : bodies) {
-        // Whatever stands before the root (a BOM, a declaration in any
-        // spelling, blanks) goes; so does the root around the wrappers.
-        int from = 0;
-        const int start = body.indexOf(root);
-        if (start >= 0)
-            from = start + root.size();
-        else if (body.startsWith(bom))
-            from = bom.size();
-        if (start < 0) {
-            int first = from;
-            while (first < body.size() && std::isspace(static_cast<unsigned char>(body.at(first))))
-                ++first;
-            if (body.mid(first, 5) == "<?xml") {
-                const int end = body.indexOf("?>", from);
-                if (end >= 0)
-                    from = end + 2;
-            }
-        }
-        int to = body.size();
-        const int end = body.lastIndexOf(rootEnd);
-        if (end >= from)
-            to = end;
-        parts.append({from, to});
-        total += to - from;
-    }
-    QByteArray document;
-    document.reserve(int(total));
-    document += declaration;
-    document += root;
-    for (int i = 0; i < bodies.size(); ++i)
-        document.append(bodies.at(i).constData() + parts.at(i).from, parts.at(i).to - parts.at(i).from);
-    document += rootEnd;
-    return document;
+    return JoinedReplies(bodies).joined();
 }
 
 bool SettingsDialog::joinAndParse(bool catalogue)
@@ -466,10 +418,10 @@ bool SettingsDialog::joinAndParse(bool catalogue)
     QList<QByteArray> bodies;
     for (Slot const &slot : catalogue ? catalogueSlots() : setupSlots())
         bodies.append(this->*slot.reply);
-    const QByteArray document = joinReplies(bodies);
+    JoinedReplies document(bodies);
 
     m_parsingCatalogue = catalogue;
-    const bool ok = parseDocument(document);
+    const bool ok = parse(&document);
     m_parsingCatalogue = false;
 
     if (catalogue) {
@@ -511,7 +463,8 @@ bool SettingsDialog::parseDocument(QByteArray const &document)
 bool SettingsDialog::parseCombinedReplies(QList<QByteArray> const &bodies)
 {
     ++m_busy;
-    const bool ok = parseDocument(joinReplies(bodies));
+    JoinedReplies document(bodies);
+    const bool ok = parse(&document);
     --m_busy;
     drainWaiting();
     return ok;
