@@ -45,7 +45,6 @@ void SettingsDialog::deviceCategoriesWidgetUpdate()
 
     SettingsPage page(m_deviceCategoriesListWidget, m_deviceCategoriesSearchLineEdit);
     const QStringList words = page.words();
-    page.begin();
     for (DeviceCategory const &category : qAsConst(deviceCategories.items))
         if (SettingsPage::matches(words, {category.Name, category.Description}))
             page.add(category.Id, category.Name);

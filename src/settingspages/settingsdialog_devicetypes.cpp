@@ -80,7 +80,6 @@ void SettingsDialog::deviceTypesWidgetUpdate()
 
     SettingsPage page(m_deviceTypesListWidget, m_deviceTypesSearchLineEdit);
     const QStringList words = page.words();
-    page.begin();
     // A field not searched stands as an empty text: no search word is empty,
     // so it matches none.
     const QString none;

@@ -51,7 +51,6 @@ void SettingsDialog::plantTypesWidgetUpdate()
     m_plantTypesRemoveToolButton->setEnabled(permissions.hasRemoveAccessForAll(rightsType));
     SettingsPage page(m_plantTypesListWidget, m_plantTypesSearchLineEdit);
     const QStringList words = page.words();
-    page.begin();
     for (PlantType const &type : qAsConst(plantTypes.items))
         if (SettingsPage::matches(words, {type.CommonName, type.ScientificName}))
             page.add(type.Id, plantTypeLabel(type.CommonName, type.ScientificName));

@@ -64,7 +64,6 @@ void SettingsDialog::setupsWidgetUpdate()
     const PageRights rights(permissions, rightsTypes);
     SettingsPage page(m_setupsListWidget, m_setupsSearchLineEdit);
     const QStringList words = page.words();
-    page.begin();
     for (Setup const &setup : qAsConst(setups.items)) {
         if (!SettingsPage::matches(words, {setup.Name, setup.Description}))
             continue;

@@ -51,7 +51,6 @@ QStringList SettingsDialog::usersUrls(QString const &path) const
 void SettingsDialog::usersListWidgetUpdate()
 {
     SettingsPage page(m_usersListWidget, m_usersSearchLineEdit);
-    page.begin();
     usersPropertiesClear();
     const QStringList words = page.words();
     for (User const &user : qAsConst(users.items))

@@ -91,8 +91,41 @@ bool SettingsPage::matches(QStringList const &words, QStringList const &fields)
     return matchesAll(words, fields);
 }
 
+namespace {
+// The collation ranks of the texts a list showed when it was last sorted
+// in full, kept with the list. A search keystroke mostly lists some of
+// them again: those are put in order by their ranks, without a key or a
+// locale-aware compare per text. It also tells whether the list's items
+// may be rewritten by the next rebuild, and in which order the list keeps
+// itself sorted.
+class ListOrder : public QObject
+{
+public:
+    explicit ListOrder(QObject *list) : QObject(list) { setObjectName(objectNameOfAll()); }
+    static QString objectNameOfAll() { return QStringLiteral("quorvaneListOrder"); }
+
+    static ListOrder *of(QListWidget *list, bool create)
+    {
+        auto *order = dynamic_cast<ListOrder *>(
+            list->findChild<QObject *>(objectNameOfAll(), Qt::FindDirectChildrenOnly));
+        if (!order && create)
+            order = new ListOrder(list);
+        return order;
+    }
+
+    QString collation;
+    QHash<QString, int> ranks;
+    // Set by a rebuild that left only texts and ids on the items.
+    bool rewritable = false;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
+};
+}
+
 void SettingsPage::begin()
 {
+    m_begun = true;
+    if (ListOrder *order = ListOrder::of(m_list, false))
+        order->rewritable = false;
     const QSignalBlocker blocker(m_list);
     m_list->setSortingEnabled(false);
     m_list->clear();
@@ -113,29 +146,12 @@ void SettingsPage::add(int id, QString const &text)
     m_added.append(Entry{id, text});
 }
 
-namespace {
-// The collation ranks of the texts a list showed when it was last sorted
-// in full, kept with the list. A search keystroke mostly lists some of
-// them again: those are put in order by their ranks, without a key or a
-// locale-aware compare per text.
-class ListOrder : public QObject
-{
-public:
-    explicit ListOrder(QObject *list) : QObject(list) { setObjectName(objectNameOfAll()); }
-    static QString objectNameOfAll() { return QStringLiteral("quorvaneListOrder"); }
-
-    QString collation;
-    QHash<QString, int> ranks;
-};
-}
-
 void SettingsPage::sortAdded(bool ascending)
 {
     const int count = m_added.size();
     // The list compares texts as the system's locale collates them.
     const QLocale locale = QLocale::system().collation();
-    auto *order = dynamic_cast<ListOrder *>(
-        m_list->findChild<QObject *>(ListOrder::objectNameOfAll(), Qt::FindDirectChildrenOnly));
+    ListOrder *order = ListOrder::of(m_list, false);
     std::vector<int> ranks(static_cast<size_t>(count), 0);
     bool known = order && order->collation == locale.name();
     for (int i = 0; known && i < count; ++i) {
@@ -195,6 +211,8 @@ void SettingsPage::sortAdded(bool ascending)
 
 QListWidgetItem *SettingsPage::end(bool ascending, int currentId)
 {
+    if (!m_begun)
+        return rewrite(ascending, currentId);
     const QSignalBlocker blocker(m_list);
     const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
     if (!m_added.isEmpty()) {
@@ -204,42 +222,104 @@ QListWidgetItem *SettingsPage::end(bool ascending, int currentId)
         if (!othersListed)
             m_list->sortItems(order);
         m_list->setSortingEnabled(false);
-        // One insertion of all rows: the view hears of them once, not once
-        // per item.
-        QStringList texts;
-        texts.reserve(m_added.size());
-        for (Entry const &entry : qAsConst(m_added))
-            texts.append(entry.text);
-        const int first = m_list->count();
-        m_list->addItems(texts);
-        {
-            // The id is no shown data: nobody needs a change signal per row.
-            const QSignalBlocker modelBlocker(m_list->model());
-            for (int i = 0; i < m_added.size(); ++i)
-                m_list->item(first + i)->setData(IdRole, m_added.at(i).id);
-        }
+        appendAdded(0);
         m_list->setSortingEnabled(true);
-        if (othersListed) {
-            m_list->sortItems(order);
-        } else {
-            // The rows are the entries' order: the current one is found
-            // without reading every item back.
-            QListWidgetItem *current = nullptr;
-            for (int i = 0; i < m_added.size() && currentId != -1; ++i)
-                if (m_added.at(i).id == currentId) {
-                    current = m_list->item(i);
-                    break;
-                }
-            m_added.clear();
-            m_list->setCurrentItem(current);
-            return current;
-        }
+        if (!othersListed)
+            return makeAddedCurrent(currentId);
+        m_list->sortItems(order);
         m_added.clear();
     } else {
         m_list->setSortingEnabled(true);
         m_list->sortItems(order);
     }
     QListWidgetItem *current = currentId == -1 ? nullptr : itemWithId(currentId);
+    m_list->setCurrentItem(current);
+    return current;
+}
+
+QListWidgetItem *SettingsPage::rewrite(bool ascending, int currentId)
+{
+    const QSignalBlocker blocker(m_list);
+    const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    sortAdded(ascending);
+    ListOrder *state = ListOrder::of(m_list, true);
+    m_list->setSortingEnabled(false);
+    if (!state->rewritable || state->sortOrder != order) {
+        // Items of another kind of rebuild may carry more than a text and an
+        // id, and the list must learn the new order: start empty, where
+        // sorting costs nothing.
+        m_list->clear();
+        m_list->sortItems(order);
+        state->sortOrder = order;
+        state->rewritable = true;
+    }
+    QAbstractItemModel *model = m_list->model();
+    const int wanted = m_added.size();
+    // Surplus rows leave from the front, where the list moves nothing for
+    // each row it drops.
+    if (m_list->count() > wanted)
+        model->removeRows(0, m_list->count() - wanted);
+    const int kept = m_list->count();
+    int first = -1;
+    int last = -1;
+    {
+        // One change signal for all rewritten rows below, not one per row.
+        const QSignalBlocker modelBlocker(model);
+        for (int row = 0; row < kept; ++row) {
+            Entry const &entry = m_added.at(row);
+            QListWidgetItem *item = m_list->item(row);
+            bool changed = false;
+            if (item->text() != entry.text) {
+                item->setText(entry.text);
+                changed = true;
+            }
+            if (id(item) != entry.id) {
+                item->setData(IdRole, entry.id);
+                changed = true;
+            }
+            if (changed) {
+                if (first < 0)
+                    first = row;
+                last = row;
+            }
+        }
+    }
+    if (first >= 0)
+        emit model->dataChanged(model->index(first, 0), model->index(last, 0));
+    appendAdded(kept);
+    m_list->setSortingEnabled(true);
+    return makeAddedCurrent(currentId);
+}
+
+void SettingsPage::appendAdded(int from)
+{
+    if (from >= m_added.size())
+        return;
+    // One insertion of all rows: the view hears of them once, not once per
+    // item.
+    QStringList texts;
+    texts.reserve(m_added.size() - from);
+    for (int i = from; i < m_added.size(); ++i)
+        texts.append(m_added.at(i).text);
+    const int first = m_list->count();
+    m_list->addItems(texts);
+    // The id is no shown data: nobody needs a change signal per row.
+    const QSignalBlocker modelBlocker(m_list->model());
+    for (int i = from; i < m_added.size(); ++i)
+        m_list->item(first + i - from)->setData(IdRole, m_added.at(i).id);
+}
+
+QListWidgetItem *SettingsPage::makeAddedCurrent(int currentId)
+{
+    // The rows are the entries' order: the current one is found without
+    // reading every item back.
+    QListWidgetItem *current = nullptr;
+    for (int i = 0; i < m_added.size() && currentId != -1; ++i)
+        if (m_added.at(i).id == currentId) {
+            current = m_list->item(i);
+            break;
+        }
+    m_added.clear();
     m_list->setCurrentItem(current);
     return current;
 }

@@ -30,12 +30,17 @@ class QToolButton;
 //
 //   SettingsPage page(m_fooListWidget, m_fooSearchLineEdit);
 //   const QStringList words = page.words();
-//   page.begin();
 //   for (Foo &foo : foos.items)
 //       if (SettingsPage::matches(words, {foo.Name, foo.Description}))
-//           page.append(foo.Id, foo.Name);
+//           page.add(foo.Id, foo.Name);
 //   if (QListWidgetItem *item = page.end(ascending, fooCurrent ? fooCurrent->Id : -1))
 //       fooItemClicked(item);
+//
+// Rebuilt so, the list keeps its items from one rebuild to the next and only
+// rewrites the rows that differ: a search keystroke in a long list then
+// neither frees nor allocates an item per listed object. A page that sets
+// more on its items than text and id (colours, icons) empties the list with
+// begin() and fills it with append() instead.
 //
 // Items are looked up by SettingsPage::id(item), never by their text, so two
 // objects of one name are each their own item. The list's signals are
@@ -65,6 +70,8 @@ public:
     QListWidgetItem *end(bool ascending, int currentId);
     // Like append(), but the item joins the list only in end(), already in
     // its sorted place: far cheaper for long lists than sorting the view.
+    // Without begin(), end() shows exactly the added objects and reuses the
+    // items the list holds from its last such rebuild.
     void add(int id, QString const &text);
 
     // The id an item carries; -1 for none.
@@ -111,10 +118,18 @@ public:
 private:
     // Puts the added entries in the order the list shows them.
     void sortAdded(bool ascending);
+    // end() without begin(): the list's rows become the added entries.
+    QListWidgetItem *rewrite(bool ascending, int currentId);
+    // Appends the added entries from the given one on as rows.
+    void appendAdded(int from);
+    // Forgets the added entries, which are the list's rows, making the one
+    // of currentId current.
+    QListWidgetItem *makeAddedCurrent(int currentId);
 
     QListWidget *m_list;
     QLineEdit *m_search;
     QVector<Entry> m_added;
+    bool m_begun = false;
 };
 // Moved as plain bytes when a long list of them grows.
 Q_DECLARE_TYPEINFO(SettingsPage::Entry, Q_MOVABLE_TYPE);

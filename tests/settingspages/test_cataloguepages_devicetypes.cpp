@@ -1,4 +1,5 @@
 #include "cataloguefixture.h"
+#include "settingspage.h"
 
 // Device types page and its channel pane.
 namespace {
@@ -71,6 +72,7 @@ private slots:
     void dataTypeChange();
     void unknownDataTypeEmptyCombo();
     void createdTypeAndChannelSelected();
+    void searchAfterRenameRemoveAdd();
     void renderPage();
 };
 
@@ -416,6 +418,69 @@ void TestCataloguePagesDeviceTypes::createdTypeAndChannelSelected()
                                         "<Channel Id=\"81\" Name=\"New\" DeviceTypeId=\"8\" DataTypeId=\"1\"></Channel>")}));
     QCOMPARE(p.child<QListWidget>("m_deviceChannelsListWidget")->currentItem()->text(), QStringLiteral("New"));
     QCOMPARE(p.child<QLabel>("m_deviceChannelsIdLabel")->text(), QStringLiteral("Id: 81"));
+}
+
+// The list keeps its items from one search keystroke to the next: after a
+// rename, a removal and an addition every row still shows its own type, and
+// only the current one is selected.
+void TestCataloguePagesDeviceTypes::searchAfterRenameRemoveAdd()
+{
+    Page p;
+    auto *list = p.child<QListWidget>("m_deviceTypesListWidget");
+    auto *idLabel = p.child<QLabel>("m_deviceTypesIdLabel");
+    const auto rows = [list] {
+        QStringList result;
+        for (int i = 0; i < list->count(); ++i)
+            result << QString::number(SettingsPage::id(list->item(i))) + QLatin1Char('=') + list->item(i)->text();
+        return result;
+    };
+    const auto selected = [list] {
+        QStringList result;
+        for (QListWidgetItem *item : list->selectedItems())
+            result << item->text();
+        return result;
+    };
+    p.select("m_deviceTypesListWidget", QStringLiteral("Alpha"));
+    p.type("m_deviceTypesSearchLineEdit", QStringLiteral("a"));
+    QCOMPARE(rows(), (QStringList{"5=Alpha", "6=Beta"}));
+
+    p.type("m_deviceTypesNameLineEdit", QStringLiteral("Zulu"));
+    QCOMPARE(rows(), (QStringList{"6=Beta", "5=Zulu"}));
+    p.type("m_deviceTypesSearchLineEdit", QStringLiteral("zu"));
+    QCOMPARE(rows(), (QStringList{"5=Zulu"}));
+    QCOMPARE(idLabel->text(), QStringLiteral("Id: 5"));
+
+    QVERIFY(p.parse({PageFixture::reply("DeviceTypesDeleteWithId", "<DeviceType Id=\"6\"></DeviceType>")}));
+    p.type("m_deviceTypesSearchLineEdit", QString());
+    QCOMPARE(rows(), (QStringList{"5=Zulu"}));
+    QCOMPARE(selected(), QStringList{"Zulu"});
+
+    QVERIFY(p.parse({PageFixture::reply("DeviceTypesPost",
+                                        "<DeviceType Id=\"8\" Name=\"Gamma\" DeviceCategoryId=\"3\"></DeviceType>")}));
+    QCOMPARE(rows(), (QStringList{"8=Gamma", "5=Zulu"}));
+    QCOMPARE(idLabel->text(), QStringLiteral("Id: 8"));
+
+    // The current type searched away: nothing current, nothing selected.
+    p.type("m_deviceTypesSearchLineEdit", QStringLiteral("ul"));
+    QCOMPARE(rows(), (QStringList{"5=Zulu"}));
+    QCOMPARE(list->currentItem(), nullptr);
+    QCOMPARE(selected(), QStringList{});
+    QCOMPARE(idLabel->text(), QStringLiteral("Id:"));
+    QCOMPARE(p.child<QLineEdit>("m_deviceTypesNameLineEdit")->text(), QString());
+
+    p.type("m_deviceTypesSearchLineEdit", QString());
+    QCOMPARE(rows(), (QStringList{"8=Gamma", "5=Zulu"}));
+    QCOMPARE(selected(), QStringList{"Gamma"});
+    QCOMPARE(idLabel->text(), QStringLiteral("Id: 8"));
+    QCOMPARE(p.child<QLineEdit>("m_deviceTypesNameLineEdit")->text(), QStringLiteral("Gamma"));
+
+    // Descending, then a rename: the list keeps that order itself.
+    p.action("m_deviceTypesSortAndFilterToolButton", QStringLiteral("   Descending"))->trigger();
+    QCOMPARE(rows(), (QStringList{"5=Zulu", "8=Gamma"}));
+    p.type("m_deviceTypesNameLineEdit", QStringLiteral("Beta"));
+    QCOMPARE(rows(), (QStringList{"5=Zulu", "8=Beta"}));
+    p.type("m_deviceTypesNameLineEdit", QStringLiteral("Zz"));
+    QCOMPARE(rows(), (QStringList{"8=Zz", "5=Zulu"}));
 }
 
 void TestCataloguePagesDeviceTypes::renderPage()

@@ -5,6 +5,8 @@
 #include "user.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -29,6 +31,9 @@ private slots:
     void addedItemsSortedAsTheList_data();
     void addedItemsSortedAsTheList();
     void rebuildsOfOneListSortedAsTheList();
+    void reusedItemsKeepNothingStale_data();
+    void reusedItemsKeepNothingStale();
+    void appendedItemsNotReused();
     void showKeepingCursor();
     void pendOnce();
     void menuEntries();
@@ -265,6 +270,133 @@ void TestPagePattern::rebuildsOfOneListSortedAsTheList()
             QCOMPARE(texts.value(SettingsPage::id(list.item(row))), rows.last());
         }
         QVERIFY2(rows == sortedByTheList(listed, step.ascending), qPrintable(QString::number(s) + ": " + rows.join('|')));
+    }
+}
+
+namespace {
+struct Listed
+{
+    int id;
+    QString text;
+};
+using ListedRows = QList<Listed>;
+
+ListedRows rowsOf(QListWidget const &list)
+{
+    ListedRows rows;
+    for (int row = 0; row < list.count(); ++row)
+        rows.append({SettingsPage::id(list.item(row)), list.item(row)->text()});
+    return rows;
+}
+
+QString show(ListedRows const &rows)
+{
+    QStringList parts;
+    for (Listed const &r : rows)
+        parts << QString::number(r.id) + QLatin1Char('=') + r.text;
+    return parts.join(QLatin1Char('|'));
+}
+}
+Q_DECLARE_METATYPE(ListedRows)
+
+void TestPagePattern::reusedItemsKeepNothingStale_data()
+{
+    // Each case: a first rebuild with id 2 current, then a second rebuild
+    // of the same list; what the second shows.
+    QTest::addColumn<ListedRows>("first");
+    QTest::addColumn<ListedRows>("second");
+    QTest::addColumn<bool>("ascending");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<ListedRows>("expected");
+    const ListedRows abc{{1, "Alpha"}, {2, "Beta"}, {3, "Gamma"}};
+    QTest::newRow("same rows") << abc << abc << true << 2 << ListedRows{{1, "Alpha"}, {2, "Beta"}, {3, "Gamma"}};
+    QTest::newRow("one renamed") << abc << ListedRows{{1, "Alpha"}, {2, "Zeta"}, {3, "Gamma"}} << true << 2
+                                 << ListedRows{{1, "Alpha"}, {3, "Gamma"}, {2, "Zeta"}};
+    QTest::newRow("first gone") << abc << ListedRows{{2, "Beta"}, {3, "Gamma"}} << true << 2
+                                << ListedRows{{2, "Beta"}, {3, "Gamma"}};
+    QTest::newRow("last gone") << abc << ListedRows{{1, "Alpha"}, {2, "Beta"}} << true << 2
+                               << ListedRows{{1, "Alpha"}, {2, "Beta"}};
+    QTest::newRow("current gone, same count") << abc << ListedRows{{1, "Alpha"}, {4, "Beta"}, {3, "Gamma"}} << true
+                                              << 2 << ListedRows{{1, "Alpha"}, {4, "Beta"}, {3, "Gamma"}};
+    QTest::newRow("added in between") << abc << ListedRows{{1, "Alpha"}, {5, "Delta"}, {2, "Beta"}, {3, "Gamma"}}
+                                      << true << 2
+                                      << ListedRows{{1, "Alpha"}, {2, "Beta"}, {5, "Delta"}, {3, "Gamma"}};
+    QTest::newRow("all new") << abc << ListedRows{{7, "Kappa"}, {8, "Iota"}} << true << 2
+                             << ListedRows{{8, "Iota"}, {7, "Kappa"}};
+    QTest::newRow("emptied") << abc << ListedRows{} << true << 2 << ListedRows{};
+    QTest::newRow("twin names, ids move") << ListedRows{{1, "Twin"}, {2, "Twin"}}
+                                          << ListedRows{{2, "Twin"}, {3, "Twin"}} << true << 2
+                                          << ListedRows{{2, "Twin"}, {3, "Twin"}};
+    QTest::newRow("order reversed") << abc << abc << false << 2
+                                    << ListedRows{{3, "Gamma"}, {2, "Beta"}, {1, "Alpha"}};
+}
+
+// A list rebuilt without begin() keeps its items and rewrites them; each
+// row must show its own object, and only the current one is selected.
+void TestPagePattern::reusedItemsKeepNothingStale()
+{
+    QFETCH(ListedRows, first);
+    QFETCH(ListedRows, second);
+    QFETCH(bool, ascending);
+    QFETCH(int, current);
+    QFETCH(ListedRows, expected);
+    QListWidget list;
+    {
+        SettingsPage page(&list);
+        for (Listed const &r : first)
+            page.add(r.id, r.text);
+        QVERIFY(page.end(true, 2));
+    }
+    int changes = 0;
+    connect(&list, &QListWidget::currentItemChanged, this, [&changes] { ++changes; });
+    SettingsPage page(&list);
+    for (Listed const &r : second)
+        page.add(r.id, r.text);
+    QListWidgetItem *item = page.end(ascending, current);
+    QCOMPARE(show(rowsOf(list)), show(expected));
+    bool listed = false;
+    for (Listed const &r : expected)
+        listed = listed || r.id == current;
+    if (listed) {
+        QVERIFY(item);
+        QCOMPARE(SettingsPage::id(item), current);
+        QCOMPARE(list.currentItem(), item);
+        QCOMPARE(list.selectedItems(), QList<QListWidgetItem *>{item});
+    } else {
+        QCOMPARE(item, nullptr);
+        QCOMPARE(list.currentItem(), nullptr);
+        QVERIFY(list.selectedItems().isEmpty());
+    }
+    // The page runs its selection itself.
+    QCOMPARE(changes, 0);
+    QCOMPARE(page.itemWithId(current), item);
+    // The list keeps itself sorted in the new order when a text changes.
+    if (list.count() > 1) {
+        const QString last = ascending ? QStringLiteral("zzz") : QStringLiteral("A");
+        list.item(0)->setText(last);
+        QCOMPARE(list.item(list.count() - 1)->text(), last);
+    }
+}
+
+// Items filled by append() may carry more than text and id: a later
+// rebuild by add() makes fresh ones.
+void TestPagePattern::appendedItemsNotReused()
+{
+    QListWidget list;
+    {
+        SettingsPage page(&list);
+        page.begin();
+        page.append(1, QStringLiteral("Alpha"))->setForeground(Qt::red);
+        page.append(2, QStringLiteral("Beta"))->setIcon(QIcon(QPixmap(4, 4)));
+    }
+    SettingsPage page(&list);
+    page.add(1, QStringLiteral("Alpha"));
+    page.add(2, QStringLiteral("Beta"));
+    page.end(true, -1);
+    QCOMPARE(show(rowsOf(list)), QStringLiteral("1=Alpha|2=Beta"));
+    for (int row = 0; row < list.count(); ++row) {
+        QVERIFY(!list.item(row)->data(Qt::ForegroundRole).isValid());
+        QVERIFY(list.item(row)->icon().isNull());
     }
 }
 
