@@ -42,6 +42,7 @@ public:
         Command *command = info->create(dateTime, deviceId);
         m_commands.append(command);
         m_orders.append(order);
+        m_devices.append(deviceId);
         m_byKey.insert(key, command);
         return command;
     }
@@ -70,6 +71,12 @@ public:
     qint64 order(int position) const
     {
         return position >= 0 && position < m_orders.size() ? m_orders.at(position) : 0;
+    }
+    // The device of the command at a position; -1 outside the list. Kept
+    // beside the list so that filters read no command.
+    int deviceId(int position) const
+    {
+        return position >= 0 && position < m_devices.size() ? m_devices.at(position) : -1;
     }
 
     // Merges a kind element of a command list or of the answer to a new
@@ -142,6 +149,7 @@ public:
         int const position = m_commands.indexOf(held);
         m_commands.removeAt(position);
         m_orders.remove(position);
+        m_devices.remove(position);
         delete held;
     }
 
@@ -150,6 +158,7 @@ public:
         qDeleteAll(m_commands);
         m_commands.clear();
         m_orders.clear();
+        m_devices.clear();
         m_byKey.clear();
         earliestDateTimes.clear();
         latestDateTimes.clear();
@@ -193,5 +202,6 @@ private:
 
     QList<Command *> m_commands;
     QVector<qint64> m_orders; // in step with m_commands
+    QVector<int> m_devices;   // in step with m_commands
     QHash<StampKey, Command *> m_byKey;
 };

@@ -36,7 +36,11 @@ public:
 
     QModelIndex index(int row, int column, QModelIndex const &parent = QModelIndex()) const override
     {
-        return this->hasIndex(row, column, parent) ? this->createIndex(row, column) : QModelIndex();
+        // hasIndex() without its two virtual calls: a sorting filter asks
+        // for two indexes per comparison.
+        bool const inside = !parent.isValid() && m_commands && row >= 0 && column >= 0
+                         && row < m_commands->count() && column < 3;
+        return inside ? this->createIndex(row, column) : QModelIndex();
     }
     QModelIndex parent(QModelIndex const &) const override { return QModelIndex(); }
     int rowCount(QModelIndex const &parent = QModelIndex()) const override
@@ -141,13 +145,21 @@ public:
         return shown.isValid() ? shown.row() : -1;
     }
 
+    void setSourceModel(QAbstractItemModel *model) override
+    {
+        m_model = dynamic_cast<Model *>(model);
+        QSortFilterProxyModel::setSourceModel(model);
+    }
+
 protected:
+    // Reads only the collection's key arrays, never a command: a refilter
+    // walks every held row.
     bool filterAcceptsRow(int sourceRow, QModelIndex const &) const override
     {
-        if (!dynamic_cast<Model *>(sourceModel()) || !m_commands)
+        if (!m_model || sourceModel() != m_model || !m_commands)
             return false;
-        auto const *command = m_commands->command(sourceRow);
-        if (!command || command->DeviceId != m_deviceId)
+        if (sourceRow < 0 || sourceRow >= m_commands->count()
+            || m_commands->deviceId(sourceRow) != m_deviceId)
             return false;
         qint64 const order = m_commands->order(sourceRow);
         if (m_from.isValid() && order < m_fromOrder)
@@ -178,6 +190,9 @@ private:
     }
 
     Commands *m_commands;
+    // The source model when it is one of ours, taken when it is set (a
+    // source model that dies leaves the base an empty stand-in).
+    Model *m_model = nullptr;
     QDateTime m_from;
     QDateTime m_till;
     qint64 m_fromOrder = 0; // stampOrder() of the bounds

@@ -47,6 +47,8 @@ void Log::copyItems(Log const &other)
         m_byKey.insert(stampKey(copy->DeviceId, copy->DateTime, other.m_orders.at(i)), copy);
     }
     m_orders = other.m_orders;
+    m_devices = other.m_devices;
+    m_types = other.m_types;
     earliestDateTimes = other.earliestDateTimes;
     latestDateTimes = other.latestDateTimes;
 }
@@ -57,6 +59,8 @@ void Log::clear()
     qDeleteAll(m_items);
     m_items.clear();
     m_orders.clear();
+    m_devices.clear();
+    m_types.clear();
     m_byKey.clear();
     earliestDateTimes.clear();
     latestDateTimes.clear();
@@ -72,6 +76,8 @@ LogItem *Log::add(int deviceId, QDateTime dateTime, LogItem::LogItemType type, Q
     LogItem *item = new LogItem(deviceId, std::move(dateTime), type, std::move(message));
     m_items.append(item);
     m_orders.append(order);
+    m_devices.append(deviceId);
+    m_types.append(type);
     m_byKey.insert(key, item);
     return item;
 }
@@ -109,6 +115,8 @@ void Log::remove(int deviceId, QDateTime const &dateTime)
     int const position = m_items.indexOf(item);
     m_items.removeAt(position);
     m_orders.remove(position);
+    m_devices.remove(position);
+    m_types.remove(position);
     delete item;
 }
 
@@ -156,10 +164,14 @@ bool Log::parseElement(QString name, QXmlStreamAttributes attributes)
     read.parseElement(name, attributes);
     int const held = m_items.size();
     LogItem *item = add(read.DeviceId, read.DateTime, read.Type, read.Message);
+    bool const repeated = m_items.size() == held;
     // A repeated pair takes the later element's level and message.
-    if (m_items.size() == held)
+    if (repeated)
         m_generation = nextGeneration();
-    if (QIODevice *element = extract(name))
+    if (QIODevice *element = extract(name)) {
         item->parse(element);
+        int const position = repeated ? m_items.indexOf(item) : m_items.size() - 1;
+        m_types[position] = item->Type;
+    }
     return true;
 }

@@ -51,6 +51,16 @@ public:
     {
         return position >= 0 && position < m_orders.size() ? m_orders.at(position) : 0;
     }
+    // The device and the level of the line at a position (-1 and 0 outside
+    // the list), kept beside the list so that filters read no line.
+    int deviceId(int position) const
+    {
+        return position >= 0 && position < m_devices.size() ? m_devices.at(position) : -1;
+    }
+    LogItem::LogItemType type(int position) const
+    {
+        return position >= 0 && position < m_types.size() ? m_types.at(position) : LogItem::Info;
+    }
 
     // Same lines (device, stamp, level, message) in any order; spans ignored.
     bool operator==(Log const &other) const;
@@ -72,7 +82,10 @@ private:
     void copyItems(Log const &other);
 
     QList<LogItem *> m_items;
-    QVector<qint64> m_orders; // in step with m_items
+    // In step with m_items.
+    QVector<qint64> m_orders;
+    QVector<int> m_devices;
+    QVector<LogItem::LogItemType> m_types;
     QHash<StampKey, LogItem *> m_byKey;
     quint64 m_generation;
 };

@@ -38,8 +38,10 @@ void LogModel::setLog(Log *log)
 
 QModelIndex LogModel::index(int row, int column, QModelIndex const &parent) const
 {
-    // Cells outside the list are no index at all.
-    return hasIndex(row, column, parent) ? createIndex(row, column) : QModelIndex();
+    // Cells outside the list are no index at all. hasIndex() without its
+    // two virtual calls: a sorting filter asks for two per comparison.
+    bool const inside = !parent.isValid() && m_log && row >= 0 && column == 0 && row < m_rows;
+    return inside ? createIndex(row, column) : QModelIndex();
 }
 
 QModelIndex LogModel::parent(QModelIndex const &) const
@@ -172,14 +174,21 @@ void LogModelSortFilterProxy::setTill(QDateTime till)
     refilter();
 }
 
+void LogModelSortFilterProxy::setSourceModel(QAbstractItemModel *model)
+{
+    m_model = qobject_cast<LogModel *>(model);
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
 bool LogModelSortFilterProxy::filterAcceptsRow(int sourceRow, QModelIndex const &) const
 {
-    if (!qobject_cast<LogModel *>(sourceModel()) || !m_log)
+    // Reads only the log's key arrays, never a line: a refilter walks
+    // every held row.
+    if (!m_model || sourceModel() != m_model || !m_log)
         return false;
-    LogItem const *item = m_log->logItem(sourceRow);
-    if (!item || item->DeviceId != m_deviceId)
+    if (sourceRow < 0 || sourceRow >= m_log->count() || m_log->deviceId(sourceRow) != m_deviceId)
         return false;
-    switch (item->Type) {
+    switch (m_log->type(sourceRow)) {
     case LogItem::Info: if (!m_showInfo) return false; break;
     case LogItem::Warning: if (!m_showWarning) return false; break;
     case LogItem::Error: if (!m_showError) return false; break;

@@ -74,6 +74,8 @@ public:
     QDateTime from() const { return m_from; }
     QDateTime till() const { return m_till; }
 
+    void setSourceModel(QAbstractItemModel *model) override;
+
 protected:
     bool filterAcceptsRow(int sourceRow, QModelIndex const &sourceParent) const override;
     bool lessThan(QModelIndex const &left, QModelIndex const &right) const override;
@@ -82,6 +84,9 @@ private:
     void refilter();
 
     Log *m_log;
+    // The source model when it is a LogModel, taken when it is set (a
+    // source model that dies leaves the base an empty stand-in).
+    LogModel *m_model = nullptr;
     bool m_showInfo = true;
     bool m_showWarning = true;
     bool m_showError = true;

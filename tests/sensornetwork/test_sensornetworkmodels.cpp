@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QStringListModel>
 #include <QtTest>
 
 // The log list and the command tables, through their filters as the pages
@@ -27,6 +28,7 @@ private slots:
     void orderFollowsChanges();
     void orderByInstant();
     void appendedLines();
+    void keysFollowChanges();
 };
 
 static QDateTime at(int h, int m, int s = 0, int ms = 0)
@@ -549,6 +551,104 @@ void TestSensorNetworkModels::appendedLines()
     model.setLog(&log);
     QCOMPARE(resets.count(), 4);
     QCOMPARE(messages(proxy), (QStringList{"b930", "b9"}));
+}
+
+void TestSensorNetworkModels::keysFollowChanges()
+{
+    // The filters read the device, level and time of each row from what the
+    // collections keep beside their records: a removal in the middle, a
+    // level changed by a repeated element, a copy and a new source model
+    // must all show in the rows.
+    Log log;
+    LogModel model(&log);
+    model.shortDateFormat = "";
+    model.shortTimeFormat = "";
+    LogModelSortFilterProxy proxy(&log);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    proxy.setSourceModel(&model);
+    proxy.sort(0, Qt::DescendingOrder);
+    log.add(7, at(10, 0), LogItem::Info, "a");
+    log.add(8, at(10, 30), LogItem::Info, "b8");
+    log.add(7, at(11, 0), LogItem::Warning, "c");
+    log.add(8, at(11, 30), LogItem::Error, "d8");
+    log.add(7, at(12, 0), LogItem::Info, "e");
+    model.setLog(&log);
+    proxy.setDeviceId(7);
+    QCOMPARE(messages(proxy), (QStringList{"e", "c", "a"}));
+
+    log.remove(8, at(10, 30));
+    model.setLog(&log);
+    QCOMPARE(messages(proxy), (QStringList{"e", "c", "a"}));
+    proxy.setDeviceId(8);
+    QCOMPARE(messages(proxy), QStringList{"d8"});
+
+    QByteArray stream = "<Log><LogItem DeviceId=\"7\" DateTime=\"2024-03-05 11:00:00.000\" Type=\"3\" "
+                        "Message=\"changed\"></LogItem></Log>";
+    QBuffer buffer(&stream);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QVERIFY(log.parse(&buffer));
+    model.setLog(&log);
+    proxy.setDeviceId(7);
+    QCOMPARE(messages(proxy), (QStringList{"e", "a"})); // now a debug line
+    proxy.setShowDebug(true);
+    QCOMPARE(messages(proxy), (QStringList{"e", "changed", "a"}));
+
+    Log copy(log);
+    copy.add(8, at(9, 0), LogItem::Warning, "f8");
+    LogModel copyModel(&copy);
+    copyModel.shortDateFormat = "";
+    copyModel.shortTimeFormat = "";
+    LogModelSortFilterProxy copyProxy(&copy);
+    copyProxy.setSourceModel(&copyModel);
+    copyProxy.sort(0, Qt::DescendingOrder);
+    copyProxy.setDeviceId(8);
+    QCOMPARE(messages(copyProxy), (QStringList{"d8", "f8"}));
+
+    QStringListModel strings(QStringList{"x", "y"});
+    proxy.setSourceModel(&strings); // not a log model: nothing passes
+    QCOMPARE(proxy.rowCount(), 0);
+    proxy.setSourceModel(&model);
+    QCOMPARE(messages(proxy), (QStringList{"e", "changed", "a"}));
+    {
+        LogModel gone(&log);
+        proxy.setSourceModel(&gone);
+        QCOMPARE(proxy.rowCount(), 3);
+    }
+    QCOMPARE(proxy.rowCount(), 0);
+
+    GatewayCommands commands;
+    GatewayCommandsModel commandsModel(&commands);
+    GatewayCommandsModelSortFilterProxy commandsProxy(&commands);
+    QAbstractItemModelTester commandsTester(&commandsProxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    commandsProxy.setSourceModel(&commandsModel);
+    commandsProxy.sort(0, Qt::DescendingOrder);
+    commands.add(at(10, 0), 7, GatewayCommand::Ping);
+    commands.add(at(10, 30), 8, GatewayCommand::Reboot);
+    commands.add(at(11, 0), 7, GatewayCommand::ShowStatus);
+    commands.add(at(11, 30), 8, GatewayCommand::SendString);
+    commands.add(at(12, 0), 7, GatewayCommand::SoftwareUpdate);
+    commandsModel.setGatewayCommands(&commands);
+    commandsProxy.setDeviceId(7);
+    QCOMPARE(column(commandsProxy, 1), (QStringList{"Software update", "Show status", "Ping"}));
+    commands.remove(8, at(10, 30));
+    commandsModel.setGatewayCommands(&commands);
+    QCOMPARE(column(commandsProxy, 1), (QStringList{"Software update", "Show status", "Ping"}));
+    QCOMPARE(commandsProxy.rowOf(7, at(11, 0)), 1);
+    commandsProxy.setDeviceId(8);
+    QCOMPARE(column(commandsProxy, 1), QStringList{"Send string"});
+
+    NodeCommands node;
+    NodeCommandsModel nodeModel(&node);
+    commandsProxy.setSourceModel(&nodeModel); // not a gateway model
+    QCOMPARE(commandsProxy.rowCount(), 0);
+    commandsProxy.setSourceModel(&commandsModel);
+    QCOMPARE(column(commandsProxy, 1), QStringList{"Send string"});
+    {
+        GatewayCommandsModel gone(&commands);
+        commandsProxy.setSourceModel(&gone);
+        QCOMPARE(commandsProxy.rowCount(), 1);
+    }
+    QCOMPARE(commandsProxy.rowCount(), 0);
 }
 
 int main(int argc, char **argv)
