@@ -4,6 +4,7 @@
 #include "permission.h"
 #include "user.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QCollator>
 #include <QCoreApplication>
@@ -115,9 +116,76 @@ public:
 
     QString collation;
     QHash<QString, int> ranks;
+    // One more than the highest rank.
+    int rankCount = 0;
     // Set by a rebuild that left only texts and ids on the items.
     bool rewritable = false;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
+    // The rows as the last rewrite left them, while nobody else has changed
+    // the list since: a row found unchanged is then not read back.
+    QVector<SettingsPage::Entry> shown;
+    bool shownValid = false;
+
+    void watch(QAbstractItemModel *model)
+    {
+        if (watching)
+            return;
+        watching = true;
+        const auto stale = [this] { shownValid = false; };
+        connect(model, &QAbstractItemModel::dataChanged, this, stale);
+        connect(model, &QAbstractItemModel::rowsInserted, this, stale);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, stale);
+        connect(model, &QAbstractItemModel::rowsMoved, this, stale);
+        connect(model, &QAbstractItemModel::layoutChanged, this, stale);
+        connect(model, &QAbstractItemModel::modelReset, this, stale);
+    }
+
+    // The rank of a text whose shared data is that of a text in ranks,
+    // found by the data's address: a text taken again from the same record
+    // is neither read nor hashed. -1 when not found so.
+    int rankBySharing(QString const &text) const
+    {
+        if (bySharing.empty())
+            return -1;
+        const void *data = address(text);
+        for (size_t i = slot(data);; i = (i + 1) & (bySharing.size() - 1)) {
+            Shared const &entry = bySharing[i];
+            if (entry.data == data)
+                return entry.rank;
+            if (!entry.data)
+                return -1;
+        }
+    }
+    // Called after ranks changed. The keys of ranks keep the data alive, so
+    // an address stands for one text while it is listed here.
+    void indexSharing()
+    {
+        size_t capacity = 16;
+        while (capacity < size_t(ranks.size()) * 2)
+            capacity *= 2;
+        bySharing.assign(capacity, Shared());
+        for (auto it = ranks.constBegin(); it != ranks.constEnd(); ++it) {
+            const void *data = address(it.key());
+            size_t i = slot(data);
+            while (bySharing[i].data && bySharing[i].data != data)
+                i = (i + 1) & (capacity - 1);
+            bySharing[i] = Shared{data, it.value()};
+        }
+    }
+
+private:
+    struct Shared
+    {
+        const void *data = nullptr;
+        int rank = 0;
+    };
+    static const void *address(QString const &text) { return const_cast<QString &>(text).data_ptr(); }
+    size_t slot(const void *data) const
+    {
+        return size_t((quintptr(data) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (bySharing.size() - 1);
+    }
+    std::vector<Shared> bySharing;
+    bool watching = false;
 };
 }
 
@@ -155,11 +223,16 @@ void SettingsPage::sortAdded(bool ascending)
     std::vector<int> ranks(static_cast<size_t>(count), 0);
     bool known = order && order->collation == locale.name();
     for (int i = 0; known && i < count; ++i) {
-        const auto found = order->ranks.constFind(m_added.at(i).text);
-        if (found == order->ranks.constEnd())
-            known = false;
-        else
-            ranks[size_t(i)] = found.value();
+        QString const &text = m_added.at(i).text;
+        int rank = order->rankBySharing(text);
+        if (rank < 0) {
+            const auto found = order->ranks.constFind(text);
+            if (found == order->ranks.constEnd())
+                known = false;
+            else
+                rank = found.value();
+        }
+        ranks[size_t(i)] = rank;
     }
     if (!known) {
         // Without a language the collation is the plain order of the
@@ -193,19 +266,27 @@ void SettingsPage::sortAdded(bool ascending)
             ranks[size_t(position)] = rank;
             order->ranks.insert(m_added.at(position).text, rank);
         }
+        order->rankCount = rank + 1;
+        order->indexSharing();
     }
-    // Equal ranks keep the order the entries were added in, either way.
-    std::vector<quint64> sequence(static_cast<size_t>(count));
+    // Counted into place by rank; equal ranks keep the order the entries
+    // were added in, either way.
+    const int rankCount = order ? order->rankCount : 0;
+    std::vector<int> starts(size_t(rankCount) + 1, 0);
     for (int i = 0; i < count; ++i) {
         const int rank = ranks[size_t(i)];
-        const quint64 key = ascending ? quint64(rank) : quint64(INT_MAX - rank);
-        sequence[size_t(i)] = key << 32 | quint32(i);
+        ++starts[size_t(ascending ? rank : rankCount - 1 - rank) + 1];
     }
-    std::sort(sequence.begin(), sequence.end());
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<int> sequence(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int rank = ranks[size_t(i)];
+        sequence[size_t(starts[size_t(ascending ? rank : rankCount - 1 - rank)]++)] = i;
+    }
     QVector<Entry> sorted;
     sorted.reserve(count);
-    for (quint64 key : sequence)
-        sorted.append(m_added.at(int(key & 0xffffffffu)));
+    for (int i : sequence)
+        sorted.append(std::move(m_added[i]));
     m_added.swap(sorted);
 }
 
@@ -254,11 +335,14 @@ QListWidgetItem *SettingsPage::rewrite(bool ascending, int currentId)
         state->rewritable = true;
     }
     QAbstractItemModel *model = m_list->model();
+    state->watch(model);
+    const bool trusted = state->shownValid && state->shown.size() == m_list->count();
     const int wanted = m_added.size();
     // Surplus rows leave from the front, where the list moves nothing for
     // each row it drops.
-    if (m_list->count() > wanted)
-        model->removeRows(0, m_list->count() - wanted);
+    const int dropped = qMax(0, m_list->count() - wanted);
+    if (dropped > 0)
+        model->removeRows(0, dropped);
     const int kept = m_list->count();
     int first = -1;
     int last = -1;
@@ -267,6 +351,11 @@ QListWidgetItem *SettingsPage::rewrite(bool ascending, int currentId)
         const QSignalBlocker modelBlocker(model);
         for (int row = 0; row < kept; ++row) {
             Entry const &entry = m_added.at(row);
+            if (trusted) {
+                Entry const &was = state->shown.at(row + dropped);
+                if (was.id == entry.id && (was.text.isSharedWith(entry.text) || was.text == entry.text))
+                    continue;
+            }
             QListWidgetItem *item = m_list->item(row);
             bool changed = false;
             if (item->text() != entry.text) {
@@ -288,6 +377,8 @@ QListWidgetItem *SettingsPage::rewrite(bool ascending, int currentId)
         emit model->dataChanged(model->index(first, 0), model->index(last, 0));
     appendAdded(kept);
     m_list->setSortingEnabled(true);
+    state->shown = m_added;
+    state->shownValid = true;
     return makeAddedCurrent(currentId);
 }
 

@@ -34,6 +34,7 @@ private slots:
     void reusedItemsKeepNothingStale_data();
     void reusedItemsKeepNothingStale();
     void appendedItemsNotReused();
+    void rowsChangedElsewhereRewrittenBack();
     void showKeepingCursor();
     void pendOnce();
     void menuEntries();
@@ -398,6 +399,29 @@ void TestPagePattern::appendedItemsNotReused()
         QVERIFY(!list.item(row)->data(Qt::ForegroundRole).isValid());
         QVERIFY(list.item(row)->icon().isNull());
     }
+}
+
+// A row renamed outside a rebuild (the list moves it to its sorted place)
+// shows its object's text again after the next one.
+void TestPagePattern::rowsChangedElsewhereRewrittenBack()
+{
+    QListWidget list;
+    const auto rebuild = [&list] {
+        SettingsPage page(&list);
+        page.add(1, QStringLiteral("Alpha"));
+        page.add(2, QStringLiteral("Beta"));
+        page.add(3, QStringLiteral("Gamma"));
+        return page.end(true, 1);
+    };
+    rebuild();
+    list.item(0)->setText(QStringLiteral("Zeta"));
+    QCOMPARE(show(rowsOf(list)), QStringLiteral("2=Beta|3=Gamma|1=Zeta"));
+    QListWidgetItem *current = rebuild();
+    QCOMPARE(show(rowsOf(list)), QStringLiteral("1=Alpha|2=Beta|3=Gamma"));
+    QCOMPARE(current, list.item(0));
+    delete list.takeItem(1);
+    rebuild();
+    QCOMPARE(show(rowsOf(list)), QStringLiteral("1=Alpha|2=Beta|3=Gamma"));
 }
 
 void TestPagePattern::showKeepingCursor()
