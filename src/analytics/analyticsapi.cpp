@@ -82,6 +82,60 @@ bool AnalyticsApi::keyIds(QString const &key, Ids *ids)
     return true;
 }
 
+namespace {
+
+template<class Ids>
+quint64 idsHash(Ids const &ids)
+{
+    quint64 const a = quint32(ids.app) | quint64(quint32(ids.user)) << 32;
+    quint64 const b = quint32(ids.method) | quint64(quint32(ids.requestType)) << 32;
+    quint64 h = (a ^ (b * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 31);
+}
+
+} // namespace
+
+void AnalyticsApi::Day::buildLookup()
+{
+    size_t const n = ids.size();
+    // Room kept for a larger day than this one came to is given back.
+    if (entries.capacity() > n + n / 2) {
+        entries.shrink_to_fit();
+        ids.shrink_to_fit();
+    }
+    size_t size = 16;
+    while (size < n + n / 2)
+        size *= 2;
+    m_lookup.assign(size, -1);
+    size_t const mask = size - 1;
+    for (size_t i = 0; i < n; ++i) {
+        // Entries go in in order, so a repeated key keeps its first.
+        for (size_t at = size_t(idsHash(ids[i])) & mask;; at = (at + 1) & mask) {
+            int const held = m_lookup[at];
+            if (held < 0) {
+                m_lookup[at] = int(i);
+                break;
+            }
+            if (ids[size_t(held)] == ids[i])
+                break;
+        }
+    }
+}
+
+int AnalyticsApi::Day::firstEntry(Ids const &wanted)
+{
+    if (ids.empty())
+        return -1;
+    if (m_lookup.empty())
+        buildLookup();
+    size_t const mask = m_lookup.size() - 1;
+    for (size_t at = size_t(idsHash(wanted)) & mask;; at = (at + 1) & mask) {
+        int const held = m_lookup[at];
+        if (held < 0 || ids[size_t(held)] == wanted)
+            return held;
+    }
+}
+
 AnalyticsApi::AnalyticsApi()
 {
     clear();
@@ -157,11 +211,18 @@ bool AnalyticsApi::parseElement(QString name, QXmlStreamAttributes attributes)
     // The first entry of a day in this reply starts the day afresh: a day
     // listed twice keeps its later run.
     if (!m_run || !m_lastEntryDate.isValid() || m_lastEntryDate != date) {
+        // Days of a reply are much alike in size: room for as many entries
+        // as the last one saves the copies of a growing run.
+        size_t const expected = m_run ? m_run->entries.size() : 0;
+        if (m_run)
+            m_run->buildLookup();
         double const seconds = analyticsDaySeconds(date);
         Day &day = m_reply[seconds];
         day = Day();
         day.date = date;
         day.seconds = seconds;
+        day.entries.reserve(expected);
+        day.ids.reserve(expected);
         m_run = &day;
         m_lastEntryDate = date;
     }
@@ -175,6 +236,8 @@ bool AnalyticsApi::parseEndElement(QString name, QXmlStreamAttributes)
 {
     if (name != QLatin1String("StatisticsApi") || !m_reading)
         return true;
+    if (m_run)
+        m_run->buildLookup();
     // Each day of the reply replaces the held day in place or goes in at its
     // place in day order.
     beginResetModel();
@@ -246,10 +309,10 @@ void AnalyticsApi::calculateStatistics(QStringList keys, QDate first, QDate last
         return;
 
     // Keys in list order, a key repeated counting again; a text that is no
-    // entry key matches nothing.
-    // Each distinct key gets a slot; one pass over a day's entries finds the
-    // first entry of every slot.
+    // entry key matches nothing. Each distinct key gets a slot, looked up
+    // once per day.
     QHash<Ids, int> slotOf;
+    QVector<Ids> slotIds;
     QVector<int> wanted;
     wanted.reserve(keys.size());
     for (QString const &key : qAsConst(keys)) {
@@ -257,33 +320,28 @@ void AnalyticsApi::calculateStatistics(QStringList keys, QDate first, QDate last
         if (!keyIds(key, &ids))
             continue;
         auto slot = slotOf.constFind(ids);
-        if (slot == slotOf.cend())
-            slot = slotOf.insert(ids, slotOf.size());
+        if (slot == slotOf.cend()) {
+            slot = slotOf.insert(ids, slotIds.size());
+            slotIds.append(ids);
+        }
         wanted.append(slot.value());
     }
-    QVector<int> firstOfSlot;
+    QVector<int> firstOfSlot(slotIds.size(), -1);
 
     QDate date = first;
     do {
         double const seconds = analyticsDaySeconds(date);
-        auto const found = m_days.constFind(seconds);
-        if (found != m_days.cend() && !found.value().entries.empty()) {
-            Day const &day = found.value();
+        auto const found = m_days.find(seconds);
+        if (found != m_days.end() && !found.value().entries.empty()) {
+            Day &day = found.value();
             double count = 0;
             double minimum[3] = {0, 0, 0};
             double maximum[3] = {0, 0, 0};
             double averages[3] = {0, 0, 0};
             double totals[3] = {0, 0, 0};
             int matched = 0;
-            firstOfSlot.fill(-1, slotOf.size());
-            int unfound = slotOf.size();
-            for (int i = 0; unfound > 0 && i < int(day.ids.size()); ++i) {
-                auto const slot = slotOf.constFind(day.ids[size_t(i)]);
-                if (slot != slotOf.cend() && firstOfSlot.at(slot.value()) < 0) {
-                    firstOfSlot[slot.value()] = i;
-                    --unfound;
-                }
-            }
+            for (int s = 0; s < slotIds.size(); ++s)
+                firstOfSlot[s] = day.firstEntry(slotIds.at(s));
             for (int slot : qAsConst(wanted)) {
                 int const i = firstOfSlot.at(slot);
                 if (i < 0)

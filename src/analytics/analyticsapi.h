@@ -137,7 +137,19 @@ private:
         QDate date;
         double seconds = 0;
         std::vector<Entry> entries; // moved, not copied, as it grows
-        std::vector<Ids> ids;       // of each entry, packed for the aggregates' scan
+        std::vector<Ids> ids;       // of each entry, packed for the lookup
+
+        // Indexes the entries by their ids; the reading does it as each day's
+        // run ends, while its ids are still at hand. The lookup lasts as long
+        // as the day: a reply replaces whole days.
+        void buildLookup();
+        // The first entry holding the ids, or -1.
+        int firstEntry(Ids const &wanted);
+
+    private:
+        // Open addressing over entry indices, -1 where free; a power of two
+        // at least one and a half times the entries.
+        std::vector<int> m_lookup;
     };
 
     void updateCurrentRange();

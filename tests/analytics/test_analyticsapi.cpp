@@ -18,6 +18,8 @@ private slots:
     void quantitiesCutTowardZero();
     void table();
     void aggregates();
+    void aggregatesOfLargeDays_data();
+    void aggregatesOfLargeDays();
     void proxy();
     void daySecondsAcrossDaylightSaving();
     void announcedChanges();
@@ -241,6 +243,95 @@ void TestAnalyticsApi::aggregates()
                             QDate(2024, 5, 10), QDate(2024, 5, 10));
     QCOMPARE(api.countSeries(), QVector<double>{6});
     QCOMPARE(api.requestSizeAvgSeries(), QVector<double>{200});
+}
+
+// Entry e of a large day: key "e_1_2_3", request sizes min 1000 - e, max 2e,
+// average e, total 10e.
+static QString largeDayEntry(QString const &date, int e, int count)
+{
+    return QString("<StatisticsApiEntry Date=\"%1\" AppId=\"%2\" UserId=\"1\" MethodId=\"2\" RequestTypeId=\"3\" "
+                   "Count=\"%3\" RequestSizeMin=\"%4\" RequestSizeMax=\"%5\" RequestSizeAvg=\"%2\" "
+                   "RequestSizeTotal=\"%6\"/>")
+        .arg(date)
+        .arg(e)
+        .arg(count)
+        .arg(1000 - e)
+        .arg(2 * e)
+        .arg(10 * e);
+}
+
+void TestAnalyticsApi::aggregatesOfLargeDays_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<bool>("replaced"); // 11 May read again with one entry
+    QTest::addColumn<QStringList>("days");
+    QTest::addColumn<QVector<double>>("counts");
+    QTest::addColumn<QVector<double>>("minima");
+    QTest::addColumn<QVector<double>>("maxima");
+    QTest::addColumn<QVector<double>>("averages");
+    QTest::addColumn<QVector<double>>("totals");
+
+    QDate const d10(2024, 5, 10), d11(2024, 5, 11), d13(2024, 5, 13);
+    QTest::newRow("both ends of a day") << QStringList{"0_1_2_3", "299_1_2_3"} << d10 << d10 << false
+                                        << QStringList{"10"} << QVector<double>{301} << QVector<double>{701}
+                                        << QVector<double>{598} << QVector<double>{149}
+                                        << QVector<double>{2990};
+    QTest::newRow("a repeated key counts its first entry")
+        << QStringList{"5_1_2_3", "250_1_2_3"} << d10 << d10 << false << QStringList{"10"}
+        << QVector<double>{257} << QVector<double>{750} << QVector<double>{500} << QVector<double>{127}
+        << QVector<double>{2550};
+    QTest::newRow("one key over days with a gap")
+        << QStringList{"5_1_2_3"} << d10 << d13 << false << QStringList{"10", "11", "13"}
+        << QVector<double>{6, 1005, 42} << QVector<double>{995, 995, 995} << QVector<double>{10, 10, 10}
+        << QVector<double>{5, 5, 5} << QVector<double>{50, 50, 50};
+    QTest::newRow("keys that no entry holds")
+        << QStringList{"300_1_2_3", "1_2_3_0", "1_1_2_3_"} << d10 << d11 << false << QStringList{"10", "11"}
+        << QVector<double>{0, 0} << QVector<double>{0, 0} << QVector<double>{0, 0} << QVector<double>{0, 0}
+        << QVector<double>{0, 0};
+    QTest::newRow("a replaced day counts its new entries")
+        << QStringList{"250_1_2_3", "5_1_2_3"} << d10 << d11 << true << QStringList{"10", "11"}
+        << QVector<double>{257, 5} << QVector<double>{750, 750} << QVector<double>{500, 500}
+        << QVector<double>{127, 250} << QVector<double>{2550, 2500};
+    QTest::newRow("a key only the replaced entries held")
+        << QStringList{"0_1_2_3"} << d11 << d13 << true << QStringList{"11", "13"} << QVector<double>{0, 0}
+        << QVector<double>{0, 0} << QVector<double>{0, 0} << QVector<double>{0, 0} << QVector<double>{0, 0};
+}
+
+// Days of hundreds of entries, a key held twice in a day, a day read again
+// after the aggregates were taken once.
+void TestAnalyticsApi::aggregatesOfLargeDays()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(bool, replaced);
+
+    AnalyticsApi api;
+    QString text = "<StatisticsApi>";
+    for (int e = 0; e < 300; ++e)
+        text += largeDayEntry("2024-05-10", e, e + 1);
+    text += largeDayEntry("2024-05-10", 5, 7777) + largeDayEntry("2024-05-10", 250, 7777);
+    for (int e = 299; e >= 0; --e)
+        text += largeDayEntry("2024-05-11", e, 1000 + e);
+    text += largeDayEntry("2024-05-13", 5, 42);
+    QVERIFY(parseReply(&api, text + "</StatisticsApi>"));
+    api.calculateStatistics(keys, first, last);
+    if (replaced)
+        QVERIFY(parseReply(&api, "<StatisticsApi>" + largeDayEntry("2024-05-11", 250, 5) + "</StatisticsApi>"));
+
+    api.calculateStatistics(keys, first, last);
+    QStringList days;
+    for (QDate const &day : api.daySeries())
+        days << day.toString("dd");
+    QTEST(days, "days");
+    QTEST(api.countSeries(), "counts");
+    QTEST(api.requestSizeMinSeries(), "minima");
+    QTEST(api.requestSizeMaxSeries(), "maxima");
+    QTEST(api.requestSizeAvgSeries(), "averages");
+    QTEST(api.requestSizeTotalSeries(), "totals");
+    QCOMPARE(api.responseSizeTotalSeries(), QVector<double>(days.size(), 0));
 }
 
 void TestAnalyticsApi::proxy()
