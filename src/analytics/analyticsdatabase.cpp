@@ -127,22 +127,16 @@ bool AnalyticsDatabase::parseElement(QString name, QXmlStreamAttributes attribut
         return true;
 
     QDate const date = m_dayText.read(attributes.value(QLatin1String("Date")));
-    QStringRef const table = attributes.value(QLatin1String("TableName"));
-    if (!date.isValid() || table.isEmpty())
+    QStringRef const tableRef = attributes.value(QLatin1String("TableName"));
+    if (!date.isValid() || tableRef.isEmpty())
         return true;
     // Sizes of 2 GiB and more are real: read as 64-bit.
     qint64 const bytes = attributes.value(QLatin1String("Size")).toLongLong();
     double const mb = double(bytes) / 1024 / 1024;
 
-    QString const tableName = table.toString();
-    auto kind = m_kinds.constFind(tableName);
-    if (kind == m_kinds.cend()) {
-        int device = -1;
-        TableKind const k = tableKind(tableName, &device);
-        kind = m_kinds.insert(tableName, qMakePair(k, device));
-    }
-    TableKind const tableKind = kind.value().first;
-    int const device = kind.value().second;
+    TableClass const &table = tableClass(tableRef);
+    TableKind const tableKind = table.kind;
+    int const device = table.device;
     double const core = tableKind == CoreTable ? mb : 0;
     double const sizes[3] = {mb, tableKind == MeasurementTable ? mb : 0, tableKind == TransformationTable ? mb : 0};
 
@@ -174,6 +168,22 @@ bool AnalyticsDatabase::parseElement(QString name, QXmlStreamAttributes attribut
     }
     m_reading = true;
     return true;
+}
+
+AnalyticsDatabase::TableClass const &AnalyticsDatabase::tableClass(QStringRef const &name)
+{
+    if (m_nextTable < m_tables.size() && m_tables.at(m_nextTable).name == name)
+        return m_tables.at(m_nextTable++);
+    QString const text = name.toString();
+    auto found = m_tableIndex.constFind(text);
+    if (found == m_tableIndex.cend()) {
+        int device = -1;
+        TableKind const kind = tableKind(text, &device);
+        m_tables.append(TableClass{text, kind, device});
+        found = m_tableIndex.insert(text, m_tables.size() - 1);
+    }
+    m_nextTable = found.value() + 1;
+    return m_tables.at(found.value());
 }
 
 int AnalyticsDatabase::heldIndex(QDate const &date) const

@@ -113,8 +113,18 @@ private:
     QVector<QHash<int, int>> m_replyDevice;
     bool m_reading = false;
     DayTextReader m_dayText;
-    // Table names repeat every day: classified once.
-    mutable QHash<QString, QPair<TableKind, int>> m_kinds;
+    // Table names repeat every day, mostly in one order: each is classified
+    // once, and found again by following that order before any lookup.
+    struct TableClass
+    {
+        QString name;
+        TableKind kind;
+        int device;
+    };
+    TableClass const &tableClass(QStringRef const &name);
+    QVector<TableClass> m_tables;
+    QHash<QString, int> m_tableIndex;
+    int m_nextTable = 0;
 };
 
 // The devices of the current day, limited to the current setup's when the

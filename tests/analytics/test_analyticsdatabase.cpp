@@ -15,6 +15,7 @@ class TestAnalyticsDatabase : public QObject
 private slots:
     void tableKinds_data();
     void tableKinds();
+    void tablesInChangingOrder();
     void sizes_data();
     void sizes();
     void days();
@@ -65,6 +66,38 @@ void TestAnalyticsDatabase::tableKinds()
                  (QVector<double>{1, measurementsDevice >= 0 ? 1.0 : 0.0, transformationsDevice >= 0 ? 1.0 : 0.0}));
     QCOMPARE(database.measurementTotal(day), measurementsDevice >= 0 ? 1.0 : 0.0);
     QCOMPARE(database.transformationTotal(day), transformationsDevice >= 0 ? 1.0 : 0.0);
+}
+
+// Each day lists its tables in another order, one table twice: every entry
+// still counts for its own table's class.
+void TestAnalyticsDatabase::tablesInChangingOrder()
+{
+    AnalyticsDatabase database;
+    QString const mb = "1048576";
+    QVERIFY(parseReply(&database, reply({entry("2024-05-10", "device_1", mb),
+                                         entry("2024-05-10", "device_1_transformation", mb),
+                                         entry("2024-05-10", "core", mb), entry("2024-05-10", "device_2", mb),
+                                         entry("2024-05-11", "device_2", mb), entry("2024-05-11", "device_1", mb),
+                                         entry("2024-05-11", "core", mb),
+                                         entry("2024-05-11", "device_1_transformation", mb),
+                                         entry("2024-05-12", "device_1_transformation", mb),
+                                         entry("2024-05-12", "device_1_transformation", mb),
+                                         entry("2024-05-12", "device_2", mb)})));
+    // The same days once more, the order of the second day changed again.
+    QVERIFY(parseReply(&database, reply({entry("2024-05-11", "core", mb), entry("2024-05-11", "device_2", mb),
+                                         entry("2024-05-11", "core", mb), entry("2024-05-11", "device_1", mb)})));
+    QDate const d10(2024, 5, 10), d11(2024, 5, 11), d12(2024, 5, 12);
+    QCOMPARE(database.deviceTotalForId(1, d10), (QVector<double>{2, 1, 1}));
+    QCOMPARE(database.deviceTotalForId(2, d10), (QVector<double>{1, 1, 0}));
+    QCOMPARE(database.coreTotal(d10), 1.0);
+    QCOMPARE(database.deviceTotalForId(1, d11), (QVector<double>{1, 1, 0}));
+    QCOMPARE(database.deviceTotalForId(2, d11), (QVector<double>{1, 1, 0}));
+    QCOMPARE(database.coreTotal(d11), 2.0);
+    QCOMPARE(database.total(d11), 4.0);
+    QCOMPARE(database.deviceTotalForId(1, d12), (QVector<double>{2, 0, 2}));
+    QCOMPARE(database.deviceTotalForId(2, d12), (QVector<double>{1, 1, 0}));
+    QCOMPARE(database.coreTotal(d12), 0.0);
+    QCOMPARE(database.transformationTotals(d10, d12), (QVector<double>{1, 0, 2}));
 }
 
 void TestAnalyticsDatabase::sizes_data()
