@@ -136,6 +136,17 @@ void BM_Api(benchmark::State &state)
     state.counters["entries"] = 30.0 * perDay;
 }
 
+void BM_ApiReadOnly(benchmark::State &state)
+{
+    int const perDay = int(state.range(0));
+    QByteArray const reply = apiReply(30, 30, perDay);
+    for (auto _ : state) {
+        NullReader reader;
+        benchmark::DoNotOptimize(parseBytes(&reader, reply));
+    }
+    state.counters["entries"] = 30.0 * perDay;
+}
+
 // The day aggregates alone, over a model of 60 days, without the merge.
 void BM_ApiStatistics(benchmark::State &state)
 {
@@ -189,13 +200,26 @@ void BM_Database(benchmark::State &state)
     state.counters["entries"] = 365.0 * tables;
 }
 
+void BM_DatabaseReadOnly(benchmark::State &state)
+{
+    int const tables = int(state.range(0));
+    QByteArray const reply = databaseReply(365, 365, tables);
+    for (auto _ : state) {
+        NullReader reader;
+        benchmark::DoNotOptimize(parseBytes(&reader, reply));
+    }
+    state.counters["entries"] = 365.0 * tables;
+}
+
 } // namespace
 
 BENCHMARK(BM_Clicks)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ClicksReadOnly)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Api)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ApiReadOnly)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ApiStatistics)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_Database)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_DatabaseReadOnly)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 int main(int argc, char **argv)
 {
