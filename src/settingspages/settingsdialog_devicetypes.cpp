@@ -7,10 +7,44 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 // Every right of the page, channels included, is asked on the device types.
 const QString rightsType = QStringLiteral("DeviceTypes");
+
+// What one run of the page gathers once for its steps: the user's rights on
+// device types (one pass over the permissions instead of one per question),
+// the type being shown and the channels just listed for it.
+struct DeviceTypesRun
+{
+    static constexpr const char *lentName = "quorvaneDeviceTypesRun";
+    explicit DeviceTypesRun(Permissions const &permissions) : rights(permissions, {rightsType}) {}
+    PageRights rights;
+    // The type of the list's current item, while a selection shows it.
+    DeviceType *type = nullptr;
+    // The channel list's rows, while the channel refresh selects one.
+    QVector<Channel *> channels;
+};
+
+// The run lent on the page, else a fresh one lent for the caller's scope.
+class PageRun
+{
+public:
+    PageRun(QObject *page, Permissions const &permissions) : m_outer(Lent<DeviceTypesRun>::of(page))
+    {
+        if (!m_outer) {
+            m_own.reset(new DeviceTypesRun(permissions));
+            m_lent.reset(new Lent<DeviceTypesRun>(page, *m_own));
+        }
+    }
+    DeviceTypesRun *operator->() const { return m_outer ? m_outer : m_own.get(); }
+
+private:
+    DeviceTypesRun *m_outer;
+    std::unique_ptr<DeviceTypesRun> m_own;
+    std::unique_ptr<Lent<DeviceTypesRun>> m_lent;
+};
 }
 
 void SettingsDialog::deviceTypesWire()
@@ -62,9 +96,10 @@ void SettingsDialog::deviceTypesWire()
 
 void SettingsDialog::deviceTypesWidgetUpdate()
 {
+    const PageRun run(m_deviceTypesWidget, permissions);
     deviceTypesWidgetClear();
-    m_deviceTypesAddToolButton->setEnabled(permissions.hasAddAccessForAll(rightsType));
-    m_deviceTypesRemoveToolButton->setEnabled(permissions.hasRemoveAccessForAll(rightsType));
+    m_deviceTypesAddToolButton->setEnabled(run->rights.addableAll());
+    m_deviceTypesRemoveToolButton->setEnabled(run->rights.removableAll());
 
     // One pass over the categories, not one per type.
     QHash<int, QString> categoryNames;
@@ -120,11 +155,12 @@ void SettingsDialog::deviceTypesItemClicked(QListWidgetItem *item)
 {
     if (!item)
         return;
+    const PageRun run(m_deviceTypesWidget, permissions);
     deviceTypesWidgetClear();
     DeviceType *type = deviceTypes.deviceTypeWithId(SettingsPage::id(item));
     if (!type)
         return;
-    if (permissions.hasReadAccessForId(rightsType, type->Id)) {
+    if (run->rights.readable(type->Id)) {
         m_deviceTypesNameLineEdit->setText(type->Name);
         m_deviceTypesIdLabel->setText(QStringLiteral("Id: ") + QString::number(type->Id));
         SettingsPage::setPlainTextQuietly(m_deviceTypesDescriptionTextEdit, type->Description);
@@ -139,7 +175,7 @@ void SettingsDialog::deviceTypesItemClicked(QListWidgetItem *item)
         if (index >= 0)
             m_deviceTypesCategoryComboBox->setCurrentIndex(index);
     }
-    if (permissions.hasWriteAccessForId(rightsType, type->Id)) {
+    if (run->rights.writable(type->Id)) {
         m_deviceTypesNameLineEdit->setEnabled(true);
         m_deviceTypesIdLabel->setEnabled(true);
         m_deviceTypesDescriptionTextEdit->setEnabled(true);
@@ -148,7 +184,10 @@ void SettingsDialog::deviceTypesItemClicked(QListWidgetItem *item)
     deviceTypesCurrent = type;
     channelsCurrentRow = 0;
     channelsCurrent = nullptr;
+    // The channel pane shows the current item's type: known here already.
+    run->type = item == m_deviceTypesListWidget->currentItem() ? type : nullptr;
     channelsWidgetUpdate();
+    run->type = nullptr;
 }
 
 void SettingsDialog::deviceTypesAddClicked()
@@ -261,36 +300,50 @@ void SettingsDialog::channelsWidgetClear()
 
 void SettingsDialog::channelsWidgetUpdate()
 {
+    const PageRun run(m_deviceTypesWidget, permissions);
     channelsWidgetClear();
-    const bool writeAll = permissions.hasWriteAccessForAll(rightsType);
+    const bool writeAll = run->rights.writableAll();
     m_deviceChannelsAddToolButton->setEnabled(writeAll);
     m_deviceChannelsRemoveToolButton->setEnabled(writeAll);
-    DeviceType *type = deviceTypeShown();
+    DeviceType *type = run->type ? run->type : deviceTypeShown();
     if (!type)
         return;
     SettingsPage page(m_deviceChannelsListWidget);
     page.begin();
-    for (Channel const &channel : qAsConst(channels.items))
-        if (channel.DeviceTypeId == type->Id)
+    run->channels.clear();
+    for (Channel &channel : channels.items)
+        if (channel.DeviceTypeId == type->Id) {
             page.append(channel.Id, channel.Name);
+            run->channels.append(&channel);
+        }
     const int count = m_deviceChannelsListWidget->count();
-    if (count == 0)
-        return;
-    QListWidgetItem *item = m_deviceChannelsListWidget->item(channelsCurrentRow < count ? channelsCurrentRow : count - 1);
-    page.setCurrentQuietly(item);
-    channelsItemClicked(item);
+    if (count > 0) {
+        QListWidgetItem *item
+            = m_deviceChannelsListWidget->item(channelsCurrentRow < count ? channelsCurrentRow : count - 1);
+        page.setCurrentQuietly(item);
+        DeviceType *const shown = run->type;
+        run->type = type;
+        channelsItemClicked(item);
+        run->type = shown;
+    }
+    run->channels.clear();
 }
 
 void SettingsDialog::channelsItemClicked(QListWidgetItem *item)
 {
     if (!item)
         return;
-    DeviceType *type = deviceTypeShown();
-    Channel *channel = channels.channelWithId(SettingsPage::id(item));
+    const PageRun run(m_deviceTypesWidget, permissions);
+    DeviceType *type = run->type ? run->type : deviceTypeShown();
+    const int id = SettingsPage::id(item);
+    // The rows the channel refresh has just listed, else a lookup.
+    Channel *channel = run->channels.value(m_deviceChannelsListWidget->row(item));
+    if (!channel || channel->Id != id)
+        channel = channels.channelWithId(id);
     if (!type || !channel || channel->DeviceTypeId != type->Id)
         return;
     channelUnitCommit();
-    if (permissions.hasReadAccessForId(rightsType, type->Id)) {
+    if (run->rights.readable(type->Id)) {
         m_deviceChannelsNameLineEdit->setText(channel->Name);
         m_deviceChannelsIdLabel->setText(QStringLiteral("Id: ") + QString::number(channel->Id));
         m_deviceChannelsChannelIdLabel->setText(QStringLiteral("CID: ") + QString::number(channel->ChannelId));
@@ -305,7 +358,7 @@ void SettingsDialog::channelsItemClicked(QListWidgetItem *item)
         }
         m_deviceChannelsListWidget->setEnabled(true);
     }
-    if (permissions.hasWriteAccessForId(rightsType, type->Id)) {
+    if (run->rights.writable(type->Id)) {
         m_deviceChannelsNameLineEdit->setEnabled(true);
         m_deviceChannelsIdLabel->setEnabled(true);
         m_deviceChannelsChannelIdLabel->setEnabled(true);
@@ -445,6 +498,7 @@ void SettingsDialog::channelUnitCommit()
     if (!channel)
         return;
     channel->Unit = channelsUnitText;
-    if (permissions.hasWriteAccessForId(rightsType, channel->DeviceTypeId))
+    DeviceTypesRun const *run = Lent<DeviceTypesRun>::of(m_deviceTypesWidget);
+    if (run ? run->rights.writable(channel->DeviceTypeId) : permissions.hasWriteAccessForId(rightsType, channel->DeviceTypeId))
         SettingsPage::pend(channelsPendingUpdates, channel->Id);
 }

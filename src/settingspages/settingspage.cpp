@@ -544,5 +544,9 @@ PageRights::PageRights(Permissions const &permissions, QStringList const &types)
             else
                 m_write.insert(p.ScopeId);
         }
+        if (p.ScopeId == 0) {
+            m_addAll = m_addAll || p.AddAccess;
+            m_removeAll = m_removeAll || p.RemoveAccess;
+        }
     }
 }

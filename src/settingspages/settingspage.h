@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 #include <functional>
@@ -17,7 +19,6 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
-class QObject;
 class QTextEdit;
 class QToolButton;
 
@@ -146,10 +147,40 @@ public:
 
     bool readable(int id) const { return m_readAll || m_read.contains(id); }
     bool writable(int id) const { return m_writeAll || m_write.contains(id); }
+    // As Permissions::has...AccessForAll.
+    bool writableAll() const { return m_writeAll; }
+    bool addableAll() const { return m_addAll; }
+    bool removableAll() const { return m_removeAll; }
 
 private:
     bool m_readAll = false;
     bool m_writeAll = false;
+    bool m_addAll = false;
+    bool m_removeAll = false;
     QSet<int> m_read;
     QSet<int> m_write;
+};
+
+// Lends what a run of a page has gathered once (rights, the records it is
+// showing) to the steps that run calls, for the length of the run: they
+// find it on the owner instead of gathering it again, and gather their own
+// when nothing is lent. T names its slot with a static `lentName`.
+template<class T>
+class Lent
+{
+public:
+    Lent(QObject *owner, T &value) : m_owner(owner), m_before(owner->property(T::lentName))
+    {
+        owner->setProperty(T::lentName, QVariant::fromValue(static_cast<void *>(&value)));
+    }
+    ~Lent() { m_owner->setProperty(T::lentName, m_before); }
+    Lent(Lent const &) = delete;
+    Lent &operator=(Lent const &) = delete;
+
+    // What is lent on the owner; null when nothing is.
+    static T *of(QObject const *owner) { return static_cast<T *>(qvariant_cast<void *>(owner->property(T::lentName))); }
+
+private:
+    QObject *m_owner;
+    QVariant m_before;
 };

@@ -40,6 +40,9 @@ private slots:
     void menuEntries();
     void rights_data();
     void rights();
+    void rightsForAll_data();
+    void rightsForAll();
+    void lentForTheScope();
 };
 
 void TestPagePattern::words_data()
@@ -476,6 +479,29 @@ Permission permission(int id, int user, int type, int scope, bool read, bool wri
 }
 }
 
+namespace {
+// Logged in as "me" (user 1; user 2 is "other"), permission types 10
+// "Setups", 11 "Setup", 12 "Devices", with the given permissions.
+struct Organisation
+{
+    Authentication authentication{ClientConfig()};
+    Users users;
+    PermissionTypes types;
+    Permissions permissions{&authentication, &users, &types};
+    explicit Organisation(QList<Permission> const &given)
+    {
+        authentication.username = QStringLiteral("me");
+        users.add(1, QStringLiteral("me"));
+        users.add(2, QStringLiteral("other"));
+        types.add(10, QStringLiteral("Setups"));
+        types.add(11, QStringLiteral("Setup"));
+        types.add(12, QStringLiteral("Devices"));
+        for (Permission const &p : given)
+            permissions.add(p);
+    }
+};
+}
+
 void TestPagePattern::rights_data()
 {
     QTest::addColumn<QList<Permission>>("given");
@@ -509,29 +535,100 @@ void TestPagePattern::rights()
     QFETCH(bool, read);
     QFETCH(bool, write);
 
-    Authentication authentication{ClientConfig()};
-    authentication.username = QStringLiteral("me");
-    Users users;
-    users.add(1, QStringLiteral("me"));
-    users.add(2, QStringLiteral("other"));
-    PermissionTypes types_;
-    types_.add(10, QStringLiteral("Setups"));
-    types_.add(11, QStringLiteral("Setup"));
-    types_.add(12, QStringLiteral("Devices"));
-    Permissions permissions(&authentication, &users, &types_);
-    for (Permission const &p : given)
-        permissions.add(p);
-
+    Organisation organisation(given);
+    Permissions const &permissions = organisation.permissions;
     const PageRights rights(permissions, types);
     QCOMPARE(rights.readable(id), read);
     QCOMPARE(rights.writable(id), write);
     // Another user's rights never count, whoever is asked about.
     Authentication nobody{ClientConfig()};
     nobody.username = QStringLiteral("stranger");
-    Permissions theirs(&nobody, &users, &types_);
+    Permissions theirs(&nobody, &organisation.users, &organisation.types);
     for (Permission const &p : given)
         theirs.add(p);
     QVERIFY(!PageRights(theirs, types).readable(id));
+}
+
+namespace {
+// A permission of "me" (user 1) on "Setups" (type 10) with rights as
+// "rwad" letters.
+Permission granted(int id, int scope, QByteArray const &letters, int user = 1, int type = 10)
+{
+    Permission p(id);
+    p.UserId = user;
+    p.PermissionTypeId = type;
+    p.ScopeId = scope;
+    p.ReadAccess = letters.contains('r');
+    p.WriteAccess = letters.contains('w');
+    p.AddAccess = letters.contains('a');
+    p.RemoveAccess = letters.contains('d');
+    return p;
+}
+}
+
+void TestPagePattern::rightsForAll_data()
+{
+    QTest::addColumn<QList<Permission>>("given");
+    QTest::addColumn<bool>("writeAll");
+    QTest::addColumn<bool>("addAll");
+    QTest::addColumn<bool>("removeAll");
+    QTest::newRow("none") << QList<Permission>{} << false << false << false;
+    QTest::newRow("all rights for all") << QList<Permission>{granted(1, 0, "rwad")} << true << true << true;
+    QTest::newRow("add only") << QList<Permission>{granted(1, 0, "a")} << false << true << false;
+    QTest::newRow("remove only") << QList<Permission>{granted(1, 0, "d")} << false << false << true;
+    QTest::newRow("per object does not count") << QList<Permission>{granted(1, 5, "rwad")} << false << false << false;
+    QTest::newRow("two permissions add up") << QList<Permission>{granted(1, 0, "w"), granted(2, 0, "d"), granted(3, 4, "a")}
+                                            << true << false << true;
+    QTest::newRow("another user's") << QList<Permission>{granted(1, 0, "rwad", 2)} << false << false << false;
+    QTest::newRow("another type's") << QList<Permission>{granted(1, 0, "rwad", 1, 12)} << false << false << false;
+}
+
+void TestPagePattern::rightsForAll()
+{
+    QFETCH(QList<Permission>, given);
+    QFETCH(bool, writeAll);
+    QFETCH(bool, addAll);
+    QFETCH(bool, removeAll);
+    Organisation organisation(given);
+    Permissions const &permissions = organisation.permissions;
+    const PageRights rights(permissions, {QStringLiteral("Setups")});
+    QCOMPARE(rights.writableAll(), writeAll);
+    QCOMPARE(rights.addableAll(), addAll);
+    QCOMPARE(rights.removableAll(), removeAll);
+    // The same answers as the permissions give one question at a time.
+    QCOMPARE(rights.writableAll(), permissions.hasWriteAccessForAll(QStringLiteral("Setups")));
+    QCOMPARE(rights.addableAll(), permissions.hasAddAccessForAll(QStringLiteral("Setups")));
+    QCOMPARE(rights.removableAll(), permissions.hasRemoveAccessForAll(QStringLiteral("Setups")));
+}
+
+namespace {
+struct Gathered
+{
+    static constexpr const char *lentName = "testGathered";
+    int value;
+};
+}
+
+// What a run lends is found only while it runs; a run inside another lends
+// its own and gives the outer one back at its end.
+void TestPagePattern::lentForTheScope()
+{
+    QObject page;
+    QCOMPARE(Lent<Gathered>::of(&page), nullptr);
+    Gathered outer{1};
+    {
+        const Lent<Gathered> lent(&page, outer);
+        QCOMPARE(Lent<Gathered>::of(&page), &outer);
+        Gathered inner{2};
+        {
+            const Lent<Gathered> nested(&page, inner);
+            QCOMPARE(Lent<Gathered>::of(&page)->value, 2);
+        }
+        QCOMPARE(Lent<Gathered>::of(&page), &outer);
+        QObject other;
+        QCOMPARE(Lent<Gathered>::of(&other), nullptr);
+    }
+    QCOMPARE(Lent<Gathered>::of(&page), nullptr);
 }
 
 QTEST_MAIN(TestPagePattern)
