@@ -94,10 +94,8 @@ void SettingsDialog::dataMappingWidgetUpdate()
         order = DataMappings::Descending;
 
     SettingsPage page(m_dataMappingListWidget, m_dataMappingSearchLineEdit);
-    page.begin();
     const QStringList words = page.words();
     const PageRights rights(permissions, {rightsType});
-    QListWidgetItem *current = nullptr;
     for (DataMapping *mapping : dataMappings.sorted(order)) {
         if (!rights.readable(mapping->Id))
             continue;
@@ -110,14 +108,10 @@ void SettingsDialog::dataMappingWidgetUpdate()
             if (!SettingsPage::matches(words, fields))
                 continue;
         }
-        QListWidgetItem *item = page.append(mapping->Id, mapping->Identifier);
-        if (mapping == dataMappingCurrent)
-            current = item;
+        page.add(mapping->Id, mapping->Identifier);
     }
-    if (current) {
-        page.setCurrentQuietly(current);
-        dataMappingItemClicked(current);
-    }
+    if (QListWidgetItem *item = page.endAsAdded(dataMappingCurrent ? dataMappingCurrent->Id : -1))
+        dataMappingItemClicked(item);
     dataMappingGoToParticleUpdate();
 }
 

@@ -88,22 +88,16 @@ void SettingsDialog::particleDevicesWidgetUpdate()
         order = ParticleDevices::Descending;
 
     SettingsPage page(m_particleDevicesListWidget, m_particleDevicesSearchLineEdit);
-    page.begin();
     const QStringList words = page.words();
     const PageRights rights(permissions, {rightsType});
-    QListWidgetItem *current = nullptr;
     for (ParticleDevice *device : particleDevices.sorted(order)) {
         if (!SettingsPage::matches(words, {device->Identifier, device->Description}) || !rights.readable(device->Id))
             continue;
-        QListWidgetItem *item = page.append(device->Id, device->Identifier);
-        if (device == particleDevicesCurrent)
-            current = item;
+        page.add(device->Id, device->Identifier);
     }
     // The list keeps the collection's order; it never sorts itself.
-    if (current) {
-        page.setCurrentQuietly(current);
-        particleDevicesItemClicked(current);
-    }
+    if (QListWidgetItem *item = page.endAsAdded(particleDevicesCurrent ? particleDevicesCurrent->Id : -1))
+        particleDevicesItemClicked(item);
 }
 
 void SettingsDialog::particleDevicesWidgetClear()

@@ -120,7 +120,8 @@ public:
     int rankCount = 0;
     // Set by a rebuild that left only texts and ids on the items.
     bool rewritable = false;
-    Qt::SortOrder sortOrder = Qt::AscendingOrder;
+    // The SettingsPage::Order the items were rewritten in.
+    int order = -1;
     // The rows as the last rewrite left them, while nobody else has changed
     // the list since: a row found unchanged is then not read back.
     QVector<SettingsPage::Entry> shown;
@@ -293,7 +294,7 @@ void SettingsPage::sortAdded(bool ascending)
 QListWidgetItem *SettingsPage::end(bool ascending, int currentId)
 {
     if (!m_begun)
-        return rewrite(ascending, currentId);
+        return rewrite(ascending ? Order::Ascending : Order::Descending, currentId);
     const QSignalBlocker blocker(m_list);
     const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
     if (!m_added.isEmpty()) {
@@ -318,20 +319,27 @@ QListWidgetItem *SettingsPage::end(bool ascending, int currentId)
     return current;
 }
 
-QListWidgetItem *SettingsPage::rewrite(bool ascending, int currentId)
+QListWidgetItem *SettingsPage::endAsAdded(int currentId)
+{
+    return rewrite(Order::AsAdded, currentId);
+}
+
+QListWidgetItem *SettingsPage::rewrite(Order order, int currentId)
 {
     const QSignalBlocker blocker(m_list);
-    const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
-    sortAdded(ascending);
+    const bool sorted = order != Order::AsAdded;
+    if (sorted)
+        sortAdded(order == Order::Ascending);
     ListOrder *state = ListOrder::of(m_list, true);
     m_list->setSortingEnabled(false);
-    if (!state->rewritable || state->sortOrder != order) {
+    if (!state->rewritable || state->order != int(order)) {
         // Items of another kind of rebuild may carry more than a text and an
         // id, and the list must learn the new order: start empty, where
         // sorting costs nothing.
         m_list->clear();
-        m_list->sortItems(order);
-        state->sortOrder = order;
+        if (sorted)
+            m_list->sortItems(order == Order::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        state->order = int(order);
         state->rewritable = true;
     }
     QAbstractItemModel *model = m_list->model();
@@ -376,7 +384,7 @@ QListWidgetItem *SettingsPage::rewrite(bool ascending, int currentId)
     if (first >= 0)
         emit model->dataChanged(model->index(first, 0), model->index(last, 0));
     appendAdded(kept);
-    m_list->setSortingEnabled(true);
+    m_list->setSortingEnabled(sorted);
     state->shown = m_added;
     state->shownValid = true;
     return makeAddedCurrent(currentId);

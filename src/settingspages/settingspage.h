@@ -74,6 +74,9 @@ public:
     // Without begin(), end() shows exactly the added objects and reuses the
     // items the list holds from its last such rebuild.
     void add(int id, QString const &text);
+    // end() for a list that shows its objects in the order they were added
+    // and never sorts itself.
+    QListWidgetItem *endAsAdded(int currentId);
 
     // The id an item carries; -1 for none.
     static int id(QListWidgetItem const *item);
@@ -120,7 +123,8 @@ private:
     // Puts the added entries in the order the list shows them.
     void sortAdded(bool ascending);
     // end() without begin(): the list's rows become the added entries.
-    QListWidgetItem *rewrite(bool ascending, int currentId);
+    enum class Order { Ascending, Descending, AsAdded };
+    QListWidgetItem *rewrite(Order order, int currentId);
     // Appends the added entries from the given one on as rows.
     void appendAdded(int from);
     // Forgets the added entries, which are the list's rows, making the one

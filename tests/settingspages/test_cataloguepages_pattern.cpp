@@ -35,6 +35,7 @@ private slots:
     void reusedItemsKeepNothingStale();
     void appendedItemsNotReused();
     void rowsChangedElsewhereRewrittenBack();
+    void rebuiltInAddedOrder();
     void showKeepingCursor();
     void pendOnce();
     void menuEntries();
@@ -425,6 +426,42 @@ void TestPagePattern::rowsChangedElsewhereRewrittenBack()
     delete list.takeItem(1);
     rebuild();
     QCOMPARE(show(rowsOf(list)), QStringLiteral("1=Alpha|2=Beta|3=Gamma"));
+}
+
+// A list that shows its objects in the order they come (the collection
+// sorts them) is rebuilt likewise and never sorts itself; switching a list
+// between the two kinds of rebuild keeps each kind's order.
+void TestPagePattern::rebuiltInAddedOrder()
+{
+    QListWidget list;
+    const auto asAdded = [&list](ListedRows const &rows, int currentId) {
+        SettingsPage page(&list);
+        for (Listed const &r : rows)
+            page.add(r.id, r.text);
+        return page.endAsAdded(currentId);
+    };
+    QVERIFY(!asAdded({{3, "Zed"}, {1, "Alpha"}, {2, "Mid"}}, -1));
+    QCOMPARE(show(rowsOf(list)), QStringLiteral("3=Zed|1=Alpha|2=Mid"));
+    QCOMPARE(list.currentItem(), nullptr);
+    QListWidgetItem *current = asAdded({{2, "Mid"}, {3, "Zed"}}, 3);
+    QCOMPARE(show(rowsOf(list)), QStringLiteral("2=Mid|3=Zed"));
+    QCOMPARE(SettingsPage::id(current), 3);
+    QCOMPARE(list.currentItem(), current);
+    list.item(0)->setText(QStringLiteral("Zzz"));
+    QCOMPARE(show(rowsOf(list)), QStringLiteral("2=Zzz|3=Zed"));
+
+    {
+        SettingsPage page(&list);
+        page.add(2, QStringLiteral("Mid"));
+        page.add(3, QStringLiteral("Zed"));
+        page.add(1, QStringLiteral("Alpha"));
+        page.end(false, -1);
+    }
+    QCOMPARE(show(rowsOf(list)), QStringLiteral("3=Zed|2=Mid|1=Alpha"));
+    asAdded({{1, "Alpha"}, {3, "Zed"}, {2, "Mid"}}, 2);
+    QCOMPARE(show(rowsOf(list)), QStringLiteral("1=Alpha|3=Zed|2=Mid"));
+    list.item(0)->setText(QStringLiteral("Zzz"));
+    QCOMPARE(show(rowsOf(list)), QStringLiteral("1=Zzz|3=Zed|2=Mid"));
 }
 
 void TestPagePattern::showKeepingCursor()
