@@ -1,5 +1,7 @@
 #include "xml.h"
 
+#include "xmlvalue.h"
+
 #include <QVarLengthArray>
 #include <QXmlStreamWriter>
 
@@ -89,6 +91,7 @@ void Xml::clear()
 bool Xml::parse(QIODevice *device)
 {
     elementPath.clear();
+    const XmlValue::SharedTexts sharedTexts;
 
     // The counters unwind on every return, so parsing() is false afterwards
     // whichever way the parse ended.

@@ -121,9 +121,75 @@ bool plainText(QStringView text)
 }
 } // namespace
 
+namespace {
+
+// The texts of one parse by their hash, one per slot: a text that comes
+// again finds its string; a new one takes the slot. Long texts (descriptions,
+// messages) rarely repeat and are not held.
+class TextTable
+{
+public:
+    static constexpr int maxLength = 32;
+
+    QString of(QStringView text)
+    {
+        const std::size_t size = std::size_t(text.size());
+        quint32 hash = 2166136261u;
+        for (QChar const c : text)
+            hash = (hash ^ c.unicode()) * 16777619u;
+        QString &held = m_slots[(hash ^ (hash >> 15)) & (slotCount - 1)];
+        if (std::size_t(held.size()) != size
+            || std::memcmp(held.constData(), text.data(), size * sizeof(QChar)) != 0)
+            held = text.toString();
+        return held;
+    }
+
+private:
+    static constexpr std::size_t slotCount = 4096;
+    QString m_slots[slotCount];
+};
+
+struct SharedState
+{
+    int depth = 0;
+    TextTable *table = nullptr;
+};
+
+SharedState &sharedState()
+{
+    thread_local SharedState state;
+    return state;
+}
+
+QString plainString(QStringView text)
+{
+    SharedState const &state = sharedState();
+    if (state.table && !text.isEmpty() && text.size() <= TextTable::maxLength)
+        return state.table->of(text);
+    return text.toString();
+}
+
+} // namespace
+
+SharedTexts::SharedTexts()
+{
+    SharedState &state = sharedState();
+    if (state.depth++ == 0)
+        state.table = new TextTable;
+}
+
+SharedTexts::~SharedTexts()
+{
+    SharedState &state = sharedState();
+    if (--state.depth == 0) {
+        delete state.table;
+        state.table = nullptr;
+    }
+}
+
 QString toText(QStringView text)
 {
-    return plainText(text) ? text.toString() : Xml::xmlStringToString(text.toString());
+    return plainText(text) ? plainString(text) : Xml::xmlStringToString(text.toString());
 }
 
 namespace {
@@ -262,7 +328,7 @@ bool read(QXmlStreamAttributes const &attributes, const char *name, QString &fie
     // its string: no new copy per record.
     if (plainText(value)) {
         if (!sameText(field, value))
-            field = value.toString();
+            field = plainString(value);
     } else {
         field = toText(value);
     }

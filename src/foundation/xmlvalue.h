@@ -26,6 +26,20 @@ bool toBool(QStringView text);
 double toDouble(QStringView text);
 QString toText(QStringView text);  // unescaped
 
+// While one of these lives on a thread (Xml::parse() keeps one for its whole
+// run), toText() and read() of a text field hand out one shared string for
+// equal short texts: a reply repeats units, names and kinds thousands of
+// times, and each copy cost an allocation and its memory. The strings are let
+// go when the outermost one ends.
+class SharedTexts
+{
+public:
+    SharedTexts();
+    ~SharedTexts();
+    SharedTexts(SharedTexts const &) = delete;
+    SharedTexts &operator=(SharedTexts const &) = delete;
+};
+
 // "yyyy-MM-dd hh:mm:ss" read as local time; malformed or empty gives an
 // invalid date-time. These sit in the inner loop of the reply parsers.
 QDateTime toDateTime(QStringView text);

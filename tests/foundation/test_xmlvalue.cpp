@@ -21,7 +21,30 @@ private Q_SLOTS:
     void dateTimesWrittenInLocalTime();
     void readLeavesAbsentFieldsAlone();
     void lineForms();
+    void equalTextsShareOneStringWithinAParse();
 };
+
+namespace {
+// Reads every R element's attributes into texts of its own.
+class TextRecords : public Xml
+{
+public:
+    QString stream() override { return QString(); }
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override
+    {
+        if (name != QLatin1String("R"))
+            return true;
+        QString unit, label, code;
+        XmlValue::read(attributes, "Unit", unit);
+        XmlValue::read(attributes, "Name", label);
+        units.append(unit);
+        names.append(label);
+        codes.append(XmlValue::toText(attributes.value(QLatin1String("Code"))));
+        return true;
+    }
+    QStringList units, names, codes;
+};
+} // namespace
 
 void TestXmlValue::doubles_data()
 {
@@ -159,6 +182,55 @@ void TestXmlValue::lineForms()
                             "</DeviceCategory>\n"));
     QCOMPARE(XmlLine("V").add("Id", 1).selfClose(), QStringLiteral("<V Id=\"1\"/>\n"));
     QCOMPARE(XmlLine("W").open() + XmlLine("W").end(), QStringLiteral("<W></W>"));
+}
+
+void TestXmlValue::equalTextsShareOneStringWithinAParse()
+{
+    const QString longName(40, QLatin1Char('x'));
+    QByteArray xml("<L>");
+    for (int i = 0; i < 300; ++i)
+        xml += "<R Unit=\"" + QByteArray(i % 2 ? "mm" : "\xC2\xB0" "C") + "\" Name=\"Channel " + QByteArray::number(i)
+            + "\" Code=\"" + QByteArray(i % 3 ? "a;nl;b" : "plain") + "\"/>";
+    xml += "<R Unit=\"mm\" Name=\"" + longName.toLatin1() + "\"/><R Name=\"" + longName.toLatin1() + "\"/></L>";
+    TextRecords records;
+    QBuffer buffer(&xml);
+    buffer.open(QIODevice::ReadOnly);
+    QVERIFY(records.parse(&buffer));
+    QCOMPARE(records.units.size(), 302);
+
+    // The same values as ever.
+    QCOMPARE(records.units.at(0), QString::fromUtf8("\xC2\xB0" "C"));
+    QCOMPARE(records.units.at(1), QStringLiteral("mm"));
+    QCOMPARE(records.names.at(299), QStringLiteral("Channel 299"));
+    QCOMPARE(records.codes.at(0), QStringLiteral("plain"));
+    QCOMPARE(records.codes.at(1), QStringLiteral("a\nb"));
+    QCOMPARE(records.names.at(300), longName);
+    // Equal short texts are one string; different ones are not.
+    QCOMPARE(records.units.at(1).constData(), records.units.at(299).constData());
+    QCOMPARE(records.units.at(0).constData(), records.units.at(298).constData());
+    QCOMPARE(records.units.at(1).constData(), records.units.at(300).constData());
+    QVERIFY(records.units.at(0).constData() != records.units.at(1).constData());
+    QCOMPARE(records.codes.at(0).constData(), records.codes.at(3).constData());
+    QVERIFY(records.names.at(1).constData() != records.names.at(2).constData());
+    // Long texts are not held: each record has its own.
+    QVERIFY(records.names.at(300).constData() != records.names.at(301).constData());
+
+    // The parse holds nothing once it ended: a text read by one record only
+    // is that record's alone, and changing a shared one changes no other.
+    QVERIFY(records.names.at(7).isDetached());
+    QString changed = records.units.at(1);
+    changed[0] = QLatin1Char('c');
+    QCOMPARE(records.units.at(3), QStringLiteral("mm"));
+
+    // Outside a parse nothing is shared.
+    QXmlStreamReader reader(QStringLiteral("<R Unit=\"mm\"/>"));
+    reader.readNextStartElement();
+    const QXmlStreamAttributes attributes = reader.attributes();
+    QString first, second;
+    XmlValue::read(attributes, "Unit", first);
+    XmlValue::read(attributes, "Unit", second);
+    QCOMPARE(first, QStringLiteral("mm"));
+    QVERIFY(first.constData() != second.constData());
 }
 
 QTEST_GUILESS_MAIN(TestXmlValue)
