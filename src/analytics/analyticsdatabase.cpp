@@ -12,6 +12,11 @@ namespace {
 
 const char *const titles[4] = {"Device", "Total (MB)", "Measurements (MB)", "Transformations (MB)"};
 
+QVector<double> sizesVector(AnalyticsDatabase::DeviceSizes const &sizes)
+{
+    return QVector<double>{sizes[0], sizes[1], sizes[2]};
+}
+
 } // namespace
 
 AnalyticsDatabase::AnalyticsDatabase()
@@ -79,9 +84,9 @@ void AnalyticsDatabase::recalculate()
         for (int i = 0; i < ids.size(); ++i) {
             if (!counted(ids.at(i)))
                 continue;
-            QVector<double> const &sizes = dayDeviceSizes.at(d).at(i);
+            DeviceSizes const &sizes = dayDeviceSizes.at(d).at(i);
             for (int k = 0; k < 3; ++k)
-                sums[k] += sizes.at(k);
+                sums[k] += sizes[size_t(k)];
         }
         dayDeviceTotals.append(sums[0]);
         dayMeasurementTotals.append(sums[1]);
@@ -147,7 +152,7 @@ bool AnalyticsDatabase::parseElement(QString name, QXmlStreamAttributes attribut
         replyTotals.append(0);
         replyCoreTotals.append(0);
         replyDeviceIds.append(QVector<int>());
-        replyDeviceSizes.append(QVector<QVector<double>>());
+        replyDeviceSizes.append(QVector<DeviceSizes>());
         m_replyDevice.append(QHash<int, int>());
     }
     int const p = day.value();
@@ -159,7 +164,7 @@ bool AnalyticsDatabase::parseElement(QString name, QXmlStreamAttributes attribut
         if (held == devices.cend()) {
             devices.insert(device, replyDeviceIds[p].size());
             replyDeviceIds[p].append(device);
-            replyDeviceSizes[p].append(QVector<double>{sizes[0], sizes[1], sizes[2]});
+            replyDeviceSizes[p].append(DeviceSizes{{sizes[0], sizes[1], sizes[2]}});
         } else {
             double *total = replyDeviceSizes[p][held.value()].data();
             for (int k = 0; k < 3; ++k)
@@ -320,7 +325,7 @@ QVector<double> AnalyticsDatabase::deviceTotalForId(int deviceId, QDate date) co
         if (daySeconds.at(d) != seconds)
             continue;
         int const i = dayDeviceIds.at(d).indexOf(deviceId);
-        return i >= 0 ? dayDeviceSizes.at(d).at(i) : QVector<double>();
+        return i >= 0 ? sizesVector(dayDeviceSizes.at(d).at(i)) : QVector<double>();
     }
     return QVector<double>();
 }
@@ -331,7 +336,7 @@ QVector<QVector<double>> AnalyticsDatabase::deviceTotalsForId(int deviceId, QDat
     range(from, till, [&](int d, QVector<double> &) {
         int const i = dayDeviceIds.at(d).indexOf(deviceId);
         if (i >= 0)
-            result.append(dayDeviceSizes.at(d).at(i));
+            result.append(sizesVector(dayDeviceSizes.at(d).at(i)));
     });
     return result;
 }
@@ -343,7 +348,7 @@ int AnalyticsDatabase::rowDeviceId(int row) const
     return dayDeviceIds.at(currentDateIndex).at(row);
 }
 
-QVector<double> const *AnalyticsDatabase::rowSizes(int row) const
+AnalyticsDatabase::DeviceSizes const *AnalyticsDatabase::rowSizes(int row) const
 {
     if (!currentHeld() || row < 0 || row >= dayDeviceSizes.at(currentDateIndex).size())
         return nullptr;
@@ -367,7 +372,7 @@ int AnalyticsDatabase::columnCount(QModelIndex const &parent) const
 
 QVariant AnalyticsDatabase::data(QModelIndex const &index, int role) const
 {
-    QVector<double> const *sizes = index.isValid() ? rowSizes(index.row()) : nullptr;
+    DeviceSizes const *sizes = index.isValid() ? rowSizes(index.row()) : nullptr;
     if (!sizes || index.column() < 0 || index.column() > 3)
         return QVariant();
     if (role == Qt::FontRole)
@@ -375,7 +380,7 @@ QVariant AnalyticsDatabase::data(QModelIndex const &index, int role) const
     if (role != Qt::DisplayRole)
         return QVariant();
     if (index.column() > 0)
-        return sizes->at(index.column() - 1);
+        return sizes->at(size_t(index.column() - 1));
     int const device = rowDeviceId(index.row());
     if (limitToSetup && setupDevices)
         if (SetupDevice const *named = setupDevices->setupDeviceWithSetupIdAndDeviceId(setupId, device))
@@ -436,14 +441,14 @@ bool AnalyticsDatabaseSortFilterProxyModel::lessThan(QModelIndex const &left, QM
 {
     if (!m_database)
         return false;
-    QVector<double> const *a = m_database->rowSizes(left.row());
-    QVector<double> const *b = m_database->rowSizes(right.row());
+    AnalyticsDatabase::DeviceSizes const *a = m_database->rowSizes(left.row());
+    AnalyticsDatabase::DeviceSizes const *b = m_database->rowSizes(right.row());
     int const column = left.column();
     if (!a || !b || column < 0 || column > 3)
         return false;
     if (column == 0)
         return m_database->rowDeviceId(left.row()) < m_database->rowDeviceId(right.row());
-    double const x = a->at(column - 1);
-    double const y = b->at(column - 1);
+    double const x = a->at(size_t(column - 1));
+    double const y = b->at(size_t(column - 1));
     return !std::isnan(x) && !std::isnan(y) && x < y;
 }

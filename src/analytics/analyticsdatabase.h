@@ -10,6 +10,8 @@
 #include <QSortFilterProxyModel>
 #include <QVector>
 
+#include <array>
+
 class SetupDevices;
 
 // Database sizes per day: all tables, core tables and per device the
@@ -22,6 +24,9 @@ class AnalyticsDatabase : public QAbstractTableModel, public Xml
 
 public:
     enum TableKind { CoreTable, MeasurementTable, TransformationTable };
+    // A device's total, measurements and transformations MB on one day, held
+    // in line with the day's other devices.
+    using DeviceSizes = std::array<double, 3>;
 
     AnalyticsDatabase();
     ~AnalyticsDatabase() override;
@@ -76,7 +81,7 @@ public:
     // The device id of a row of the current day, or -1.
     int rowDeviceId(int row) const;
     // A device's total, measurements and transformations on the current day.
-    QVector<double> const *rowSizes(int row) const;
+    DeviceSizes const *rowSizes(int row) const;
 
     QDate currentDate;
     int currentDateIndex = -1;
@@ -86,7 +91,7 @@ public:
     QVector<double> dayCoreTotals;
     QVector<double> dayDeviceTotals;
     QVector<QVector<int>> dayDeviceIds;
-    QVector<QVector<QVector<double>>> dayDeviceSizes;
+    QVector<QVector<DeviceSizes>> dayDeviceSizes;
     QVector<double> dayMeasurementTotals;
     QVector<double> dayTransformationTotals;
 
@@ -94,7 +99,7 @@ public:
     QVector<double> replyTotals;
     QVector<double> replyCoreTotals;
     QVector<QVector<int>> replyDeviceIds;
-    QVector<QVector<QVector<double>>> replyDeviceSizes;
+    QVector<QVector<DeviceSizes>> replyDeviceSizes;
 
     SetupDevices *setupDevices = nullptr; // not owned
     int setupId = -1;
