@@ -41,13 +41,13 @@ namespace {
 // Whether the lower-cased word occurs in field.toLower(). A plain ASCII
 // field is lowered character by character on the fly: a search keystroke
 // then builds no lowered copy of every listed object's texts.
-bool containsLowered(QString const &field, QString const &word)
+bool containsLowered(QStringView field, QString const &word)
 {
-    const QChar *text = field.constData();
-    const int length = field.size();
+    const QChar *text = field.data();
+    const int length = int(field.size());
     for (int i = 0; i < length; ++i)
         if (text[i].unicode() >= 0x80)
-            return field.toLower().contains(word);
+            return field.toString().toLower().contains(word);
     const QChar *pattern = word.constData();
     const int size = word.size();
     for (int start = 0; start + size <= length; ++start) {
@@ -70,7 +70,7 @@ bool matchesAll(QStringList const &words, Fields const &fields)
 {
     for (QString const &word : words) {
         bool found = false;
-        for (QString const &field : fields)
+        for (auto const &field : fields)
             if (containsLowered(field, word)) {
                 found = true;
                 break;
@@ -82,7 +82,7 @@ bool matchesAll(QStringList const &words, Fields const &fields)
 }
 }
 
-bool SettingsPage::matches(QStringList const &words, std::initializer_list<QString> fields)
+bool SettingsPage::matches(QStringList const &words, std::initializer_list<QStringView> fields)
 {
     return matchesAll(words, fields);
 }

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <QVector>
 
@@ -58,8 +59,8 @@ public:
     static QStringList words(QString const &text);
     // True when every word occurs (case-sensitively) in at least one of the
     // fields after they are lower-cased. No words: true; no fields and a
-    // word: false.
-    static bool matches(QStringList const &words, std::initializer_list<QString> fields);
+    // word: false. The fields are read in place, not copied.
+    static bool matches(QStringList const &words, std::initializer_list<QStringView> fields);
     static bool matches(QStringList const &words, QStringList const &fields);
 
     // Rebuilding the list: begin() empties it with sorting off, append()
