@@ -259,6 +259,18 @@ qint64 toSecs(QStringView text, bool *ok)
     return read ? epoch / 1000 : 0;
 }
 
+bool isNamed(QXmlStreamAttribute const &attribute, const char *name, int size)
+{
+    const QStringRef key = attribute.qualifiedName();
+    if (key.size() != size)
+        return false;
+    const QChar *const text = key.unicode();
+    for (int i = 0; i < size; ++i)
+        if (text[i].unicode() != static_cast<unsigned char>(name[i]))
+            return false;
+    return true;
+}
+
 namespace {
 // Finds the attribute; false when absent (an empty one is present).
 bool valueOf(QXmlStreamAttributes const &attributes, const char *name, QStringRef *value)
@@ -267,14 +279,7 @@ bool valueOf(QXmlStreamAttributes const &attributes, const char *name, QStringRe
     // as most names differ in it.
     const int size = int(std::strlen(name));
     for (QXmlStreamAttribute const &attribute : attributes) {
-        const QStringRef key = attribute.qualifiedName();
-        if (key.size() != size)
-            continue;
-        const QChar *const text = key.unicode();
-        int i = 0;
-        while (i < size && text[i].unicode() == static_cast<unsigned char>(name[i]))
-            ++i;
-        if (i == size) {
+        if (isNamed(attribute, name, size)) {
             *value = attribute.value();
             return true;
         }
@@ -288,42 +293,39 @@ bool sameText(QString const &field, QStringRef const &text)
         && std::memcmp(field.constData(), text.unicode(), std::size_t(text.size()) * sizeof(QChar)) == 0;
 }
 
-template <typename T, typename Decode>
-bool readWith(QXmlStreamAttributes const &attributes, const char *name, T &field, Decode decode)
+template <typename T>
+bool readInto(QXmlStreamAttributes const &attributes, const char *name, T &field)
 {
     QStringRef value;
     if (!valueOf(attributes, name, &value))
         return false;
-    field = decode(value);
+    set(value, field);
     return true;
 }
 } // namespace
 
-bool read(QXmlStreamAttributes const &attributes, const char *name, int &field)
+void set(QStringRef const &value, int &field)
 {
-    return readWith(attributes, name, field, [](QStringRef v) { return toInt(v); });
+    field = toInt(value);
 }
 
-bool read(QXmlStreamAttributes const &attributes, const char *name, qint64 &field)
+void set(QStringRef const &value, qint64 &field)
 {
-    return readWith(attributes, name, field, [](QStringRef v) { return toInt64(v); });
+    field = toInt64(value);
 }
 
-bool read(QXmlStreamAttributes const &attributes, const char *name, bool &field)
+void set(QStringRef const &value, bool &field)
 {
-    return readWith(attributes, name, field, [](QStringRef v) { return toBool(v); });
+    field = toBool(value);
 }
 
-bool read(QXmlStreamAttributes const &attributes, const char *name, double &field)
+void set(QStringRef const &value, double &field)
 {
-    return readWith(attributes, name, field, [](QStringRef v) { return toDouble(v); });
+    field = toDouble(value);
 }
 
-bool read(QXmlStreamAttributes const &attributes, const char *name, QString &field)
+void set(QStringRef const &value, QString &field)
 {
-    QStringRef value;
-    if (!valueOf(attributes, name, &value))
-        return false;
     // A field that already holds the text (read before, or a reload) keeps
     // its string: no new copy per record.
     if (plainText(value)) {
@@ -332,12 +334,41 @@ bool read(QXmlStreamAttributes const &attributes, const char *name, QString &fie
     } else {
         field = toText(value);
     }
-    return true;
+}
+
+void set(QStringRef const &value, QDateTime &field)
+{
+    field = toDateTime(value);
+}
+
+bool read(QXmlStreamAttributes const &attributes, const char *name, int &field)
+{
+    return readInto(attributes, name, field);
+}
+
+bool read(QXmlStreamAttributes const &attributes, const char *name, qint64 &field)
+{
+    return readInto(attributes, name, field);
+}
+
+bool read(QXmlStreamAttributes const &attributes, const char *name, bool &field)
+{
+    return readInto(attributes, name, field);
+}
+
+bool read(QXmlStreamAttributes const &attributes, const char *name, double &field)
+{
+    return readInto(attributes, name, field);
+}
+
+bool read(QXmlStreamAttributes const &attributes, const char *name, QString &field)
+{
+    return readInto(attributes, name, field);
 }
 
 bool read(QXmlStreamAttributes const &attributes, const char *name, QDateTime &field)
 {
-    return readWith(attributes, name, field, [](QStringRef v) { return toDateTime(v); });
+    return readInto(attributes, name, field);
 }
 
 } // namespace XmlValue

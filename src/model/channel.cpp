@@ -1,5 +1,7 @@
 #include "channel.h"
 
+#include "xmlfields.h"
+
 namespace {
 int intAttribute(QXmlStreamAttributes const &attributes, const char *name)
 {
@@ -36,21 +38,37 @@ bool Channel::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name != QLatin1String("Channel"))
         return true;
-    XmlValue::read(attributes, "Id", Id);
-    XmlValue::read(attributes, "ChannelId", ChannelId);
-    XmlValue::read(attributes, "Name", Name);
-    XmlValue::read(attributes, "Description", Description);
-    XmlValue::read(attributes, "DataTypeId", DataTypeId);
-    XmlValue::read(attributes, "DeviceTypeId", DeviceTypeId);
-    XmlValue::read(attributes, "Unit", Unit);
+    // A catalogue holds tens of thousands: one pass over the attributes.
+    static const XmlFields<Channel> fields{{"Id", &Channel::Id},
+                                           {"ChannelId", &Channel::ChannelId},
+                                           {"Name", &Channel::Name},
+                                           {"Description", &Channel::Description},
+                                           {"DataTypeId", &Channel::DataTypeId},
+                                           {"DeviceTypeId", &Channel::DeviceTypeId},
+                                           {"Unit", &Channel::Unit}};
+    fields.read(attributes, *this);
     return true;
 }
 
 Channel *Channels::addParsed(QXmlStreamAttributes const &attributes)
 {
-    return add(intAttribute(attributes, "Id"),
-               XmlValue::toText(attributes.value(QLatin1String("Name"))),
-               intAttribute(attributes, "DataTypeId"), intAttribute(attributes, "DeviceTypeId"));
+    // One pass for the four that the key rule needs; absent ones read as
+    // empty, as a lookup by name would give them.
+    int id = 0;
+    int dataTypeId = 0;
+    int deviceTypeId = 0;
+    QString name;
+    for (QXmlStreamAttribute const &attribute : attributes) {
+        if (XmlValue::isNamed(attribute, "Id", 2))
+            id = XmlValue::toInt(attribute.value());
+        else if (XmlValue::isNamed(attribute, "Name", 4))
+            name = XmlValue::toText(attribute.value());
+        else if (XmlValue::isNamed(attribute, "DataTypeId", 10))
+            dataTypeId = XmlValue::toInt(attribute.value());
+        else if (XmlValue::isNamed(attribute, "DeviceTypeId", 12))
+            deviceTypeId = XmlValue::toInt(attribute.value());
+    }
+    return add(id, name, dataTypeId, deviceTypeId);
 }
 
 Channel *Channels::channelWithNameAndDeviceTypeId(QString const &name, int deviceTypeId)
