@@ -54,7 +54,7 @@ void checkDatabase(AnalyticsDatabase &database)
     for (int d = 0; d < database.dayDates.size(); ++d) {
         FUZZ_CHECK(d == 0 || database.dayDates.at(d - 1) < database.dayDates.at(d));
         double devices = 0;
-        for (QVector<double> const &sizes : database.dayDeviceSizes.at(d))
+        for (AnalyticsDatabase::DeviceSizes const &sizes : database.dayDeviceSizes.at(d))
             devices += sizes.at(0);
         double const total = database.dayTotals.at(d);
         double const sum = database.dayCoreTotals.at(d) + devices;
