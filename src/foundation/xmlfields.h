@@ -6,7 +6,6 @@
 #include <QString>
 #include <QXmlStreamAttributes>
 
-#include <cstring>
 #include <initializer_list>
 #include <type_traits>
 #include <variant>
@@ -33,28 +32,18 @@ public:
     };
 
     XmlFields() = default;
-    XmlFields(std::initializer_list<Field> fields)
-    {
-        for (Field const &field : fields)
-            append(field);
-    }
+    XmlFields(std::initializer_list<Field> fields) : m_fields(fields) {}
     // The base class's attributes, then `own`.
     template<class Base>
     explicit XmlFields(XmlFields<Base> const &base, std::initializer_list<Field> own = {})
     {
         append(base);
-        for (Field const &field : own)
-            append(field);
+        m_fields.insert(m_fields.end(), own.begin(), own.end());
     }
 
     XmlFields &append(Field const &field)
     {
         m_fields.push_back(field);
-        const int size = int(std::strlen(field.name));
-        for (std::size_t i = 0; i + 1 < m_fields.size(); ++i)
-            if (m_sizes[i] == size && std::strcmp(m_fields[i].name, field.name) == 0)
-                m_uniqueNames = false;
-        m_sizes.push_back(size);
         return *this;
     }
     template<class Base>
@@ -62,7 +51,8 @@ public:
     {
         static_assert(std::is_base_of<Base, Record>::value, "the fields of a base class only");
         for (auto const &field : base.fields())
-            std::visit([&](auto member) { append({field.name, toRecord(member)}); }, field.member);
+            std::visit([&](auto member) { m_fields.push_back({field.name, toRecord(member)}); },
+                       field.member);
         return *this;
     }
 
@@ -86,28 +76,9 @@ public:
     // Sets each field whose attribute is present; absent ones stay as they are.
     void read(QXmlStreamAttributes const &attributes, Record &record) const
     {
-        if (!m_uniqueNames) {
-            for (Field const &field : m_fields)
-                std::visit([&](auto member) { XmlValue::read(attributes, field.name, record.*member); },
-                           field.member);
-            return;
-        }
-        // One pass over the attributes instead of one per field. Replies
-        // list them in the table's order, so the field after the last one
-        // found is tried first.
-        const std::size_t count = m_fields.size();
-        std::size_t next = 0;
-        for (QXmlStreamAttribute const &attribute : attributes) {
-            for (std::size_t k = 0; k < count; ++k) {
-                const std::size_t i = next + k < count ? next + k : next + k - count;
-                if (!XmlValue::isNamed(attribute, m_fields[i].name, m_sizes[i]))
-                    continue;
-                std::visit([&](auto member) { XmlValue::set(attribute.value(), record.*member); },
-                           m_fields[i].member);
-                next = i + 1;
-                break;
-            }
-        }
+        for (Field const &field : m_fields)
+            std::visit([&](auto member) { XmlValue::read(attributes, field.name, record.*member); },
+                       field.member);
     }
 
 private:
@@ -118,7 +89,4 @@ private:
     }
 
     std::vector<Field> m_fields;
-    std::vector<int> m_sizes;
-    // With a name listed twice, each of its fields reads the attribute.
-    bool m_uniqueNames = true;
 };

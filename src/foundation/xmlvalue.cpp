@@ -259,18 +259,6 @@ qint64 toSecs(QStringView text, bool *ok)
     return read ? epoch / 1000 : 0;
 }
 
-bool isNamed(QXmlStreamAttribute const &attribute, const char *name, int size)
-{
-    const QStringRef key = attribute.qualifiedName();
-    if (key.size() != size)
-        return false;
-    const QChar *const text = key.unicode();
-    for (int i = 0; i < size; ++i)
-        if (text[i].unicode() != static_cast<unsigned char>(name[i]))
-            return false;
-    return true;
-}
-
 namespace {
 // Finds the attribute; false when absent (an empty one is present).
 bool valueOf(QXmlStreamAttributes const &attributes, const char *name, QStringRef *value)
@@ -279,7 +267,14 @@ bool valueOf(QXmlStreamAttributes const &attributes, const char *name, QStringRe
     // as most names differ in it.
     const int size = int(std::strlen(name));
     for (QXmlStreamAttribute const &attribute : attributes) {
-        if (isNamed(attribute, name, size)) {
+        const QStringRef key = attribute.qualifiedName();
+        if (key.size() != size)
+            continue;
+        const QChar *const text = key.unicode();
+        int i = 0;
+        while (i < size && text[i].unicode() == static_cast<unsigned char>(name[i]))
+            ++i;
+        if (i == size) {
             *value = attribute.value();
             return true;
         }
@@ -293,39 +288,42 @@ bool sameText(QString const &field, QStringRef const &text)
         && std::memcmp(field.constData(), text.unicode(), std::size_t(text.size()) * sizeof(QChar)) == 0;
 }
 
-template <typename T>
-bool readInto(QXmlStreamAttributes const &attributes, const char *name, T &field)
+template <typename T, typename Decode>
+bool readWith(QXmlStreamAttributes const &attributes, const char *name, T &field, Decode decode)
 {
     QStringRef value;
     if (!valueOf(attributes, name, &value))
         return false;
-    set(value, field);
+    field = decode(value);
     return true;
 }
 } // namespace
 
-void set(QStringRef const &value, int &field)
+bool read(QXmlStreamAttributes const &attributes, const char *name, int &field)
 {
-    field = toInt(value);
+    return readWith(attributes, name, field, [](QStringRef v) { return toInt(v); });
 }
 
-void set(QStringRef const &value, qint64 &field)
+bool read(QXmlStreamAttributes const &attributes, const char *name, qint64 &field)
 {
-    field = toInt64(value);
+    return readWith(attributes, name, field, [](QStringRef v) { return toInt64(v); });
 }
 
-void set(QStringRef const &value, bool &field)
+bool read(QXmlStreamAttributes const &attributes, const char *name, bool &field)
 {
-    field = toBool(value);
+    return readWith(attributes, name, field, [](QStringRef v) { return toBool(v); });
 }
 
-void set(QStringRef const &value, double &field)
+bool read(QXmlStreamAttributes const &attributes, const char *name, double &field)
 {
-    field = toDouble(value);
+    return readWith(attributes, name, field, [](QStringRef v) { return toDouble(v); });
 }
 
-void set(QStringRef const &value, QString &field)
+bool read(QXmlStreamAttributes const &attributes, const char *name, QString &field)
 {
+    QStringRef value;
+    if (!valueOf(attributes, name, &value))
+        return false;
     // A field that already holds the text (read before, or a reload) keeps
     // its string: no new copy per record.
     if (plainText(value)) {
@@ -334,41 +332,12 @@ void set(QStringRef const &value, QString &field)
     } else {
         field = toText(value);
     }
-}
-
-void set(QStringRef const &value, QDateTime &field)
-{
-    field = toDateTime(value);
-}
-
-bool read(QXmlStreamAttributes const &attributes, const char *name, int &field)
-{
-    return readInto(attributes, name, field);
-}
-
-bool read(QXmlStreamAttributes const &attributes, const char *name, qint64 &field)
-{
-    return readInto(attributes, name, field);
-}
-
-bool read(QXmlStreamAttributes const &attributes, const char *name, bool &field)
-{
-    return readInto(attributes, name, field);
-}
-
-bool read(QXmlStreamAttributes const &attributes, const char *name, double &field)
-{
-    return readInto(attributes, name, field);
-}
-
-bool read(QXmlStreamAttributes const &attributes, const char *name, QString &field)
-{
-    return readInto(attributes, name, field);
+    return true;
 }
 
 bool read(QXmlStreamAttributes const &attributes, const char *name, QDateTime &field)
 {
-    return readInto(attributes, name, field);
+    return readWith(attributes, name, field, [](QStringRef v) { return toDateTime(v); });
 }
 
 } // namespace XmlValue

@@ -55,18 +55,6 @@ bool read(QXmlStreamAttributes const &attributes, const char *name, double &fiel
 bool read(QXmlStreamAttributes const &attributes, const char *name, QString &field);
 bool read(QXmlStreamAttributes const &attributes, const char *name, QDateTime &field);
 
-// The same for an attribute value already found.
-void set(QStringRef const &value, int &field);
-void set(QStringRef const &value, qint64 &field);
-void set(QStringRef const &value, bool &field);
-void set(QStringRef const &value, double &field);
-void set(QStringRef const &value, QString &field);
-void set(QStringRef const &value, QDateTime &field);
-
-// Whether an attribute's qualified name is `name`, an ASCII text of `size`
-// characters.
-bool isNamed(QXmlStreamAttribute const &attribute, const char *name, int size);
-
 } // namespace XmlValue
 
 // Builds one element line of a record:

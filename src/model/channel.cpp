@@ -1,7 +1,5 @@
 #include "channel.h"
 
-#include "xmlfields.h"
-
 namespace {
 int intAttribute(QXmlStreamAttributes const &attributes, const char *name)
 {
@@ -38,37 +36,21 @@ bool Channel::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name != QLatin1String("Channel"))
         return true;
-    // A catalogue holds tens of thousands: one pass over the attributes.
-    static const XmlFields<Channel> fields{{"Id", &Channel::Id},
-                                           {"ChannelId", &Channel::ChannelId},
-                                           {"Name", &Channel::Name},
-                                           {"Description", &Channel::Description},
-                                           {"DataTypeId", &Channel::DataTypeId},
-                                           {"DeviceTypeId", &Channel::DeviceTypeId},
-                                           {"Unit", &Channel::Unit}};
-    fields.read(attributes, *this);
+    XmlValue::read(attributes, "Id", Id);
+    XmlValue::read(attributes, "ChannelId", ChannelId);
+    XmlValue::read(attributes, "Name", Name);
+    XmlValue::read(attributes, "Description", Description);
+    XmlValue::read(attributes, "DataTypeId", DataTypeId);
+    XmlValue::read(attributes, "DeviceTypeId", DeviceTypeId);
+    XmlValue::read(attributes, "Unit", Unit);
     return true;
 }
 
 Channel *Channels::addParsed(QXmlStreamAttributes const &attributes)
 {
-    // One pass for the four that the key rule needs; absent ones read as
-    // empty, as a lookup by name would give them.
-    int id = 0;
-    int dataTypeId = 0;
-    int deviceTypeId = 0;
-    QString name;
-    for (QXmlStreamAttribute const &attribute : attributes) {
-        if (XmlValue::isNamed(attribute, "Id", 2))
-            id = XmlValue::toInt(attribute.value());
-        else if (XmlValue::isNamed(attribute, "Name", 4))
-            name = XmlValue::toText(attribute.value());
-        else if (XmlValue::isNamed(attribute, "DataTypeId", 10))
-            dataTypeId = XmlValue::toInt(attribute.value());
-        else if (XmlValue::isNamed(attribute, "DeviceTypeId", 12))
-            deviceTypeId = XmlValue::toInt(attribute.value());
-    }
-    return add(id, name, dataTypeId, deviceTypeId);
+    return add(intAttribute(attributes, "Id"),
+               XmlValue::toText(attributes.value(QLatin1String("Name"))),
+               intAttribute(attributes, "DataTypeId"), intAttribute(attributes, "DeviceTypeId"));
 }
 
 Channel *Channels::channelWithNameAndDeviceTypeId(QString const &name, int deviceTypeId)

@@ -431,17 +431,6 @@ protected:
     template<class Make>
     Record *addWith(int id, Key const &key, Make make)
     {
-        if constexpr (Derived::match == XmlListMatch::IdOnly) {
-            if (appendsAscending(id)) {
-                items.append(make());
-                const int position = items.size() - 1;
-                m_lastPosition = position;
-                release(*pointerAt(position));
-                m_ascending.size = items.size();
-                m_ascending.last = Derived::idOf(items.at(position));
-                return pointerAt(position);
-            }
-        }
         int found = -1;
         const bool live = Derived::match != XmlListMatch::Append && liveIndex(true);
         if constexpr (Derived::match == XmlListMatch::KeyThenId) {
@@ -483,9 +472,6 @@ protected:
             parseFlat(record, name, attributes);
         else
             record->parse(extract(name));
-        // A record that took another Id may break the ascending order.
-        if (Derived::idOf(*record) != oldId)
-            m_ascending.size = -1;
         if (!live || !liveIndex())
             return;
         const int newId = Derived::idOf(*record);
@@ -755,41 +741,7 @@ private:
             m_index->insert(Derived::idOf(items.at(i)), keyOfRecord(items.at(i)), i);
         return true;
     }
-    void dropIndex()
-    {
-        m_index.reset();
-        m_ascending = AscendingIds();
-    }
-
-    // Whether a record with this Id can be appended without a lookup: while
-    // a parse adds records in ascending Id order (as the service lists
-    // them) to a list whose Ids ascend, an Id above the last cannot be
-    // listed yet, and no index is built. The first Id out of order ends it
-    // for the parse; the index then takes over.
-    bool appendsAscending(int id)
-    {
-        if (!parsing() || (m_index && m_index->serial == parseSerial()))
-            return false;
-        if (m_ascending.serial != parseSerial()) {
-            m_ascending = AscendingIds();
-            m_ascending.serial = parseSerial();
-            for (int i = 1; i < items.size(); ++i)
-                if (Derived::idOf(items.at(i)) <= Derived::idOf(items.at(i - 1)))
-                    return false;
-            m_ascending.size = items.size();
-            m_ascending.last = items.isEmpty() ? 0 : Derived::idOf(items.last());
-        }
-        // Changed behind the parse's back: no longer known to ascend.
-        if (m_ascending.size != items.size()
-            || (m_ascending.size > 0 && Derived::idOf(items.last()) != m_ascending.last))
-            m_ascending.size = -1;
-        if (m_ascending.size < 0)
-            return false;
-        if (m_ascending.size == 0 || id > m_ascending.last)
-            return true;
-        m_ascending.size = -1;
-        return false;
-    }
+    void dropIndex() { m_index.reset(); }
 
     int m_lastPosition = -1;
 
@@ -809,17 +761,6 @@ private:
         ParseIndex *operator->() const { return p; }
         explicit operator bool() const { return p != nullptr; }
     } m_index;
-
-    // Not copied either: it describes this list during one parse.
-    struct AscendingIds
-    {
-        quint64 serial = 0;
-        int size = -1; // records known to ascend; -1 when not known
-        int last = 0;  // the Id of the last of them
-        AscendingIds() = default;
-        AscendingIds(AscendingIds const &) {}
-        AscendingIds &operator=(AscendingIds const &) = default;
-    } m_ascending;
 };
 
 // Pointers to every record in a stable order: records that compare equal

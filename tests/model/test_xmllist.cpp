@@ -56,8 +56,6 @@ private Q_SLOTS:
     void heldRecordKeepsValuesWhenItsElementBreaks_data();
     void heldRecordKeepsValuesWhenItsElementBreaks();
     void parseIndexFindsEveryId();
-    void idOrdersOfAReply_data();
-    void idOrdersOfAReply();
     void directReadingMatchesExtractedCopies_data();
     void directReadingMatchesExtractedCopies();
     void listedRecordsStillParse();
@@ -427,56 +425,6 @@ void TestXmlList::heldRecordKeepsValuesWhenItsElementBreaks()
     QCOMPARE(list.deviceCategoryWithId(2), held);
     QCOMPARE(held->Description, QStringLiteral("kept"));
     QVERIFY(!held->IsNode);
-}
-
-void TestXmlList::idOrdersOfAReply_data()
-{
-    // Ids listed before the reply, the reply's Ids (each with its Unit),
-    // then the Ids held afterwards and each one's Unit.
-    QTest::addColumn<QList<int>>("held");
-    QTest::addColumn<QList<int>>("reply");
-    QTest::addColumn<QList<int>>("ids");
-    QTest::addColumn<QStringList>("units");
-    using L = QList<int>;
-    QTest::newRow("ascending") << L{} << L{1, 2, 5} << L{1, 2, 5} << QStringList{"u0", "u1", "u2"};
-    QTest::newRow("repeated at the end") << L{} << L{1, 2, 3, 2} << L{1, 2, 3} << QStringList{"u0", "u3", "u2"};
-    QTest::newRow("repeated next to itself") << L{} << L{1, 2, 2, 3} << L{1, 2, 3} << QStringList{"u0", "u2", "u3"};
-    QTest::newRow("descending") << L{} << L{9, 4, 1} << L{9, 4, 1} << QStringList{"u0", "u1", "u2"};
-    QTest::newRow("an earlier Id after a gap")
-        << L{} << L{10, 20, 30, 15, 20} << L{10, 20, 30, 15} << QStringList{"u0", "u4", "u2", "u3"};
-    QTest::newRow("negative and zero") << L{} << L{-5, 0, 7, -5} << L{-5, 0, 7} << QStringList{"u3", "u1", "u2"};
-    QTest::newRow("above the held ones") << L{1, 2} << L{3, 4} << L{1, 2, 3, 4}
-                                         << QStringList{"held", "held", "u0", "u1"};
-    QTest::newRow("among the held ones") << L{1, 5} << L{2, 5, 6} << L{1, 5, 2, 6}
-                                         << QStringList{"held", "u1", "u0", "u2"};
-    QTest::newRow("held ones out of order") << L{5, 1} << L{6, 1} << L{5, 1, 6} << QStringList{"held", "u1", "u0"};
-    QTest::newRow("held twice") << L{3, 3} << L{3, 4} << L{3, 3, 4} << QStringList{"u0", "held", "u1"};
-}
-
-void TestXmlList::idOrdersOfAReply()
-{
-    QFETCH(QList<int>, held);
-    QFETCH(QList<int>, reply);
-    QFETCH(QList<int>, ids);
-    QFETCH(QStringList, units);
-    Channels list;
-    for (int id : qAsConst(held)) {
-        Channel channel(id, QStringLiteral("n"), 0, 0);
-        channel.Unit = QStringLiteral("held");
-        list.items.append(channel);
-    }
-    QString text = QStringLiteral("<Channels>");
-    for (int i = 0; i < reply.size(); ++i)
-        text += QStringLiteral("<Channel Id=\"%1\" Unit=\"u%2\"></Channel>").arg(reply.at(i)).arg(i);
-    QVERIFY(parseText(list, text + QStringLiteral("</Channels>")));
-    QCOMPARE(list.ids(), ids);
-    QStringList got;
-    for (Channel const &channel : qAsConst(list.items))
-        got.append(channel.Unit);
-    QCOMPARE(got, units);
-    // Lookups after the parse find the first record of each Id.
-    for (int i = 0; i < ids.size(); ++i)
-        QCOMPARE(list.channelWithId(ids.at(i)), list.channel(ids.indexOf(ids.at(i))));
 }
 
 void TestXmlList::parseIndexFindsEveryId()
