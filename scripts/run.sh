@@ -92,9 +92,10 @@ CONF
 
 echo
 cat "$run_dir/log"
+echo "The program's debug lines go to $build/run/quorvane.log."
 echo
 set +e
-"$build/run/quorvane"
+QUORVANE_LOG_FILE="$build/run/quorvane.log" "$build/run/quorvane"
 status=$?
 set -e
 exit "$status"

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -16,6 +17,7 @@ class TestSetupConfigureDemo : public QObject
 
 private Q_SLOTS:
     void derivedAndCombinedChannels();
+    void derivedChannelRemoved();
 };
 
 void TestSetupConfigureDemo::derivedAndCombinedChannels()
@@ -72,6 +74,38 @@ void TestSetupConfigureDemo::derivedAndCombinedChannels()
     QCOMPARE(transformation->DeviceId, 101);
     QCOMPARE(transformation->kind(), DeviceTransformationKind::Equation);
     QCOMPARE(renamed, QStringLiteral("Bay one"));
+}
+
+// Removing a derived channel: the service acknowledges it and the row and
+// the store's record go at once, not at the next log-in.
+void TestSetupConfigureDemo::derivedChannelRemoved()
+{
+    DemoWindow demo;
+    QVERIFY(demo.start());
+    SettingsDialog *store = demo.access->store();
+    QVERIFY(store->deviceTransformations.deviceTransformationWithId(401));
+    bool gone = false;
+    demo.script.answer(QDialog::Rejected, [&](QDialog *dialog) {
+        auto *configure = qobject_cast<SetupConfigureDialog *>(dialog);
+        QVERIFY(configure);
+        auto *tree = configure->findChild<QTreeWidget *>(QStringLiteral("m_treeWidget"));
+        for (int i = 0; i < configure->m_itemSetupDevices.size(); ++i)
+            if (configure->m_itemSetupDevices.at(i)->DeviceId == 101)
+                tree->setCurrentItem(configure->m_setupDeviceItems.at(i));
+        auto *derived = configure->findChild<QTreeWidget *>(QStringLiteral("m_deviceTransformationsTreeWidget"));
+        QCOMPARE(derived->topLevelItemCount(), 1);
+        QCOMPARE(derived->topLevelItem(0)->type(), 401);
+        derived->setCurrentItem(derived->topLevelItem(0));
+        emit derived->itemClicked(derived->topLevelItem(0), 0);
+        demo.script.answer(QMessageBox::Yes);
+        configure->findChild<QToolButton *>(QStringLiteral("m_deviceTransformationsRemoveToolButton"))->click();
+        gone = QTest::qWaitFor([&] { return derived->topLevelItemCount() == 0; }, 10000);
+    });
+    demo.window->findChild<QToolButton *>(QStringLiteral("m_setupConfigureToolButton"))->click();
+    QCOMPARE(demo.script.pending(), 0);
+    QVERIFY(gone);
+    QVERIFY(!store->deviceTransformations.deviceTransformationWithId(401));
+    QCOMPARE(demo.service.requestsTo(QStringLiteral("DeviceTransformations/401")).size(), 1);
 }
 
 QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestSetupConfigureDemo)

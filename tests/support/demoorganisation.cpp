@@ -2,9 +2,16 @@
 
 #include "fakeservice.h"
 
+#include "sunrise.h"
+
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <QtMath>
+
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -166,6 +173,50 @@ DeviceDef const *deviceDef(int id)
     return nullptr;
 }
 
+double const setupLatitude[] = {52.0116, 51.9700};
+double const setupLongitude[] = {4.3571, 5.6667};
+
+int setupOf(int deviceId)
+{
+    DeviceDef const *d = deviceDef(deviceId);
+    return d ? d->setupId : 1;
+}
+
+// The sun of one UTC day at a setup: rise and set as seconds since the
+// epoch, the clear-sky peak from the sun's height at noon, and how clear
+// the day is.
+struct SunDay
+{
+    qint64 rise = 0;
+    qint64 set = 0;
+    double peak = 0;
+    double clearness = 1;
+};
+
+SunDay const &sunDay(int setupId, qint64 utcDay)
+{
+    static QHash<qint64, SunDay> cache;
+    int const si = qBound(1, setupId, 2) - 1;
+    qint64 const key = utcDay * 2 + si;
+    auto const found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+    Sunrise const sun(setupLatitude[si], setupLongitude[si], QStringLiteral("UTC"));
+    QDate const date = QDate(1970, 1, 1).addDays(utcDay);
+    SunDay day;
+    QTime const rise = sun.sunrise(date);
+    QTime const set = sun.sunset(date);
+    qint64 const midnight = utcDay * 86400;
+    day.rise = rise.isValid() ? midnight + rise.msecsSinceStartOfDay() / 1000 : midnight + 43200;
+    day.set = set.isValid() ? midnight + set.msecsSinceStartOfDay() / 1000 : midnight + 43200;
+    double const declination = 23.44 * qSin(2 * M_PI * (date.dayOfYear() - 81) / 365.0);
+    double const height = (90 - setupLatitude[si] + declination) * M_PI / 180;
+    day.peak = 1000 * qSin(height);
+    // Some days are overcast, most are partly cloudy.
+    day.clearness = 0.3 + 0.7 * (0.5 + 0.5 * noise(si + 1, 99, utcDay));
+    return *cache.insert(key, day);
+}
+
 struct TransformationDef
 {
     int id;
@@ -205,21 +256,71 @@ TransformationDef const *transformationDef(int id)
     return nullptr;
 }
 
-double transformationValue(TransformationDef const &t, QDateTime const &dt)
+// The setups' days run from midnight of standard time in Europe/Amsterdam.
+constexpr qint64 dayOffset = 3600;
+
+qint64 localDay(qint64 secs)
 {
-    double const x = DemoOrganisation::valueAt(t.deviceId, t.inputChannelId, dt);
-    switch (t.kind) {
-    case 3:
-        return x * 1.8 + 32;
-    case 5: {
-        // Rain summed since midnight, a shape that only grows during a day.
-        QDateTime const midnight(dt.date(), QTime(0, 0));
-        return double(midnight.secsTo(dt)) / 3600.0 * 0.05;
+    return (secs + dayOffset) / 86400;
+}
+
+// A whole day's statistic of one channel, made once per day.
+double dailyStatistic(int deviceId, int channelId, qint64 day, bool maximum)
+{
+    static QHash<quint64, double> cache;
+    quint64 const key = (quint64(day) << 24) ^ (quint64(deviceId) << 8) ^ (quint64(channelId) << 1) ^ (maximum ? 1 : 0);
+    auto const found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+    qint64 const first = day * 86400 - dayOffset;
+    double sum = 0;
+    double highest = -1e300;
+    for (int k = 0; k < 288; ++k) {
+        double const v = DemoOrganisation::valueAt(deviceId, channelId, first + k * stepSeconds);
+        sum += v;
+        highest = qMax(highest, v);
     }
+    double const result = maximum ? highest : sum / 288.0;
+    cache.insert(key, result);
+    return result;
+}
+
+// The sum of one channel from the day's midnight up to and with a slot.
+double sumSinceMidnight(int deviceId, int channelId, qint64 secs)
+{
+    static QHash<quint64, QVector<double>> cache;
+    qint64 const day = localDay(secs);
+    quint64 const key = (quint64(day) << 24) ^ (quint64(deviceId) << 8) ^ quint64(channelId);
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        QVector<double> sums(288);
+        double total = 0;
+        qint64 const first = day * 86400 - dayOffset;
+        for (int k = 0; k < 288; ++k)
+            sums[k] = total += DemoOrganisation::valueAt(deviceId, channelId, first + k * stepSeconds);
+        found = cache.insert(key, sums);
+    }
+    int const k = int((secs - (day * 86400 - dayOffset)) / stepSeconds);
+    return found->value(qBound(0, k, 287));
+}
+
+double transformationValue(TransformationDef const &t, qint64 secs)
+{
+    switch (t.kind) {
+    case 0:
+        // The average of the whole day: flat from midnight to midnight.
+        return dailyStatistic(t.deviceId, t.inputChannelId, localDay(secs), false);
+    case 3:
+        return DemoOrganisation::valueAt(t.deviceId, t.inputChannelId, secs) * 1.8 + 32;
+    case 5:
+        return sumSinceMidnight(t.deviceId, t.inputChannelId, secs);
+    case 7:
+        return dailyStatistic(t.deviceId, t.inputChannelId, localDay(secs), true);
     default: {
+        // The mean of the hour up to the stamp.
         double sum = 0;
         for (int k = 0; k < 12; ++k)
-            sum += DemoOrganisation::valueAt(t.deviceId, t.inputChannelId, dt.addSecs(-k * stepSeconds));
+            sum += DemoOrganisation::valueAt(t.deviceId, t.inputChannelId, secs - k * stepSeconds);
         return sum / 12.0;
     }
     }
@@ -258,6 +359,50 @@ SetupModelDef const *setupModelDef(int id)
             return &m;
     }
     return nullptr;
+}
+
+// The calibration's optimizer variables (record id, catalogue parameter)
+// and its objective, per setup model.
+struct OptimizerDef
+{
+    int id;
+    int setupModelId;
+    int parameterId;
+    double minimum;
+    double maximum;
+};
+
+QList<OptimizerDef> const &optimizerDefs()
+{
+    static QList<OptimizerDef> const defs = {
+        {51, DemoOrganisation::greenhouseSetupModelId, 11, 0.4, 1.6},
+        {52, DemoOrganisation::greenhouseSetupModelId, 12, 0.5, 3},
+        {53, DemoOrganisation::orchardSetupModelId, 13, 0.01, 0.1},
+    };
+    return defs;
+}
+
+// The value a daily calibration found for a variable: near the simulation's
+// value, drifting with the weather of the weeks before.
+double calibrationValueAt(SetupModelDef const &m, int optimizerId, QDateTime const &dt)
+{
+    for (OptimizerDef const &o : optimizerDefs()) {
+        if (o.id != optimizerId || o.setupModelId != m.id)
+            continue;
+        double base = (o.minimum + o.maximum) / 2;
+        for (auto const &p : m.parameters)
+            if (p.first == o.parameterId)
+                base = p.second;
+        double const days = double(dt.toSecsSinceEpoch()) / 86400.0;
+        return qBound(o.minimum, base * (1 + 0.08 * qSin(days / 11.0) + 0.02 * noise(m.id, o.id, qint64(days * 24))), o.maximum);
+    }
+    return qQNaN();
+}
+
+double objectiveValueAt(SetupModelDef const &m, QDateTime const &dt)
+{
+    double const days = double(dt.toSecsSinceEpoch()) / 86400.0;
+    return 0.02 + 0.012 * qAbs(qSin(days * 3.0)) + 0.004 * (1 + noise(m.id, 0, qint64(days * 24)));
 }
 
 void addModels(FakeOrganisation &o)
@@ -359,12 +504,41 @@ void addModels(FakeOrganisation &o)
                           + inner("SetupModelSimulationDerivedVariables", derived)
                           + inner("SetupModelSimulationDataVariables", data) + QStringLiteral("  "))
             + QLatin1Char('\n');
+        QString optimizers;
+        for (OptimizerDef const &od : optimizerDefs()) {
+            if (od.setupModelId != m.id)
+                continue;
+            double initial = (od.minimum + od.maximum) / 2;
+            for (auto const &p : m.parameters)
+                if (p.first == od.parameterId)
+                    initial = p.second;
+            optimizers += QStringLiteral("      ")
+                + element(QStringLiteral("SetupModelCalibrationOptimizerVariable"),
+                          {{QStringLiteral("Id"), n(od.id)}, {QStringLiteral("SetupModelId"), n(m.id)},
+                           {QStringLiteral("VariableType"), QStringLiteral("0")}, {QStringLiteral("VariableId"), n(od.parameterId)},
+                           {QStringLiteral("Minimum"), n(od.minimum)}, {QStringLiteral("Maximum"), n(od.maximum)},
+                           {QStringLiteral("InitialValue"), n(initial)}})
+                + QLatin1Char('\n');
+        }
+        // The simulated stem diameter against the dendrometer, the biomass
+        // against the roof radiation's integral.
+        QString const objectives = QStringLiteral("      ")
+            + element(QStringLiteral("SetupModelCalibrationObjectiveVariable"),
+                      {{QStringLiteral("Id"), n(m.id == DemoOrganisation::greenhouseSetupModelId ? 61 : 62)},
+                       {QStringLiteral("SetupModelId"), n(m.id)}, {QStringLiteral("VariableType"), QStringLiteral("1")},
+                       {QStringLiteral("VariableId"), n(m.derivedVariables.value(0).first)},
+                       {QStringLiteral("StdDev"), QStringLiteral("0.05")},
+                       {QStringLiteral("DeviceId"), n(m.modelId == 1 ? 107 : 108)}, {QStringLiteral("Type"), QStringLiteral("0")},
+                       {QStringLiteral("DeviceChannelId"), QStringLiteral("5")},
+                       {QStringLiteral("DeviceTransformationId"), QStringLiteral("-1")},
+                       {QStringLiteral("DeviceTransformationChannelId"), QStringLiteral("-1")}})
+            + QLatin1Char('\n');
         QString const calibration = QStringLiteral("  ")
             + element(QStringLiteral("SetupModelCalibration"),
                       {{QStringLiteral("SetupModelId"), n(m.id)}, {QStringLiteral("StartHour"), QStringLiteral("0")},
                        {QStringLiteral("Period"), QStringLiteral("1")}, {QStringLiteral("WindowSize"), QStringLiteral("2")}},
-                      QStringLiteral("\n    <SetupModelCalibrationOptimizerVariables>\n    </SetupModelCalibrationOptimizerVariables>\n"
-                                     "    <SetupModelCalibrationObjectiveVariables>\n    </SetupModelCalibrationObjectiveVariables>\n  "))
+                      QStringLiteral("\n") + inner("SetupModelCalibrationOptimizerVariables", optimizers)
+                          + inner("SetupModelCalibrationObjectiveVariables", objectives) + QStringLiteral("  "))
             + QLatin1Char('\n');
         o.add(QStringLiteral("SetupModels"),
               element(QStringLiteral("SetupModel"),
@@ -372,13 +546,95 @@ void addModels(FakeOrganisation &o)
                        {QStringLiteral("Name"), m.name}, {QStringLiteral("Description"), m.description},
                        {QStringLiteral("StartDateTime"), m.start}, {QStringLiteral("StopDateTime"), QString()},
                        {QStringLiteral("CalculateSimulation"), QStringLiteral("1")},
-                       {QStringLiteral("CalculateCalibration"), QStringLiteral("0")}},
+                       {QStringLiteral("CalculateCalibration"), QStringLiteral("1")}},
                       QStringLiteral("\n") + simulation + calibration),
               {m.setupId});
     }
 }
 
-void addRecords(FakeService &s, QString const &me)
+QDateTime lastTriggered(int interval, QDateTime const &now)
+{
+    return QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() / interval * interval);
+}
+
+struct ParticleDef
+{
+    int id;
+    QString identifier;
+    QString description;
+    QString configuration;
+    int contactSeconds;  // how often it calls in
+};
+
+QList<ParticleDef> const &particleDefs()
+{
+    static QList<ParticleDef> const defs = {
+        {1, QStringLiteral("e00fce68a1b2c3d4e5f60718"), QStringLiteral("Irrigation valves, greenhouse bay 1"),
+         QStringLiteral("valves=4\ninterval=60\nopen_above_kpa=35"), 60},
+        {2, QStringLiteral("e00fce68f1e2d3c4b5a69788"), QStringLiteral("Soil moisture probe, orchard row 4"),
+         QStringLiteral("depths=10,30,60\ninterval=300"), 300},
+    };
+    return defs;
+}
+
+QDateTime particleLastContact(int id, QDateTime const &now)
+{
+    int interval = 300;
+    for (ParticleDef const &p : particleDefs())
+        if (p.id == id)
+            interval = p.contactSeconds;
+    qint64 const offset = 7 * id;
+    return QDateTime::fromSecsSinceEpoch((now.toSecsSinceEpoch() - offset) / interval * interval + offset);
+}
+
+struct MappingDef
+{
+    int id;
+    QString identifier;
+    QString description;
+    QList<QPair<int, int>> targets;  // device, channel
+};
+
+QList<MappingDef> const &mappingDefs()
+{
+    static QList<MappingDef> const defs = {
+        {1, QStringLiteral("CLIMATE-NORTH"), QStringLiteral("Climate computer of Greenhouse North, every five minutes"),
+         {{101, 1}, {101, 2}, {101, 3}, {102, 1}, {102, 2}, {102, 3}}},
+        {2, QStringLiteral("WEATHER-ORCHARD"), QStringLiteral("Weather station of the orchard over the mobile network"),
+         {{110, 10}, {110, 11}, {110, 12}}},
+    };
+    return defs;
+}
+
+QDateTime mappingLastContact(int id, QDateTime const &now)
+{
+    qint64 const offset = 20 * id;
+    return QDateTime::fromSecsSinceEpoch((now.toSecsSinceEpoch() - offset) / stepSeconds * stepSeconds + offset);
+}
+
+// The last delivery as it came in: the stamp, then one value per element.
+QString mappingLastData(MappingDef const &m, QDateTime const &contact)
+{
+    QStringList values{FakeService::dateTimeText(contact)};
+    QDateTime const slot = QDateTime::fromSecsSinceEpoch(contact.toSecsSinceEpoch() / stepSeconds * stepSeconds);
+    for (auto const &target : m.targets)
+        values << QString::number(DemoOrganisation::valueAt(target.first, target.second, slot), 'f', 2);
+    return values.join(QLatin1Char(';'));
+}
+
+// An attribute of a stored record's start tag set to a new value.
+QString withAttribute(QString xml, QString const &name, QString const &value)
+{
+    QRegularExpression const attribute(QStringLiteral("^(<[A-Za-z0-9_]+\\b[^>]*?\\s") + name + QStringLiteral("=\")([^\"]*)(\")"));
+    QRegularExpressionMatch const m = attribute.match(xml);
+    QString const escaped = FakeService::escape(value);
+    if (m.hasMatch())
+        return xml.replace(m.capturedStart(2), m.capturedLength(2), escaped);
+    int const end = xml.indexOf(QLatin1Char('>'));
+    return xml.insert(end, QLatin1Char(' ') + name + QStringLiteral("=\"") + escaped + QLatin1Char('"'));
+}
+
+void addRecords(FakeService &s, QString const &me, QDateTime const &now)
 {
     FakeOrganisation &o = s.organisation;
     addModels(o);
@@ -465,8 +721,8 @@ void addRecords(FakeService &s, QString const &me)
                                                   {QStringLiteral("DeviceTypeId"), n(c.deviceTypeId)}, {QStringLiteral("Unit"), c.unit}}));
     }
 
-    double const lat[] = {52.0116, 51.9700};
-    double const lon[] = {4.3571, 5.6667};
+    double const *lat = setupLatitude;
+    double const *lon = setupLongitude;
     int setupDeviceId = 301;
     for (DeviceDef const &d : deviceDefs()) {
         int const si = d.setupId - 1;
@@ -664,18 +920,75 @@ void addRecords(FakeService &s, QString const &me)
               {d.setup});
     }
 
-    o.add(QStringLiteral("Integrations"),
-          element(QStringLiteral("Integration"), {{QStringLiteral("Id"), QStringLiteral("701")}, {QStringLiteral("Name"), QStringLiteral("Climate computer import")},
-                                                  {QStringLiteral("Description"), QStringLiteral("Pulls the greenhouse climate computer every 15 minutes.")},
-                                                  {QStringLiteral("Enabled"), QStringLiteral("1")}, {QStringLiteral("Type"), QStringLiteral("3")},
-                                                  {QStringLiteral("TriggerInterval"), QStringLiteral("900")},
-                                                  {QStringLiteral("LastTriggered"), QStringLiteral("2026-01-15 09:45:00")}}));
-    o.add(QStringLiteral("Integrations"),
-          element(QStringLiteral("Integration"), {{QStringLiteral("Id"), QStringLiteral("702")}, {QStringLiteral("Name"), QStringLiteral("Share with research account")},
-                                                  {QStringLiteral("Description"), QStringLiteral("Pushes the orchard weather to the research account.")},
-                                                  {QStringLiteral("Enabled"), QStringLiteral("0")}, {QStringLiteral("Type"), QStringLiteral("0")},
-                                                  {QStringLiteral("TriggerInterval"), QStringLiteral("3600")},
-                                                  {QStringLiteral("LastTriggered"), QString()}}));
+    // Integrations, each with its kind's element and its element table.
+    struct IntegrationDef { int id; QString name; QString description; bool enabled; int type; int interval; QString kind; QString kindAttributes; };
+    QList<IntegrationDef> const integrations = {
+        {701, QStringLiteral("Climate computer import"), QStringLiteral("Pulls the greenhouse climate computer every 15 minutes."),
+         true, 3, 900, QStringLiteral("IntegrationLetsGrowPull"),
+         QStringLiteral(" SourceUser=\"greenhouse-north\" SourcePassword=\"\" TargetUser=\"demo\" TargetPassword=\"\"")},
+        {702, QStringLiteral("Share with research account"), QStringLiteral("Pushes the orchard weather to the research account."),
+         false, 0, 3600, QStringLiteral("IntegrationQuorvanePush"),
+         QStringLiteral(" SourceUser=\"demo\" SourcePassword=\"\" TargetOrganisation=\"demo-research\" TargetUser=\"demo\" TargetPassword=\"\"")},
+    };
+    for (IntegrationDef const &i : integrations) {
+        o.add(QStringLiteral("Integrations"),
+              element(QStringLiteral("Integration"),
+                      {{QStringLiteral("Id"), n(i.id)}, {QStringLiteral("Name"), i.name}, {QStringLiteral("Description"), i.description},
+                       {QStringLiteral("Enabled"), i.enabled ? QStringLiteral("1") : QStringLiteral("0")}, {QStringLiteral("Type"), n(i.type)},
+                       {QStringLiteral("TriggerInterval"), n(i.interval)},
+                       {QStringLiteral("LastTriggered"), i.enabled ? stamp(lastTriggered(i.interval, now)) : QString()}},
+                      QStringLiteral("\n  <") + i.kind + i.kindAttributes + QStringLiteral("></") + i.kind + QStringLiteral(">\n")));
+    }
+    // The climate computer's modules and columns into the bay sensors.
+    QString rows;
+    int row = 1;
+    for (int bay = 0; bay < 2; ++bay) {
+        for (int channel = 1; channel <= 3; ++channel) {
+            rows += QStringLiteral("  <IntegrationLetsGrowPullElement Id=\"%1\" IntegrationId=\"701\" SourceModuleId=\"%2\" SourceColumnId=\"%3\" "
+                                   "TargetSetupId=\"1\" TargetDeviceId=\"%4\" TargetDeviceChannelId=\"%5\"></IntegrationLetsGrowPullElement>\n")
+                        .arg(row++).arg(bay + 1).arg(channel).arg(101 + bay).arg(channel);
+        }
+    }
+    o.add(QStringLiteral("IntegrationElements"),
+          QStringLiteral("<IntegrationLetsGrowPullElements Id=\"701\">\n") + rows + QStringLiteral("</IntegrationLetsGrowPullElements>"));
+    rows.clear();
+    for (int k = 0; k < 3; ++k) {
+        rows += QStringLiteral("  <IntegrationQuorvanePushElement Id=\"%1\" IntegrationId=\"702\" SourceSetupId=\"2\" SourceDeviceId=\"110\" "
+                               "SourceChannelType=\"0\" SourceDeviceChannelId=\"%2\" SourceDeviceTransformationId=\"-1\" "
+                               "SourceDeviceTransformationChannelId=\"-1\" TargetSetupId=\"2\" TargetDeviceId=\"110\" "
+                               "TargetDeviceChannelId=\"%2\"></IntegrationQuorvanePushElement>\n")
+                    .arg(k + 1).arg(10 + k);
+    }
+    o.add(QStringLiteral("IntegrationElements"),
+          QStringLiteral("<IntegrationQuorvanePushElements Id=\"702\">\n") + rows + QStringLiteral("</IntegrationQuorvanePushElements>"));
+
+    // Two Particle devices: a valve controller and a soil probe.
+    for (ParticleDef const &p : particleDefs()) {
+        o.add(QStringLiteral("ParticleDevices"),
+              element(QStringLiteral("ParticleDevice"),
+                      {{QStringLiteral("Id"), n(p.id)}, {QStringLiteral("Identifier"), p.identifier},
+                       {QStringLiteral("Description"), p.description}, {QStringLiteral("Configuration"), p.configuration},
+                       {QStringLiteral("LastContact"), stamp(particleLastContact(p.id, now))}}));
+    }
+
+    // Two data mappings of inbound data and their element tables.
+    for (MappingDef const &m : mappingDefs()) {
+        o.add(QStringLiteral("DataMappings"),
+              element(QStringLiteral("DataMapping"),
+                      {{QStringLiteral("Id"), n(m.id)}, {QStringLiteral("Identifier"), m.identifier},
+                       {QStringLiteral("Description"), m.description}, {QStringLiteral("Secure"), QStringLiteral("1")},
+                       {QStringLiteral("UserName"), m.identifier.toLower()}, {QStringLiteral("Password"), QString()},
+                       {QStringLiteral("LastContact"), stamp(mappingLastContact(m.id, now))},
+                       {QStringLiteral("LastData"), mappingLastData(m, mappingLastContact(m.id, now))}}));
+        QString table = QStringLiteral("<DataMappingElements Id=\"%1\">\n").arg(m.id);
+        int elementNumber = 1;
+        for (auto const &target : m.targets) {
+            DeviceDef const *d = deviceDef(target.first);
+            table += QStringLiteral("  <DataMappingElement Part=\"1\" Element=\"%1\" SetupId=\"%2\" DeviceId=\"%3\" ChannelId=\"%4\"></DataMappingElement>\n")
+                         .arg(elementNumber++).arg(d ? d->setupId : 1).arg(target.first).arg(target.second);
+        }
+        o.add(QStringLiteral("DataMappingElements"), table + QStringLiteral("</DataMappingElements>"));
+    }
 
     o.add(QStringLiteral("Notifications"),
           QStringLiteral("<Notification Id=\"1001\" UserId=\"1\" Status=\"enabled\" SourceType=\"0\" TriggerType=\"0\" ByMail=\"1\" ByDailyMail=\"0\" BySms=\"0\">\n"
@@ -691,73 +1004,422 @@ void addRecords(FakeService &s, QString const &me)
                          "</Notification>"));
 }
 
-// Log lines of a device (the server's own with device id 0) every six hours
-// over the thirty days before now.
-QByteArray logItems(int deviceId, QDateTime const &now)
+// The span a log or command query asks for, cut to the thirty days before now.
+void logRange(FakeRequest const &r, QDateTime const &now, QDateTime *from, QDateTime *till)
 {
-    static QStringList const messages = {
-        QStringLiteral("Measurements received"), QStringLiteral("Battery low; replace within a week"),
-        QStringLiteral("Sensor did not answer"), QStringLiteral("Upload of 288 samples took 1.2 s"),
+    queryRange(r, now, from, till);
+    *from = qMax(*from, now.addDays(-30));
+}
+
+struct LogMessage
+{
+    int type;  // 0 info, 1 warning, 2 error, 3 debug
+    char const *text;  // %1, %2 and %3 are filled from the line's slot
+};
+
+QList<LogMessage> const &deviceMessages()
+{
+    static QList<LogMessage> const messages = {
+        {0, "Measurements received: %1 samples"},
+        {0, "Sensor network configuration loaded, %2 nodes"},
+        {0, "Time synchronised, drift %2 ms"},
+        {1, "Battery at %2 %; replace within a week"},
+        {1, "Signal weak: -%3 dBm"},
+        {2, "Sensor did not answer on port %2"},
+        {2, "Upload failed: connection reset, retrying"},
+        {3, "Upload of %1 samples took %2 ms"},
+        {3, "Free storage %1 kB"},
+        {0, "Node joined the network"},
     };
-    QDateTime const end = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() / 21600 * 21600);
+    return messages;
+}
+
+QList<LogMessage> const &serverMessages()
+{
+    static QList<LogMessage> const messages = {
+        {0, "User demo logged in"},
+        {0, "Integration \"Climate computer import\" imported %1 values"},
+        {0, "Daily report mailed to %2 users"},
+        {1, "Integration \"Share with research account\" is disabled; nothing pushed"},
+        {1, "Slow query on device_%2: %1 ms"},
+        {2, "Data mapping CLIMATE-NORTH: element %2 has no channel"},
+        {2, "Mail server did not answer; notification queued"},
+        {3, "Transformation queue: %1 jobs, %2 workers"},
+        {3, "Cache hit rate %2 %"},
+        {0, "Setup model \"Tomato water balance\" recalculated"},
+    };
+    return messages;
+}
+
+// One line in about every second twenty-minute slot, at a fixed moment of
+// the slot; the server's own lines have device id 0.
+QByteArray logItems(int deviceId, FakeRequest const &r, QDateTime const &now, bool secondFraction = false)
+{
+    QDateTime from;
+    QDateTime till;
+    logRange(r, now, &from, &till);
+    QList<LogMessage> const &messages = deviceId == 0 ? serverMessages() : deviceMessages();
+    qint64 const slotSeconds = 1200;
     QByteArray xml = "<LogItems>";
-    for (int k = 0; k < 120; ++k) {
-        QDateTime const dt = end.addSecs(-21600LL * k).addMSecs(125);
-        int const type = (k + deviceId) % 4;
+    for (qint64 slot = from.toSecsSinceEpoch() / slotSeconds; slot <= till.toSecsSinceEpoch() / slotSeconds; ++slot) {
+        double const e = noise(deviceId, 77, slot);
+        if (e < 0)
+            continue;
+        qint64 const ms = slot * slotSeconds * 1000 + qint64((e * 1000.0)) * 1000 + (slot % 1000);
+        QDateTime const dt = QDateTime::fromMSecsSinceEpoch(ms);
+        if (dt < from || dt > till)
+            continue;
+        LogMessage const &m = messages.at(int(quint64(slot * 31 + deviceId) % quint64(messages.size())));
+        QString text = QString::fromLatin1(m.text);
+        text.replace(QLatin1String("%1"), QString::number(100 + slot % 900)).replace(QLatin1String("%2"), QString::number(2 + slot % 37))
+            .replace(QLatin1String("%3"), QString::number(78 + slot % 19));
+        QString const stamp = secondFraction ? dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                             : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
         xml += element(QStringLiteral("LogItem"),
-                       {{QStringLiteral("DeviceId"), n(deviceId)},
-                        {QStringLiteral("DateTime"), dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))},
-                        {QStringLiteral("Type"), n(type)}, {QStringLiteral("Message"), messages.at(type)}})
+                       {{QStringLiteral("DeviceId"), n(deviceId)}, {QStringLiteral("DateTime"), stamp},
+                        {QStringLiteral("Type"), n(m.type)}, {QStringLiteral("Message"), text}})
                    .toUtf8();
     }
     return xml + "</LogItems>";
 }
 
-// Commands of the last day, so that the demo's default time bar shows them.
-QByteArray gatewayCommands(int deviceId, QDateTime const &now)
+// Commands: a history made from the time (one every six hours, long done)
+// and those added through the service, whose state follows the time since
+// they were added.
+struct AddedCommand
 {
-    return "<GatewayCommands>"
-        + element(QStringLiteral("GatewayCommandPing"), {{QStringLiteral("Id"), QStringLiteral("1")}, {QStringLiteral("DateTime"), FakeService::dateTimeText(now.addSecs(-5 * 3600))},
-                                                          {QStringLiteral("DeviceId"), n(deviceId)}, {QStringLiteral("Status"), QStringLiteral("1")}}).toUtf8()
-        + element(QStringLiteral("GatewayCommandEnableDebugMode"), {{QStringLiteral("Id"), QStringLiteral("2")}, {QStringLiteral("DateTime"), FakeService::dateTimeText(now.addSecs(-3600))},
-                                                                     {QStringLiteral("DeviceId"), n(deviceId)}, {QStringLiteral("Status"), QStringLiteral("0")},
-                                                                     {QStringLiteral("DurationInMinutes"), QStringLiteral("30")}}).toUtf8()
-        + "</GatewayCommands>";
+    QString xml;  // the element as sent, without DateTime, DeviceId and Status
+    QString element;
+    QDateTime added;
+    int deviceId;
+    bool cancelled = false;
+};
+
+struct CommandBook
+{
+    QList<AddedCommand> gateway;
+    QList<AddedCommand> node;
+};
+
+bool isGateway(QString const &family)
+{
+    return family == QLatin1String("Gateway");
 }
 
-QByteArray nodeCommands(int deviceId, QDateTime const &now)
+int cancelledStatus(bool gateway)
 {
-    return "<NodeCommands>"
-        + element(QStringLiteral("NodeCommandSyncTime"), {{QStringLiteral("Id"), QStringLiteral("1")}, {QStringLiteral("DateTime"), FakeService::dateTimeText(now.addSecs(-2 * 3600))},
-                                                           {QStringLiteral("DeviceId"), n(deviceId)}, {QStringLiteral("Status"), QStringLiteral("2")}}).toUtf8()
-        + "</NodeCommands>";
+    return gateway ? 2 : 3;
 }
 
-// A POST of commands answers with the commands as stored: status 0, a date-time.
-QByteArray echoCommands(QByteArray const &body, QString const &container, QDateTime const &now,
-                        QString const &deviceId = QString())
+int statusAfter(bool gateway, qint64 seconds)
 {
-    QByteArray xml = '<' + container.toUtf8() + '>';
+    int const steps = int(seconds / DemoOrganisation::commandStepSeconds);
+    return qMin(steps, gateway ? 1 : 2);
+}
+
+QString withCommonAttributes(QString xml, QString const &element, int deviceId, QDateTime const &dt, int status)
+{
+    static QRegularExpression const common(QStringLiteral("\\s(DateTime|DeviceId|Status)=\"[^\"]*\""));
+    int const tagEnd = xml.indexOf(QLatin1Char('>'));
+    QString head = xml.left(tagEnd);
+    head.remove(common);
+    xml = head + xml.mid(tagEnd);
+    xml.insert(element.size() + 1, QStringLiteral(" DateTime=\"%1\" DeviceId=\"%2\" Status=\"%3\"")
+                                       .arg(FakeService::dateTimeText(dt)).arg(deviceId).arg(status));
+    return xml;
+}
+
+QByteArray commandList(CommandBook const &book, bool gateway, int deviceId, FakeRequest const &r, QDateTime const &now)
+{
+    QDateTime from;
+    QDateTime till;
+    logRange(r, now, &from, &till);
+    QString const family = gateway ? QStringLiteral("Gateway") : QStringLiteral("Node");
+    QByteArray xml = "<" + family.toUtf8() + "Commands>";
+    // The history: a ping every six hours, a status report once a day.
+    for (qint64 slot = from.toSecsSinceEpoch() / 21600 + 1; slot * 21600 + 900 <= till.toSecsSinceEpoch(); ++slot) {
+        QDateTime const dt = QDateTime::fromSecsSinceEpoch(slot * 21600 + 900 + deviceId % 7 * 60);
+        if (dt > till || dt > now)
+            break;
+        QString const name = family + (slot % 4 == 0 ? QStringLiteral("CommandShowStatus")
+                                                     : gateway ? QStringLiteral("CommandPing") : QStringLiteral("CommandSyncTime"));
+        xml += withCommonAttributes(QLatin1Char('<') + name + QStringLiteral("></") + name + QLatin1Char('>'), name,
+                                    deviceId, dt, gateway ? 1 : 2)
+                   .toUtf8();
+    }
+    for (AddedCommand const &c : gateway ? book.gateway : book.node) {
+        if (c.deviceId != deviceId || c.added < from || c.added > till)
+            continue;
+        int const status = c.cancelled ? cancelledStatus(gateway) : statusAfter(gateway, c.added.secsTo(now));
+        xml += withCommonAttributes(c.xml, c.element, deviceId, c.added, status).toUtf8();
+    }
+    return xml + "</" + family.toUtf8() + "Commands>";
+}
+
+// The records of a command request body: a new command comes alone behind
+// the declaration, a cancel as a list.
+QStringList commandRecords(QByteArray const &body)
+{
     QStringList records = FakeOrganisation::bodyRecords(body);
-    // A new command comes alone, behind the declaration, named by its URL.
     QString const text = QString::fromUtf8(body);
     int const start = text.indexOf(QLatin1Char('<'), text.startsWith(QLatin1String("<?xml")) ? text.indexOf(QLatin1String("?>")) : 0);
-    if (records.isEmpty() && start >= 0)
+    if (records.isEmpty() && start >= 0 && !text.mid(start).trimmed().isEmpty())
         records << text.mid(start).trimmed();
-    for (QString const &c : records) {
-        QString e = c;
-        if (!deviceId.isEmpty() && !e.contains(QLatin1String(" DeviceId=\"")))
-            e.insert(FakeOrganisation::elementOf(e).size() + 1, QStringLiteral(" DeviceId=\"") + deviceId + QLatin1Char('"'));
-        if (!e.contains(QLatin1String(" DateTime=\"")))
-            e.insert(FakeOrganisation::elementOf(e).size() + 1, QStringLiteral(" DateTime=\"") + FakeService::dateTimeText(now) + QLatin1Char('"'));
-        if (!e.contains(QLatin1String(" Status=\"")))
-            e.insert(FakeOrganisation::elementOf(e).size() + 1, QStringLiteral(" Status=\"0\""));
-        xml += e.toUtf8();
-    }
-    return xml + "</" + container.toUtf8() + '>';
+    return records;
 }
 
+// The equation check: arithmetic on the input value x, numbers, + - * / ^,
+// parentheses and a few functions.
+class EquationCheck
+{
+public:
+    explicit EquationCheck(QString text) : m_text(std::move(text)) {}
+
+    // Empty when the equation reads; else why not.
+    QString error()
+    {
+        if (m_text.trimmed().isEmpty())
+            return QStringLiteral("The equation is empty; write it with x for the input channel's value, for example x * 1.8 + 32");
+        expression();
+        skipBlanks();
+        if (m_error.isEmpty() && m_at < m_text.size())
+            fail(QStringLiteral("Unexpected \"%1\"").arg(m_text.at(m_at)));
+        return m_error;
+    }
+
+private:
+    void fail(QString const &what)
+    {
+        if (m_error.isEmpty())
+            m_error = what + QStringLiteral(" at position %1").arg(m_at + 1);
+    }
+    void skipBlanks()
+    {
+        while (m_at < m_text.size() && m_text.at(m_at).isSpace())
+            ++m_at;
+    }
+    bool take(QChar c)
+    {
+        skipBlanks();
+        if (m_at < m_text.size() && m_text.at(m_at) == c) {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+    void expression()
+    {
+        term();
+        while (m_error.isEmpty() && (take(QLatin1Char('+')) || take(QLatin1Char('-'))))
+            term();
+    }
+    void term()
+    {
+        power();
+        while (m_error.isEmpty() && (take(QLatin1Char('*')) || take(QLatin1Char('/'))))
+            power();
+    }
+    void power()
+    {
+        unary();
+        if (m_error.isEmpty() && take(QLatin1Char('^')))
+            power();
+    }
+    void unary()
+    {
+        if (take(QLatin1Char('-')) || take(QLatin1Char('+'))) {
+            unary();
+            return;
+        }
+        primary();
+    }
+    void primary()
+    {
+        skipBlanks();
+        if (m_at >= m_text.size()) {
+            fail(QStringLiteral("The equation ends too soon"));
+            return;
+        }
+        QChar const c = m_text.at(m_at);
+        if (take(QLatin1Char('('))) {
+            expression();
+            if (m_error.isEmpty() && !take(QLatin1Char(')')))
+                fail(QStringLiteral("Missing \")\""));
+            return;
+        }
+        if (c.isDigit() || c == QLatin1Char('.')) {
+            static QRegularExpression const number(QStringLiteral("\\G(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
+            QRegularExpressionMatch const m = number.match(m_text, m_at);
+            if (!m.hasMatch()) {
+                fail(QStringLiteral("Bad number"));
+                return;
+            }
+            m_at = m.capturedEnd();
+            return;
+        }
+        if (c.isLetter()) {
+            int const begin = m_at;
+            while (m_at < m_text.size() && (m_text.at(m_at).isLetterOrNumber() || m_text.at(m_at) == QLatin1Char('_')))
+                ++m_at;
+            QString const name = m_text.mid(begin, m_at - begin);
+            static QStringList const functions = {QStringLiteral("abs"), QStringLiteral("sqrt"), QStringLiteral("exp"),
+                                                  QStringLiteral("ln"), QStringLiteral("log"), QStringLiteral("sin"),
+                                                  QStringLiteral("cos"), QStringLiteral("tan")};
+            if (name == QLatin1String("x") || name == QLatin1String("pi"))
+                return;
+            if (functions.contains(name)) {
+                if (!take(QLatin1Char('('))) {
+                    fail(QStringLiteral("\"%1\" needs \"(\"").arg(name));
+                    return;
+                }
+                expression();
+                if (m_error.isEmpty() && !take(QLatin1Char(')')))
+                    fail(QStringLiteral("Missing \")\""));
+                return;
+            }
+            m_at = begin;
+            fail(QStringLiteral("Unknown name \"%1\"; the input channel's value is x").arg(name));
+            return;
+        }
+        fail(QStringLiteral("Unexpected \"%1\"").arg(c));
+    }
+
+    QString m_text;
+    int m_at = 0;
+    QString m_error;
+};
+
+// The attribute of the first element of a request body.
+QString bodyAttribute(QByteArray const &body, QString const &name)
+{
+    QXmlStreamReader reader(body);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement())
+            return reader.attributes().value(name).toString();
+    }
+    return {};
 }
+
+// The unit of a device's channel, of a derived output, or empty.
+QString channelUnit(FakeOrganisation const &o, int deviceId, int channelId, int transformationId, int outputId)
+{
+    if (transformationId >= 0) {
+        if (FakeOrganisation::Record const *t = o.record(QStringLiteral("DeviceTransformations"), transformationId)) {
+            QXmlStreamReader reader(t->xml);
+            while (!reader.atEnd()) {
+                reader.readNext();
+                if (reader.isStartElement() && reader.name() == QLatin1String("DeviceTransformationChannel")
+                    && reader.attributes().value(QLatin1String("DeviceTransformationChannelId")).toInt() == outputId)
+                    return reader.attributes().value(QLatin1String("Unit")).toString();
+            }
+        }
+        return {};
+    }
+    Q_UNUSED(deviceId)
+    for (ChannelDef const &c : channelDefs()) {
+        if (c.id == channelId)
+            return c.unit;
+    }
+    return {};
+}
+
+// The records whose service side lives: Particle devices call in and log,
+// data mappings deliver, integrations run.
+void installLiveRecords(FakeService &service, DemoOrganisation::Clock const &clock)
+{
+    auto sent = std::make_shared<QMap<int, QList<QPair<QDateTime, QString>>>>();
+    service.on("GET", QStringLiteral("ParticleDevices/(\\d+)"), [&service, clock](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        int const id = m.captured(1).toInt();
+        FakeOrganisation::Record const *record = service.organisation.record(QStringLiteral("ParticleDevices"), id);
+        if (!record)
+            return FakeService::error(404, QStringLiteral("No Particle device with that id."), r.path);
+        QString const xml = withAttribute(record->xml, QStringLiteral("LastContact"), stamp(particleLastContact(id, clock())));
+        return FakeService::ok(FakeService::reply(QStringLiteral("ParticleDevicesGetWithId"), xml.toUtf8()));
+    });
+    service.on("GET", QStringLiteral("ParticleDeviceLog/(\\d+)"), [clock, sent](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        int const id = m.captured(1).toInt();
+        QDateTime const now = clock();
+        QByteArray xml = logItems(id, r, now, true);
+        QDateTime from;
+        QDateTime till;
+        logRange(r, now, &from, &till);
+        QByteArray answers;
+        for (auto const &line : sent->value(id)) {
+            if (line.first >= from && line.first <= till)
+                answers += element(QStringLiteral("LogItem"),
+                                   {{QStringLiteral("DeviceId"), n(id)}, {QStringLiteral("DateTime"), stamp(line.first)},
+                                    {QStringLiteral("Type"), QStringLiteral("0")}, {QStringLiteral("Message"), line.second}})
+                               .toUtf8();
+        }
+        xml.insert(xml.size() - int(qstrlen("</LogItems>")), answers);
+        return FakeService::ok(FakeService::reply(QStringLiteral("ParticleDeviceLogGetWithId"), xml));
+    });
+    // A command is answered by the device at once and logged.
+    service.on("POST", QStringLiteral("ParticleDeviceCommand/(\\d+)"), [&service, clock, sent](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        int const id = m.captured(1).toInt();
+        if (!service.organisation.record(QStringLiteral("ParticleDevices"), id))
+            return FakeService::error(404, QStringLiteral("No Particle device with that id."), r.path);
+        QString const command = r.queryValue(QStringLiteral("command"));
+        if (command.isEmpty())
+            return FakeService::error(400, QStringLiteral("No command."), r.path);
+        QDateTime const at = QDateTime::fromSecsSinceEpoch(clock().toSecsSinceEpoch());
+        (*sent)[id].append({at, QStringLiteral("Command \"%1\" received, return value 1").arg(command)});
+        return FakeService::ok(FakeService::reply(QStringLiteral("ParticleDeviceCommandPostWithId"),
+                                                  "<ParticleDeviceCommand Id=\"" + QByteArray::number(id) + "\" ReturnValue=\"1\"></ParticleDeviceCommand>"));
+    });
+    service.on("GET", QStringLiteral("DataMappings/(\\d+)"), [&service, clock](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        int const id = m.captured(1).toInt();
+        FakeOrganisation::Record const *record = service.organisation.record(QStringLiteral("DataMappings"), id);
+        if (!record)
+            return FakeService::error(404, QStringLiteral("No data mapping with that id."), r.path);
+        QString xml = record->xml;
+        for (MappingDef const &def : mappingDefs()) {
+            if (def.id != id)
+                continue;
+            QDateTime const contact = mappingLastContact(id, clock());
+            xml = withAttribute(xml, QStringLiteral("LastContact"), stamp(contact));
+            xml = withAttribute(xml, QStringLiteral("LastData"), mappingLastData(def, contact));
+        }
+        return FakeService::ok(FakeService::reply(QStringLiteral("DataMappingsGetWithId"), xml.toUtf8()));
+    });
+    service.on("GET", QStringLiteral("DataMappingElements/(\\d+)"), [&service](FakeRequest const &, QRegularExpressionMatch const &m) {
+        FakeOrganisation::Record const *t = service.organisation.record(QStringLiteral("DataMappingElements"), m.captured(1).toInt());
+        QString const table = t ? t->xml : QStringLiteral("<DataMappingElements Id=\"%1\"></DataMappingElements>").arg(m.captured(1));
+        return FakeService::ok(FakeService::reply(QStringLiteral("DataMappingElementsGetWithId"), table.toUtf8()));
+    });
+    // A new integration's table is empty, in its kind's list element.
+    service.on("GET", QStringLiteral("IntegrationElements/(\\d+)"), [&service](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        int const id = m.captured(1).toInt();
+        if (FakeOrganisation::Record const *t = service.organisation.record(QStringLiteral("IntegrationElements"), id))
+            return FakeService::ok(FakeService::reply(QStringLiteral("IntegrationElementsGetWithId"), t->xml.toUtf8()));
+        FakeOrganisation::Record const *integration = service.organisation.record(QStringLiteral("Integrations"), id);
+        static QRegularExpression const type(QStringLiteral("^<Integration\\b[^>]*\\sType=\"(\\d+)\""));
+        static char const *const kinds[] = {"QuorvanePush", "QuorvanePull", "LetsGrowPush", "LetsGrowPull",
+                                            "DeltaLINKPull", "30MHzPush", "30MHzPull", "Quorvane2Push"};
+        int const kind = integration ? type.match(integration->xml).captured(1).toInt() : -1;
+        if (kind < 0 || kind > 7)
+            return FakeService::error(404, QStringLiteral("No integration with that id."), r.path);
+        QByteArray const list = "Integration" + QByteArray(kinds[kind]) + "Elements";
+        return FakeService::ok(FakeService::reply(QStringLiteral("IntegrationElementsGetWithId"),
+                                                  "<" + list + " Id=\"" + QByteArray::number(id) + "\"></" + list + ">"));
+    });
+    service.on("GET", QStringLiteral("Integrations/(\\d+)"), [&service, clock](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        int const id = m.captured(1).toInt();
+        FakeOrganisation::Record const *record = service.organisation.record(QStringLiteral("Integrations"), id);
+        if (!record)
+            return FakeService::error(404, QStringLiteral("No integration with that id."), r.path);
+        QString xml = record->xml;
+        static QRegularExpression const enabled(QStringLiteral("^<Integration\\b[^>]*\\sEnabled=\"1\""));
+        static QRegularExpression const interval(QStringLiteral("^<Integration\\b[^>]*\\sTriggerInterval=\"(\\d+)\""));
+        int const seconds = interval.match(xml).captured(1).toInt();
+        if (enabled.match(xml).hasMatch() && seconds > 0)
+            xml = withAttribute(xml, QStringLiteral("LastTriggered"), stamp(lastTriggered(seconds, clock())));
+        return FakeService::ok(FakeService::reply(QStringLiteral("IntegrationsGetWithId"), xml.toUtf8()));
+    });
+}
+
+} // namespace
 
 namespace DemoOrganisation {
 
@@ -780,45 +1442,73 @@ bool inGap(int deviceId, QDateTime const &dateTime)
 
 double valueAt(int deviceId, int channelId, QDateTime const &dateTime)
 {
-    qint64 const secs = dateTime.toSecsSinceEpoch();
+    return valueAt(deviceId, channelId, dateTime.toSecsSinceEpoch());
+}
+
+double radiationAt(int setupId, qint64 secs)
+{
+    SunDay const &day = sunDay(setupId, secs / 86400);
+    if (secs <= day.rise || secs >= day.set)
+        return 0.0;
+    double const phase = M_PI * double(secs - day.rise) / double(day.set - day.rise);
+    // Clear sky shaped by the sun's height; clouds pass over in the afternoon
+    // of a cloudy day.
+    double const passing = 1.0 - (1.0 - day.clearness) * (0.5 + 0.5 * qSin(double(secs % 86400) / 2700.0));
+    double const e = noise(setupId, 6, secs / stepSeconds);
+    return qMax(0.0, day.peak * qPow(qSin(phase), 1.2) * passing + 8 * e * day.clearness);
+}
+
+double valueAt(int deviceId, int channelId, qint64 secs)
+{
     qint64 const slot = secs / stepSeconds;
+    int const setupId = setupOf(deviceId);
+    double const radiation = radiationAt(setupId, secs);
+    double const sun = radiation / 900.0;
     // Sun time near 5 degrees east, so the shape does not follow the machine's zone.
     double const dayPhase = 2 * M_PI * double((secs + 1200) % 86400) / 86400.0;
-    double const yearPhase = 2 * M_PI * double(dateTime.date().dayOfYear()) / 365.25;
-    double const sun = qMax(0.0, -qCos(dayPhase)) * (0.6 + 0.4 * qSin(yearPhase - M_PI / 2 + M_PI));
+    double const yearDay = std::fmod(double(secs) / 86400.0, 365.2425);
     double const warm = qSin(dayPhase - 2 * M_PI * 9 / 24);  // coolest before dawn, warmest mid-afternoon
-    double const season = -qCos(yearPhase - 0.35);
+    double const season = -qCos(2 * M_PI * (yearDay - 20) / 365.2425);  // coldest late January
     double const e = noise(deviceId, channelId, slot);
     double const offset = (deviceId % 5) * 0.4;
     switch (channelId) {
     case 1:
-        return 19 + offset + 4 * warm + 2 * season + 0.3 * e;
+        return 19 + offset + 3 * warm + 2 * season + 2 * sun + 0.3 * e;
     case 2:
-        return qBound(30.0, 72 - 15 * warm - 5 * season + 2 * e, 100.0);
+        return qBound(30.0, 72 - 12 * warm - 5 * season - 8 * sun + 2 * e, 100.0);
     case 3:
-        return 420 + 380 * (1 - sun) + 20 * e;
+        // The vents open and the plants take it up while the sun shines.
+        return 420 + 380 * qMax(0.0, 1 - 2 * sun) + 20 * e;
     case 4:
-        return qMax(0.0, 180 * sun + 4 * e);
+        // Sap flow follows the light with a lag of half an hour.
+        return qMax(0.0, 0.21 * radiationAt(setupId, secs - 1800) + 2 * e);
     case 5: {
         double const days = double(secs % (365 * 86400)) / 86400.0;
-        return 12 + days * 0.02 - 0.15 * sun + 0.01 * e;
+        return 12 + days * 0.02 - 0.15 * qMin(1.0, 0.21 * radiationAt(setupId, secs - 1800) / 180.0) + 0.01 * e;
     }
     case 6:
-        return qMax(0.0, 850 * sun + 10 * e);
+        return radiation;
     case 7:
     case 8:
         return 4.1 - double(secs % (180 * 86400)) / (180 * 86400.0) * 0.7 + 0.01 * e;
     case 9:
         return -70 + 6 * e;
     case 10:
-        return 11 + 7 * season + 5 * warm + 0.5 * e;
+        return 11 + 7 * season + 4 * warm + 2 * sun + 0.5 * e;
     case 11:
         return qMax(0.0, 3 + 2 * warm + 1.5 * e);
     case 12:
-        return (slot % 61 == deviceId % 61) ? 0.2 : 0.0;
+        // Showers on cloudy days only.
+        return sunDay(setupId, secs / 86400).clearness < 0.55 && noise(deviceId, 12, slot / 3) > 0.55 ? 0.2 : 0.0;
     default:
         return 0.0;
     }
+}
+
+double transformationValueAt(int transformationId, QDateTime const &dateTime)
+{
+    TransformationDef const *t = transformationDef(transformationId);
+    return t ? transformationValue(*t, dateTime.toSecsSinceEpoch()) : qQNaN();
 }
 
 double modelValueAt(int setupModelId, QString const &quantityType, int quantityId, QDateTime const &dateTime)
@@ -864,7 +1554,19 @@ QVector<Sample> samples(int deviceId, int channelId, QDateTime const &from, QDat
     return result;
 }
 
-void install(FakeService &service, LogIn const &logIn, QDateTime const &now)
+Clock runningClock(QDateTime const &start)
+{
+    QDateTime const origin = start;
+    qint64 const startedAt = QDateTime::currentMSecsSinceEpoch();
+    return [origin, startedAt] { return origin.addMSecs(QDateTime::currentMSecsSinceEpoch() - startedAt); };
+}
+
+void install(FakeService &service, LogIn const &logIn, QDateTime const &start)
+{
+    install(service, logIn, runningClock(start));
+}
+
+void install(FakeService &service, LogIn const &logIn, Clock clock)
 {
     service.shortName = QStringLiteral("demo");
     service.otherShortNames = QStringList{QStringLiteral("demo-research")};
@@ -885,9 +1587,11 @@ void install(FakeService &service, LogIn const &logIn, QDateTime const &now)
                           {QStringLiteral("SupportEmail"), QString()}});
     service.users = {user};
     service.organisation.clear();
-    addRecords(service, logIn.username);
-    installStatistics(service, now);
-    service.on("GET", QStringLiteral("Device/(\\d+)"), [now](FakeRequest const &r, QRegularExpressionMatch const &m) {
+    addRecords(service, logIn.username, clock());
+    service.answersUnknownResources = false;
+    installStatistics(service, clock);
+    service.on("GET", QStringLiteral("Device/(\\d+)"), [clock](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        QDateTime const now = clock();
         int const id = m.captured(1).toInt();
         DeviceDef const *d = deviceDef(id);
         if (!d)
@@ -910,8 +1614,15 @@ void install(FakeService &service, LogIn const &logIn, QDateTime const &now)
         xml += "</DeviceMeasurements>";
         return FakeService::ok(valuesBody(r, xml));
     });
-    service.on("GET", QStringLiteral("DeviceTransformation/(\\d+)"), [now](FakeRequest const &r, QRegularExpressionMatch const &m) {
-        TransformationDef const *t = transformationDef(m.captured(1).toInt());
+    service.on("GET", QStringLiteral("DeviceTransformation/(\\d+)"), [clock, &service](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        QDateTime const now = clock();
+        int const id = m.captured(1).toInt();
+        TransformationDef const *t = transformationDef(id);
+        // One added through the client has had no time to compute anything yet.
+        if (!t && service.organisation.record(QStringLiteral("DeviceTransformations"), id))
+            return FakeService::ok(valuesBody(r, "<DeviceTransformationChannelValues DeviceTransformationId=\"" + QByteArray::number(id)
+                                                  + "\" DeviceTransformationChannelId=\"" + r.queryValue(QStringLiteral("channel")).toUtf8()
+                                                  + "\" GetDateTime=\"" + stamp(now).toUtf8() + "\"></DeviceTransformationChannelValues>"));
         if (!t)
             return FakeService::error(404, QStringLiteral("No transformation with that id."), r.path);
         QDateTime from;
@@ -925,12 +1636,13 @@ void install(FakeService &service, LogIn const &logIn, QDateTime const &now)
         for (int k = 0; k < stamps.size(); k += step) {
             QDateTime const &dt = stamps.at(k).dateTime;
             xml += "<DeviceTransformationChannelValue DateTime=\"" + stamp(dt).toUtf8() + "\" Value=\""
-                + n(transformationValue(*t, dt)).toUtf8() + "\"></DeviceTransformationChannelValue>";
+                + n(transformationValue(*t, dt.toSecsSinceEpoch())).toUtf8() + "\"></DeviceTransformationChannelValue>";
         }
         xml += "</DeviceTransformationChannelValues>";
         return FakeService::ok(valuesBody(r, xml));
     });
-    service.on("GET", QStringLiteral("ModelSimulation/(\\d+)"), [now](FakeRequest const &r, QRegularExpressionMatch const &m) {
+    service.on("GET", QStringLiteral("ModelSimulation/(\\d+)"), [clock](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        QDateTime const now = clock();
         int const id = m.captured(1).toInt();
         SetupModelDef const *def = setupModelDef(id);
         QString const type = r.queryValue(QStringLiteral("quantity_type"));
@@ -957,28 +1669,117 @@ void install(FakeService &service, LogIn const &logIn, QDateTime const &now)
         xml += "</ModelSimulationValues>";
         return FakeService::ok(valuesBody(r, xml));
     });
-    service.on("GET", QStringLiteral("ServerLog"), [now](FakeRequest const &, QRegularExpressionMatch const &) {
-        return FakeService::ok(FakeService::reply(QStringLiteral("ServerLogGet"), logItems(0, now)));
+    service.on("GET", QStringLiteral("ModelCalibration/(\\d+)"), [clock](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        QDateTime const now = clock();
+        int const id = m.captured(1).toInt();
+        SetupModelDef const *def = setupModelDef(id);
+        if (!def)
+            return FakeService::error(404, QStringLiteral("No setup model with that id."), r.path);
+        bool const optimizer = r.hasQuery(QStringLiteral("optimizer_variable_id"));
+        int const variable = r.queryValue(QStringLiteral("optimizer_variable_id")).toInt();
+        if (optimizer && qIsNaN(calibrationValueAt(*def, variable, now)))
+            return FakeService::error(404, QStringLiteral("No such optimizer variable."), r.path);
+        QDateTime from;
+        QDateTime till;
+        queryRange(r, now, &from, &till);
+        // One calibration result per hour, over the window before it.
+        QByteArray const kind = optimizer ? "ModelCalibrationOptimizerVariable" : "ModelCalibrationObjective";
+        QByteArray xml = "<" + kind + "Values SetupModelId=\"" + QByteArray::number(id) + "\""
+            + (optimizer ? " OptimizerVariableId=\"" + QByteArray::number(variable) + "\"" : QByteArray())
+            + " GetDateTime=\"" + stamp(now).toUtf8() + "\">";
+        QDateTime const start = QDateTime::fromString(def->start, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        qint64 const firstHour = qMax(qMax(from, start), now.addDays(-365)).toSecsSinceEpoch() / 3600;
+        for (qint64 hour = firstHour; hour * 3600 <= qMin(till, now).toSecsSinceEpoch(); ++hour) {
+            QDateTime const dt = QDateTime::fromSecsSinceEpoch(hour * 3600);
+            if (dt < from)
+                continue;
+            double const v = optimizer ? calibrationValueAt(*def, variable, dt) : objectiveValueAt(*def, dt);
+            xml += "<" + kind + "Value DateTime=\"" + stamp(dt).toUtf8() + "\" Value=\"" + n(v).toUtf8() + "\"></" + kind + "Value>";
+        }
+        xml += "</" + kind + "Values>";
+        return FakeService::ok(valuesBody(r, xml));
     });
-    service.on("GET", QStringLiteral("(Gateway|Node)Log/(\\d+)"), [now](FakeRequest const &, QRegularExpressionMatch const &m) {
-        return FakeService::ok(FakeService::reply(m.captured(1) + QStringLiteral("LogGetWithId"), logItems(m.captured(2).toInt(), now)));
+    service.on("GET", QStringLiteral("ServerLog"), [clock](FakeRequest const &r, QRegularExpressionMatch const &) {
+        return FakeService::ok(FakeService::reply(QStringLiteral("ServerLogGet"), logItems(0, r, clock())));
     });
-    service.on("GET", QStringLiteral("GatewayCommands/(\\d+)"), [now](FakeRequest const &, QRegularExpressionMatch const &m) {
-        return FakeService::ok(FakeService::reply(QStringLiteral("GatewayCommandsGetWithId"), gatewayCommands(m.captured(1).toInt(), now)));
+    service.on("GET", QStringLiteral("(Gateway|Node)Log/(\\d+)"), [clock](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        return FakeService::ok(FakeService::reply(m.captured(1) + QStringLiteral("LogGetWithId"), logItems(m.captured(2).toInt(), r, clock())));
     });
-    service.on("GET", QStringLiteral("NodeCommands/(\\d+)"), [now](FakeRequest const &, QRegularExpressionMatch const &m) {
-        return FakeService::ok(FakeService::reply(QStringLiteral("NodeCommandsGetWithId"), nodeCommands(m.captured(1).toInt(), now)));
+    auto book = std::make_shared<CommandBook>();
+    service.on("GET", QStringLiteral("(Gateway|Node)Commands/(\\d+)"), [clock, book](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        bool const gateway = isGateway(m.captured(1));
+        return FakeService::ok(FakeService::reply(m.captured(1) + QStringLiteral("CommandsGetWithId"),
+                                                  commandList(*book, gateway, m.captured(2).toInt(), r, clock())));
     });
-    service.on("POST", QStringLiteral("(Gateway|Node)Commands/(\\d+)"), [now](FakeRequest const &r, QRegularExpressionMatch const &m) {
-        QString const kind = m.captured(1);
-        return FakeService::ok(FakeService::reply(kind + QStringLiteral("CommandsPostWithId"),
-                                                  echoCommands(r.body, kind + QStringLiteral("Commands"), now, m.captured(2))));
+    // A new command is stored at the present and answered as stored.
+    service.on("POST", QStringLiteral("(Gateway|Node)Commands/(\\d+)"), [clock, book](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        QString const family = m.captured(1);
+        bool const gateway = isGateway(family);
+        int const deviceId = m.captured(2).toInt();
+        QDateTime const now = clock();
+        QDateTime const added = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch());
+        QByteArray xml = '<' + family.toUtf8() + "Commands>";
+        for (QString const &record : commandRecords(r.body)) {
+            QString const name = FakeOrganisation::elementOf(record);
+            if (!name.startsWith(family + QStringLiteral("Command")))
+                return FakeService::error(400, QStringLiteral("Not a command of this device: %1").arg(name), r.path);
+            AddedCommand c{record, name, added, deviceId};
+            (gateway ? book->gateway : book->node).append(c);
+            xml += withCommonAttributes(c.xml, c.element, deviceId, c.added, 0).toUtf8();
+        }
+        xml += "</" + family.toUtf8() + "Commands>";
+        return FakeService::ok(FakeService::reply(family + QStringLiteral("CommandsPostWithId"), xml));
     });
-    service.on("PUT", QStringLiteral("(Gateway|Node)Commands"), [now](FakeRequest const &r, QRegularExpressionMatch const &m) {
-        QString const kind = m.captured(1);
-        return FakeService::ok(FakeService::reply(kind + QStringLiteral("CommandsPut"),
-                                                  echoCommands(r.body, kind + QStringLiteral("Commands"), now)));
+    // A cancel: a command still added becomes cancelled; the answer names
+    // each command with the status it has now.
+    service.on("PUT", QStringLiteral("(Gateway|Node)Commands(?:/\\d+)?"), [clock, book](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        QString const family = m.captured(1);
+        bool const gateway = isGateway(family);
+        QDateTime const now = clock();
+        QByteArray acks;
+        for (QString const &record : commandRecords(r.body)) {
+            QXmlStreamReader reader(record);
+            reader.readNextStartElement();
+            int const deviceId = reader.attributes().value(QLatin1String("DeviceId")).toInt();
+            QDateTime const dt = QDateTime::fromString(reader.attributes().value(QLatin1String("DateTime")).toString(),
+                                                       QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            int status = -1;
+            for (AddedCommand &c : gateway ? book->gateway : book->node) {
+                if (c.deviceId != deviceId || c.added != dt)
+                    continue;
+                if (!c.cancelled && statusAfter(gateway, c.added.secsTo(now)) == 0)
+                    c.cancelled = true;
+                status = c.cancelled ? cancelledStatus(gateway) : statusAfter(gateway, c.added.secsTo(now));
+            }
+            if (status < 0)
+                return FakeService::error(404, QStringLiteral("No such command."), r.path);
+            acks += '<' + family.toUtf8() + "Command DateTime=\"" + FakeService::dateTimeText(dt).toUtf8() + "\" DeviceId=\""
+                + QByteArray::number(deviceId) + "\" Status=\"" + QByteArray::number(status) + "\"></" + family.toUtf8() + "Command>";
+        }
+        return FakeService::ok(FakeService::reply(family + QStringLiteral("CommandsPut"), acks));
     });
+    service.on("POST", QStringLiteral("DeviceTransformationEquationValidator"), [&service](FakeRequest const &r, QRegularExpressionMatch const &) {
+        QString const equation = FakeService::unescape(bodyAttribute(r.body, QStringLiteral("Equation")));
+        QString const error = EquationCheck(equation).error();
+        QString const unit = error.isEmpty()
+            ? channelUnit(service.organisation, bodyAttribute(r.body, QStringLiteral("ChannelDeviceId")).toInt(),
+                          bodyAttribute(r.body, QStringLiteral("ChannelDeviceChannelId")).toInt(),
+                          bodyAttribute(r.body, QStringLiteral("ChannelDeviceTransformationId")).toInt(),
+                          bodyAttribute(r.body, QStringLiteral("ChannelDeviceTransformationChannelId")).toInt())
+            : QString();
+        QByteArray const verdict = "<TransformationEquationValidator Valid=\"" + QByteArray(error.isEmpty() ? "1" : "0")
+            + "\" Unit=\"" + FakeService::escape(unit).toUtf8() + "\" Error=\"" + FakeService::escape(error).toUtf8()
+            + "\"></TransformationEquationValidator>";
+        return FakeService::ok(FakeService::reply(QStringLiteral("DeviceTransformationEquationValidatorPost"), verdict));
+    });
+    // The question goes nowhere; the demo says it was taken.
+    service.on("POST", QStringLiteral("SupportRequest"), [](FakeRequest const &r, QRegularExpressionMatch const &) {
+        bool const asked = !bodyAttribute(r.body, QStringLiteral("Question")).isEmpty();
+        return FakeService::ok(FakeService::reply(QStringLiteral("SupportRequestPost"),
+                                                  asked ? "<SupportRequest Error=\"0\"></SupportRequest>"
+                                                        : "<SupportRequest Error=\"1\"></SupportRequest>"));
+    });
+    installLiveRecords(service, clock);
     // A combined channel's change is answered with the whole stored record.
     service.on("PUT", QStringLiteral("CombinedDeviceChannels"), [&service](FakeRequest const &r, QRegularExpressionMatch const &) {
         // The body is the declaration and the record, without a list around it.

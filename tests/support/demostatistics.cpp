@@ -134,20 +134,22 @@ QByteArray clickEntries(QList<QDate> const &days)
 
 } // namespace
 
-void DemoOrganisation::installStatistics(FakeService &service, QDateTime const &now)
+void DemoOrganisation::installStatistics(FakeService &service, Clock clock)
 {
-    QDate const today = now.date();
     service.on("GET", QStringLiteral("StatisticsApiIds"), [](FakeRequest const &, QRegularExpressionMatch const &) {
         return FakeService::ok(FakeService::reply(QStringLiteral("StatisticsApiIdsGet"), ids()));
     });
-    service.on("GET", QStringLiteral("StatisticsApi"), [today](FakeRequest const &r, QRegularExpressionMatch const &) {
+    service.on("GET", QStringLiteral("StatisticsApi"), [clock](FakeRequest const &r, QRegularExpressionMatch const &) {
+        QDate const today = clock().date();
         return FakeService::ok(FakeService::reply(QStringLiteral("StatisticsApiGet"), apiEntries(queryDays(r, today))));
     });
-    service.on("GET", QStringLiteral("StatisticsDatabase"), [today](FakeRequest const &r, QRegularExpressionMatch const &) {
+    service.on("GET", QStringLiteral("StatisticsDatabase"), [clock](FakeRequest const &r, QRegularExpressionMatch const &) {
+        QDate const today = clock().date();
         return FakeService::ok(FakeService::reply(QStringLiteral("StatisticsDatabaseGet"),
                                                   databaseEntries(queryDays(r, today), today)));
     });
-    service.on("GET", QStringLiteral("StatisticsClicks"), [today](FakeRequest const &r, QRegularExpressionMatch const &) {
+    service.on("GET", QStringLiteral("StatisticsClicks"), [clock](FakeRequest const &r, QRegularExpressionMatch const &) {
+        QDate const today = clock().date();
         return FakeService::ok(FakeService::reply(QStringLiteral("StatisticsClicksGet"), clickEntries(queryDays(r, today))));
     });
 }

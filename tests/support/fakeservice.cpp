@@ -379,6 +379,8 @@ void FakeService::serve(QTcpSocket *socket, FakeRequest request)
     if (fault.kind == FakeFault::NeverAnswer)
         return;
     FakeResponse response = answer(request);
+    if (response.status == 404)
+        m_unanswered.append(request);
     if (fault.kind == FakeFault::Delay) {
         QPointer<QTcpSocket> guard(socket);
         QTimer::singleShot(fault.delayMs, this, [this, guard, request, response, fault] {
@@ -509,6 +511,15 @@ QString FakeService::escape(QString text)
     return text;
 }
 
+QString FakeService::unescape(QString text)
+{
+    text.replace(QLatin1String(";nl;"), QLatin1String("\n"));
+    text.replace(QLatin1String(";ls;"), QString(QChar(0x2028)));
+    text.replace(QLatin1String(";tab;"), QLatin1String("\t"));
+    text.replace(QLatin1String(";perc;"), QLatin1String("%"));
+    return text;
+}
+
 QByteArray FakeService::errorElement(QString const &message, QString const &path)
 {
     return "<Error Message=\"" + escape(message).toUtf8() + "\" Path=\"" + escape(path).toUtf8() + "\"></Error>";
@@ -597,6 +608,8 @@ FakeResponse FakeService::storeAnswer(FakeRequest const &request)
     if (!m.hasMatch())
         return error(404, QStringLiteral("No such resource."), request.path);
     QString const resource = m.captured(1);
+    if (!answersUnknownResources && !organisation.resources().contains(resource))
+        return error(404, QStringLiteral("No such resource."), request.path);
     bool const withId = !m.captured(2).isEmpty();
     int const id = m.captured(2).toInt();
     QString const wrapper = wrapperName(resource, request.method, withId);
@@ -656,8 +669,12 @@ FakeResponse FakeService::storeAnswer(FakeRequest const &request)
         if (!r)
             return error(404, QStringLiteral("No record with that id."), request.path);
         QString element = r->element;
+        // Tiles and derived channels are acknowledged under their common
+        // element name, whatever their kind.
         if (resource == QLatin1String("DashboardItems"))
             element = QStringLiteral("DashboardItem");
+        if (resource == QLatin1String("DeviceTransformations"))
+            element = QStringLiteral("DeviceTransformation");
         organisation.remove(resource, id);
         // Tiles and transformations are deleted under the plain wrapper.
         bool const plain = resource == QLatin1String("DashboardItems") || resource == QLatin1String("DeviceTransformations");

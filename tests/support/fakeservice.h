@@ -146,6 +146,9 @@ public:
     QString applicationKey = QStringLiteral("test-application-key");
     QList<FakeUser> users;
     FakeOrganisation organisation;
+    // When false, the store answers only the resources it holds records of;
+    // any other path is a 404, as on the real service.
+    bool answersUnknownResources = true;
 
     // Patterns are regular expressions matched against the whole resource.
     void on(QByteArray const &method, QString const &pattern, Handler handler);
@@ -160,7 +163,13 @@ public:
 
     QList<FakeRequest> const &requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(QString const &resourcePattern) const;
-    void clearRequests() { m_requests.clear(); }
+    // The requests answered with 404: no handler and no such resource.
+    QList<FakeRequest> const &unanswered() const { return m_unanswered; }
+    void clearRequests()
+    {
+        m_requests.clear();
+        m_unanswered.clear();
+    }
 
     // Reply bodies in the service's frame.
     static QByteArray prologue();
@@ -168,6 +177,8 @@ public:
     static QByteArray errorElement(QString const &message, QString const &path);
     static QByteArray compressedSection(QByteArray const &xml);
     static QString escape(QString text);
+    // The service's own escapes (";nl;" and the like) of a text read from XML.
+    static QString unescape(QString text);
     // "Devices" + GET + id present -> "DevicesGetWithId".
     static QString wrapperName(QString const &resource, QByteArray const &method, bool withId);
     // The record element of a resource: "Setups" -> "Setup".
@@ -214,5 +225,6 @@ private:
     QList<Route> m_routes;
     QList<FaultRule> m_faults;
     QList<FakeRequest> m_requests;
+    QList<FakeRequest> m_unanswered;
     QMap<QTcpSocket *, QByteArray> m_pending;
 };

@@ -34,6 +34,22 @@ Result get(QNetworkAccessManager &manager, QString const &url, QString const &us
     return r;
 }
 
+Result send(QNetworkAccessManager &manager, QByteArray const &method, QString const &url, QByteArray const &body = {})
+{
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    request.setRawHeader("Authorization", "Basic " + QByteArray("demo:demo").toBase64());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    QNetworkReply *reply = manager.sendCustomRequest(request, method, body);
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    Result r;
+    if (done.wait(20000)) {
+        r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        r.body = reply->readAll();
+    }
+    reply->deleteLater();
+    return r;
+}
+
 QByteArray inflate(QByteArray const &body)
 {
     int const open = body.indexOf("<![CDATA[");
@@ -77,6 +93,25 @@ private:
     FakeService *service = nullptr;
     QNetworkAccessManager *manager = nullptr;
     QDateTime const now = QDateTime(QDate(2026, 6, 15), QTime(12, 0));
+
+    // The demo on a clock the test moves.
+    QDateTime clockNow;
+    void installOnTestClock(QDateTime const &start)
+    {
+        delete service;
+        service = new FakeService;
+        QVERIFY(service->listen());
+        clockNow = start;
+        DemoOrganisation::install(*service, DemoOrganisation::defaultLogIn(), [this] { return clockNow; });
+    }
+    QString orgUrl(QString const &resource, QString const &query = {}) const
+    {
+        return service->baseUrl() + QStringLiteral("/v1/demo/") + resource + QStringLiteral("?app_key=test-application-key") + query;
+    }
+    Result org(QByteArray const &method, QString const &resource, QByteArray const &body, QString const &query = {})
+    {
+        return send(*manager, method, orgUrl(resource, query), body);
+    }
 
     Result org(QString const &resource, QString const &query = {})
     {
@@ -261,7 +296,259 @@ private slots:
         QVERIFY(gateway.body.contains("<GatewayLogGetWithId><LogItems>"));
         Result const commands = org(QStringLiteral("GatewayCommands/111"));
         QVERIFY(commands.body.contains("<GatewayCommandsGetWithId><GatewayCommands>"));
-        QVERIFY(countOf(commands.body, QStringLiteral("GatewayCommandPing")) == 1);
+        QVERIFY(countOf(commands.body, QStringLiteral("GatewayCommandPing")) >= 1);
+    }
+
+    // Live mode asks with "after" the last stamp it holds: one grid step
+    // later there is a newer one.
+    void valuesComeUpToThePresent()
+    {
+        installOnTestClock(QDateTime(QDate(2026, 6, 15), QTime(12, 2, 30)));
+        QString const range = QStringLiteral("&setup_id=1&from=2026-06-15+11:00:00");
+        QStringList const before = attributeValues(org(QStringLiteral("Device/101"), range).body,
+                                                   QStringLiteral("DeviceMeasurement"), QStringLiteral("DateTime"));
+        QCOMPARE(before.value(before.size() - 1), QStringLiteral("2026-06-15 12:00:00"));
+        QString const after = QStringLiteral("&setup_id=1&after=2026-06-15+12:00:00");
+        QCOMPARE(countOf(org(QStringLiteral("Device/101"), after).body, QStringLiteral("DeviceMeasurement")), 0);
+        clockNow = clockNow.addSecs(300);
+        QStringList const later = attributeValues(org(QStringLiteral("Device/101"), after).body,
+                                                  QStringLiteral("DeviceMeasurement"), QStringLiteral("DateTime"));
+        QCOMPARE(later, QStringList{QStringLiteral("2026-06-15 12:05:00")});
+        // Derived channels and log lines move with it.
+        QStringList const derived = attributeValues(
+            org(QStringLiteral("DeviceTransformation/402"), QStringLiteral("&setup_id=1&channel=0&after=2026-06-15+12:00:00")).body,
+            QStringLiteral("DeviceTransformationChannelValue"), QStringLiteral("DateTime"));
+        QCOMPARE(derived, QStringList{QStringLiteral("2026-06-15 12:05:00")});
+        QStringList const lines = attributeValues(org(QStringLiteral("ServerLog"), QStringLiteral("&from=2026-06-14+12:00:00")).body,
+                                                  QStringLiteral("LogItem"), QStringLiteral("DateTime"));
+        QVERIFY(lines.size() > 10);
+        clockNow = clockNow.addDays(1);
+        QStringList const nextDay = attributeValues(org(QStringLiteral("ServerLog"), QStringLiteral("&from=2026-06-14+12:00:00")).body,
+                                                    QStringLiteral("LogItem"), QStringLiteral("DateTime"));
+        QVERIFY(nextDay.size() > lines.size());
+        QVERIFY(nextDay.last() > lines.last());
+    }
+
+    void commandsMoveThroughTheirStates_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("device");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QList<int>>("states");  // at 0, 1 and 2 steps
+        QTest::addColumn<int>("cancelled");
+        QTest::newRow("gateway") << "Gateway" << 111 << "GatewayCommandPing" << QList<int>{0, 1, 1} << 2;
+        QTest::newRow("node") << "Node" << 112 << "NodeCommandReboot" << QList<int>{0, 1, 2} << 3;
+    }
+    void commandsMoveThroughTheirStates()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, device);
+        QFETCH(QString, command);
+        QFETCH(QList<int>, states);
+        QFETCH(int, cancelled);
+        installOnTestClock(QDateTime(QDate(2026, 6, 15), QTime(12, 0, 7)));
+        QString const resource = family + QStringLiteral("Commands/") + QString::number(device);
+        QByteArray const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+        Result const added = org("POST", resource, declaration + '<' + command.toUtf8() + "></" + command.toUtf8() + '>');
+        QCOMPARE(added.status, 200);
+        QVERIFY2(added.body.contains("<" + family.toUtf8() + "CommandsPostWithId>"), added.body.constData());
+        QCOMPARE(attributeValues(added.body, command, QStringLiteral("DateTime")), QStringList{QStringLiteral("2026-06-15 12:00:07")});
+        QCOMPARE(attributeValues(added.body, command, QStringLiteral("Status")), QStringList{QStringLiteral("0")});
+        auto statusNow = [&] {
+            Result const list = org(resource, QStringLiteral("&from=2026-06-15+11:00:00"));
+            return attributeValues(list.body, command, QStringLiteral("Status")).value(0);
+        };
+        for (int step = 0; step < 3; ++step) {
+            clockNow = QDateTime(QDate(2026, 6, 15), QTime(12, 0, 7)).addSecs(step * DemoOrganisation::commandStepSeconds + 1);
+            QCOMPARE(statusNow(), QString::number(states.at(step)));
+        }
+
+        // A second one, cancelled while it is still added.
+        clockNow = QDateTime(QDate(2026, 6, 15), QTime(12, 1, 0));
+        QVERIFY(org("POST", resource, declaration + '<' + command.toUtf8() + "></" + command.toUtf8() + '>').status == 200);
+        QByteArray const cancel = declaration + '<' + family.toUtf8() + "Commands><" + command.toUtf8()
+            + " DateTime=\"2026-06-15 12:01:00\" DeviceId=\"" + QByteArray::number(device) + "\" Status=\""
+            + QByteArray::number(cancelled) + "\"></" + command.toUtf8() + "></" + family.toUtf8() + "Commands>";
+        Result const ack = org("PUT", resource, cancel);
+        QCOMPARE(ack.status, 200);
+        QVERIFY2(ack.body.contains("<" + family.toUtf8() + "CommandsPut><" + family.toUtf8() + "Command "), ack.body.constData());
+        QCOMPARE(attributeValues(ack.body, family + QStringLiteral("Command"), QStringLiteral("Status")),
+                 QStringList{QString::number(cancelled)});
+        clockNow = clockNow.addSecs(3 * DemoOrganisation::commandStepSeconds);
+        Result const list = org(resource, QStringLiteral("&from=2026-06-15+12:00:30"));
+        QCOMPARE(attributeValues(list.body, command, QStringLiteral("Status")), QStringList{QString::number(cancelled)});
+        // One that has moved on cannot be cancelled any more.
+        QByteArray const late = QByteArray(cancel).replace("12:01:00", "12:00:07");
+        QCOMPARE(attributeValues(org("PUT", resource, late).body, family + QStringLiteral("Command"),
+                                 QStringLiteral("Status")),
+                 QStringList{QString::number(states.at(2))});
+    }
+
+    void equationCheck_data()
+    {
+        QTest::addColumn<QString>("equation");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("fahrenheit") << "x * 1.8 + 32" << true << "";
+        QTest::newRow("functions and powers") << "sqrt(abs(x)) ^ 2 - ln(2) / (1e-3 + pi)" << true << "";
+        QTest::newRow("unary minus") << "-x + -(-3)" << true << "";
+        QTest::newRow("empty") << "" << false
+                               << "The equation is empty; write it with x for the input channel's value, for example x * 1.8 + 32";
+        QTest::newRow("other variable") << "y * 2" << false << "Unknown name \"y\"; the input channel's value is x at position 1";
+        QTest::newRow("open parenthesis") << "(x + 1" << false << "Missing \")\" at position 7";
+        QTest::newRow("dangling operator") << "x *" << false << "The equation ends too soon at position 4";
+        QTest::newRow("two values") << "x 2" << false << "Unexpected \"2\" at position 3";
+        QTest::newRow("function without argument") << "sin x" << false << "\"sin\" needs \"(\" at position 5";
+    }
+    void equationCheck()
+    {
+        QFETCH(QString, equation);
+        QFETCH(bool, valid);
+        QFETCH(QString, error);
+        QByteArray const body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><TransformationEquation Equation=\""
+            + FakeService::escape(equation).toUtf8()
+            + "\" DeviceId=\"102\" ChannelDeviceId=\"102\" ChannelDeviceChannelId=\"1\" ChannelDeviceTransformationId=\"-1\" "
+              "ChannelDeviceTransformationChannelId=\"-1\"></TransformationEquation>";
+        Result const r = org("POST", QStringLiteral("DeviceTransformationEquationValidator"), body);
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.body.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvaneReply>"));
+        QString const name = QStringLiteral("TransformationEquationValidator");
+        QCOMPARE(attributeValues(r.body, name, QStringLiteral("Valid")), QStringList{valid ? QStringLiteral("1") : QStringLiteral("0")});
+        QCOMPARE(attributeValues(r.body, name, QStringLiteral("Error")), QStringList{error});
+        QCOMPARE(attributeValues(r.body, name, QStringLiteral("Unit")), QStringList{valid ? QStringLiteral("°C") : QString()});
+    }
+
+    void supportRequestIsTaken()
+    {
+        Result const r = org("POST", QStringLiteral("SupportRequest"),
+                             "<?xml version=\"1.0\" encoding=\"utf-8\"?><SupportRequest Question=\"The measurements appear offline\" "
+                             "SetupId=\"1\"></SupportRequest>");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(attributeValues(r.body, QStringLiteral("SupportRequest"), QStringLiteral("Error")), QStringList{QStringLiteral("0")});
+    }
+
+    // Derived channels are acknowledged under their common name, whatever
+    // their kind.
+    void derivedChannelDeleteAcknowledged()
+    {
+        Result const r = send(*manager, "DELETE", orgUrl(QStringLiteral("DeviceTransformations/401")));
+        QCOMPARE(r.status, 200);
+        QVERIFY2(r.body.contains("<DeviceTransformationsDelete><DeviceTransformation Id=\"401\"></DeviceTransformation>"
+                                 "</DeviceTransformationsDelete>"),
+                 r.body.constData());
+        QCOMPARE(countOf(org(QStringLiteral("DeviceTransformations"), QStringLiteral("&setup_id=1")).body,
+                         QStringLiteral("DeviceTransformationAverage")),
+                 0);
+    }
+
+    void unknownResourcesAreNotFound()
+    {
+        QCOMPARE(org(QStringLiteral("NoSuchThings")).status, 404);
+        QCOMPARE(org("POST", QStringLiteral("NoSuchThings"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>").status, 404);
+    }
+
+    void pagesHaveContent_data()
+    {
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<int>("count");
+        QTest::newRow("particle devices") << "ParticleDevices" << "ParticleDevice" << 2;
+        QTest::newRow("particle log") << "ParticleDeviceLog/1" << "LogItem" << 5;
+        QTest::newRow("data mappings") << "DataMappings" << "DataMapping" << 2;
+        QTest::newRow("data mapping elements") << "DataMappingElements/1" << "DataMappingElement" << 6;
+        QTest::newRow("integration elements, pull") << "IntegrationElements/701" << "IntegrationLetsGrowPullElement" << 6;
+        QTest::newRow("integration elements, push") << "IntegrationElements/702" << "IntegrationQuorvanePushElement" << 3;
+        QTest::newRow("optimizer variables") << "SetupModels" << "SetupModelCalibrationOptimizerVariable" << 3;
+        QTest::newRow("objective variables") << "SetupModels" << "SetupModelCalibrationObjectiveVariable" << 2;
+        QTest::newRow("optimizer values") << "ModelCalibration/1001" << "ModelCalibrationOptimizerVariableValue" << 30;
+        QTest::newRow("objective values") << "ModelCalibration/1001" << "ModelCalibrationObjectiveValue" << 30;
+    }
+    void pagesHaveContent()
+    {
+        QFETCH(QString, resource);
+        QFETCH(QString, record);
+        QFETCH(int, count);
+        QString query = QStringLiteral("&from=2026-05-01+00:00:00");
+        if (record.startsWith(QLatin1String("ModelCalibrationOptimizer")))
+            query += QStringLiteral("&optimizer_variable_id=51");
+        Result const r = org(resource, query);
+        QCOMPARE(r.status, 200);
+        QVERIFY2(countOf(inflate(r.body), record) >= count, r.body.left(400).constData());
+    }
+
+    void liveRecordsReportTheirContact()
+    {
+        installOnTestClock(QDateTime(QDate(2026, 6, 15), QTime(12, 3, 0)));
+        QCOMPARE(attributeValues(org(QStringLiteral("ParticleDevices/1")).body, QStringLiteral("ParticleDevice"),
+                                 QStringLiteral("LastContact")),
+                 QStringList{QStringLiteral("2026-06-15 12:02:07")});
+        QCOMPARE(attributeValues(org(QStringLiteral("DataMappings/1")).body, QStringLiteral("DataMapping"), QStringLiteral("LastContact")),
+                 QStringList{QStringLiteral("2026-06-15 12:00:20")});
+        QString const data = attributeValues(org(QStringLiteral("DataMappings/1")).body, QStringLiteral("DataMapping"),
+                                             QStringLiteral("LastData")).value(0);
+        QCOMPARE(data.split(QLatin1Char(';')).size(), 7);
+        QCOMPARE(attributeValues(org(QStringLiteral("Integrations/701")).body, QStringLiteral("Integration"),
+                                 QStringLiteral("LastTriggered")),
+                 QStringList{QStringLiteral("2026-06-15 12:00:00")});
+        clockNow = clockNow.addSecs(900);
+        QCOMPARE(attributeValues(org(QStringLiteral("Integrations/701")).body, QStringLiteral("Integration"),
+                                 QStringLiteral("LastTriggered")),
+                 QStringList{QStringLiteral("2026-06-15 12:15:00")});
+        // A command to a Particle device shows in its log.
+        QCOMPARE(org("POST", QStringLiteral("ParticleDeviceCommand/1"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>",
+                     QStringLiteral("&command=open1")).status,
+                 200);
+        QVERIFY(org(QStringLiteral("ParticleDeviceLog/1"), QStringLiteral("&after=2026-06-15+12:17:00")).body.contains("open1"));
+    }
+
+    // Radiation follows the sun at the setup in the Netherlands: long and
+    // strong in June, short and weak in December; sap flow follows it.
+    void valuesFollowTheSeasons()
+    {
+        auto day = [](int month, int deviceId, int channelId, double *peak, double *total) {
+            QDateTime const midnight(QDate(2026, month, 21), QTime(0, 0), Qt::UTC);
+            *peak = 0;
+            int light = 0;
+            *total = 0;
+            for (int k = 0; k < 288; ++k) {
+                double const v = DemoOrganisation::valueAt(deviceId, channelId, midnight.addSecs(300 * k));
+                *peak = qMax(*peak, v);
+                *total += v;
+                light += v > 5 ? 1 : 0;
+            }
+            return light * 5 / 60.0;  // hours
+        };
+        double summerPeak, summerTotal, winterPeak, winterTotal;
+        double const summerHours = day(6, 109, 6, &summerPeak, &summerTotal);
+        double const winterHours = day(12, 109, 6, &winterPeak, &winterTotal);
+        QVERIFY2(summerHours > 15 && summerHours < 17.5, qPrintable(QString::number(summerHours)));
+        QVERIFY2(winterHours > 6.5 && winterHours < 8.5, qPrintable(QString::number(winterHours)));
+        QVERIFY(summerTotal > 3 * winterTotal);
+        QVERIFY(summerPeak < 1000 && winterPeak < 400);
+        // At night there is no light and no sap flow.
+        QDateTime const night(QDate(2026, 6, 21), QTime(0, 30), Qt::UTC);
+        QCOMPARE(DemoOrganisation::radiationAt(1, night.toSecsSinceEpoch()), 0.0);
+        QVERIFY(DemoOrganisation::valueAt(105, 4, night) < 5);
+        double sapPeak, sapTotal, sapWinterPeak, sapWinterTotal;
+        day(6, 105, 4, &sapPeak, &sapTotal);
+        day(12, 105, 4, &sapWinterPeak, &sapWinterTotal);
+        QVERIFY(sapTotal > 3 * sapWinterTotal);
+        QVERIFY(sapPeak > 100);
+    }
+
+    void dailyMeanIsFlatOverADay()
+    {
+        // Midnight of the setups' standard time.
+        QDateTime const start(QDate(2026, 6, 14), QTime(23, 0), Qt::UTC);
+        double const first = DemoOrganisation::transformationValueAt(DemoOrganisation::dailyMeanTransformationId, start);
+        double sum = 0;
+        for (int k = 0; k < 288; ++k) {
+            QDateTime const dt = start.addSecs(300 * k);
+            QCOMPARE(DemoOrganisation::transformationValueAt(DemoOrganisation::dailyMeanTransformationId, dt), first);
+            sum += DemoOrganisation::valueAt(101, 1, dt);
+        }
+        QVERIFY(qAbs(first - sum / 288) < 1e-9);
+        QVERIFY(DemoOrganisation::transformationValueAt(DemoOrganisation::dailyMeanTransformationId, start.addDays(1)) != first);
     }
 
     void demoServiceProcessLogsIn()
