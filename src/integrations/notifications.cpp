@@ -410,6 +410,10 @@ QVariant Notifications::headerData(int section, Qt::Orientation orientation, int
 NotificationsSortFilterProxyModel::NotificationsSortFilterProxyModel(Notifications *notifications, QObject *parent)
     : QSortFilterProxyModel(parent), notifications(notifications)
 {
+    // Every sort of its own starts here, a click on a header as well as an
+    // invalidate(): the Source texts are made of other collections (setups,
+    // devices, derived channels), whose renames the table never hears of.
+    connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, &NotificationsSortFilterProxyModel::dropSortRanks);
 }
 
 void NotificationsSortFilterProxyModel::setSourceModel(QAbstractItemModel *model)

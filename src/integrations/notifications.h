@@ -87,8 +87,8 @@ public:
 
 protected:
     // Texts compare as the locale collates them. Each column's rows are
-    // ranked once, at the first compare after a change of the table, so the
-    // n log n compares of a sort are two integer look-ups each.
+    // ranked once, at the first compare of a sort or after a change of the
+    // table, so the n log n compares of a sort are two integer look-ups each.
     bool lessThan(QModelIndex const &left, QModelIndex const &right) const override;
 
 private:

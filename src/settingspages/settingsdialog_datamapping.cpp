@@ -67,7 +67,9 @@ DataMapping *SettingsDialog::dataMappingOfCurrentItem()
 
 void SettingsDialog::dataMappingElementsInit()
 {
-    dataMappingEditId = -1;
+    // An edit still waiting for its table opens when the table comes.
+    if (!m_dataMappingEditReply && !m_dataMappingEditTaken)
+        dataMappingEditId = -1;
     dataMappingDuplicateId = -1;
     m_dataMappingDuplicateSourceId = -1;
     for (int position = 0; position < dataMappings.size(); ++position) {
@@ -224,8 +226,12 @@ void SettingsDialog::dataMappingEditClicked()
     dataMappingEditId = mapping->Id;
     m_dataMappingEditToolButton->setEnabled(false);
     dataMappingTimer.stop();
-    send(QStringLiteral("GET"),
-         serviceRequest.organisationUrl(QLatin1String("/DataMappingElements/") + QString::number(mapping->Id)));
+    m_dataMappingEditTaken = false;
+    m_dataMappingEditReply = send(
+        QStringLiteral("GET"),
+        serviceRequest.organisationUrl(QLatin1String("/DataMappingElements/") + QString::number(mapping->Id)));
+    if (!m_dataMappingEditReply)
+        tableEditAbandoned(DataMappingTableEdit);
 }
 
 void SettingsDialog::dataMappingReloadClicked()

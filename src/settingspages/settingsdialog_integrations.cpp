@@ -326,6 +326,10 @@ void SettingsDialog::integrationsEditClicked()
     integrationsEditId = integration->Id;
     m_integrationsEditToolButton->setEnabled(false);
     integrationsTimer.stop();
-    send(QStringLiteral("GET"),
-         serviceRequest.organisationUrl(QLatin1String("/IntegrationElements/") + QString::number(integration->Id)));
+    m_integrationsEditTaken = false;
+    m_integrationsEditReply = send(
+        QStringLiteral("GET"),
+        serviceRequest.organisationUrl(QLatin1String("/IntegrationElements/") + QString::number(integration->Id)));
+    if (!m_integrationsEditReply)
+        tableEditAbandoned(IntegrationTableEdit);
 }

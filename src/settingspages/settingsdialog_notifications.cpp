@@ -20,6 +20,20 @@ namespace {
 const QByteArray declarationBody = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?> ");
 }
 
+void SettingsDialog::notificationsHeaderModesSet()
+{
+    // The icon columns keep the header's default width; the ids, four digits
+    // and more, take what they need, and the texts share the rest.
+    QHeaderView *header = m_notificationsTableView->horizontalHeader();
+    if (header->count() < 7)
+        return;
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    for (int column : {1, 2, 5, 6})
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+    for (int column : {3, 4})
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
 void SettingsDialog::notificationsPageWire()
 {
     QTableView *view = m_notificationsTableView;
@@ -28,6 +42,11 @@ void SettingsDialog::notificationsPageWire()
     connect(m_notificationsAddToolButton, &QToolButton::clicked, this, &SettingsDialog::notificationsAddClicked);
     connect(m_notificationsRemoveToolButton, &QToolButton::clicked, this, &SettingsDialog::notificationsRemoveClicked);
     connect(view, &QTableView::clicked, this, &SettingsDialog::notificationsItemClicked);
+    // A reset of the table (every load of the rules) gives the header new
+    // sections in the default mode: the modes are set again after each.
+    notificationsHeaderModesSet();
+    connect(&notificationsSortFilterProxyModel, &QAbstractItemModel::modelReset, this,
+            &SettingsDialog::notificationsHeaderModesSet);
     notificationsSelectionWire();
     // A combo's activated(int) goes to a slot that reads the combo itself.
     auto activated = [this](QComboBox *combo, void (SettingsDialog::*slot)()) {

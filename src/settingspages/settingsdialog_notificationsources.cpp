@@ -106,13 +106,17 @@ void SettingsDialog::notificationsSourceFill(User const &user)
         notificationsSourceDeviceTypeFill(type);
 }
 
+bool SettingsDialog::notificationsSetupReadable(int setupId) const
+{
+    // The rules name their setups by the rights on "Setup", whatever other
+    // names of the setups' rights the organisation has.
+    static const QString type = QStringLiteral("Setup");
+    return permissions.hasReadAccessForAll(type) || permissions.hasReadAccessForId(type, setupId);
+}
+
 void SettingsDialog::notificationsSetupListFill(QComboBox *combo, int setupId)
 {
-    // Setups by the setups page's rule: either name of the rights.
-    const QString type = permissionTypes.permissionTypeWithName(QStringLiteral("Setups")) ? QStringLiteral("Setups")
-                                                                                          : QStringLiteral("Setup");
-    const bool all = permissions.hasReadAccessForAll(type);
-    auto readable = [&](Setup *setup) { return all || permissions.hasReadAccessForId(type, setup->Id); };
+    auto readable = [this](Setup *setup) { return notificationsSetupReadable(setup->Id); };
     QStringList names;
     for (int i = 0; Setup *setup = setups.setup(i); ++i)
         if (readable(setup))

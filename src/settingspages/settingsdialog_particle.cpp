@@ -141,7 +141,6 @@ void SettingsDialog::particleDevicesItemClicked(QListWidgetItem *item)
         m_particleIdentifierLineEdit->setText(device->Identifier);
         m_particleIdLabel->setText(tr("Id: ") + QString::number(id));
         SettingsPage::setPlainTextQuietly(m_particleDescriptionTextEdit, device->Description);
-        m_particleConfigurationEditToolButton->setToolTip(device->Configuration);
         particleDevicesLastContactUpdate();
         for (QToolButton *button : {m_particleLogInfoToolButton, m_particleLogWarningToolButton,
                                     m_particleLogErrorToolButton, m_particleLogDebugToolButton})
@@ -157,9 +156,20 @@ void SettingsDialog::particleDevicesItemClicked(QListWidgetItem *item)
         m_particleDescriptionTextEdit->setEnabled(true);
         m_particleLastContactDateTimeEdit->setEnabled(true);
         m_particleCommandLineEdit->setEnabled(true);
-        m_particleConfigurationEditToolButton->setEnabled(device->configurationLoaded);
     }
+    particleDevicesConfigurationUpdate();
     particleDevicesGoToMappingUpdate();
+}
+
+void SettingsDialog::particleDevicesConfigurationUpdate()
+{
+    ParticleDevice *device = particleDevicesCurrent;
+    if (!device)
+        return;
+    if (permissions.hasReadAccessForId(rightsType, device->Id))
+        m_particleConfigurationEditToolButton->setToolTip(device->Configuration);
+    if (permissions.hasWriteAccessForId(rightsType, device->Id))
+        m_particleConfigurationEditToolButton->setEnabled(device->configurationLoaded);
 }
 
 void SettingsDialog::particleDevicesAddClicked()

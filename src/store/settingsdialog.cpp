@@ -38,8 +38,10 @@ SettingsDialog::SettingsDialog(QWidget *parent, Authentication *authentication, 
     networkUpdateInterval = 1000;
     networkUpdateTimer.start(networkUpdateInterval);
 
-    loadTimer.setSingleShot(true);
-    connect(&loadTimer, &QTimer::timeout, this, &SettingsDialog::loadTimedOut);
+    catalogueLoadTimer.setSingleShot(true);
+    connect(&catalogueLoadTimer, &QTimer::timeout, this, &SettingsDialog::catalogueLoadTimedOut);
+    setupLoadTimer.setSingleShot(true);
+    connect(&setupLoadTimer, &QTimer::timeout, this, &SettingsDialog::setupLoadTimedOut);
 
     usersCurrent = nullptr;
     permissionsModelSortFilterProxy.setSourceModel(&permissionsModel);
@@ -59,10 +61,6 @@ SettingsDialog::SettingsDialog(QWidget *parent, Authentication *authentication, 
     header->setSortIndicator(1, Qt::AscendingOrder);
     // Sorted, but without an arrow in the header.
     header->setSortIndicatorShown(false);
-    for (int column : {0, 1, 2, 5, 6})
-        header->setSectionResizeMode(column, QHeaderView::Fixed);
-    for (int column : {3, 4})
-        header->setSectionResizeMode(column, QHeaderView::Stretch);
     notificationsPageWire();
 
     particleDeviceLogSortFilterProxy.setSourceModel(&particleDeviceLogModel);

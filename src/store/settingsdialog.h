@@ -64,9 +64,11 @@ class QNetworkReply;
 // with loadedCause == LoadedCause::Catalogue. loadSetupSettings() loads one
 // setup's thirteen collections the same way and ends in
 // setupSettingsLoaded(). A load whose replies fail, do not arrive within
-// loadTimeoutMs, or do not parse ends with a message; the catalogue offers a
-// retry, a setup loads again when it is chosen again (its id stays out of
-// loadedSetupIds).
+// loadTimeoutMs of its start (each load has its own deadline), or do not
+// parse ends with a message; the catalogue offers a retry, a setup loads
+// again when it is chosen again (its id stays out of loadedSetupIds). A load
+// the client refuses to send (an address that would carry the log-in in
+// clear) names the refused addresses and offers no retry.
 //
 // loaded() is emitted again after a setup was created, removed or its edit
 // acknowledged. The main window tells these apart by loadedCause, which holds
@@ -105,6 +107,9 @@ public:
     // The join position of the slot a load body goes to: the first of the
     // load's markers, in join order, that the body holds anywhere; -1 for none.
     static int markedSlot(QByteArray const &body, bool catalogue);
+    // The Message (and Path) of the first Error element of a reply body that
+    // holds one; empty otherwise.
+    static QString serviceErrorText(QByteArray const &body);
 
     QString stream() override;
 
@@ -138,7 +143,8 @@ public:
     // A load that has not ended this long after it started fails; tests
     // shorten it.
     int loadTimeoutMs = 60000;
-    QTimer loadTimer;
+    QTimer catalogueLoadTimer;
+    QTimer setupLoadTimer;
 
     // Users and rights
     Users users;
@@ -328,7 +334,8 @@ private slots:
     // Reply intake and gathering
     void networkReply(QNetworkReply *reply);
     void sslErrors(QNetworkReply *reply, QList<QSslError> const &errors);
-    void loadTimedOut();
+    void catalogueLoadTimedOut();
+    void setupLoadTimedOut();
 
     // Catalogue loaders
     void usersInit();
@@ -536,6 +543,7 @@ private slots:
     void particleDevicesLogErrorClicked(bool checked);
     void particleDevicesLogDebugClicked(bool checked);
     void particleDevicesGoToMappingUpdate();
+    void particleDevicesConfigurationUpdate();
     void particleDevicesGoToMappingClicked();
     void particleDevicesSortOrderAscendingActivated();
     void particleDevicesSortOrderDescendingActivated();
@@ -670,6 +678,7 @@ private:
         QList<int> acknowledged;
         bool refused = false;
     };
+    enum TableEditKind { NoTableEdit = 0, DataMappingTableEdit = 1, IntegrationTableEdit = 2 };
     struct Arrival
     {
         bool isPut = false;
@@ -681,6 +690,8 @@ private:
         bool isLoadRequest = false;
         LoadRequest load;
         int loadAll = 0;
+        // The reply to the request of an element-table edit.
+        int tableEdit = NoTableEdit;
     };
     struct Slot
     {
@@ -703,8 +714,11 @@ private:
     void gather(Arrival const &arrival, bool catalogue);
     bool joinAndParse(bool catalogue);
     void loadFailed(bool catalogue, QString const &reason);
+    bool endLoad(bool catalogue);
+    void loadRefused(bool catalogue);
+    void loadTimedOut(bool catalogue);
+    void noteLoadRefusal(QString const &url);
     bool parseDocument(QByteArray const &document);
-    void restartLoadTimer();
 
     // Parsing helpers
     void showServiceError(QXmlStreamAttributes const &attributes);
@@ -731,6 +745,9 @@ private:
     void runTableEdits();
     void editDataMappingElements(int id, DataMappingElements table);
     void editIntegrationElements(int id);
+    void tableEditReplyEnded(int tableEdit);
+    void tableEditAbandoned(int tableEdit);
+    void pagePollsStart();
 
     // Write-back
     QList<int> &pendingList(int kind);
@@ -745,6 +762,7 @@ private:
 
     // Notifications page
     void notificationsPageWire();
+    void notificationsHeaderModesSet();
     void notificationsSelectionWire();
     void notificationsEditCommit(int column);
     int notificationsCurrentRow() const;
@@ -754,6 +772,7 @@ private:
     void notificationsRemoved(int id);
     void notificationsSourceFill(User const &user);
     void notificationsTriggerFill();
+    bool notificationsSetupReadable(int setupId) const;
     void notificationsSetupListFill(QComboBox *combo, int setupId);
     void notificationsSourceSetupDeviceChannelFill(NotificationSourceSetupDeviceChannel *source);
     void notificationsSourceSetupGatewayLogFill(NotificationSourceSetupGatewayLog *source);
@@ -799,6 +818,12 @@ private:
     QPointer<QNetworkReply> m_integrationsPollReply;
 
     enum LoadAll { NoLoadAll = 0, DevicesLoadAll = 1, SetupDevicesLoadAll = 2 };
+    // The request of the element-table edit under way, per page; an edit is
+    // taken once its table is queued for the editor.
+    QPointer<QNetworkReply> m_dataMappingEditReply;
+    QPointer<QNetworkReply> m_integrationsEditReply;
+    bool m_dataMappingEditTaken = false;
+    bool m_integrationsEditTaken = false;
     QHash<QNetworkReply *, LoadRequest> m_loadRequests;
     QHash<QNetworkReply *, PutInfo> m_putRequests;
     PutInfo *m_currentPut = nullptr;
@@ -809,7 +834,8 @@ private:
     QList<Arrival> m_held;
     bool m_sendingCatalogue = false;
     bool m_sendingSetup = false;
-    QString m_loadRefusal;
+    // The addresses the client refused to send a load's requests to.
+    QStringList m_loadRefusedAddresses;
     int m_parsingLoadAll = NoLoadAll;
     quint64 m_catalogueRound = 0;
     quint64 m_setupRound = 0;

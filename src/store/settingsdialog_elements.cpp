@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QListWidget>
+#include <QNetworkReply>
 
 #include <type_traits>
 
@@ -118,7 +119,8 @@ void SettingsDialog::dataMappingTableArrived(int id, DataMappingElements const &
         }
         return;
     }
-    if (dataMappingEditId != -1 && (!named || id == dataMappingEditId)) {
+    if (dataMappingEditId != -1 && !m_dataMappingEditTaken && (!named || id == dataMappingEditId)) {
+        m_dataMappingEditTaken = true;
         TableEdit edit;
         edit.id = named ? id : dataMappingEditId;
         edit.table = table;
@@ -147,6 +149,8 @@ void SettingsDialog::editDataMappingElements(int id, DataMappingElements table)
         }
     }
     dataMappingEditId = -1;
+    m_dataMappingEditTaken = false;
+    m_dataMappingEditReply = nullptr;
     m_dataMappingEditToolButton->setEnabled(true);
     dataMappingTimer.start();
 }
@@ -155,7 +159,7 @@ void SettingsDialog::editDataMappingElements(int id, DataMappingElements table)
 
 void SettingsDialog::parseIntegrationTable(QString const &name, QXmlStreamAttributes const &attributes)
 {
-    if (integrationsEditId == -1)
+    if (integrationsEditId == -1 || m_integrationsEditTaken)
         return;
     forEachKind(IntegrationKinds(), [&](auto *tag) {
         using Kind = std::remove_pointer_t<decltype(tag)>;
@@ -170,6 +174,7 @@ void SettingsDialog::parseIntegrationTable(QString const &name, QXmlStreamAttrib
         if (!kind)
             return true;
         kind->parseFrom(*this, name);
+        m_integrationsEditTaken = true;
         TableEdit edit;
         edit.integration = true;
         edit.id = integrationsEditId;
@@ -203,8 +208,57 @@ void SettingsDialog::editIntegrationElements(int id)
         return true;
     });
     integrationsEditId = -1;
+    m_integrationsEditTaken = false;
+    m_integrationsEditReply = nullptr;
     m_integrationsEditToolButton->setEnabled(true);
     integrationsTimer.start();
+}
+
+void SettingsDialog::tableEditReplyEnded(int tableEdit)
+{
+    // The reply of an edit's table request has been read: without the table
+    // in it the edit cannot open, and the page must not wait for it.
+    if (tableEdit == DataMappingTableEdit && dataMappingEditId != -1 && !m_dataMappingEditTaken)
+        tableEditAbandoned(tableEdit);
+    else if (tableEdit == IntegrationTableEdit && integrationsEditId != -1 && !m_integrationsEditTaken)
+        tableEditAbandoned(tableEdit);
+}
+
+void SettingsDialog::tableEditAbandoned(int tableEdit)
+{
+    QString text;
+    if (tableEdit == DataMappingTableEdit) {
+        DataMapping const *mapping = dataMappings.dataMappingWithId(dataMappingEditId);
+        text = tr("The elements of the data mapping \"%1\" did not come from the service, so the edit was "
+                  "abandoned. Click Edit to try again.")
+                   .arg(mapping ? mapping->Identifier : QString::number(dataMappingEditId));
+        dataMappingEditId = -1;
+        m_dataMappingEditReply = nullptr;
+        m_dataMappingEditToolButton->setEnabled(true);
+        dataMappingTimer.start();
+    } else {
+        Integration const *integration = integrations.integrationWithId(integrationsEditId);
+        text = tr("The elements of the integration \"%1\" did not come from the service, so the edit was "
+                  "abandoned. Click Edit to try again.")
+                   .arg(integration ? integration->Name : QString::number(integrationsEditId));
+        integrationsEditId = -1;
+        m_integrationsEditReply = nullptr;
+        m_integrationsEditToolButton->setEnabled(true);
+        integrationsTimer.start();
+    }
+    qDebug().noquote() << "SettingsDialog::tableEditAbandoned -" << text;
+    ++m_busy;
+    Prompt::warning(this, tr("Quorvane"), text);
+    --m_busy;
+}
+
+void SettingsDialog::pagePollsStart()
+{
+    // A poll stopped for an edit, or by a reply that never came back, runs
+    // again when its page is shown.
+    for (QTimer *timer : {&particleDevicesTimer, &dataMappingTimer, &integrationsTimer})
+        if (!timer->isActive())
+            timer->start();
 }
 
 // ---------------------------------------------------------------- after a parse

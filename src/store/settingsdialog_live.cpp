@@ -70,7 +70,10 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
             if (!device->configurationLoaded) {
                 device->Configuration = xmlStringToString(attributes.value(QLatin1String("Configuration")).toString());
                 device->configurationLoaded = true;
-                particleDevicesItemClicked(m_particleDevicesListWidget->currentItem());
+                // Only the configuration button learns of it: showing the
+                // device afresh would empty a command being typed.
+                if (device == particleDevicesCurrent)
+                    particleDevicesConfigurationUpdate();
             }
             particleDevicesLastContactUpdate();
         }

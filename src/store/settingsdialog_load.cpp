@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QUrl>
+#include <QXmlStreamReader>
 #include <cstring>
 
 // Join order, which is also the order in which the markers are tested.
@@ -65,8 +67,6 @@ QNetworkReply *SettingsDialog::send(QString const &verb, QString const &url, QBy
         if (error != m_lastRefusal)
             qDebug().noquote() << "SettingsDialog::send - request refused:" << error;
         m_lastRefusal = error;
-        if (m_sendingCatalogue || m_sendingSetup)
-            m_loadRefusal = error;
         return nullptr;
     }
     if (verb == QLatin1String("GET"))
@@ -80,16 +80,37 @@ QNetworkReply *SettingsDialog::send(QString const &verb, QString const &url, QBy
 
 void SettingsDialog::getCatalogue(QString const &path, QString const &parameters)
 {
-    QNetworkReply *reply = send(QStringLiteral("GET"), serviceRequest.organisationUrl(path, parameters));
-    if (reply && m_sendingCatalogue)
+    const QString url = serviceRequest.organisationUrl(path, parameters);
+    QNetworkReply *reply = send(QStringLiteral("GET"), url);
+    if (!reply)
+        noteLoadRefusal(url);
+    else if (m_sendingCatalogue)
         m_loadRequests.insert(reply, LoadRequest{true, -1, m_catalogueRound});
 }
 
 void SettingsDialog::getCentral(QString const &path, QString const &parameters)
 {
-    QNetworkReply *reply = send(QStringLiteral("GET"), serviceRequest.centralUrl(path, parameters));
-    if (reply && m_sendingCatalogue)
+    const QString url = serviceRequest.centralUrl(path, parameters);
+    QNetworkReply *reply = send(QStringLiteral("GET"), url);
+    if (!reply)
+        noteLoadRefusal(url);
+    else if (m_sendingCatalogue)
         m_loadRequests.insert(reply, LoadRequest{true, -1, m_catalogueRound});
+}
+
+void SettingsDialog::noteLoadRefusal(QString const &url)
+{
+    if (!m_sendingCatalogue && !m_sendingSetup)
+        return;
+    // The base of the address is what the user can mend; the resource paths
+    // behind it only repeat it.
+    const QUrl parsed(url, QUrl::TolerantMode);
+    QString address = ServiceRequest::redacted(parsed);
+    if (parsed.isValid() && !parsed.host().isEmpty())
+        address = parsed.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                      .toString();
+    if (!m_loadRefusedAddresses.contains(address))
+        m_loadRefusedAddresses.append(address);
 }
 
 void SettingsDialog::getSetup(QString const &path, int setupId, bool skipWithoutSetup)
@@ -97,9 +118,12 @@ void SettingsDialog::getSetup(QString const &path, int setupId, bool skipWithout
     QString parameters;
     if (!(skipWithoutSetup && setupId == -1))
         parameters = QLatin1String("&setup_id=") + QString::number(setupId);
-    QNetworkReply *reply = send(QStringLiteral("GET"), serviceRequest.organisationUrl(path, parameters));
-    if (!reply)
+    const QString url = serviceRequest.organisationUrl(path, parameters);
+    QNetworkReply *reply = send(QStringLiteral("GET"), url);
+    if (!reply) {
+        noteLoadRefusal(url);
         return;
+    }
     if (m_sendingSetup)
         m_loadRequests.insert(reply, LoadRequest{false, setupId, m_setupRound});
     else if (setupId == -1 && path == QLatin1String("/Devices"))
@@ -147,7 +171,7 @@ void SettingsDialog::startCatalogueLoad()
     ++m_catalogueRound;
     for (Slot const &slot : catalogueSlots())
         (this->*slot.reply).clear();
-    m_loadRefusal.clear();
+    m_loadRefusedAddresses.clear();
     m_sendingCatalogue = true;
     usersInit();
     permissionTypesInit();
@@ -166,9 +190,9 @@ void SettingsDialog::startCatalogueLoad()
     setupsInit();
     modelsInit();
     m_sendingCatalogue = false;
-    restartLoadTimer();
-    if (!m_loadRefusal.isEmpty())
-        loadFailed(true, m_loadRefusal);
+    catalogueLoadTimer.start(loadTimeoutMs);
+    if (!m_loadRefusedAddresses.isEmpty())
+        loadRefused(true);
 }
 
 void SettingsDialog::loadSetupSettings(int setupId)
@@ -178,7 +202,7 @@ void SettingsDialog::loadSetupSettings(int setupId)
     ++m_setupRound;
     for (Slot const &slot : setupSlots())
         (this->*slot.reply).clear();
-    m_loadRefusal.clear();
+    m_loadRefusedAddresses.clear();
     m_sendingSetup = true;
     devicesInit(setupId);
     deviceTransformationsInit(setupId);
@@ -194,9 +218,9 @@ void SettingsDialog::loadSetupSettings(int setupId)
     dashboardItemsInit(setupId);
     dashboardsInit(setupId);
     m_sendingSetup = false;
-    restartLoadTimer();
-    if (!m_loadRefusal.isEmpty())
-        loadFailed(false, m_loadRefusal);
+    setupLoadTimer.start(loadTimeoutMs);
+    if (!m_loadRefusedAddresses.isEmpty())
+        loadRefused(false);
 }
 
 void SettingsDialog::devicesLoadAll()
@@ -215,46 +239,73 @@ void SettingsDialog::setupDevicesLoadAll()
     setupDevicesInit(-1);
 }
 
-void SettingsDialog::restartLoadTimer()
+void SettingsDialog::catalogueLoadTimedOut()
 {
-    loadTimer.start(loadTimeoutMs);
+    loadTimedOut(true);
 }
 
-void SettingsDialog::loadTimedOut()
+void SettingsDialog::setupLoadTimedOut()
+{
+    loadTimedOut(false);
+}
+
+void SettingsDialog::loadTimedOut(bool catalogue)
 {
     // A parse (with a box open) is running: the load ends after it.
     if (m_busy) {
-        loadTimer.start(1000);
+        (catalogue ? catalogueLoadTimer : setupLoadTimer).start(1000);
         return;
     }
     const QString reason = QStringLiteral("the service did not answer every request within %1 s")
                                .arg(loadTimeoutMs / 1000.0);
     ++m_busy;
-    if (initialLoading)
-        loadFailed(true, reason);
-    else if (setupLoading)
-        loadFailed(false, reason);
+    loadFailed(catalogue, reason);
     --m_busy;
     drainWaiting();
 }
 
-void SettingsDialog::loadFailed(bool catalogue, QString const &reason)
+bool SettingsDialog::endLoad(bool catalogue)
 {
     if (catalogue ? !initialLoading : !setupLoading)
-        return;
+        return false;
     // Replies still on their way belong to a round that is over.
     if (catalogue) {
         initialLoading = false;
         ++m_catalogueRound;
+        catalogueLoadTimer.stop();
     } else {
         setupLoading = false;
         loadingSetupId = -1;
         ++m_setupRound;
+        setupLoadTimer.stop();
     }
-    if (!initialLoading && !setupLoading)
-        loadTimer.stop();
     m_waiting = m_held + m_waiting;
     m_held.clear();
+    return true;
+}
+
+void SettingsDialog::loadRefused(bool catalogue)
+{
+    if (!endLoad(catalogue))
+        return;
+    const QString addresses = m_loadRefusedAddresses.join(QLatin1Char('\n'));
+    qDebug().noquote() << "SettingsDialog::loadRefused -" << (catalogue ? "catalogue" : "setup")
+                       << "load not sent to:" << m_loadRefusedAddresses.join(QLatin1String(", "));
+    // Sending again would be refused again: no retry is offered.
+    const QString what = catalogue ? tr("The configuration of the organisation could not be loaded.")
+                                   : tr("The setup could not be loaded.");
+    Prompt::warning(this, tr("Quorvane"),
+                    what + QLatin1Char(' ')
+                        + tr("The client did not send its requests: the log-in is sent only over https or to a "
+                             "local address, and these addresses are neither:\n\n%1\n\nCorrect the address of "
+                             "the service, then log in again.")
+                              .arg(addresses));
+}
+
+void SettingsDialog::loadFailed(bool catalogue, QString const &reason)
+{
+    if (!endLoad(catalogue))
+        return;
     qDebug().noquote() << "SettingsDialog::loadFailed -" << (catalogue ? "catalogue" : "setup") << "load:" << reason;
 
     if (catalogue) {
@@ -286,6 +337,15 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
         arrival.load = m_loadRequests.take(reply);
     }
     arrival.loadAll = m_loadAllRequests.take(reply);
+    if (m_dataMappingEditReply == reply)
+        arrival.tableEdit = DataMappingTableEdit;
+    else if (m_integrationsEditReply == reply)
+        arrival.tableEdit = IntegrationTableEdit;
+    // A table whose connection broke off is not one to edit, however much of
+    // it came.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (arrival.tableEdit != NoTableEdit && error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        arrival.hasStatus = false;
     if (m_putRequests.contains(reply)) {
         arrival.isPut = true;
         arrival.put = m_putRequests.take(reply);
@@ -328,6 +388,7 @@ void SettingsDialog::drainWaiting()
             qDebug().noquote() << "SettingsDialog::networkReply - could not get HTTP status code";
             if (current)
                 loadFailed(arrival.load.catalogue, tr("no answer from the service (%1)").arg(arrival.error));
+            tableEditReplyEnded(arrival.tableEdit);
         } else if (arrival.isLoadRequest) {
             if (!current)
                 ; // a reply of an earlier round or of another setup: not this load's
@@ -346,6 +407,7 @@ void SettingsDialog::drainWaiting()
             m_currentPut = nullptr;
             if (arrival.isPut)
                 putFinished(put);
+            tableEditReplyEnded(arrival.tableEdit);
         }
         --m_busy;
     }
@@ -357,7 +419,12 @@ void SettingsDialog::gather(Arrival const &arrival, bool catalogue)
     QList<Slot> const &table = catalogue ? catalogueSlots() : setupSlots();
     const int position = markedSlot(arrival.body, catalogue);
     if (position < 0) {
-        loadFailed(catalogue, tr("a reply (HTTP status %1) holds none of the collections asked for").arg(arrival.status));
+        const QString refusal = serviceErrorText(arrival.body);
+        if (!refusal.isEmpty())
+            loadFailed(catalogue, tr("the service answered: %1").arg(refusal));
+        else
+            loadFailed(catalogue,
+                       tr("a reply (HTTP status %1) holds none of the collections asked for").arg(arrival.status));
         return;
     }
     this->*table.at(position).reply = arrival.body;
@@ -430,8 +497,7 @@ bool SettingsDialog::joinAndParse(bool catalogue)
             return false;
         }
         initialLoading = false;
-        if (!setupLoading)
-            loadTimer.stop();
+        catalogueLoadTimer.stop();
         m_waiting = m_held + m_waiting;
         m_held.clear();
         m_usersToolButton->click();
@@ -445,11 +511,28 @@ bool SettingsDialog::joinAndParse(bool catalogue)
         loadedSetupIds.append(loadingSetupId);
     setupLoading = false;
     loadingSetupId = -1;
-    loadTimer.stop();
+    setupLoadTimer.stop();
     m_waiting = m_held + m_waiting;
     m_held.clear();
     emit setupSettingsLoaded();
     return true;
+}
+
+QString SettingsDialog::serviceErrorText(QByteArray const &body)
+{
+    // The first Error element the reply holds, as its box would show it.
+    QXmlStreamReader reader(body);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("Error"))
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        const QString message = attributes.value(QLatin1String("Message")).toString().trimmed();
+        const QString path = attributes.value(QLatin1String("Path")).toString();
+        if (message.isEmpty())
+            continue;
+        return path.isEmpty() ? message : message + QLatin1String(" (@ ") + path + QLatin1Char(')');
+    }
+    return QString();
 }
 
 bool SettingsDialog::parseDocument(QByteArray const &document)

@@ -9,6 +9,9 @@ void SettingsDialog::toolButtonClicked()
     } else if (button == m_notificationsToolButton) {
         devicesLoadAll();
         setupDevicesLoadAll();
+        // Sources may have been renamed meanwhile: the rows take their places
+        // by what they show now.
+        notificationsSortFilterProxyModel.invalidate();
         notificationsWidgetUpdate();
         m_stackedWidget->setCurrentWidget(m_notificationsWidget);
     } else if (button == m_deviceCategoriesToolButton) {
@@ -26,15 +29,18 @@ void SettingsDialog::toolButtonClicked()
     } else if (button == m_particleToolButton) {
         m_stackedWidget->setCurrentWidget(m_particleWidget);
         particleDevicesWidgetUpdate();
+        pagePollsStart();
     } else if (button == m_dataMappingToolButton) {
         devicesLoadAll();
         setupDevicesLoadAll();
         dataMappingElementsInit();
         dataMappingWidgetUpdate();
         m_stackedWidget->setCurrentWidget(m_dataMappingWidget);
+        pagePollsStart();
     } else if (button == m_integrationsToolButton) {
         integrationsWidgetUpdate();
         m_stackedWidget->setCurrentWidget(m_integrationsWidget);
+        pagePollsStart();
     }
 }
 

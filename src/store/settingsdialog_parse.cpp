@@ -42,8 +42,14 @@ void SettingsDialog::selectCreated(QListWidget *list, QString const &text,
     const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
     if (found.isEmpty())
         return;
-    list->setCurrentItem(found.first());
-    (this->*clicked)(found.first());
+    QListWidgetItem *item = found.first();
+    // The list update before has just shown the item that stays current; a
+    // new current item is shown by the list's own signal.
+    if (list->currentItem() == item)
+        return;
+    list->setCurrentItem(item);
+    if (list->signalsBlocked())
+        (this->*clicked)(item);
 }
 
 void SettingsDialog::emitLoaded(LoadedCause cause)

@@ -206,5 +206,6 @@ void SettingsDialog::showEvent(QShowEvent *event)
     // A window shown again is no longer closing: an empty pass must not
     // hide it.
     closing = false;
+    pagePollsStart();
     QDialog::showEvent(event);
 }

@@ -77,6 +77,8 @@ private slots:
     void sortFollowsEdits();
     void sortSourceTexts_data();
     void sortSourceTexts();
+    void sortFollowsRenamedSources_data();
+    void sortFollowsRenamedSources();
 
 private:
     StoreFixture store;
@@ -779,6 +781,70 @@ void TestNotifications::sortSourceTexts()
     proxy.sort(3, Qt::AscendingOrder);
     proxy.sort(3, Qt::DescendingOrder);
     QCOMPARE(ids(), descending);
+}
+
+void TestNotifications::sortFollowsRenamedSources_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("renamed");  // 0 setup 3, 1 setup device 1, 2 output channel of derived channel 50
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<QList<int>>("after");
+    QTest::newRow("setup") << "<NotificationSourceSetupGatewayLog SetupId=\"3\" GatewayDeviceId=\"0\"/>"
+                           << "<NotificationSourceSetupGatewayLog SetupId=\"4\" GatewayDeviceId=\"0\"/>" << 0
+                           << "Westerly" << QList<int>({1, 2}) << QList<int>({2, 1});
+    QTest::newRow("setup device") << "<NotificationSourceSetupGatewayLog SetupId=\"3\" GatewayDeviceId=\"17\"/>"
+                                  << "<NotificationSourceSetupGatewayLog SetupId=\"3\" GatewayDeviceId=\"0\"/>" << 1
+                                  << "Aardvark" << QList<int>({2, 1}) << QList<int>({1, 2});
+    QTest::newRow("derived channel")
+        << "<NotificationSourceSetupDeviceChannel SetupId=\"3\" DeviceId=\"17\" ChannelType=\"2\""
+           " DeviceTransformationId=\"50\" DeviceTransformationChannelId=\"0\"/>"
+        << "<NotificationSourceSetupDeviceChannel SetupId=\"3\" DeviceId=\"17\" ChannelType=\"2\""
+           " DeviceTransformationId=\"51\" DeviceTransformationChannelId=\"0\"/>"
+        << 2 << "Quotient" << QList<int>({1, 2}) << QList<int>({2, 1});
+}
+
+void TestNotifications::sortFollowsRenamedSources()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, renamed);
+    QFETCH(QString, name);
+    QFETCH(QList<int>, before);
+    QFETCH(QList<int>, after);
+    const int sourceType = first.contains(QLatin1String("GatewayLog")) ? 1 : 2;
+    Notifications table(&store);
+    QVERIFY(parseText(table, "<Notifications>" + ruleText(1, 0, first, sourceType) + ruleText(2, 0, second, sourceType)
+                                 + "</Notifications>"));
+    NotificationsSortFilterProxyModel proxy(&table);
+    proxy.setSourceModel(&table);
+    auto ids = [&proxy] {
+        QList<int> result;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            result << proxy.data(proxy.index(row, 0)).toInt();
+        return result;
+    };
+    proxy.sort(3, Qt::AscendingOrder);
+    QCOMPARE(ids(), before);
+    QString *text = renamed == 0 ? &store.setups.setupWithId(3)->Name
+        : renamed == 1           ? &store.setupDevices.setupDeviceWithId(1)->Name
+                                 : &store.deviceTransformations.deviceTransformationWithId(50)->channelWithId(0)->Name;
+    const QString old = *text;
+    *text = name;
+    // The rename reaches the table through no signal of its own; a click on
+    // the header sorts by what the cells show now.
+    QVERIFY(table.data(table.index(0, 3), Qt::ToolTipRole).toString().contains(name));
+    proxy.sort(3, Qt::DescendingOrder);
+    QList<int> reversed = after;
+    std::reverse(reversed.begin(), reversed.end());
+    QCOMPARE(ids(), reversed);
+    proxy.sort(3, Qt::AscendingOrder);
+    QCOMPARE(ids(), after);
+    // So does a page that has the proxy sort again.
+    *text = old;
+    proxy.invalidate();
+    QCOMPARE(ids(), before);
 }
 
 QTEST_MAIN(TestNotifications)

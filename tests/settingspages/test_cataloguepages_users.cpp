@@ -65,6 +65,7 @@ private slots:
     void ownPasswordEntersLoginOnlyWhenAcknowledged();
     void pendingUserKeepsEditsOnFetch();
     void addAndRemoveGoToBothServers();
+    void addedUserFetchedOncePerReply();
     void removeAsksFirst();
     void permissionsTable();
     void permissionEditPendsAndUpdatesPages();
@@ -316,6 +317,25 @@ void TestCataloguePagesUsers::addAndRemoveGoToBothServers()
     QVERIFY(p.expect("DELETE", QStringLiteral("Users/5"), 2));
     for (FakeRequest const &r : p.requests("DELETE", QStringLiteral("Users/5")))
         QCOMPARE(r.rawQuery, QStringLiteral("app_key=test-application-key"));
+}
+
+void TestCataloguePagesUsers::addedUserFetchedOncePerReply()
+{
+    const QByteArray carol = "<User Id=\"6\" Username=\"carol\" FirstName=\"Carol\"></User>";
+    Page p(people);
+    serveUsers(p.f.service, people + carol);
+    QVERIFY(p.show(QStringLiteral("bob")));
+    p.f.service.clearRequests();
+    // The POST to each of the two servers brings the new user back once.
+    QVERIFY(p.parse({Page::reply("UsersPost", carol)}));
+    QVERIFY(Page::waitFor([&] { return p.child<QLabel>("m_usersIdLabel")->text() == QLatin1String("Id: 6"); }));
+    QTest::qWait(300);
+    QCOMPARE(p.requests("GET", QStringLiteral("Users/6")).size(), 1);
+    QVERIFY(p.parse({Page::reply("UsersPost", carol)}));
+    QTest::qWait(300);
+    QCOMPARE(p.requests("GET", QStringLiteral("Users/6")).size(), 2);
+    QCOMPARE(p.child<QListWidget>("m_usersListWidget")->currentItem()->text(), QStringLiteral("carol"));
+    QCOMPARE(p.child<QLineEdit>("m_usersFirstNameLineEdit")->text(), QStringLiteral("Carol"));
 }
 
 void TestCataloguePagesUsers::removeAsksFirst()

@@ -80,6 +80,8 @@ private slots:
     void editStates();
     void editCancelled();
     void pageOpeningWhileEditRequested();
+    void editAbandonedWithoutItsTable_data();
+    void editAbandonedWithoutItsTable();
     void lostElementRequest();
     void duplicateStates();
     void goToParticle();
@@ -384,16 +386,66 @@ void TestDataMappingPage::pageOpeningWhileEditRequested()
     MappingPage p(mapping(21, "north"), {{21, {3}}});
     QVERIFY(waitFor([&] { return p.record(21)->elements.count() == 1; }));
     p.choose("north");
-    p.f.service.setFault(QStringLiteral(".*/DataMappingElements/21"), FakeFault{FakeFault::Delay, 300, 1});
+    p.f.service.setFault(QStringLiteral(".*/DataMappingElements/21"), FakeFault{FakeFault::Delay, 300, -1});
     p.serveTable(21, {3, 4});
+    int rowsShown = -1;
+    p.f.prompts.answer(QDialog::Rejected, [&rowsShown](QDialog *d) {
+        auto *view = d->findChild<QTableView *>(QStringLiteral("m_elementsTableView"));
+        rowsShown = view ? view->model()->rowCount() : -1;
+    });
     p.button("m_dataMappingEditToolButton")->click();
-    // Opening the page again forgets the edit: the table is only stored.
+    // Leaving and opening the page again keeps the edit: it opens when its
+    // table comes, and the page polls again.
+    p.button("m_particleToolButton")->click();
     p.button("m_dataMappingToolButton")->click();
-    QCOMPARE(p.store->dataMappingEditId, -1);
-    QVERIFY(!p.store->dataMappingTimer.isActive());
-    QVERIFY(waitFor([&] { return p.record(21)->elements.count() == 2; }));
+    QCOMPARE(p.store->dataMappingEditId, 21);
+    QVERIFY(p.store->dataMappingTimer.isActive());
+    QVERIFY(waitFor([&] { return rowsShown != -1 && p.store->dataMappingEditId == -1; }));
+    QCOMPARE(rowsShown, 2);
+    QTest::qWait(500);
+    int dialogs = 0;
+    for (Prompt::Shown const &shown : p.f.prompts.shown())
+        dialogs += shown.kind == Prompt::Kind::Dialog;
+    QCOMPARE(dialogs, 1);
+    QVERIFY(p.button("m_dataMappingEditToolButton")->isEnabled());
+    QVERIFY(p.store->dataMappingTimer.isActive());
+    p.f.service.clearRequests();
+    QVERIFY(waitFor([&] { return !p.requests("GET", "DataMappings/21").isEmpty(); }, 3000));
+}
+
+void TestDataMappingPage::editAbandonedWithoutItsTable_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("refused") << int(FakeFault::ServerError);
+    QTest::newRow("lost") << int(FakeFault::CloseMidBody);
+    QTest::newRow("not xml") << int(FakeFault::NotXml);
+}
+
+void TestDataMappingPage::editAbandonedWithoutItsTable()
+{
+    QFETCH(int, fault);
+    MappingPage p(mapping(21, "north"), {{21, {3}}});
+    QVERIFY(waitFor([&] { return p.record(21)->elements.count() == 1; }));
+    p.choose("north");
+    p.f.service.setFault(QStringLiteral(".*/DataMappingElements/21"), FakeFault{FakeFault::Kind(fault), 0, 1});
+    QToolButton *edit = p.button("m_dataMappingEditToolButton");
+    edit->click();
+    QVERIFY(waitFor([&] { return p.store->dataMappingEditId == -1; }));
+    const Prompt::Shown told = p.f.prompts.shown().last();
+    QCOMPARE(told.kind, Prompt::Kind::Warning);
+    QVERIFY2(told.text.contains(QLatin1String("\"north\"")) && told.text.contains(QLatin1String("abandoned")),
+             qPrintable(told.text));
     for (Prompt::Shown const &shown : p.f.prompts.shown())
         QVERIFY(shown.kind != Prompt::Kind::Dialog);
+    QVERIFY(edit->isEnabled());
+    QVERIFY(p.store->dataMappingTimer.isActive());
+    p.f.service.clearRequests();
+    QVERIFY(waitFor([&] { return !p.requests("GET", "DataMappings/21").isEmpty(); }, 3000));
+    // Edit again, and this time the table comes.
+    bool opened = false;
+    p.f.prompts.answer(QDialog::Rejected, [&opened](QDialog *) { opened = true; });
+    edit->click();
+    QVERIFY(waitFor([&] { return opened && p.store->dataMappingEditId == -1; }));
 }
 
 void TestDataMappingPage::lostElementRequest()
@@ -410,10 +462,10 @@ void TestDataMappingPage::lostElementRequest()
     // No reply: Edit stays off and the poll stopped.
     QVERIFY(!edit->isEnabled());
     QVERIFY(!p.store->dataMappingTimer.isActive());
-    // The next refresh enables Edit by rights; the poll waits for an edit to end.
+    // The next refresh enables Edit by rights; the page shown polls again.
     p.button("m_dataMappingToolButton")->click();
     QVERIFY(edit->isEnabled());
-    QVERIFY(!p.store->dataMappingTimer.isActive());
+    QVERIFY(p.store->dataMappingTimer.isActive());
     p.choose("north");
     bool opened = false;
     p.f.prompts.answer(QDialog::Rejected, [&opened](QDialog *) { opened = true; });

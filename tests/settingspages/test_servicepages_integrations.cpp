@@ -116,6 +116,9 @@ private slots:
     void elementEditOk();
     void elementEditCancelled();
     void lostElementRequest();
+    void editAbandonedWithoutItsTable_data();
+    void editAbandonedWithoutItsTable();
+    void pageShownPollsAgain();
     void pollOnlyWhileShown();
     void writeBackCarriesScrambledPassword();
     void renderTypePages();
@@ -511,6 +514,60 @@ void TestIntegrationsPage::lostElementRequest()
     QCOMPARE(sent(p.f.service, "GET", "IntegrationElements/4").size(), 2);
     QVERIFY(edit->isEnabled());
     QVERIFY(p.store->integrationsTimer.isActive());
+}
+
+void TestIntegrationsPage::editAbandonedWithoutItsTable_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("refused") << int(FakeFault::ServerError);
+    QTest::newRow("lost") << int(FakeFault::CloseMidBody);
+}
+
+void TestIntegrationsPage::editAbandonedWithoutItsTable()
+{
+    QFETCH(int, fault);
+    Page p(integration(4, "Push", 0));
+    p.f.service.organisation.add(QStringLiteral("Integrations"), QString::fromUtf8(integration(4, "Push", 0)));
+    p.f.service.on("GET", QStringLiteral("IntegrationElements/4"), [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(reply("IntegrationElementsGetWithId",
+                                     "<IntegrationQuorvanePushElements><IntegrationQuorvanePushElement Id=\"17\""
+                                     " IntegrationId=\"4\"></IntegrationQuorvanePushElement>"
+                                     "</IntegrationQuorvanePushElements>"));
+    });
+    p.f.service.setFault(QStringLiteral(".*/IntegrationElements/4"), FakeFault{FakeFault::Kind(fault), 0, 1});
+    p.select("Push");
+    QToolButton *edit = p.button("m_integrationsEditToolButton");
+    edit->click();
+    QVERIFY(waitFor([&] { return p.store->integrationsEditId == -1; }));
+    const Prompt::Shown told = p.f.prompts.shown().last();
+    QCOMPARE(told.kind, Prompt::Kind::Warning);
+    QVERIFY2(told.text.contains(QLatin1String("\"Push\"")) && told.text.contains(QLatin1String("abandoned")),
+             qPrintable(told.text));
+    QVERIFY(edit->isEnabled());
+    QVERIFY(p.store->integrationsTimer.isActive());
+    p.f.service.clearRequests();
+    QVERIFY(waitFor([&] { return !sent(p.f.service, "GET", "Integrations/4").isEmpty(); }, 3000));
+    bool opened = false;
+    p.f.prompts.answer(QDialog::Rejected, [&opened](QDialog *) { opened = true; });
+    edit->click();
+    QVERIFY(waitFor([&] { return opened && p.store->integrationsEditId == -1; }));
+}
+
+void TestIntegrationsPage::pageShownPollsAgain()
+{
+    Page p(integration(4, "Push", 0));
+    p.f.service.setFault(QStringLiteral(".*/IntegrationElements/4"), FakeFault{FakeFault::NeverAnswer, 0, 1});
+    p.select("Push");
+    p.button("m_integrationsEditToolButton")->click();
+    QVERIFY(waitFor([&] { return sent(p.f.service, "GET", "IntegrationElements/4").size() == 1; }));
+    QVERIFY(!p.store->integrationsTimer.isActive());
+    // Another page and back: the page polls again.
+    p.button("m_usersToolButton")->click();
+    p.button("m_integrationsToolButton")->click();
+    QVERIFY(p.store->integrationsTimer.isActive());
+    p.select("Push");
+    p.f.service.clearRequests();
+    QVERIFY(waitFor([&] { return !sent(p.f.service, "GET", "Integrations/4").isEmpty(); }, 3000));
 }
 
 void TestIntegrationsPage::pollOnlyWhileShown()

@@ -1,5 +1,6 @@
 #include "servicepagesfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -109,10 +110,13 @@ private slots:
     void sourceKindReplacesTrigger_data();
     void sourceKindReplacesTrigger();
     void setupDeviceChannelEntries();
+    void setupChoicesByRightsOnSetup_data();
+    void setupChoicesByRightsOnSetup();
     void deviceTypeFillsUnsetChoicesOnly();
     void thresholdValues_data();
     void thresholdValues();
     void noDataUnitKeepsNumber();
+    void tableColumnsReadable();
     void render();
 };
 
@@ -381,6 +385,50 @@ void TestNotificationsPage::setupDeviceChannelEntries()
     QCOMPARE(source->DeviceTransformationId, -1);
 }
 
+void TestNotificationsPage::setupChoicesByRightsOnSetup_data()
+{
+    QTest::addColumn<QByteArray>("types");
+    QTest::addColumn<QByteArray>("permissions");
+    QTest::addColumn<QStringList>("choices");
+    const QByteArray setupType = "<PermissionType Id=\"5\" Name=\"Setup\"></PermissionType>";
+    const QByteArray setupsType = "<PermissionType Id=\"6\" Name=\"Setups\"></PermissionType>";
+    auto read = [](int id, int type, int scope) {
+        return "<Permission Id=\"" + QByteArray::number(id) + "\" UserId=\"1\" PermissionTypeId=\""
+            + QByteArray::number(type) + "\" ScopeId=\"" + QByteArray::number(scope) + "\" ReadAccess=\"1\"></Permission>";
+    };
+    QTest::newRow("setup only") << setupType << read(1, 5, 3) + read(2, 5, 4)
+                                << QStringList{"Any", "Greenhouse", "Orchard"};
+    // The demo organisation has both names.
+    QTest::newRow("setups type too") << setupType + setupsType << read(1, 5, 3) + read(2, 5, 4)
+                                     << QStringList{"Any", "Greenhouse", "Orchard"};
+    QTest::newRow("rights on setups only") << setupType + setupsType << read(1, 6, 3) << QStringList{"Any"};
+    QTest::newRow("all setups") << setupType + setupsType << read(1, 5, 0)
+                                << QStringList{"Any", "Greenhouse", "Hidden", "Orchard"};
+}
+
+void TestNotificationsPage::setupChoicesByRightsOnSetup()
+{
+    QFETCH(QByteArray, types);
+    QFETCH(QByteArray, permissions);
+    QFETCH(QStringList, choices);
+    const QList<QByteArray> more{
+        reply("PermissionTypesGet", "<PermissionTypes>" + types + "</PermissionTypes>"),
+        reply("PermissionsGet", "<Permissions>" + permissions + "</Permissions>"),
+        reply("SetupsGet", "<Setups><Setup Id=\"4\" Name=\"Orchard\"></Setup><Setup Id=\"3\" Name=\"Greenhouse\"></Setup>"
+                           "<Setup Id=\"5\" Name=\"Hidden\"></Setup></Setups>")};
+    Page p({{8, rule(8, "UserId=\"0\" Status=\"disabled\" SourceType=\"2\" TriggerType=\"1\"",
+                     "<NotificationSourceSetupDeviceChannel Id=\"8\" SetupId=\"0\" DeviceId=\"0\" ChannelType=\"0\">"
+                     "</NotificationSourceSetupDeviceChannel><NotificationTriggerNoData Id=\"8\"></NotificationTriggerNoData>")},
+            {9, rule(9, "UserId=\"0\" Status=\"disabled\" SourceType=\"1\" TriggerType=\"1\"",
+                     "<NotificationSourceSetupGatewayLog Id=\"9\" SetupId=\"0\" GatewayDeviceId=\"0\">"
+                     "</NotificationSourceSetupGatewayLog><NotificationTriggerNoData Id=\"9\"></NotificationTriggerNoData>")}},
+           true, more);
+    QVERIFY(p.open(8));
+    QCOMPARE(p.items("m_notificationsSourceSetupDeviceChannelSetupComboBox"), choices);
+    QVERIFY(p.open(9));
+    QCOMPARE(p.items("m_notificationsSourceSetupGatewayLogSetupComboBox"), choices);
+}
+
 void TestNotificationsPage::deviceTypeFillsUnsetChoicesOnly()
 {
     const QList<QByteArray> more{
@@ -454,6 +502,50 @@ void TestNotificationsPage::noDataUnitKeepsNumber()
     auto *trigger = dynamic_cast<NotificationTriggerNoData *>(p.record(8)->trigger);
     QCOMPARE(trigger->DuringTimeValue, 2.0);
     QCOMPARE(trigger->DuringTimeUnit, QStringLiteral("h"));
+}
+
+void TestNotificationsPage::tableColumnsReadable()
+{
+    // Ids as the service hands them out, four digits and more.
+    Page p({{1001, rule(1001, "UserId=\"0\" Status=\"enabled\" SourceType=\"0\" TriggerType=\"0\" ByMail=\"1\"",
+                        "<NotificationSourceServerLog Id=\"1001\"></NotificationSourceServerLog>"
+                        "<NotificationTriggerMessage Id=\"1001\" MessageType=\"error\"></NotificationTriggerMessage>")},
+            {10002, rule(10002)}});
+    // The window as the main window sizes it.
+    p.store->resize(800, 600);
+    QHeaderView *header = p.table()->horizontalHeader();
+    auto readable = [&](QString const &when) {
+        QApplication::processEvents();
+        QAbstractItemModel *model = p.table()->model();
+        QCOMPARE(header->count(), 7);
+        for (int column : {1, 2, 5, 6}) {
+            QCOMPARE(header->sectionResizeMode(column), QHeaderView::Fixed);
+            QCOMPARE(header->sectionSize(column), 30);
+        }
+        for (int column : {3, 4})
+            QCOMPARE(header->sectionResizeMode(column), QHeaderView::Stretch);
+        for (int column : {0, 3, 4}) {
+            const QString text = model->headerData(column, Qt::Horizontal).toString();
+            const QFontMetrics metrics(model->headerData(column, Qt::Horizontal, Qt::FontRole).value<QFont>());
+            QVERIFY2(header->sectionSize(column) > metrics.horizontalAdvance(text),
+                     qPrintable(when + ": header " + text + " in " + QString::number(header->sectionSize(column))));
+        }
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex id = model->index(row, 0);
+            const QFontMetrics metrics(id.data(Qt::FontRole).value<QFont>());
+            QVERIFY2(header->sectionSize(0) > metrics.horizontalAdvance(id.data().toString()),
+                     qPrintable(when + ": id " + id.data().toString()));
+        }
+        // The texts share what is left of the table's width.
+        QVERIFY(header->length() >= p.table()->viewport()->width() - 1);
+        QVERIFY2(header->sectionSize(3) > 150, qPrintable(QString::number(header->sectionSize(3))));
+    };
+    readable(QStringLiteral("first shown"));
+    // The rules loaded again reset the table.
+    QVERIFY(p.store->parseCombinedReplies({reply("NotificationsGet", "<Notifications>" + p.held.value(1001)
+                                                                      + p.held.value(10002) + "</Notifications>")}));
+    readable(QStringLiteral("loaded again"));
+    QVERIFY(p.store->grab().save(outputDir(QStringLiteral("notifications")) + QStringLiteral("/notifications-800x600.png")));
 }
 
 void TestNotificationsPage::render()

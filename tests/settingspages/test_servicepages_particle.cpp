@@ -204,6 +204,11 @@ void TestParticlePage::configurationArrivesWithFirstContact()
     p.choose("argon-6");
     QToolButton *edit = p.button("m_particleConfigurationEditToolButton");
     QVERIFY(!edit->isEnabled());
+    // A command being typed meanwhile survives the replies.
+    QLineEdit *command = p.edit("m_particleCommandLineEdit");
+    command->setFocus();
+    QTest::keyClicks(command, "reset now");
+    command->setCursorPosition(5);
     // A reply without LastContact changes nothing, not even the configuration.
     QVERIFY(p.parse({reply("ParticleDevicesGetWithId", device(6, "argon-6", "Configuration=\"a=1\""))}));
     QVERIFY(!edit->isEnabled());
@@ -214,6 +219,13 @@ void TestParticlePage::configurationArrivesWithFirstContact()
     QCOMPARE(edit->toolTip(), QStringLiteral("a=1"));
     QVERIFY(p.get<QDateTimeEdit>("m_particleLastContactDateTimeEdit")->isVisible());
     QCOMPARE(p.record(6)->Configuration, QStringLiteral("a=1"));
+    QCOMPARE(command->text(), QStringLiteral("reset now"));
+    QCOMPARE(command->cursorPosition(), 5);
+    QVERIFY(command->isEnabled());
+    QTest::keyClick(command, Qt::Key_Return);
+    QVERIFY(waitFor([&] { return p.requests("POST", "ParticleDeviceCommand/6").size() == 1; }));
+    QCOMPARE(p.requests("POST", "ParticleDeviceCommand/6").first().queryValue(QStringLiteral("command")),
+             QStringLiteral("resetnow"));
 }
 
 void TestParticlePage::renaming_data()

@@ -67,6 +67,11 @@ private slots:
     void failedCatalogueRequestEndsLoad_data();
     void failedCatalogueRequestEndsLoad();
     void lostSetupReplyEndsLoad();
+    void refusedCatalogueShowsServiceMessage();
+    void loadRefusedByClientNamesAddresses_data();
+    void loadRefusedByClientNamesAddresses();
+    void setupLoadRefusedByClient();
+    void loadsHaveTheirOwnDeadlines();
     void replyDuringModalBoxWaits();
     void closeHidesAndWrites();
     void pageRights();
@@ -651,6 +656,109 @@ void TestSettingsDialog::lostSetupReplyEndsLoad()
     store->loadSetupSettings(3);
     QVERIFY(waitFor([&] { return setupLoaded.count() == 1; }));
     QCOMPARE(store->loadedSetupIds, QList<int>({3}));
+}
+
+void TestSettingsDialog::refusedCatalogueShowsServiceMessage()
+{
+    StoreFixture f;
+    seed(f.service);
+    f.service.on("GET", QStringLiteral("Setups"), [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::error(401, QStringLiteral("You may not read the setups of this organisation."),
+                                  QStringLiteral("/v1/demo/Setups"));
+    });
+    Prompt::Script script;
+    script.answer(QMessageBox::Cancel);
+    auto store = f.store();
+    QVERIFY(waitFor([&] { return !script.shown().isEmpty(); }));
+    const Prompt::Shown box = script.shown().first();
+    QCOMPARE(box.kind, Prompt::Kind::Question);
+    QVERIFY2(box.text.contains(QLatin1String("You may not read the setups of this organisation.")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QLatin1String("/v1/demo/Setups")), qPrintable(box.text));
+    QVERIFY2(!box.text.contains(QLatin1String("HTTP status")), qPrintable(box.text));
+    QVERIFY(!store->initialLoading);
+}
+
+void TestSettingsDialog::loadRefusedByClientNamesAddresses_data()
+{
+    QTest::addColumn<QString>("organisation");
+    QTest::addColumn<QString>("central");
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("organisation in clear") << "http://plants.example.org" << QString()
+                                           << QStringList{"http://plants.example.org"};
+    QTest::newRow("both in clear") << "http://plants.example.org" << "http://central.example.org"
+                                   << QStringList{"http://plants.example.org", "http://central.example.org"};
+    QTest::newRow("central only") << QString() << "http://central.example.org:8080"
+                                  << QStringList{"http://central.example.org:8080"};
+}
+
+void TestSettingsDialog::loadRefusedByClientNamesAddresses()
+{
+    QFETCH(QString, organisation);
+    QFETCH(QString, central);
+    QFETCH(QStringList, named);
+    StoreFixture f;
+    seed(f.service);
+    if (!organisation.isEmpty())
+        f.authentication.organisationBaseUrl = organisation;
+    Prompt::Script script;
+    auto store = std::make_unique<SettingsDialog>(nullptr, &f.authentication,
+                                                  central.isEmpty() ? f.service.centralUrl() : central, true);
+    QVERIFY(waitFor([&] { return !script.shown().isEmpty(); }, 1000));
+    const Prompt::Shown box = script.shown().first();
+    // Loading again cannot help: no retry.
+    QCOMPARE(box.kind, Prompt::Kind::Warning);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY2(box.text.contains(QLatin1String("could not be loaded")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QLatin1String("https")), qPrintable(box.text));
+    for (QString const &address : named)
+        QVERIFY2(box.text.contains(address), qPrintable(box.text));
+    QVERIFY(!box.text.contains(QLatin1String("app_key")));
+    QVERIFY(!store->initialLoading);
+    QTest::qWait(200);
+    QCOMPARE(script.shown().size(), 1);
+}
+
+void TestSettingsDialog::setupLoadRefusedByClient()
+{
+    StoreFixture f;
+    seed(f.service);
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    Prompt::Script script;
+    f.authentication.organisationBaseUrl = QStringLiteral("http://plants.example.org");
+    store->loadSetupSettings(3);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown().first().kind, Prompt::Kind::Warning);
+    QCOMPARE(script.shown().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(script.shown().first().text.contains(QLatin1String("The setup could not be loaded")));
+    QVERIFY(script.shown().first().text.contains(QLatin1String("http://plants.example.org")));
+    QVERIFY(!store->setupLoading);
+}
+
+void TestSettingsDialog::loadsHaveTheirOwnDeadlines()
+{
+    StoreFixture f;
+    seed(f.service);
+    // The catalogue gathers for the whole test; its deadline is the minute it
+    // was given when it started.
+    f.service.setFault(QStringLiteral(".*/Setups"), FakeFault{FakeFault::NeverAnswer, 0, -1});
+    f.service.setFault(QStringLiteral(".*/SetupNodes"), FakeFault{FakeFault::NeverAnswer, 0, -1});
+    Prompt::Script script;
+    auto store = f.store();
+    QVERIFY(waitFor([&] { return f.resources().contains(QStringLiteral("Setups")); }));
+    store->loadTimeoutMs = 300;
+    store->loadSetupSettings(3);
+    // The setup load ends at its own deadline, and only the setup load.
+    QVERIFY(waitFor([&] { return !script.shown().isEmpty(); }, 3000));
+    QCOMPARE(script.shown().first().kind, Prompt::Kind::Warning);
+    QVERIFY2(script.shown().first().text.contains(QLatin1String("The setup could not be loaded")),
+             qPrintable(script.shown().first().text));
+    QVERIFY(!store->setupLoading);
+    QVERIFY(store->initialLoading);
+    QTest::qWait(500);
+    QCOMPARE(script.shown().size(), 1);
+    QVERIFY(store->initialLoading);
 }
 
 void TestSettingsDialog::replyDuringModalBoxWaits()

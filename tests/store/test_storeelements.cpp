@@ -547,7 +547,9 @@ void TestStoreElements::viewsShowTheStoreModels()
     QCOMPARE(store->notificationsSortFilterProxyModel.sourceModel(),
              static_cast<QAbstractItemModel *>(&store->notifications));
     QHeaderView *header = notifications->horizontalHeader();
-    for (int column : {0, 1, 2, 5, 6})
+    // The ids take the width they need; the icon columns are fixed.
+    QCOMPARE(header->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    for (int column : {1, 2, 5, 6})
         QCOMPARE(header->sectionResizeMode(column), QHeaderView::Fixed);
     for (int column : {3, 4})
         QCOMPARE(header->sectionResizeMode(column), QHeaderView::Stretch);
