@@ -105,6 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QList<QByteArray> pieces = cut(bytes);
         const QByteArray joined = SettingsDialog::joinReplies(pieces);
         FUZZ_CHECK(joined.startsWith("<?xml") && joined.endsWith("</QuorvaneReply>"));
+        // A refused load's box reads the reply's first Error element.
+        const QString refusal = SettingsDialog::serviceErrorText(bytes);
+        FUZZ_CHECK(refusal.isEmpty() || !refusal.trimmed().isEmpty());
         store.parseCombinedReplies(pieces);
 
         FUZZ_CHECK(held(store.users, store.usersCurrent));
