@@ -21,6 +21,7 @@ private slots:
     void labelLook();
     void makerValues();
     void closeEnds();
+    void longNoticeWhole();
     void render();
 
 private:
@@ -146,6 +147,26 @@ void TestAboutDialog::closeEnds()
     QTest::mouseClick(box->button(QDialogButtonBox::Close), Qt::LeftButton);
     QCOMPARE(rejected.count(), 1);
     QVERIFY(!dialog.isVisible());
+}
+
+void TestAboutDialog::longNoticeWhole()
+{
+    ClientConfig values = config();
+    values.makerNotice = QStringLiteral("Demonstration organisation, served on this machine by quorvane-demo-service "
+                                        "for trying the client out without an account.");
+    AboutDialog dialog(nullptr, values);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *notice = dialog.findChild<QLabel *>(QStringLiteral("m_copyrightLabel"));
+    auto *logo = dialog.findChild<QLabel *>(QStringLiteral("label"));
+    QVERIFY(notice && logo);
+    QVERIFY(notice->wordWrap());
+    // The notice is laid out whole, beside the logo, not under it.
+    QVERIFY2(notice->height() >= notice->heightForWidth(notice->width()),
+             qPrintable(QStringLiteral("%1 < %2").arg(notice->height()).arg(notice->heightForWidth(notice->width()))));
+    QVERIFY(notice->geometry().right() < logo->geometry().left());
+    QVERIFY(notice->geometry().bottom() <= dialog.rect().bottom());
+    renderToFile(&dialog, QStringLiteral("aboutdialog-longnotice.png"));
 }
 
 void TestAboutDialog::render()
