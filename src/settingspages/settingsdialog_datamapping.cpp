@@ -163,14 +163,14 @@ void SettingsDialog::dataMappingItemClicked(QListWidgetItem *item)
     dataMappingCurrent = mapping;
     const int id = mapping->Id;
     if (permissions.hasReadAccessForId(rightsType, id)) {
-        m_dataMappingIdentifierLineEdit->setText(mapping->Identifier);
+        SettingsPage::showText(m_dataMappingIdentifierLineEdit, mapping->Identifier);
         m_dataMappingIdLabel->setText(tr("Id: ") + QString::number(id));
         {
             const QSignalBlocker blocker(m_dataMappingSecureCheckBox);
             m_dataMappingSecureCheckBox->setChecked(mapping->Secure);
         }
-        m_dataMappingUserNameLineEdit->setText(mapping->UserName);
-        m_dataMappingPasswordLineEdit->setText(mapping->Password);
+        SettingsPage::showText(m_dataMappingUserNameLineEdit, mapping->UserName);
+        SettingsPage::showText(m_dataMappingPasswordLineEdit, mapping->Password);
         dataMappingUserFieldsShow(!mapping->Secure);
         SettingsPage::setPlainTextQuietly(m_dataMappingDescriptionTextEdit, mapping->Description);
         dataMappingLastContactAndDataUpdate();

@@ -77,7 +77,7 @@ void SettingsDialog::deviceCategoriesItemClicked(QListWidgetItem *item)
     if (!category)
         return;
     if (permissions.hasReadAccessForId(rightsType, category->Id)) {
-        m_deviceCategoriesNameLineEdit->setText(category->Name);
+        SettingsPage::showText(m_deviceCategoriesNameLineEdit, category->Name);
         m_deviceCategoriesIdLabel->setText(QStringLiteral("Id: ") + QString::number(category->Id));
         m_deviceCategoriesIsGatewayCheckBox->setChecked(category->IsGateway);
         m_deviceCategoriesIsNodeCheckBox->setChecked(category->IsNode);

@@ -161,7 +161,7 @@ void SettingsDialog::deviceTypesItemClicked(QListWidgetItem *item)
     if (!type)
         return;
     if (run->rights.readable(type->Id)) {
-        m_deviceTypesNameLineEdit->setText(type->Name);
+        SettingsPage::showText(m_deviceTypesNameLineEdit, type->Name);
         m_deviceTypesIdLabel->setText(QStringLiteral("Id: ") + QString::number(type->Id));
         SettingsPage::setPlainTextQuietly(m_deviceTypesDescriptionTextEdit, type->Description);
         QList<DeviceCategory const *> sorted;
@@ -344,7 +344,7 @@ void SettingsDialog::channelsItemClicked(QListWidgetItem *item)
         return;
     channelUnitCommit();
     if (run->rights.readable(type->Id)) {
-        m_deviceChannelsNameLineEdit->setText(channel->Name);
+        SettingsPage::showText(m_deviceChannelsNameLineEdit, channel->Name);
         m_deviceChannelsIdLabel->setText(QStringLiteral("Id: ") + QString::number(channel->Id));
         m_deviceChannelsChannelIdLabel->setText(QStringLiteral("CID: ") + QString::number(channel->ChannelId));
         SettingsPage::setPlainTextQuietly(m_deviceChannelsDescriptionTextEdit, channel->Description);
@@ -354,7 +354,7 @@ void SettingsDialog::channelsItemClicked(QListWidgetItem *item)
         m_deviceChannelsDataTypeComboBox->setCurrentIndex(m_deviceChannelsDataTypeComboBox->findData(channel->DataTypeId));
         {
             const QSignalBlocker blocker(m_deviceChannelsUnitLineEdit);
-            m_deviceChannelsUnitLineEdit->setText(channel->Unit);
+            SettingsPage::showText(m_deviceChannelsUnitLineEdit, channel->Unit);
         }
         m_deviceChannelsListWidget->setEnabled(true);
     }

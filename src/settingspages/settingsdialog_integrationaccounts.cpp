@@ -184,7 +184,7 @@ void SettingsDialog::integrationsAccountFieldsFill(Integration *integration)
         const QSignalBlocker blocker(edit);
         if (field.form == IntegrationAccountField::Hours) {
             if (double *hours = field.hours(integration))
-                edit->setText(QString::number(*hours, 'g', 6));
+                SettingsPage::showText(edit, QString::number(*hours, 'g', 6));
             markNumber(edit, true);
             continue;
         }
@@ -192,9 +192,9 @@ void SettingsDialog::integrationsAccountFieldsFill(Integration *integration)
         if (!text)
             continue;
         if (field.form == IntegrationAccountField::Password)
-            edit->setText(integrationsPasswordKeySet ? crypt.decryptToString(*text) : QString());
+            SettingsPage::showText(edit, integrationsPasswordKeySet ? crypt.decryptToString(*text) : QString());
         else
-            edit->setText(*text);
+            SettingsPage::showText(edit, *text);
     }
 }
 

@@ -141,7 +141,7 @@ void SettingsDialog::integrationsItemClicked(QListWidgetItem *item)
     integrationsCurrent = integration;
     const int id = integration->Id;
     if (permissions.hasReadAccessForId(rightsType, id)) {
-        m_integrationsNameLineEdit->setText(integration->Name);
+        SettingsPage::showText(m_integrationsNameLineEdit, integration->Name);
         m_integrationsIdLabel->setText(tr("Id: ") + QString::number(id));
         m_integrationsTypeLabel->setText(integration->typeName());
         m_integrationsEnabledCheckBox->setChecked(integration->Enabled);

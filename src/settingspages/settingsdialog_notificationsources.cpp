@@ -247,14 +247,14 @@ void SettingsDialog::notificationsSourceDeviceTypeFill(NotificationSourceDeviceT
                             static_cast<QWidget *>(m_notificationsSourceDeviceTypeChannelTypeLabel),
                             static_cast<QWidget *>(m_notificationsSourceDeviceTypeChannelTypeComboBox)})
         widget->show();
-    m_notificationsSourceDeviceTypeSetupNamedLineEdit->setText(source->SetupName);
+    SettingsPage::showText(m_notificationsSourceDeviceTypeSetupNamedLineEdit, source->SetupName);
     QComboBox *typeCombo = m_notificationsSourceDeviceTypeDeviceTypeComboBox;
     {
         const QSignalBlocker blocker(typeCombo);
         typeCombo->clear();
         typeCombo->addItems(sortedNames(deviceTypes.names()));
     }
-    m_notificationsSourceDeviceTypeDeviceTypeNamedLineEdit->setText(source->DeviceName);
+    SettingsPage::showText(m_notificationsSourceDeviceTypeDeviceTypeNamedLineEdit, source->DeviceName);
     // Read before the fill's own choices change the source.
     const int deviceTypeId = source->DeviceTypeId;
     const int channelType = source->ChannelType;
@@ -304,7 +304,7 @@ void SettingsDialog::notificationsSourceDeviceTypeFill(NotificationSourceDeviceT
             channelCombo->clear();
             kindCombo->addItems(sortedNames(deviceTransformationTypes.names()));
         }
-        m_notificationsSourceDeviceTypeTransformationTypeNamedLineEdit->setText(transformationName);
+        SettingsPage::showText(m_notificationsSourceDeviceTypeTransformationTypeNamedLineEdit, transformationName);
         DeviceTransformationType *kind = deviceTransformationTypes.deviceTransformationTypeWithId(transformationTypeId);
         if (!kind) {
             const QSignalBlocker blocker(kindCombo);
@@ -397,13 +397,13 @@ void SettingsDialog::notificationsTriggerFill()
             const QSignalBlocker blocker(m_notificationsTriggerThresholdThresholdTypeComboBox);
             m_notificationsTriggerThresholdThresholdTypeComboBox->setCurrentIndex(threshold->ThresholdType);
         }
-        m_notificationsTriggerThresholdThresholdFirstLineEdit->setText(QString::number(threshold->ThresholdFirst, 'g', 6));
+        SettingsPage::showText(m_notificationsTriggerThresholdThresholdFirstLineEdit, QString::number(threshold->ThresholdFirst, 'g', 6));
         markNumber(m_notificationsTriggerThresholdThresholdFirstLineEdit, true);
         const bool between = threshold->ThresholdType == 2 || threshold->ThresholdType == 3;
         m_notificationsTriggerThresholdThresholdAndLabel->setVisible(between);
         m_notificationsTriggerThresholdThresholdSecondLineEdit->setVisible(between);
         if (between)
-            m_notificationsTriggerThresholdThresholdSecondLineEdit->setText(QString::number(threshold->ThresholdSecond, 'g', 6));
+            SettingsPage::showText(m_notificationsTriggerThresholdThresholdSecondLineEdit, QString::number(threshold->ThresholdSecond, 'g', 6));
         markNumber(m_notificationsTriggerThresholdThresholdSecondLineEdit, true);
         m_notificationsTriggerThresholdDuringCheckBox->setChecked(threshold->During);
         m_notificationsTriggerThresholdDuringTimeValueDoubleSpinBox->setEnabled(threshold->During);

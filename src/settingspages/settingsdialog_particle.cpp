@@ -138,7 +138,7 @@ void SettingsDialog::particleDevicesItemClicked(QListWidgetItem *item)
     particleDevicesCurrent = device;
     const int id = device->Id;
     if (permissions.hasReadAccessForId(rightsType, id)) {
-        m_particleIdentifierLineEdit->setText(device->Identifier);
+        SettingsPage::showText(m_particleIdentifierLineEdit, device->Identifier);
         m_particleIdLabel->setText(tr("Id: ") + QString::number(id));
         SettingsPage::setPlainTextQuietly(m_particleDescriptionTextEdit, device->Description);
         particleDevicesLastContactUpdate();

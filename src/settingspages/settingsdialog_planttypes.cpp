@@ -79,8 +79,8 @@ void SettingsDialog::plantTypesItemClicked(QListWidgetItem *item)
         return;
     if (permissions.hasReadAccessForId(rightsType, type->Id)) {
         m_plantTypesIdLabel->setText(QString::number(type->Id));
-        m_plantTypesCommonNameLineEdit->setText(type->CommonName);
-        m_plantTypesScientificNameLineEdit->setText(type->ScientificName);
+        SettingsPage::showText(m_plantTypesCommonNameLineEdit, type->CommonName);
+        SettingsPage::showText(m_plantTypesScientificNameLineEdit, type->ScientificName);
     }
     if (permissions.hasWriteAccessForId(rightsType, type->Id)) {
         m_plantTypesIdLabel->setEnabled(true);

@@ -124,7 +124,7 @@ void SettingsDialog::setupsItemClicked(QListWidgetItem *item)
     setupsCurrent = setup;
     const PageRights rights(permissions, rightsTypes);
     if (rights.readable(setup->Id)) {
-        m_setupNameLineEdit->setText(setup->Name);
+        SettingsPage::showText(m_setupNameLineEdit, setup->Name);
         m_setupIdLabel->setText(QStringLiteral("Id: ") + QString::number(setup->Id));
         {
             const QSignalBlocker blocker(m_setupStartDateTimeEdit);
@@ -146,7 +146,7 @@ void SettingsDialog::setupsItemClicked(QListWidgetItem *item)
             m_setupLocationLatitudeSpinBox->setValue(setup->LocationLatitude);
             m_setupLocationLongitudeSpinBox->setValue(setup->LocationLongitude);
         }
-        m_setupLocationAltitudeLineEdit->setText(QString::number(setup->LocationAltitude, 'g', 6));
+        SettingsPage::showText(m_setupLocationAltitudeLineEdit, QString::number(setup->LocationAltitude, 'g', 6));
         {
             const QSignalBlocker blocker(m_setupLocationTimeZoneComboBox);
             const int index = m_setupLocationTimeZoneComboBox->findText(setup->LocationTimeZone, Qt::MatchExactly

@@ -111,14 +111,14 @@ void SettingsDialog::usersItemDisplay()
     const bool own = me == user;
     m_usersAddToolButton->setEnabled(admin);
     m_usersRemoveToolButton->setEnabled(admin);
-    m_usersUsernameLineEdit->setText(user->Username);
+    SettingsPage::showText(m_usersUsernameLineEdit, user->Username);
     m_usersUsernameLineEdit->setEnabled(admin);
     m_usersIdLabel->setText(QStringLiteral("Id: ") + QString::number(user->Id));
     m_usersIdLabel->setEnabled(true);
     permissionsFilter(user->Id);
-    m_usersFirstNameLineEdit->setText(user->FirstName);
-    m_usersLastNameLineEdit->setText(user->LastName);
-    m_usersEmailLineEdit->setText(user->Email);
+    SettingsPage::showText(m_usersFirstNameLineEdit, user->FirstName);
+    SettingsPage::showText(m_usersLastNameLineEdit, user->LastName);
+    SettingsPage::showText(m_usersEmailLineEdit, user->Email);
     for (QLineEdit *field : {m_usersFirstNameLineEdit, m_usersLastNameLineEdit, m_usersEmailLineEdit})
         field->setEnabled(admin);
     for (QLineEdit *field : {m_usersPasswordLineEdit, m_usersConfirmPasswordLineEdit}) {

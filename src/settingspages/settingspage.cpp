@@ -478,6 +478,12 @@ void SettingsPage::showKeepingCursor(QLineEdit *field, QString const &text)
     field->setCursorPosition(cursor);
 }
 
+void SettingsPage::showText(QLineEdit *field, QString const &text)
+{
+    field->setText(text);
+    field->setCursorPosition(0);
+}
+
 void SettingsPage::setPlainTextQuietly(QTextEdit *edit, QString const &text)
 {
     const QSignalBlocker blocker(edit);

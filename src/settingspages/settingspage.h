@@ -95,6 +95,9 @@ public:
                               QString const &separator = QStringLiteral(" "));
     // Sets the field's text and puts the cursor back where it was.
     static void showKeepingCursor(QLineEdit *field, QString const &text);
+    // Shows a record's text from its beginning: a field too narrow for the
+    // whole text would otherwise show its end.
+    static void showText(QLineEdit *field, QString const &text);
     // Sets the text edit's plain text without its change signal.
     static void setPlainTextQuietly(QTextEdit *edit, QString const &text);
     // Appends the id to the pending-update list unless it is there.

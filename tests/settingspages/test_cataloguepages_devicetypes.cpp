@@ -73,6 +73,7 @@ private slots:
     void unknownDataTypeEmptyCombo();
     void createdTypeAndChannelSelected();
     void searchAfterRenameRemoveAdd();
+    void textsShownFromTheirBeginning();
     void renderPage();
 };
 
@@ -481,6 +482,25 @@ void TestCataloguePagesDeviceTypes::searchAfterRenameRemoveAdd()
     QCOMPARE(rows(), (QStringList{"5=Zulu", "8=Beta"}));
     p.type("m_deviceTypesNameLineEdit", QStringLiteral("Zz"));
     QCOMPARE(rows(), (QStringList{"8=Zz", "5=Zulu"}));
+}
+
+void TestCataloguePagesDeviceTypes::textsShownFromTheirBeginning()
+{
+    Page p;
+    p.store->resize(800, 600);
+    p.store->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.store.get()));
+    p.select("m_deviceTypesListWidget", QStringLiteral("Alpha"));
+    p.select("m_deviceChannelsListWidget", QStringLiteral("Temperature"));
+    for (const char *name : {"m_deviceTypesNameLineEdit", "m_deviceChannelsNameLineEdit", "m_deviceChannelsUnitLineEdit"}) {
+        QLineEdit *field = p.child<QLineEdit>(name);
+        QVERIFY2(!field->text().isEmpty(), name);
+        // The cursor, and so the part of a long text the field shows, at the
+        // start.
+        QCOMPARE(field->cursorPosition(), 0);
+    }
+    QCOMPARE(p.child<QLineEdit>("m_deviceChannelsNameLineEdit")->text(), QStringLiteral("Temperature"));
+    render(p.store.get(), QStringLiteral("page_devicetypes_800x600"));
 }
 
 void TestCataloguePagesDeviceTypes::renderPage()
