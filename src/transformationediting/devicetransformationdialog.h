@@ -379,6 +379,15 @@ private:
     };
     QList<ServiceError> replyErrors;
     quint64 replyCheckNumber = 0;
+    // The verdict a reply brought, applied after its error boxes.
+    struct Verdict
+    {
+        bool given = false;
+        bool valid = false;
+        QString unit;
+        QString error;
+    };
+    Verdict replyVerdict;
     bool replyHasVerdict = false;
 
     // Data spans of the store's devices and transformations, read once.

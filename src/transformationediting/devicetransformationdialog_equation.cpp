@@ -133,6 +133,7 @@ void DeviceTransformationDialog::readReply(QByteArray const &data, quint64 check
 {
     replyCheckNumber = checkNumber;
     replyErrors.clear();
+    replyVerdict = Verdict();
     Xml::clear();
     QBuffer buffer;
     buffer.setData(data);
@@ -143,10 +144,17 @@ void DeviceTransformationDialog::readReply(QByteArray const &data, quint64 check
     }
     // The boxes come after the parse, so no other reply is read inside it.
     const QList<ServiceError> errors = replyErrors;
+    const Verdict verdict = replyVerdict;
     replyErrors.clear();
+    replyVerdict = Verdict();
     for (ServiceError const &e : errors)
         Prompt::critical(this, tr("Quorvane Webservice Error"),
                          e.message + QStringLiteral("\n(@ ") + e.path + QStringLiteral(")"));
+    // The verdict once the user has read the boxes, and only while it is
+    // still the verdict on the last check sent: a newer check may have gone
+    // out, or been answered, while a box was open.
+    if (verdict.given && checkNumber == equationCheckNumber && !equationTimer.isActive())
+        equationApplyVerdict(verdict.valid, verdict.unit, verdict.error);
 }
 
 void DeviceTransformationDialog::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
@@ -176,9 +184,10 @@ bool DeviceTransformationDialog::parseElement(QString name, QXmlStreamAttributes
             return true;
         bool ok = false;
         const int valid = attributes.value(QLatin1String("Valid")).toString().toInt(&ok, 10);
-        equationApplyVerdict(ok && valid != 0,
-                             Xml::xmlStringToString(attributes.value(QLatin1String("Unit")).toString()),
-                             attributes.value(QLatin1String("Error")).toString());
+        replyVerdict.given = true;
+        replyVerdict.valid = ok && valid != 0;
+        replyVerdict.unit = Xml::xmlStringToString(attributes.value(QLatin1String("Unit")).toString());
+        replyVerdict.error = attributes.value(QLatin1String("Error")).toString();
     }
     return true;
 }

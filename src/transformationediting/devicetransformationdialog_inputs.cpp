@@ -187,8 +187,12 @@ void DeviceTransformationDialog::timeShiftGuiInit()
             &DeviceTransformationDialog::timeShiftChannelIndexChanged);
     connect(m_timeShiftSecondsToShiftSpinBox, qOverload<int>(&QSpinBox::valueChanged), this,
             &DeviceTransformationDialog::timeShiftSecondsToShiftValueChanged);
-    // At 0 the box does not change, so the form's text stays.
-    m_timeShiftSecondsToShiftSpinBox->setValue(record->SecondsToShift);
+    // A stored 0 leaves the box as it was: the sentence is written here,
+    // as the same change would write it.
+    if (m_timeShiftSecondsToShiftSpinBox->value() == record->SecondsToShift)
+        timeShiftSecondsToShiftValueChanged(record->SecondsToShift);
+    else
+        m_timeShiftSecondsToShiftSpinBox->setValue(record->SecondsToShift);
 }
 
 void DeviceTransformationDialog::timeShiftChannelIndexChanged(int index)

@@ -1006,8 +1006,18 @@ void TestDeviceTransformationDialog::timeShiftOpenedAtZero()
     EditorFixture f;
     f.addAllKinds();
     auto *copy = f.copy<DeviceTransformationTimeShift>(16, 1);
+    QCOMPARE(copy->SecondsToShift, 0);
     auto editor = f.editor(copy);
-    QCOMPARE(f.widget<QLabel>(editor.get(), "m_timeShiftInfoLabel")->text(), QStringLiteral("Time will be shifted by: "));
+    // The sentence a change to 0 shows, not the form's bare caption.
+    QCOMPARE(f.widget<QLabel>(editor.get(), "m_timeShiftInfoLabel")->text(), QStringLiteral("Data will not be shifted."));
+    // Changed and back to 0: the same.
+    auto *box = f.widget<QSpinBox>(editor.get(), "m_timeShiftSecondsToShiftSpinBox");
+    box->setValue(-7200);
+    QCOMPARE(f.widget<QLabel>(editor.get(), "m_timeShiftInfoLabel")->text(),
+             QStringLiteral("Data will be shifted backwards by 2 hours."));
+    box->setValue(0);
+    QCOMPARE(f.widget<QLabel>(editor.get(), "m_timeShiftInfoLabel")->text(), QStringLiteral("Data will not be shifted."));
+    QCOMPARE(copy->SecondsToShift, 0);
 }
 
 void TestDeviceTransformationDialog::filterPage()

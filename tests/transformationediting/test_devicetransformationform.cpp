@@ -2,6 +2,7 @@
 #include "ui_devicetransformationdialog.h"
 
 #include <QDialog>
+#include <QGridLayout>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void ranges();
     void trees();
     void icons();
+    void integrateCells_data();
+    void integrateCells();
     void render_data();
     void render();
 };
@@ -768,6 +771,40 @@ void TestDeviceTransformationForm::icons()
     QVERIFY(image(form.ui.m_combineMoveUpToolButton) != image(form.ui.m_combineMoveDownToolButton));
     QVERIFY(image(form.ui.m_combineAddToolButton) != image(form.ui.m_combineRemoveToolButton));
     QVERIFY(!form.ui.m_equationFeedbackLabel->pixmap(Qt::ReturnByValue).isNull());
+}
+
+void TestDeviceTransformationForm::integrateCells_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("columnSpan");
+    QTest::newRow("channel caption") << "label_36" << 0 << 0 << 1;
+    QTest::newRow("time window caption") << "label_37" << 1 << 0 << 1;
+    QTest::newRow("window size") << "m_integrateTimeWindowSizeSpinBox" << 1 << 1 << 1;
+    QTest::newRow("window unit") << "m_integrateTimeWindowUnitComboBox" << 1 << 2 << 1;
+    QTest::newRow("negative contributions") << "m_integrateAllowNegativeContributionsCheckBox" << 2 << 1 << 1;
+}
+
+void TestDeviceTransformationForm::integrateCells()
+{
+    QFETCH(QString, name);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, columnSpan);
+    Form form;
+    auto *grid = form.dialog.findChild<QGridLayout *>(QStringLiteral("gridLayout_11"));
+    QVERIFY(grid);
+    QWidget *widget = form.dialog.findChild<QWidget *>(name);
+    QVERIFY(widget);
+    const int index = grid->indexOf(widget);
+    QVERIFY2(index >= 0, qPrintable(name));
+    int r = -1, c = -1, rows = 0, columns = 0;
+    grid->getItemPosition(index, &r, &c, &rows, &columns);
+    QCOMPARE(r, row);
+    QCOMPARE(c, column);
+    QCOMPARE(rows, 1);
+    QCOMPARE(columns, columnSpan);
 }
 
 void TestDeviceTransformationForm::render_data()

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void failedReplies_data();
     void failedReplies();
     void errorBesideVerdict();
+    void errorBesideVerdictShownOnce();
     void replyWaitsForOpenBox();
 };
 
@@ -253,6 +254,36 @@ void TestEquationCheck::failedReplies()
 }
 
 void TestEquationCheck::errorBesideVerdict()
+{
+    EquationEditor e(QStringLiteral("z"));
+    e.checker.answers.insert(QStringLiteral("z"),
+                             FakeService::errorElement(QStringLiteral("Slow down"), QStringLiteral("/Validator")) +
+                                 "<TransformationEquationValidator Valid=\"1\" Unit=\"s\"/>");
+    Prompt::Script &prompts = e.prompts;
+    // While the box is open the page still waits for the verdict.
+    bool okWhileOpen = true;
+    QString statusWhileOpen;
+    QString unitWhileOpen;
+    prompts.answer(QMessageBox::Ok);
+    Prompt::setAnswerer([&](Prompt::Shown const &shown) {
+        okWhileOpen = e.ok()->isEnabled();
+        statusWhileOpen = e.status();
+        unitWhileOpen = e.unit();
+        QCOMPARE(shown.text, QStringLiteral("Slow down\n(@ /Validator)"));
+        return int(QMessageBox::Ok);
+    });
+    e.open();
+    QVERIFY(e.waitChecks(1));
+    Prompt::setAnswerer({});
+    QVERIFY(!okWhileOpen);
+    QCOMPARE(statusWhileOpen, QStringLiteral("Validating equation"));
+    QCOMPARE(unitWhileOpen, QString());
+    QVERIFY(e.ok()->isEnabled());
+    QCOMPARE(e.status(), QString());
+    QCOMPARE(e.unit(), QStringLiteral("s"));
+}
+
+void TestEquationCheck::errorBesideVerdictShownOnce()
 {
     EquationEditor e(QStringLiteral("z"));
     e.checker.answers.insert(QStringLiteral("z"),
