@@ -582,10 +582,14 @@ bool SetupAddDeviceDialog::parseElement(QString name, QXmlStreamAttributes attri
     } else if (name == QLatin1String("Device") && open("SetupDevicesPost")) {
         storeDevice();
     } else if (open("SetupDevicesPost") && deviceTransformationKindWithElementName(name)) {
+        // Only a whole record: one cut off in the reply is dropped, as the
+        // other lists drop theirs.
         DeviceTransformation *transformation = deviceTransformationKindWithElementName(name)->create();
-        if (QIODevice *whole = extract(name))
-            transformation->parse(whole);
-        m_deviceTransformations->add(transformation);
+        QIODevice *whole = extract(name);
+        if (whole && transformation->parse(whole))
+            m_deviceTransformations->add(transformation);
+        else
+            delete transformation;
     } else if (name == QLatin1String("SetupDevice") && open("SetupDevicesPost")) {
         SetupDevice parsed;
         QIODevice *whole = extract(name);

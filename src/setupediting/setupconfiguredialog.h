@@ -241,6 +241,9 @@ private:
 
     // Writes of whole records: one at a time per record, in edit order.
     static QString recordKey(char const *resource, int id);
+    // The record in the words of the tree ("the device \"Stem 1\""), for
+    // the messages about it.
+    QString recordInWords(char const *resource, int id) const;
     void sendRecordPut(QString const &key, QString const &path, QString const &parameters, QByteArray const &body);
     // The answer to a record's PUT: false when refused (reported once per
     // record until the selection changes) or overtaken by a later PUT.

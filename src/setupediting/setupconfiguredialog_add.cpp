@@ -69,11 +69,14 @@ void SetupConfigureDialog::addToolButtonClicked()
     // whatever other replies appended to the list meanwhile.
     auto runAddDialog = [this](QDialog *dialog, auto clearAdded, auto addedId, auto findItem) {
         clearAdded();
-        if (Prompt::exec(dialog) != QDialog::Accepted) {
-            treeWidgetUpdate();
+        // A run turned down, or one that stored nothing, leaves the tree as
+        // the user had opened it; what replies added meanwhile shows at the
+        // next rebuild.
+        if (Prompt::exec(dialog) != QDialog::Accepted)
             return;
-        }
         int const id = addedId();
+        if (id == -1)
+            return;
         treeWidgetUpdate();
         if (QTreeWidgetItem *item = findItem(id))
             m_treeWidget->setCurrentItem(item);

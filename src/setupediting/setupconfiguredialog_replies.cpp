@@ -68,6 +68,44 @@ void SetupConfigureDialog::sendRecordPut(QString const &key, QString const &path
     m_sender->sendInOrder("PUT", path, parameters, body, key);
 }
 
+QString SetupConfigureDialog::recordInWords(char const *resource, int id) const
+{
+    // The record as the tree shows it: its kind and the name it goes by in
+    // this setup.
+    auto named = [](char const *kind, QString const &name) {
+        return name.isEmpty() ? QStringLiteral("the %1").arg(QLatin1String(kind))
+                              : QStringLiteral("the %1 \"%2\"").arg(QLatin1String(kind), name);
+    };
+    QLatin1String const kind(resource);
+    if (kind == QLatin1String("Devices")) {
+        if (SetupDevice *link = m_setupDevices->setupDeviceWithSetupIdAndDeviceId(m_setup->Id, id))
+            return named("device", link->Name);
+        Device *device = m_devices->deviceWithId(id);
+        return named("device", device ? device->SerialNumber : QString());
+    }
+    if (kind == QLatin1String("SetupDevices")) {
+        SetupDevice *link = m_setupDevices->setupDeviceWithId(id);
+        return named("device", link ? link->Name : QString());
+    }
+    if (kind == QLatin1String("Plants")) {
+        SetupPlant *link = m_setupPlants->setupPlantWithSetupIdAndPlantId(m_setup->Id, id);
+        return named("plant", link ? link->Name : QString());
+    }
+    if (kind == QLatin1String("SetupPlants")) {
+        SetupPlant *link = m_setupPlants->setupPlantWithId(id);
+        return named("plant", link ? link->Name : QString());
+    }
+    if (kind == QLatin1String("SetupModels")) {
+        SetupModel *model = m_setupModels->setupModelWithId(id);
+        return named("model", model ? model->Name : QString());
+    }
+    if (kind == QLatin1String("DeviceTransformations")) {
+        DeviceTransformation *transformation = m_deviceTransformations->deviceTransformationWithId(id);
+        return named("derived channel", transformation ? transformation->Name : QString());
+    }
+    return QStringLiteral("a record of this setup");
+}
+
 bool SetupConfigureDialog::replyPutAnswered(char const *resource, QXmlStreamAttributes const &attributes)
 {
     QString const key = recordKey(resource, intAttribute(attributes, QStringLiteral("Id")));
@@ -77,9 +115,8 @@ bool SetupConfigureDialog::replyPutAnswered(char const *resource, QXmlStreamAttr
         if (!m_reportedKeys.contains(key)) {
             m_reportedKeys.insert(key);
             Prompt::critical(this, QStringLiteral("Change not saved"),
-                             QStringLiteral("The service did not store the change of %1 %2; the edit is kept here.")
-                                 .arg(QLatin1String(resource))
-                                 .arg(intAttribute(attributes, QStringLiteral("Id"))));
+                             QStringLiteral("The service did not store the change of %1; the edit is kept here.")
+                                 .arg(recordInWords(resource, intAttribute(attributes, QStringLiteral("Id")))));
         }
         return false;
     }

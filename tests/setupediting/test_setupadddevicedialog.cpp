@@ -1,3 +1,4 @@
+#include <QTreeWidgetItemIterator>
 #include "setupadddevicedialog.h"
 #include "setupconfiguredialog.h"
 #include "setupeditingfixture.h"
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void existingChain();
     void chainFailures_data();
     void chainFailures();
+    void cutDerivedChannelNotStored();
     void cancelThenLateReply();
     void choiceSwitchedMidChain();
     void replyDuringOpenBox();
@@ -371,6 +373,30 @@ void TestSetupAddDeviceDialog::chainFailures()
     QCOMPARE(f.prompts.shown().first().text, text);
 }
 
+void TestSetupAddDeviceDialog::cutDerivedChannelNotStored()
+{
+    SetupEditingFixture f;
+    f.service.on("POST", "^SetupDevices$", [](FakeRequest const &, QRegularExpressionMatch const &) {
+        // The reply breaks off inside the second derived channel.
+        const QByteArray whole = SetupEditingFixture::reply(
+            "SetupDevicesPost", "<Device Id=\"107\" Type=\"0\" DeviceTypeId=\"10\"></Device>"
+                                "<DeviceTransformationAverage Id=\"903\" DeviceId=\"107\" Name=\"Whole\"></DeviceTransformationAverage>"
+                                "<DeviceTransformationAverage Id=\"904\" DeviceId=\"107\" Name=\"Cut\">"
+                                "<DeviceTransformationChannel DeviceTransformationId=\"904\" DeviceTransformationChannelId=\"0\"");
+        return FakeService::ok(whole.left(whole.indexOf("DeviceTransformationChannelId")));
+    });
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    child<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
+    child<QLineEdit>(&dialog, "m_existingDeviceNameLineEdit")->setText(QStringLiteral("Copy"));
+    const int before = f.store->deviceTransformations.size();
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return !f.sent("POST").isEmpty(); }, 5000));
+    QTest::qWait(300);
+    QVERIFY(f.store->deviceTransformations.deviceTransformationWithId(903));
+    QVERIFY(!f.store->deviceTransformations.deviceTransformationWithId(904));
+    QCOMPARE(f.store->deviceTransformations.size(), before + 1);
+}
+
 void TestSetupAddDeviceDialog::cancelThenLateReply()
 {
     SetupEditingFixture f;
@@ -464,18 +490,28 @@ void TestSetupAddDeviceDialog::fromTheConfigureDialog_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("current");
-    QTest::newRow("closed with Close") << int(QDialog::Accepted) << "Devices/Sensors/Dendrometer [DID 500]";
-    QTest::newRow("window closed") << int(QDialog::Rejected) << "Devices";
+    QTest::addColumn<bool>("rebuilt");
+    QTest::newRow("closed with Close") << int(QDialog::Accepted) << "Devices/Sensors/Dendrometer [DID 500]" << true;
+    QTest::newRow("window closed") << int(QDialog::Rejected) << "Devices" << false;
 }
 
 void TestSetupAddDeviceDialog::fromTheConfigureDialog()
 {
     QFETCH(int, answer);
     QFETCH(QString, current);
+    QFETCH(bool, rebuilt);
     SetupEditingFixture f;
     serve(f.service);
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
     auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("m_treeWidget"));
+    // The user had opened every branch.
+    tree->expandAll();
+    QTreeWidgetItem *devicesBefore = dialog.m_devicesTreeWidgetItem;
+    QList<QTreeWidgetItem *> openBefore;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->childCount() > 0)
+            openBefore.append(*it);
+    QVERIFY(!openBefore.isEmpty());
     tree->setCurrentItem(dialog.m_devicesTreeWidgetItem);
     f.prompts.answer(answer, [&](QDialog *add) {
         choose(add, "m_newDeviceCategoryComboBox", "Sensors");
@@ -486,10 +522,22 @@ void TestSetupAddDeviceDialog::fromTheConfigureDialog()
         f.store->setupDevices.add(SetupDevice(610, 3, 107, QStringLiteral("Appended")));
     });
     dialog.findChild<QToolButton *>("m_addToolButton")->click();
-    // The tree is rebuilt however the add dialog ended.
-    QVERIFY(itemAt(tree, "Devices/Sensors/Dendrometer [DID 500]"));
-    QVERIFY(itemAt(tree, "Devices/Sensors/Appended"));
     QCOMPARE(tree->currentItem(), itemAt(tree, current));
+    if (rebuilt) {
+        // Accepted with a device stored: the tree is built again and shows it.
+        QVERIFY(itemAt(tree, "Devices/Sensors/Dendrometer [DID 500]"));
+        QVERIFY(itemAt(tree, "Devices/Sensors/Appended"));
+        return;
+    }
+    // Turned down: the tree stays as it was, every open branch open; what
+    // came meanwhile shows at the next rebuild.
+    QCOMPARE(dialog.m_devicesTreeWidgetItem, devicesBefore);
+    QCOMPARE(tree->currentItem(), devicesBefore);
+    for (QTreeWidgetItem *item : qAsConst(openBefore))
+        QVERIFY2(item->isExpanded(), qPrintable(item->text(0)));
+    QVERIFY(!itemAt(tree, "Devices/Sensors/Appended"));
+    dialog.treeWidgetUpdate();
+    QVERIFY(itemAt(tree, "Devices/Sensors/Appended"));
 }
 
 void TestSetupAddDeviceDialog::render()

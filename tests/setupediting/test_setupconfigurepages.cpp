@@ -321,6 +321,9 @@ void TestSetupConfigurePages::refusedPutReportedOnce()
     QTest::qWait(200);
     QCOMPARE(f.prompts.shown().size(), 1);
     QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Change not saved"));
+    // The plant as the tree names it, not a resource and an id.
+    QCOMPARE(f.prompts.shown().first().text,
+             QStringLiteral("The service did not store the change of the plant \"Tree 1xy\"; the edit is kept here."));
     QCOMPARE(child<QLabel>(&dialog, "m_plantIdLabel")->text(), QStringLiteral("Id: 30 (not saved)"));
     // The store keeps the edit.
     QCOMPARE(f.store->setupPlants.setupPlantWithId(40)->Name, QStringLiteral("Tree 1xy"));
