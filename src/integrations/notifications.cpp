@@ -413,7 +413,7 @@ NotificationsSortFilterProxyModel::NotificationsSortFilterProxyModel(Notificatio
     // Every sort of its own starts here, a click on a header as well as an
     // invalidate(): the Source texts are made of other collections (setups,
     // devices, derived channels), whose renames the table never hears of.
-    connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, &NotificationsSortFilterProxyModel::dropSortRanks);
+    connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, &NotificationsSortFilterProxyModel::checkSortRanks);
 }
 
 void NotificationsSortFilterProxyModel::setSourceModel(QAbstractItemModel *model)
@@ -442,6 +442,14 @@ void NotificationsSortFilterProxyModel::dropSortRanks()
     m_sortRanks.clear();
 }
 
+void NotificationsSortFilterProxyModel::checkSortRanks()
+{
+    // Kept, but read the texts again at the next compare: the ranks stand
+    // while every row still shows what it showed.
+    for (Ranks &entry : m_sortRanks)
+        entry.made = false;
+}
+
 std::vector<int> const &NotificationsSortFilterProxyModel::rankRows(int column) const
 {
     if (size_t(column) >= m_sortRanks.size())
@@ -451,8 +459,8 @@ std::vector<int> const &NotificationsSortFilterProxyModel::rankRows(int column) 
     QAbstractItemModel const *model = sourceModel();
     const int rows = model ? model->rowCount() : 0;
     std::vector<int> &ranks = entry.ranks;
-    ranks.assign(size_t(rows), 0);
     if (column == 0) {
+        ranks.assign(size_t(rows), 0);
         for (int row = 0; row < rows; ++row)
             ranks[size_t(row)] = model->index(row, 0).data(Qt::DisplayRole).toInt();
         return ranks;
@@ -470,6 +478,11 @@ std::vector<int> const &NotificationsSortFilterProxyModel::rankRows(int column) 
         }
         textOfRow[size_t(row)] = found.value();
     }
+    if (ranks.size() == size_t(rows) && entry.texts == texts && entry.textOfRow == textOfRow)
+        return ranks;
+    entry.texts = texts;
+    entry.textOfRow = textOfRow;
+    ranks.assign(size_t(rows), 0);
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(texts.size()));
     for (QString const &text : qAsConst(texts))

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSet>
 #include <QSortFilterProxyModel>
+#include <QStringList>
 
 #include <vector>
 
@@ -87,12 +88,15 @@ public:
 
 protected:
     // Texts compare as the locale collates them. Each column's rows are
-    // ranked once, at the first compare of a sort or after a change of the
-    // table, so the n log n compares of a sort are two integer look-ups each.
+    // ranked at the first compare after a change of the table, so the
+    // n log n compares of a sort are two integer look-ups each. Every sort
+    // reads the texts again, since renames elsewhere change them unseen,
+    // and ranks them again only when one differs.
     bool lessThan(QModelIndex const &left, QModelIndex const &right) const override;
 
 private:
     void dropSortRanks();
+    void checkSortRanks();
     // Ranks the rows of the column: equal ranks for texts that collate equal.
     std::vector<int> const &rankRows(int column) const;
 
@@ -100,6 +104,9 @@ private:
     {
         bool made = false;
         std::vector<int> ranks;
+        // What the ranks were made of: the distinct texts and each row's.
+        QStringList texts;
+        std::vector<int> textOfRow;
     };
 
     QCollator m_collator;
