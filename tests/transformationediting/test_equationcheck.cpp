@@ -265,16 +265,18 @@ void TestEquationCheck::errorBesideVerdict()
     QString statusWhileOpen;
     QString unitWhileOpen;
     prompts.answer(QMessageBox::Ok);
-    Prompt::setAnswerer([&](Prompt::Shown const &shown) {
+    QString textShown;
+    Prompt::setAnswerer([&](Prompt::Shown const &shown) -> int {
         okWhileOpen = e.ok()->isEnabled();
         statusWhileOpen = e.status();
         unitWhileOpen = e.unit();
-        QCOMPARE(shown.text, QStringLiteral("Slow down\n(@ /Validator)"));
+        textShown = shown.text;
         return int(QMessageBox::Ok);
     });
     e.open();
     QVERIFY(e.waitChecks(1));
     Prompt::setAnswerer({});
+    QCOMPARE(textShown, QStringLiteral("Slow down\n(@ /Validator)"));
     QVERIFY(!okWhileOpen);
     QCOMPARE(statusWhileOpen, QStringLiteral("Validating equation"));
     QCOMPARE(unitWhileOpen, QString());
