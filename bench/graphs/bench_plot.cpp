@@ -95,17 +95,23 @@ struct Fixture
     double last = 0.0;
 };
 
+// One curve thinned for the whole view, a new range each time; at 10^6 and
+// 10^7 samples the cost follows the buckets drawn, not the samples.
 void BM_FilterFullView(benchmark::State &state)
 {
-    Series const s = makeSeries(1000000, 1);
+    Series const s = makeSeries(int(state.range(0)), 1);
     PlotData data(s.x, s.y, 0.5);
+    bool shifted = false;
     for (auto _ : state) {
-        data.filter(s.x.first(), s.x.last(), PlotWidth);
+        shifted = !shifted;
+        double const offset = shifted ? 60.0 : 0.0;
+        data.filter(s.x.first() + offset, s.x.last() + offset, PlotWidth);
         benchmark::DoNotOptimize(data.xData().constData());
     }
     state.counters["points"] = data.xData().size();
+    state.counters["summary_pct"] = 100.0 * double(data.summaryBytes()) / (double(state.range(0)) * 16.0);
 }
-BENCHMARK(BM_FilterFullView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterFullView)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 void BM_FilterOnePercentZoom(benchmark::State &state)
 {
@@ -142,6 +148,8 @@ void BM_FilterTenCurvesNewRange(benchmark::State &state)
         }
     }
     state.counters["points"] = double(stores.front()->xData().size()) * Curves;
+    // The block summaries beside the samples' own 16 bytes each.
+    state.counters["summary_pct"] = 100.0 * double(stores.front()->summaryBytes()) / (1000000.0 * 16.0);
 }
 BENCHMARK(BM_FilterTenCurvesNewRange)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 PlotData::PlotData(QVector<double> x, QVector<double> y, double pixelsPerBucket)
     : m_xDataUnfiltered(x)
     , m_yDataUnfiltered(y)
@@ -93,8 +97,8 @@ void PlotData::filter(double lower, double upper, double width)
         return;
     }
 
-    if (per >= 2 * BlockSize && m_blocks.isEmpty())
-        buildBlocks();
+    if (per >= 2 * BlockSize && m_levels.isEmpty())
+        buildLevels();
 
     // The samples after the last full bucket form a short bucket of their
     // own, so the newest samples are drawn too.
@@ -161,8 +165,31 @@ void PlotData::takeSamples(Extremes &e, int from, int to) const
     }
 }
 
+// The blocks' extremes lie far apart in memory: a mispredicted branch on
+// their values would discard the reads already under way, so the choice is
+// made with masks.
 void PlotData::takeExtremes(Extremes &e, Extremes const *block, int count)
 {
+#if defined(__SSE2__)
+    __m128d low = _mm_load_sd(&e.low);
+    __m128d high = _mm_load_sd(&e.high);
+    __m128d xLow = _mm_load_sd(&e.xLow);
+    __m128d xHigh = _mm_load_sd(&e.xHigh);
+    for (Extremes const *end = block + count; block != end; ++block) {
+        __m128d const blockLow = _mm_load_sd(&block->low);
+        __m128d const blockHigh = _mm_load_sd(&block->high);
+        __m128d const lower = _mm_cmplt_sd(blockLow, low);
+        __m128d const higher = _mm_cmpgt_sd(blockHigh, high);
+        low = _mm_or_pd(_mm_and_pd(lower, blockLow), _mm_andnot_pd(lower, low));
+        xLow = _mm_or_pd(_mm_and_pd(lower, _mm_load_sd(&block->xLow)), _mm_andnot_pd(lower, xLow));
+        high = _mm_or_pd(_mm_and_pd(higher, blockHigh), _mm_andnot_pd(higher, high));
+        xHigh = _mm_or_pd(_mm_and_pd(higher, _mm_load_sd(&block->xHigh)), _mm_andnot_pd(higher, xHigh));
+    }
+    _mm_store_sd(&e.low, low);
+    _mm_store_sd(&e.high, high);
+    _mm_store_sd(&e.xLow, xLow);
+    _mm_store_sd(&e.xHigh, xHigh);
+#else
     double low = e.low;
     double high = e.high;
     double xLow = e.xLow;
@@ -179,6 +206,7 @@ void PlotData::takeExtremes(Extremes &e, Extremes const *block, int count)
     e.high = high;
     e.xLow = xLow;
     e.xHigh = xHigh;
+#endif
 }
 
 bool PlotData::finish(Extremes &e)
@@ -198,14 +226,61 @@ bool PlotData::finish(Extremes &e)
     return true;
 }
 
-void PlotData::buildBlocks()
+void PlotData::buildLevels()
 {
     int const n = qMin(m_xDataUnfiltered.size(), m_yDataUnfiltered.size());
-    m_blocks.resize(n / BlockSize);
-    for (int b = 0; b < m_blocks.size(); ++b) {
-        Extremes e;
-        takeSamples(e, b * BlockSize, (b + 1) * BlockSize);
-        m_blocks[b] = e;
+    QVector<Extremes> blocks(n / BlockSize);
+    for (int b = 0; b < blocks.size(); ++b)
+        takeSamples(blocks[b], b * BlockSize, (b + 1) * BlockSize);
+    m_levels.append(blocks);
+    while (m_levels.last().size() >= 2 * LevelFactor) {
+        QVector<Extremes> const &below = m_levels.last();
+        QVector<Extremes> above(below.size() / LevelFactor);
+        for (int b = 0; b < above.size(); ++b)
+            takeExtremes(above[b], below.constData() + b * LevelFactor, LevelFactor);
+        m_levels.append(above);
+    }
+}
+
+qint64 PlotData::summaryBytes() const
+{
+    qint64 bytes = 0;
+    for (QVector<Extremes> const &level : m_levels)
+        bytes += qint64(level.size()) * qint64(sizeof(Extremes));
+    return bytes;
+}
+
+// Blocks are taken in x order, so that the strict comparisons keep the first
+// of equal extremes as a scan of the samples would: the blocks left of the
+// coarsest aligned run going up the levels, that run, then the blocks right
+// of it going down.
+void PlotData::takeBlocks(Extremes &e, int first, int last) const
+{
+    struct Run
+    {
+        int level, first, last;
+    };
+    Run right[32];
+    int rights = 0;
+    int level = 0;
+    while (first < last) {
+        QVector<Extremes> const &blocks = m_levels.at(level);
+        bool const top = level + 1 >= m_levels.size();
+        int const up = (first + LevelFactor - 1) / LevelFactor * LevelFactor;
+        int const down = last / LevelFactor * LevelFactor;
+        if (top || up >= down) {
+            takeExtremes(e, blocks.constData() + first, last - first);
+            break;
+        }
+        takeExtremes(e, blocks.constData() + first, up - first);
+        right[rights++] = Run{level, down, last};
+        first = up / LevelFactor;
+        last = down / LevelFactor;
+        ++level;
+    }
+    while (rights > 0) {
+        Run const &run = right[--rights];
+        takeExtremes(e, m_levels.at(run.level).constData() + run.first, run.last - run.first);
     }
 }
 
@@ -218,7 +293,7 @@ int PlotData::writeBucket(int from, int to, double *outX, double *outY) const
         int const first = (from + BlockSize - 1) / BlockSize;
         int const last = to / BlockSize;
         takeSamples(e, from, first * BlockSize);
-        takeExtremes(e, m_blocks.constData() + first, last - first);
+        takeBlocks(e, first, last);
         takeSamples(e, last * BlockSize, to);
     }
     if (!finish(e))

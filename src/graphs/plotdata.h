@@ -33,6 +33,9 @@ public:
     double pixelsPerBucket() const { return m_pixelsPerBucket; }
 
     void filter(double lower, double upper, double width);
+    // Bytes held by the block summaries of the series (none before a filter
+    // that needs them), to weigh them against the samples' own.
+    qint64 summaryBytes() const;
     double yValueAt(double x);
 
     QVector<double> m_xDataUnfiltered;
@@ -55,7 +58,12 @@ private:
         double xLow = 0.0;
         double xHigh = 0.0;
     };
+    // Level 0 sums up blocks of BlockSize samples, each level above it
+    // LevelFactor blocks of the level below: 32 bytes per 32 samples and a
+    // third of that again for the levels above, under a tenth of the 16
+    // bytes per sample of the series.
     static int const BlockSize = 32;
+    static int const LevelFactor = 4;
 
     // Rewriting a drawn vector keeps its storage unless others hold it too.
     static void empty(QVector<double> &v);
@@ -63,15 +71,19 @@ private:
     // Writes the bucket's points at out (two at most); returns their number.
     int writeBucket(int from, int to, double *outX, double *outY) const;
     void takeSamples(Extremes &e, int from, int to) const;
+    // Level-0 blocks first..last-1, through the coarsest blocks that fit.
+    void takeBlocks(Extremes &e, int first, int last) const;
     static void takeExtremes(Extremes &e, Extremes const *block, int count);
     // False for a run without numbers; otherwise fills a side no sample beat.
     static bool finish(Extremes &e);
-    void buildBlocks();
+    void buildLevels();
 
-    // Extremes of each block of BlockSize samples, built by the first filter
-    // that needs them, so that zooming, scrolling and resizing a long series
-    // need not rescan every sample.
-    QVector<Extremes> m_blocks;
+    // The extremes of each level's blocks, built by the first filter that
+    // needs them, so that thinning a range reads a few blocks per bucket
+    // edge instead of every sample or every block in between: zooming,
+    // scrolling and resizing a long series cost in proportion to the
+    // buckets drawn.
+    QVector<QVector<Extremes>> m_levels;
 
     // The unfiltered series never changes, and Qwt asks for the bounding
     // rectangle on every replot of an auto-scaled plot.

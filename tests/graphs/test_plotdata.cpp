@@ -44,6 +44,73 @@ Doubles plainScan(Doubles const &y, int from, int to, int per)
     return expected;
 }
 
+// The whole thinning by its rule, reading every sample: the cut with one
+// neighbour each side, buckets of per samples and a short one of what is
+// left, and in each the first lowest and first highest number, in x order
+// (where both lie at one x, the highest first); a bucket that holds only
+// +inf or only -inf draws that sample twice, one without numbers nothing.
+void thinnedByScan(Doubles const &x, Doubles const &y, double lower, double upper, double width,
+                   double pixelsPerBucket, Doubles *outX, Doubles *outY)
+{
+    outX->clear();
+    outY->clear();
+    int const n = x.size();
+    int from = 0;
+    while (from < n && x[from] < lower)
+        ++from;
+    int to = from;
+    if (from < n) {
+        while (to < n && x[to] <= upper)
+            ++to;
+        if (to < n)
+            ++to;
+        if (from > 0)
+            --from;
+    }
+    int const m = to - from;
+    double const buckets = width / pixelsPerBucket;
+    if (!(buckets > 0.0) || m <= 0)
+        return;
+    int const per = int(qMin(double(m), std::floor(m / buckets)));
+    if (per <= 0) {
+        *outX = x.mid(from, m);
+        *outY = y.mid(from, m);
+        return;
+    }
+    for (int start = from; start < to; start += per) {
+        int const end = qMin(start + per, to);
+        int lowest = -1, highest = -1;
+        for (int i = start; i < end; ++i) {
+            if (y[i] < (lowest < 0 ? infinity : y[lowest]))
+                lowest = i;
+            if (y[i] > (highest < 0 ? -infinity : y[highest]))
+                highest = i;
+        }
+        if (lowest < 0 && highest < 0)
+            continue;
+        if (lowest < 0)
+            lowest = highest;
+        if (highest < 0)
+            highest = lowest;
+        int const first = x[highest] > x[lowest] ? lowest : highest;
+        int const second = first == lowest ? highest : lowest;
+        *outX << x[first] << x[second];
+        *outY << y[first] << y[second];
+    }
+}
+
+// Equal element by element, NaN matching NaN: a cut drawn unchanged keeps
+// its gaps.
+bool identical(Doubles const &a, Doubles const &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i]))))
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestPlotData : public QObject
@@ -60,6 +127,9 @@ private slots:
     void longBucketsMatchAPlainScan();
     void longBucketsWithRepeatedTimes();
     void longBucketsWithInfinities();
+    void summaryMatchesAScanOfEverySample_data();
+    void summaryMatchesAScanOfEverySample();
+    void summaryTakesUnderATenthOfTheSamples();
     void zeroBucketWidthLeavesDataAlone();
     void heldVectorsKeepTheirValues();
     void yValueAt_data();
@@ -367,6 +437,127 @@ void TestPlotData::longBucketsWithInfinities()
         QCOMPARE(data.xData(), expectedX);
         for (int i = 0; i < expectedX.size(); ++i)
             QCOMPARE(data.yData().at(i), y[int(expectedX[i])]);
+    }
+}
+
+void TestPlotData::summaryMatchesAScanOfEverySample_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("samples");
+    QTest::newRow("random walk") << "walk" << 300000;
+    QTest::newRow("few levels, ties everywhere") << "ties" << 70000;
+    QTest::newRow("gaps of NaN, single and long") << "gaps" << 200000;
+    QTest::newRow("infinities and NaN") << "infinities" << 120000;
+    QTest::newRow("repeated times") << "times" << 150000;
+    QTest::newRow("a block short of a level") << "walk" << 32 * 4 * 4 - 1;
+}
+
+// Thinning reads block summaries of several coarseness; over random views
+// and widths (buckets from one sample to thousands, edges anywhere in a
+// block) it must draw exactly what a scan of every sample gives.
+void TestPlotData::summaryMatchesAScanOfEverySample()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, samples);
+    QRandomGenerator random(quint32(qHash(kind) ^ uint(samples)));
+    int const n = samples;
+    Doubles x(n), y(n);
+    double walk = 0.0;
+    for (int i = 0; i < n; ++i) {
+        x[i] = kind == QLatin1String("times") ? std::floor(i / 3.0) : 1000.0 + i * 60.0;
+        walk += random.generateDouble() - 0.5;
+        y[i] = walk;
+        if (kind == QLatin1String("ties"))
+            y[i] = double(random.bounded(4));
+        if (kind == QLatin1String("gaps") && random.bounded(50) == 0)
+            y[i] = notANumber;
+        if (kind == QLatin1String("infinities")) {
+            int const r = random.bounded(300);
+            y[i] = r == 0 ? infinity : r == 1 ? -infinity : r == 2 ? notANumber : y[i];
+        }
+    }
+    if (kind == QLatin1String("gaps")) {
+        for (int i = 1000; i < 9000; ++i)
+            y[i] = notANumber;
+        for (int i = n - 5000; i < n; ++i)
+            y[i] = notANumber;
+    }
+    if (kind == QLatin1String("infinities")) {
+        for (int i = 20000; i < 26000; ++i)
+            y[i] = infinity;
+        for (int i = 40000; i < 41000; ++i)
+            y[i] = -infinity;
+    }
+
+    PlotData data(x, y, 0.5);
+    Doubles expectedX, expectedY;
+    auto check = [&](double lower, double upper, double width) {
+        data.filter(lower, upper, width);
+        thinnedByScan(x, y, lower, upper, width, 0.5, &expectedX, &expectedY);
+        QVERIFY2(identical(data.xData(), expectedX) && identical(data.yData(), expectedY),
+                 qPrintable(QStringLiteral("view %1..%2, width %3, %4 points drawn, %5 by the scan")
+                                .arg(lower, 0, 'g', 17).arg(upper, 0, 'g', 17).arg(width)
+                                .arg(data.xData().size()).arg(expectedX.size())));
+    };
+    double const first = x.first();
+    double const last = x.last();
+    // The whole series, and one sample of view more or less, at the widths
+    // of a plot.
+    for (double width : {1200.0, 1199.0, 600.0, 37.0, 1.0})
+        for (double shift : {0.0, 60.0, -60.0, 30.0})
+            check(first + shift, last + shift, width);
+    // Random views: some a few samples wide, most wide enough for long
+    // buckets; widths from a single sample per bucket to a few buckets.
+    for (int round = 0; round < 300; ++round) {
+        double const span = (last - first) * (round % 3 == 0 ? random.generateDouble() * 0.01 : random.generateDouble());
+        double const lower = first - 100.0 + random.generateDouble() * (last - first - span + 200.0);
+        double const width = round % 5 == 0 ? 1.0 + random.bounded(8) : 1.0 + random.bounded(3000);
+        check(lower, lower + span, width);
+    }
+    // Views whose cut begins or ends at a block's edge and a sample beside it.
+    for (int edge : {31, 32, 33, 127, 128, 129, 511, 512, 2047, 2048, 2049}) {
+        if (edge + 2 >= n)
+            continue;
+        check(x[edge], last, 1.0 + random.bounded(100));
+        check(first, x[n - edge], 1.0 + random.bounded(100));
+        check(x[edge], x[n - edge], 3.0);
+    }
+    // Buckets of one, two and a block's number of samples.
+    int const m = n;
+    for (double per : {1.0, 2.0, 31.0, 32.0, 63.0, 64.0, 65.0, 128.0, 129.0})
+        check(first, last, 0.5 * m / per);
+
+    // A chunk merged after the end: the page's new store over the longer
+    // series thins as the scan does, and so does the old one still.
+    Doubles longerX = x, longerY = y;
+    for (int i = 0; i < 5000; ++i) {
+        longerX << (kind == QLatin1String("times") ? x.last() + 1 + i / 3 : x.last() + 60.0 * (i + 1));
+        longerY << double(random.bounded(100)) - 50.0;
+    }
+    PlotData longer(longerX, longerY, 0.5);
+    for (int round = 0; round < 40; ++round) {
+        double const lower = first + random.generateDouble() * (longerX.last() - first);
+        double const width = 1.0 + random.bounded(1500);
+        longer.filter(lower, longerX.last(), width);
+        thinnedByScan(longerX, longerY, lower, longerX.last(), width, 0.5, &expectedX, &expectedY);
+        QVERIFY(identical(longer.xData(), expectedX));
+        QVERIFY(identical(longer.yData(), expectedY));
+    }
+    check(first, last, 1200.0);
+}
+
+// The summaries of a long series stay small beside its samples.
+void TestPlotData::summaryTakesUnderATenthOfTheSamples()
+{
+    for (int n : {1000000, 1000000 + 32 * 4 * 4 * 4 - 1, 70000}) {
+        Doubles const x = range(0, n);
+        PlotData data(x, x, 0.5);
+        QCOMPARE(data.summaryBytes(), qint64(0));
+        data.filter(0.0, n - 1.0, 100.0);
+        qint64 const samples = qint64(n) * 2 * qint64(sizeof(double));
+        QVERIFY2(data.summaryBytes() > 0, "the thinning of long buckets builds its summaries");
+        QVERIFY2(data.summaryBytes() * 10 < samples,
+                 qPrintable(QStringLiteral("%1 bytes of summaries for %2 of samples").arg(data.summaryBytes()).arg(samples)));
     }
 }
 
