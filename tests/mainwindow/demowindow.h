@@ -11,6 +11,21 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// The demo user's log-in as the settings store remembers it, so that a main
+// window made next logs in at once.
+inline void rememberLogIn(ClientConfig const &config)
+{
+    QSettings settings;
+    Authentication cipher(config);
+    cipher.setPassword(DemoOrganisation::defaultLogIn().password);
+    settings.setValue(QStringLiteral("Authentication/Email"), DemoOrganisation::defaultLogIn().email);
+    settings.setValue(QStringLiteral("Authentication/Username"), DemoOrganisation::defaultLogIn().username);
+    settings.setValue(QStringLiteral("Authentication/Password"), cipher.encryptedPassword);
+    settings.setValue(QStringLiteral("Authentication/OrganisationFullName"), QStringLiteral("Demo Growers"));
+    settings.setValue(QStringLiteral("Authentication/OrganisationShortName"), QStringLiteral("demo"));
+    settings.sync();
+}
+
 // A main window logged in to the demo organisation with its remembered
 // account, the setup loaded. The settings store must already point into a
 // test folder (XDG_CONFIG_HOME set before the application starts).
@@ -33,17 +48,9 @@ struct DemoWindow
             return false;
         // What the test put into the settings store stays; a remembered
         // log-in is added on top.
-        QSettings settings;
-        if (remembered) {
-            Authentication cipher(config);
-            cipher.setPassword(DemoOrganisation::defaultLogIn().password);
-            settings.setValue(QStringLiteral("Authentication/Email"), DemoOrganisation::defaultLogIn().email);
-            settings.setValue(QStringLiteral("Authentication/Username"), DemoOrganisation::defaultLogIn().username);
-            settings.setValue(QStringLiteral("Authentication/Password"), cipher.encryptedPassword);
-            settings.setValue(QStringLiteral("Authentication/OrganisationFullName"), QStringLiteral("Demo Growers"));
-            settings.setValue(QStringLiteral("Authentication/OrganisationShortName"), QStringLiteral("demo"));
-        }
-        settings.sync();
+        if (remembered)
+            rememberLogIn(config);
+        QSettings().sync();
         window = std::make_unique<MainWindow>(config);
         access = std::make_unique<MainWindowTestAccess>(*window);
         if (!remembered)

@@ -103,6 +103,7 @@ public:
     int attemptsOfFirst() { return first() ? first()->attempts : -1; }
     bool firstInFlight() { return first() && first()->inFlight; }
     void pump() { w.requestTimerTimeout(); }
+    QNetworkAccessManager *networkAccessManager() { return w.m_networkAccessManager; }
     int &requestTransferTimeout() { return w.m_requestTransferTimeout; }
     void queueClear() { w.requestQueueClear(); }
 

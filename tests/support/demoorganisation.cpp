@@ -1542,15 +1542,25 @@ double modelValueAt(int setupModelId, QString const &quantityType, int quantityI
     return qQNaN();
 }
 
+// The slots outside the gaps, as seconds since the epoch: a local date-time
+// per slot would cost a zone lookup per step, most of a year's reply.
+static QVector<qint64> slotsOutsideGaps(int deviceId, QDateTime const &from, QDateTime const &till, QDateTime const &now)
+{
+    QVector<qint64> result;
+    qint64 const first = qMax(firstSlotAtOrAfter(from), firstSlotAtOrAfter(now.addDays(-365))).toSecsSinceEpoch();
+    qint64 const last = qMin(till, now).toSecsSinceEpoch();
+    for (qint64 secs = first; secs <= last; secs += stepSeconds) {
+        if (!inGap(deviceId, QDateTime::fromSecsSinceEpoch(secs, Qt::UTC)))
+            result.append(secs);
+    }
+    return result;
+}
+
 QVector<Sample> samples(int deviceId, int channelId, QDateTime const &from, QDateTime const &till, QDateTime const &now)
 {
     QVector<Sample> result;
-    QDateTime const first = qMax(firstSlotAtOrAfter(from), firstSlotAtOrAfter(now.addDays(-365)));
-    QDateTime const last = qMin(till, now);
-    for (QDateTime dt = first; dt <= last; dt = dt.addSecs(stepSeconds)) {
-        if (!inGap(deviceId, dt))
-            result.append({dt.toLocalTime(), valueAt(deviceId, channelId, dt)});
-    }
+    for (qint64 secs : slotsOutsideGaps(deviceId, from, till, now))
+        result.append({QDateTime::fromSecsSinceEpoch(secs), valueAt(deviceId, channelId, secs)});
     return result;
 }
 
@@ -1600,14 +1610,14 @@ void install(FakeService &service, LogIn const &logIn, Clock clock)
         QDateTime till;
         queryRange(r, now, &from, &till);
         QList<int> const channels = channelsOfType(d->typeId);
-        QVector<Sample> const stamps = samples(id, channels.value(0), from, till, now);
+        QVector<qint64> const stamps = slotsOutsideGaps(id, from, till, now);
         int const step = thinning(r, stamps.size());
         QByteArray xml = "<DeviceMeasurements Id=\"" + QByteArray::number(id) + "\">";
         for (int k = 0; k < stamps.size(); k += step) {
-            QDateTime const &dt = stamps.at(k).dateTime;
+            QDateTime const dt = QDateTime::fromSecsSinceEpoch(stamps.at(k));
             xml += "<DeviceMeasurement DateTime=\"" + stamp(dt).toUtf8() + "\">";
             for (int c : channels)
-                xml += "<DeviceChannelValue Id=\"" + QByteArray::number(c) + "\" Value=\"" + n(valueAt(id, c, dt)).toUtf8()
+                xml += "<DeviceChannelValue Id=\"" + QByteArray::number(c) + "\" Value=\"" + n(valueAt(id, c, stamps.at(k))).toUtf8()
                     + "\"></DeviceChannelValue>";
             xml += "</DeviceMeasurement>";
         }
@@ -1628,15 +1638,15 @@ void install(FakeService &service, LogIn const &logIn, Clock clock)
         QDateTime from;
         QDateTime till;
         queryRange(r, now, &from, &till);
-        QVector<Sample> const stamps = samples(t->deviceId, t->inputChannelId, from, till, now);
+        QVector<qint64> const stamps = slotsOutsideGaps(t->deviceId, from, till, now);
         int const step = thinning(r, stamps.size());
         QByteArray xml = "<DeviceTransformationChannelValues DeviceTransformationId=\"" + QByteArray::number(t->id)
             + "\" DeviceTransformationChannelId=\"" + r.queryValue(QStringLiteral("channel")).toUtf8() + "\" GetDateTime=\""
             + stamp(now).toUtf8() + "\">";
         for (int k = 0; k < stamps.size(); k += step) {
-            QDateTime const &dt = stamps.at(k).dateTime;
+            QDateTime const dt = QDateTime::fromSecsSinceEpoch(stamps.at(k));
             xml += "<DeviceTransformationChannelValue DateTime=\"" + stamp(dt).toUtf8() + "\" Value=\""
-                + n(transformationValue(*t, dt.toSecsSinceEpoch())).toUtf8() + "\"></DeviceTransformationChannelValue>";
+                + n(transformationValue(*t, stamps.at(k))).toUtf8() + "\"></DeviceTransformationChannelValue>";
         }
         xml += "</DeviceTransformationChannelValues>";
         return FakeService::ok(valuesBody(r, xml));
