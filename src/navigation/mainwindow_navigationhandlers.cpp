@@ -97,10 +97,13 @@ void MainWindow::navBarDashboardGroupItemSelected(NavBarItem *selectedItem)
             m_dashboardFrame->show();
             m_dashboardAddItemToolButton->setEnabled(true);
         }
-        // The time bar shows the main period again, not a tile's own.
-        if (DashboardItem *tile = dashboard->selectedItem())
-            tile->setSelected(false);
+        // The time bar shows the main period again, not a tile's own: the
+        // dashboard lets go of the tile, not only its look.
+        if (dashboard->selectedItem())
+            dashboard->clearSelection();
         timeControlsUpdate();
+        if (dashboardShowsLiveTile() && !m_dataLiveTimer.isActive())
+            m_dataLiveTimer.start();
         m_dashboardScrollArea->verticalScrollBar()->setValue(m_dashboardItems.object<1>(i));
         dashboard->setViewportHeight(m_dashboardScrollArea->height());
     }

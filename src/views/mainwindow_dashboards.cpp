@@ -267,11 +267,29 @@ void MainWindow::dashboardContextMenuRequest()
     m_dashboardMenu->popup(QCursor::pos());
 }
 
+// A shared dashboard is changed only by those who may write the setup, and
+// only while unlocked, as on its tool bar; false after telling why.
+bool MainWindow::dashboardMayChange(Dashboard *dashboard, QString const &title, QString const &lockedText)
+{
+    if (!dashboard || dashboard->Type != 1)
+        return dashboard != nullptr;
+    if (!m_settingsDialog || !navBarMayWriteSetup())
+        return false;
+    if (dashboard->locked()) {
+        Prompt::warning(this, title, lockedText, QMessageBox::Ok);
+        return false;
+    }
+    return true;
+}
+
 void MainWindow::dashboardRemove()
 {
     if (!m_currentDashboard || !m_navBar || !m_navBar->m_selectedItem)
         return;
     Dashboard *dashboard = m_currentDashboard;
+    if (!dashboardMayChange(dashboard, translate("Remove dashboard"),
+                            translate("The dashboard you are trying to remove is locked. Please unlock it first.")))
+        return;
     if (Prompt::question(this, translate("Remove dashboard"),
                          translate("Are you sure you want to remove the selected dashboard from the setup?"),
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -326,12 +344,9 @@ void MainWindow::dashboardRename()
     if (!m_currentDashboard || !selected)
         return;
     Dashboard *dashboard = m_currentDashboard;
-    if (dashboard->Type == 1 && dashboard->locked()) {
-        Prompt::warning(this, translate("Rename dashboard"),
-                        translate("The dashboard you are trying to rename is locked. Please unlock it first."),
-                        QMessageBox::Ok);
+    if (!dashboardMayChange(dashboard, translate("Rename dashboard"),
+                            translate("The dashboard you are trying to rename is locked. Please unlock it first.")))
         return;
-    }
     QInputDialog dialog(this);
     dialog.setWindowTitle(translate("Rename dashboard"));
     dialog.setLabelText(translate("New dashboard name"));
@@ -591,6 +606,18 @@ void MainWindow::dashboardLiveUpdateData()
     for (QList<Live> const &table : lives)
         for (Live const &live : table)
             valueSourceLiveUpdate(live.source, live.start);
+}
+
+// A time-locked tile that is live on its own keeps the live timer going
+// while the time bar's Live is off.
+bool MainWindow::dashboardShowsLiveTile() const
+{
+    if (!m_currentDashboard)
+        return false;
+    for (DashboardItem *item : m_currentDashboard->items())
+        if (item && item->TimeLocked && item->TimeLockedLive)
+            return true;
+    return false;
 }
 
 bool MainWindow::dashboardRedrawShown()

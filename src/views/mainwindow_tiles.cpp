@@ -160,15 +160,20 @@ void MainWindow::dashboardItemCreatedRead()
         graph->setDayNightTimeZone(setup->LocationTimeZone);
     }
     dashboardGraphConnect(graph);
-    if (m_currentDashboard)
-        m_currentDashboard->insertItem(graph, m_currentDashboard->rowCount(), -1);
+    // The dashboard the tile was made for: the user may have opened another
+    // one while the request was under way.
+    Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(graph->DashboardId);
+    if (!dashboard)
+        return;
+    if (!dashboard->itemRow(graph))
+        dashboard->insertItem(graph, dashboard->rowCount(), -1);
+    dashboardMarkModified(dashboard);
+    if (dashboard != m_currentDashboard)
+        return;
     graph->select();
-    if (m_currentDashboard) {
-        dashboardMarkModified(m_currentDashboard);
-        m_currentDashboard->setViewportHeight(m_dashboardScrollArea->height());
-        // After the parse, once the new row has its size.
-        QTimer::singleShot(0, this, &MainWindow::dashboardScrollToBottom);
-    }
+    dashboard->setViewportHeight(m_dashboardScrollArea->height());
+    // After the parse, once the new row has its size.
+    QTimer::singleShot(0, this, &MainWindow::dashboardScrollToBottom);
 }
 
 void MainWindow::dashboardScrollToBottom()
@@ -181,20 +186,35 @@ void MainWindow::dashboardItemDeletedRead(QXmlStreamAttributes const &attributes
 {
     int const id = attributes.value(QLatin1String("Id")).toInt();
     DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItemWithId(id);
-    if (!item || !m_currentDashboard)
+    if (!item)
+        return;
+    // The tile leaves the dashboard that holds it, shown or not, and that
+    // one is saved without its row.
+    Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(item->DashboardId);
+    if (!dashboard || !dashboard->itemRow(item)) {
+        dashboard = nullptr;
+        for (int i = 0; i < m_settingsDialog->dashboards.count() && !dashboard; ++i) {
+            Dashboard *candidate = m_settingsDialog->dashboards.dashboard(i);
+            if (candidate && candidate->itemRow(item))
+                dashboard = candidate;
+        }
+    }
+    if (!dashboard)
         return;
     if (m_dashboardItemGraphSettingsDialog->graph() == item) {
         m_dashboardItemGraphSettingsDialog->setGraph(nullptr);
         m_dashboardItemGraphSettingsDialog->hide();
     }
-    m_currentDashboard->takeItem(item);
+    dashboard->takeItem(item);
     m_settingsDialog->dashboardItems.remove(id);
     // Nothing is left to save of it.
     m_dashboardItemsModified.removeAll(id);
     m_dashboardItemsRefused.remove(id);
+    dashboardMarkModified(dashboard);
+    if (dashboard != m_currentDashboard)
+        return;
     dashboardToolBarClear();
-    dashboardMarkModified(m_currentDashboard);
-    m_currentDashboard->setViewportHeight(m_dashboardScrollArea->height());
+    dashboard->setViewportHeight(m_dashboardScrollArea->height());
 }
 
 void MainWindow::dashboardHeightPercentageChanged(int percentage)

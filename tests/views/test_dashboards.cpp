@@ -40,6 +40,7 @@ private slots:
     void addedTile();
     void removedTile_data();
     void removedTile();
+    void tileRepliesGoToTheirOwnDashboard();
     void selectionShowsTheTile();
     void heightBelongsToTheRow();
     void timeLockTakesTheTimeBar();
@@ -350,6 +351,40 @@ void TestDashboards::removedTile()
     QCOMPARE(a().dashboardsModified(), QList<int>{501});
     QVERIFY(!a().ui().m_dashboardRemoveItemToolButton->isEnabled());
     QVERIFY(!a().ui().m_dashboardTitleLineEdit->isVisibleTo(a().ui().m_dashboardFrame));
+}
+
+// The user opened another dashboard while the add and the remove were under
+// way: each reply changes the dashboard it names, which is saved.
+void TestDashboards::tileRepliesGoToTheirOwnDashboard()
+{
+    Dashboard *greenhouse = store()->dashboards.dashboardWithId(501);
+    Dashboard *other = store()->dashboards.add(910);
+    other->SetupId = 1;
+    other->Type = 0;
+    other->Name = QStringLiteral("Other bay");
+    show(other);
+    int const rows = greenhouse->rowCount();
+    a().dashboardsModified().clear();
+    QVERIFY(a().read("<QuorvaneReply><DashboardItemsPost><DashboardItemGraph Id=\"650\" DashboardId=\"501\" Title=\"New tile\">"
+                     "</DashboardItemGraph></DashboardItemsPost></QuorvaneReply>"));
+    DashboardItem *added = store()->dashboardItems.dashboardItemWithId(650);
+    QVERIFY(added);
+    QCOMPARE(greenhouse->rowCount(), rows + 1);
+    QVERIFY(greenhouse->items().contains(added));
+    QCOMPARE(other->rowCount(), 0);
+    QVERIFY(!other->selectedItem());
+    QCOMPARE(a().dashboardsModified(), QList<int>{501});
+
+    // 601 has a row of its own in 501: the row goes, and 501 is marked.
+    a().dashboardsModified().clear();
+    QVERIFY(a().read("<QuorvaneReply><DashboardItemsDelete><DashboardItem Id=\"601\"></DashboardItem></DashboardItemsDelete>"
+                     "</QuorvaneReply>"));
+    QVERIFY(!store()->dashboardItems.dashboardItemWithId(601));
+    QCOMPARE(greenhouse->rowCount(), rows);
+    for (int i = 0; i < greenhouse->rowCount(); ++i)
+        QVERIFY(!greenhouse->row(i)->items().isEmpty());
+    QCOMPARE(a().dashboardsModified(), QList<int>{501});
+    QCOMPARE(other->rowCount(), 0);
 }
 
 void TestDashboards::selectionShowsTheTile()

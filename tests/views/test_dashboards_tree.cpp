@@ -32,6 +32,12 @@ private slots:
     void renameLockedShared();
     void removeDashboard();
     void removedOutsideTheTree();
+    void sharedNeedsRightsAndUnlock_data();
+    void sharedNeedsRightsAndUnlock();
+    void reopenLetsGoOfTheSelectedTile();
+    void tileLiveOnItsOwnKeepsTicking();
+    void recalculatedSpanAsksTheDashboard();
+    void dashboardSlotsRunFirstOnATick();
     void loadsOnePerSource();
     void liveKeys();
     void dropTable_data();
@@ -262,6 +268,178 @@ void TestDashboardsTree::removedOutsideTheTree()
                      "</QuorvaneReply>"));
     QCOMPARE(a().dashboardTreeItems().size(), items);
     QVERIFY(store()->dashboards.dashboardWithId(501));
+}
+
+void TestDashboardsTree::sharedNeedsRightsAndUnlock_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("rights");
+    QTest::addColumn<QString>("warning");  // empty: no box
+    QTest::newRow("remove locked") << true << true << true
+                                   << "The dashboard you are trying to remove is locked. Please unlock it first.";
+    QTest::newRow("remove without rights") << true << false << false << "";
+    QTest::newRow("rename without rights") << false << false << false << "";
+}
+
+// A shared dashboard's context menu acts as its tool bar does: only for those
+// who may write the setup, and only while unlocked.
+void TestDashboardsTree::sharedNeedsRightsAndUnlock()
+{
+    QFETCH(bool, remove);
+    QFETCH(bool, locked);
+    QFETCH(bool, rights);
+    QFETCH(QString, warning);
+    Dashboard *dashboard = open(QStringLiteral("Greenhouse"));
+    QVERIFY(dashboard);
+    dashboard->Type = 1;
+    dashboard->setLocked(locked);
+    if (!rights)
+        store()->permissions.clear();
+    a().dashboardsModified().clear();
+    int const shown = m_demo->script.shown().size();
+    m_demo->script.answer(QMessageBox::Yes);
+    m_demo->script.answer(QDialog::Accepted, typed(QStringLiteral("Renamed")));
+    if (remove)
+        a().dashboardRemove();
+    else
+        a().dashboardRename();
+    QList<Prompt::Shown> const boxes = m_demo->script.shown().mid(shown);
+    if (warning.isEmpty()) {
+        QVERIFY(boxes.isEmpty());
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().kind, Prompt::Kind::Warning);
+        QCOMPARE(boxes.first().title, QStringLiteral("Remove dashboard"));
+        QCOMPARE(boxes.first().text, warning);
+    }
+    QTest::qWait(200);
+    QVERIFY(service().requestsTo(QStringLiteral("^Dashboards")).isEmpty());
+    QCOMPARE(dashboard->Name, QStringLiteral("Greenhouse"));
+    QVERIFY(a().dashboardsModified().isEmpty());
+    QVERIFY(store()->dashboards.dashboardWithId(501));
+}
+
+// Leaving a dashboard with a time-locked tile selected and opening it again:
+// the tile is no longer selected, so the time bar edits the main period.
+void TestDashboardsTree::reopenLetsGoOfTheSelectedTile()
+{
+    Dashboard *dashboard = open(QStringLiteral("Greenhouse"));
+    QVERIFY(dashboard);
+    DashboardItem *tile = store()->dashboardItems.dashboardItemWithId(601);
+    QDateTime const now = a().maximum();
+    tile->TimeLocked = true;
+    tile->TimeLockedFromDateTime = now.addDays(-8);
+    tile->TimeLockedTillDateTime = now.addDays(-7);
+    tile->TimeLockedMinimumDateTime = a().minimum();
+    tile->TimeLockedMaximumDateTime = now;
+    a().from() = now.addSecs(-3600);
+    a().till() = now;
+    tile->select();
+    QCOMPARE(a().ui().m_timeControlsFromDateTimeEdit->dateTime(), now.addDays(-8));
+
+    QVERIFY(!a().deviceTreeItems().items().isEmpty());
+    a().deviceTreeItems().items().first()->setSelected(true);
+    QVERIFY(!a().currentDashboard());
+    QCOMPARE(open(QStringLiteral("Greenhouse")), dashboard);
+    QVERIFY(!dashboard->selectedItem());
+    QVERIFY(!tile->Selected);
+    QCOMPARE(a().ui().m_timeControlsFromDateTimeEdit->dateTime(), now.addSecs(-3600));
+    a().dashboardItemsModified().clear();
+    a().fromChanged(now.addSecs(-7200));
+    QCOMPARE(a().from(), now.addSecs(-7200));
+    QCOMPARE(tile->TimeLockedFromDateTime, now.addDays(-8));
+    QVERIFY(!a().dashboardItemsModified().contains(601));
+}
+
+// The time bar's Live off, one tile live on its own: every merged chunk
+// arms the live timer again, so the tile goes on following.
+void TestDashboardsTree::tileLiveOnItsOwnKeepsTicking()
+{
+    Dashboard *dashboard = open(QStringLiteral("Greenhouse"));
+    QVERIFY(dashboard);
+    DashboardItem *tile = store()->dashboardItems.dashboardItemWithId(602);
+    tile->TimeLocked = true;
+    tile->TimeLockedLive = true;
+    tile->TimeLockedFromDateTime = a().maximum().addSecs(-3600);
+    tile->TimeLockedTillDateTime = a().maximum();
+    a().live() = false;
+    for (int tick = 0; tick < 2; ++tick) {
+        a().dataLiveTimer().stop();
+        a().queueClear();
+        a().dashboardLiveUpdateData();
+        QVERIFY(a().queued() > 0);
+        QString const stamp = a().maximum().addSecs(60).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        QVERIFY(a().read("<R><DeviceMeasurements Id=\"105\"><DeviceMeasurement DateTime=\"" + stamp.toUtf8()
+                         + "\"/></DeviceMeasurements></R>"));
+        QVERIFY2(a().dataLiveTimer().isActive(), qPrintable(QString::number(tick)));
+    }
+    a().dataLiveTimer().stop();
+}
+
+// A derived channel's recalculated span is asked for again by the shown
+// dashboard that draws it.
+void TestDashboardsTree::recalculatedSpanAsksTheDashboard()
+{
+    Dashboard *dashboard = open(QStringLiteral("Greenhouse"));
+    QVERIFY(dashboard);
+    auto *tile = qobject_cast<DashboardItemGraph *>(store()->dashboardItems.dashboardItemWithId(602));
+    auto *curve = new DashboardItemGraphCurveDeviceTransformationChannel(tile->Id, -1);
+    curve->DeviceId = 101;
+    curve->DeviceTransformationId = 401;
+    curve->DeviceTransformationChannelId = 0;
+    tile->addCurve(curve);
+    a().live() = true;
+    a().queueClear();
+    QVERIFY(a().read("<R><DeviceTransformationChannelValues DeviceTransformationId=\"401\" DeviceTransformationChannelId=\"0\""
+                     " GetDateTime=\"2026-02-28 12:00:00\" UpdatedStartDateTime=\"2026-02-27 00:00:00\""
+                     " UpdatedStopDateTime=\"2026-02-28 00:00:00\"></DeviceTransformationChannelValues></R>"));
+    bool asked = false;
+    for (QString const &range : a().queuedRanges())
+        asked = asked || range.startsWith(QLatin1String("&from=")) || range.startsWith(QLatin1String("&after="));
+    QVERIFY(asked);
+    bool transformation = false;
+    for (QueuedRequest const &entry : a().transformationQueue())
+        transformation = transformation || (entry.deviceTransformation && entry.deviceTransformation->Id == 401 && entry.channelId == 0);
+    QVERIFY(transformation);
+    a().live() = false;
+    a().dataLiveTimer().stop();
+}
+
+// A tick of the live timer serves the shown dashboard before the item pages.
+void TestDashboardsTree::dashboardSlotsRunFirstOnATick()
+{
+    // A channel of a device that the dashboard does not show.
+    Device *selected = nullptr;
+    for (NavBarItem *item : a().channelTreeItems().items()) {
+        item->setSelected(true);
+        Device *device = nullptr;
+        Channel *channel = nullptr;
+        a().selectedDeviceAndChannel(&device, &channel);
+        if (device && !QList<int>{101, 102, 105, 109}.contains(device->Id)) {
+            selected = device;
+            break;
+        }
+    }
+    QVERIFY(selected);
+    // The dashboard on the page while the channel stays selected.
+    Dashboard *dashboard = store()->dashboards.dashboardWithId(501);
+    a().shownDashboard() = dashboard;
+    QDateTime const now = a().maximum();
+    a().from() = now.addSecs(-3600);
+    a().till() = now;
+    a().live() = true;
+    store()->devices.clearData();
+    a().queueClear();
+    QVERIFY(QMetaObject::invokeMethod(&a().dataLiveTimer(), "timeout"));
+    QVERIFY(a().queued() >= 2);
+    QueuedRequest *last = a().lastQueued();
+    QVERIFY(last && last->device);
+    // The channel's own live request came last.
+    QCOMPARE(last->device, selected);
+    a().live() = false;
+    a().dataLiveTimer().stop();
+    a().shownDashboard() = nullptr;
 }
 
 void TestDashboardsTree::loadsOnePerSource()
