@@ -180,8 +180,9 @@ void Plot::valueInspectorUpdate()
         if (!data)
             continue;
         double const value = data->yValueAt(x);
+        // A missing value shows nothing after the title.
         QString const title = titleCutBack(curve->title().text()) + separator
-            + QString::number(value, 'g', 6);
+            + (std::isnan(value) ? QString() : QString::number(value, 'g', 6));
         if (title != curve->title().text())
             curve->setTitle(title);
     }

@@ -76,6 +76,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QWidgetAction;
 class SettingsDialog;
+class Setup;
 class SetupDevice;
 class Model;
 class SetupModel;
@@ -225,6 +226,7 @@ private slots:
     void showUpdatesDialog(QString const &message);
 
 private:
+    Setup *setupChosen() const;
     // Time bar helpers
     DashboardItem *timeControlsLockedItem() const;
     void timeControlsMarkModified(DashboardItem *item);
@@ -347,6 +349,8 @@ private:
     SettingsDialog *m_settingsDialog = nullptr;
     int m_currentSetupId = -1;
     QMap<QString, QString> m_lastSelectedSetups;
+    // The Id of each account's remembered setup: names may repeat.
+    QMap<QString, int> m_lastSelectedSetupIds;
     QString m_deviceExportPath;
 
     // Setups chooser
@@ -376,6 +380,8 @@ private:
     QList<int> m_deviceMeasurementsChannelIds;
     QVector<QDateTime> m_deviceMeasurementsDateTimes;
     QVector<QVector<double>> m_deviceMeasurementsValues;
+    // Whether the open DeviceMeasurement has a stamp its values can pair with.
+    bool m_deviceMeasurementStamped = false;
     DeviceTransformationChannel *m_deviceTransformationChannel = nullptr;
     QVector<QDateTime> m_deviceTransformationChannelDateTimes;
     QVector<double> m_deviceTransformationChannelValues;
@@ -644,6 +650,7 @@ private:
     void valueSourceUpdate(ValueSource const &source, QDateTime from, QDateTime till, bool reload);
     void valueSourceLiveUpdate(ValueSource const &source, QDateTime from);
     void valueSourceRequest(ValueSource const &source, QString const &rangeString);
+    bool valueSourceLiveQueued(ValueSource const &source) const;
     ValueSource combinedDeviceChannelSource(CombinedDeviceChannel *combinedDeviceChannel);
 
     // Redraw of a page graph from its cache over the time bar's period.
@@ -701,6 +708,8 @@ private:
     void dashboardRename();
     void dashboardUpdate();
     bool dashboardWritable(Dashboard const *dashboard) const;
+    bool dashboardMayChange(Dashboard *dashboard, QString const &title, QString const &lockedText);
+    bool dashboardShowsLiveTile() const;
     void dashboardMarkModified(Dashboard *dashboard);
     void dashboardConnect(Dashboard *dashboard);
     void dashboardGraphConnect(DashboardItemGraph *graph);

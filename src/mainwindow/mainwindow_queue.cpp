@@ -106,7 +106,7 @@ QueuedRequest *MainWindow::requestQueueLast()
 // A live request that brought nothing: the next tick comes all the same.
 void MainWindow::requestQueueLiveLost()
 {
-    if (m_timeControlsLive)
+    if (m_timeControlsLive || dashboardShowsLiveTile())
         m_dataLiveTimer.start();
 }
 
@@ -141,6 +141,9 @@ QString MainWindow::requestUrl(QByteArray const &kind, QueuedRequest const &entr
         source = ValueSource::forOptimizerVariable(entry.setupModel, entry.optimizerVariableId);
     else
         source = ValueSource::forObjective(entry.setupModel);
+    // A target that no longer resolves (an output position gone) has no URL.
+    if (!source.isComplete())
+        return QString();
     QString const setup = QLatin1String("&setup_id=") + QString::number(m_currentSetupId);
     QString const limit = entry.limit ? QLatin1String("&limit=") + QString::number(width()) : QString();
     return m_serviceRequest.organisationUrl(source.resourcePath(), setup + source.targetParameters()
@@ -182,6 +185,14 @@ void MainWindow::requestTimerTimeout()
                 continue;
             }
             QString const url = requestUrl(kind.name, entry);
+            if (url.isEmpty()) {
+                // Nothing to ask for: the entry goes without a request.
+                m_waitCursor.release(entry.waitCursor);
+                if (entry.live)
+                    requestQueueLiveLost();
+                it = kind.map->erase(it);
+                continue;
+            }
             entry.lastSent = now;
             ++entry.attempts;
             if (QNetworkReply *reply = get(url, it.key())) {
@@ -316,7 +327,7 @@ void MainWindow::replyRead(ArrivedReply const &reply)
     m_exportReadingMerged = false;
     dashboardSaveReadStart(reply.dashboardSave);
     bool const ok = readReplyBody(reply.body, reply.logIn);
-    dashboardSaveRead(reply.dashboardSave, !ok && reply.body.contains("<Error"));
+    dashboardSaveRead(reply.dashboardSave, reply.body.contains("<Error"));
     m_exportReadingTicket = 0;
     analyticsReplyDone(reply);
     if (!ok) {
@@ -329,7 +340,7 @@ void MainWindow::replyRead(ArrivedReply const &reply)
                             reply.status >= 400 ? QLatin1String("HTTP ") + QString::number(reply.status) : QString());
     if (reply.logIn && !m_logInReplyHandled && !m_settingsDialog) {
         // Refused credentials come with an Error element, already shown.
-        if (!ok && reply.body.contains("<Error"))
+        if (reply.body.contains("<Error"))
             return;
         Prompt::critical(this, translate("Log-in failed"),
                          translate("The central service sent a reply that could not be read."));
@@ -355,42 +366,40 @@ bool MainWindow::readReplyBody(QByteArray body, bool logInReply)
     return ok;
 }
 
-QByteArray MainWindow::inflateSections(QByteArray body)
+namespace {
+// Sections inside inflated text are inflated in their turn, to this depth.
+int const maximumSectionNesting = 8;
+
+QByteArray inflated(QByteArray const &source, int depth)
 {
     static QByteArray const open = QByteArrayLiteral("<![CDATA[");
     static QByteArray const close = QByteArrayLiteral("]]>");
-    int const n = body.count(open);
-    if (n == 0)
-        return body;
+    int start = source.indexOf(open);
+    if (start < 0)
+        return source;
     // Built in one pass into a new array: replacing in place would move the
     // rest of the body once per section.
     QByteArray out;
-    out.reserve(body.size() * 4);
+    out.reserve(source.size() * 4);
     int position = 0;
-    QByteArray pending;  // inflated text that may hold sections of its own
-    int done = 0;
-    QByteArray source = std::move(body);
-    while (done < n) {
-        int const start = source.indexOf(open, position);
-        if (start < 0)
-            break;
+    // Every section is inflated once, those of the body as read and those
+    // inside inflated text alike; none uses up another's turn.
+    for (; start >= 0; start = source.indexOf(open, position)) {
         int const end = source.indexOf(close, start);
         if (end < 0)
             break;
         out.append(source.constData() + position, start - position);
         QByteArray const text = QByteArray::fromRawData(source.constData() + start + open.size(), end - start - open.size());
-        QByteArray const inflated = text.isEmpty() ? QByteArray() : qUncompress(QByteArray::fromBase64(text));
-        ++done;
-        int const after = end + close.size();
-        if (inflated.contains(open)) {
-            // Inflated text is searched again, within the same count.
-            source = inflated + source.mid(after);
-            position = 0;
-            continue;
-        }
-        out.append(inflated);
-        position = after;
+        QByteArray const section = text.isEmpty() ? QByteArray() : qUncompress(QByteArray::fromBase64(text));
+        out.append(depth < maximumSectionNesting && section.contains(open) ? inflated(section, depth + 1) : section);
+        position = end + close.size();
     }
     out.append(source.constData() + position, source.size() - position);
     return out;
+}
+}
+
+QByteArray MainWindow::inflateSections(QByteArray body)
+{
+    return inflated(body, 0);
 }

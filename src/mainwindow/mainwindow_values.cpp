@@ -30,6 +30,7 @@ double const missing = std::numeric_limits<double>::quiet_NaN();
 void MainWindow::valuesDropPending()
 {
     m_deviceMeasurementsDevice = nullptr;
+    m_deviceMeasurementStamped = false;
     m_deviceMeasurementsDateTimes.clear();
     m_deviceMeasurementsValues.clear();
     m_deviceTransformationChannel = nullptr;
@@ -52,7 +53,10 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
 {
     *handled = true;
     if (name == QLatin1String("DeviceMeasurement")) {
-        if (m_deviceMeasurementsDevice && has(attributes, "DateTime")) {
+        // A measurement without a stamp has no slot: its values are dropped,
+        // never written into the previous sample's.
+        m_deviceMeasurementStamped = m_deviceMeasurementsDevice && has(attributes, "DateTime");
+        if (m_deviceMeasurementStamped) {
             m_deviceMeasurementsDateTimes.append(XmlValue::toDateTime(value(attributes, QLatin1String("DateTime"))));
             for (QVector<double> &channel : m_deviceMeasurementsValues)
                 channel.append(missing);
@@ -60,7 +64,8 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
         return true;
     }
     if (name == QLatin1String("DeviceChannelValue")) {
-        if (!m_deviceMeasurementsDevice || m_deviceMeasurementsDateTimes.isEmpty() || !has(attributes, "Id")
+        if (!m_deviceMeasurementsDevice || !m_deviceMeasurementStamped || m_deviceMeasurementsDateTimes.isEmpty()
+            || !has(attributes, "Id")
             || !has(attributes, "Value"))
             return true;
         int const position =
@@ -104,6 +109,7 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
 
     if (name == QLatin1String("DeviceMeasurements")) {
         m_deviceMeasurementsDevice = nullptr;
+        m_deviceMeasurementStamped = false;
         if (!has(attributes, "Id"))
             return true;
         m_deviceMeasurementsDevice =
@@ -147,8 +153,10 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
         m_deviceTransformationChannelValues.clear();
         if (recalculated) {
             channel->clearData(dateOf("UpdatedStartDateTime"), dateOf("UpdatedStopDateTime"));
-            // The selected output of this kind, whichever it is, is fetched anew.
+            // The selected output of this kind, whichever it is, is fetched
+            // anew, and so is what the shown dashboard draws of it.
             deviceTransformationLiveUpdate();
+            dashboardLiveUpdateData();
         }
         return true;
     }
@@ -236,10 +244,10 @@ void MainWindow::valuesCommitMoves(QVector<QDateTime> const &dateTimes)
             }
         }
     }
-    if (m_timeControlsLive) {
+    if (m_timeControlsLive)
         timeControlsMoveToMaximum();
+    if (m_timeControlsLive || dashboardShowsLiveTile())
         m_dataLiveTimer.start();
-    }
 }
 
 bool MainWindow::valuesEnd(QString const &name)

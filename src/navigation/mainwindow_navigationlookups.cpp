@@ -12,18 +12,6 @@
 #include "settingsdialog.h"
 #include "setupmodel.h"
 
-namespace {
-
-// The chooser's text names the channel before its last " (" (the unit).
-QString channelLabel(QComboBox const *comboBox)
-{
-    QString const text = comboBox->currentText();
-    int const cut = text.lastIndexOf(QLatin1String(" ("));
-    return cut < 0 ? text : text.left(cut);
-}
-
-} // namespace
-
 void MainWindow::navBarClear()
 {
     m_navBarDashboardsGroup->clear();
@@ -202,25 +190,29 @@ void MainWindow::navBarSelectedItemDeviceAndChannel(Device **device, Channel **c
         return;
     bool const sensorNetworkPage = (m_gatewayItems.contains(s) || m_nodeItems.contains(s))
         && m_navBarSensorNetworkGroup->itemExists(s);
-    QString const label = channelLabel(sensorNetworkPage ? m_gatewayPlotChannelComboBox : m_devicePlotChannelComboBox);
+    // The chooser's entry by its position: two channels may share a name.
+    QComboBox const *comboBox = sensorNetworkPage ? m_gatewayPlotChannelComboBox : m_devicePlotChannelComboBox;
+    QList<Channel *> const &channels = sensorNetworkPage ? m_gatewayPlotChannels : m_devicePlotChannels;
+    QList<CombinedDeviceChannel *> const &combinedChannels =
+        sensorNetworkPage ? m_gatewayPlotCombinedDeviceChannels : m_devicePlotCombinedDeviceChannels;
+    int const k = comboBox->currentIndex();
     if (owner->Type == 0) {
-        if (Channel *found = store->channels.channelWithNameAndDeviceTypeId(label, owner->DeviceTypeId)) {
+        if (Channel *found = channels.value(k)) {
             *device = owner;
             *channel = found;
         }
     } else if (owner->Type == 1) {
-        for (CombinedDeviceChannel *combined : store->combinedDeviceChannels.combinedDeviceChannelsWithDevicesIdSorted(owner->Id)) {
-            if (combined->Name != label)
-                continue;
-            Device *source = store->devices.deviceWithId(combined->DeviceId);
-            if (!source)
+        CombinedDeviceChannel *combined = k >= channels.size() ? combinedChannels.value(k - channels.size()) : nullptr;
+        if (!combined || combined->ChannelType != 0)
+            return;
+        Device *source = store->devices.deviceWithId(combined->DeviceId);
+        if (!source)
+            return;
+        for (Channel *candidate : store->channels.channelsWithDeviceTypeId(source->DeviceTypeId)) {
+            if (candidate->Id == combined->DeviceChannelId) {
+                *device = source;
+                *channel = candidate;
                 return;
-            for (Channel *candidate : store->channels.channelsWithDeviceTypeId(source->DeviceTypeId)) {
-                if (candidate->Id == combined->DeviceChannelId) {
-                    *device = source;
-                    *channel = candidate;
-                    return;
-                }
             }
         }
     }
@@ -282,15 +274,14 @@ void MainWindow::navBarSelectedItemDeviceTransformationAndChannel(
     }
     int const k = comboBox->currentIndex();
     if (k < n) {
-        // The last combined output of that name wins.
-        QString const label = channelLabel(comboBox);
-        for (CombinedDeviceChannel *combined : *combinedChannels) {
-            if (!combined || combined->ChannelType == 0 || combined->Name != label)
-                continue;
-            if (DeviceTransformation *found = transformations.deviceTransformationWithId(combined->DeviceTransformationId)) {
-                *deviceTransformation = found;
-                *deviceTransformationChannel = found->channelWithId(combined->DeviceTransformationChannelId);
-            }
+        // A combined entry by its position: names may repeat.
+        int const rawCount = n - combinedChannels->size();
+        CombinedDeviceChannel *combined = k >= rawCount ? combinedChannels->value(k - rawCount) : nullptr;
+        if (!combined || combined->ChannelType == 0)
+            return;
+        if (DeviceTransformation *found = transformations.deviceTransformationWithId(combined->DeviceTransformationId)) {
+            *deviceTransformation = found;
+            *deviceTransformationChannel = found->channelWithId(combined->DeviceTransformationChannelId);
         }
         return;
     }

@@ -145,6 +145,9 @@ QString ExportTextWriter::timeText(qint64 msecsSinceEpoch)
 
 QString ExportTextWriter::valueText(double value) const
 {
+    // A missing value is an empty cell, never "nan".
+    if (std::isnan(value))
+        return QString();
     return m_locale.toString(value, 'g', m_precision);
 }
 

@@ -490,6 +490,12 @@ void MainWindow::dashboardExportToFile()
         series.append(s);
         headings.append(curve->Title + QLatin1String(" (") + curve->DisplayUnit + QLatin1Char(')'));
     }
+    // Nothing to write leaves the chosen file as it was.
+    if (rows < 1) {
+        exportProblem(translate("No data present to export. First make sure the required data is downloaded."));
+        exportDownloadEnd(&m_dashboardExport);
+        return;
+    }
     QFile file(target.fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
         exportProblem(file.errorString());
@@ -498,11 +504,6 @@ void MainWindow::dashboardExportToFile()
     }
     ExportTextWriter writer(&file, QLocale(), ExportTextWriter::Style::DashboardGraph);
     writer.writeHeader(series, headings);
-    if (rows < 1) {
-        exportProblem(translate("No data present to export. First make sure the required data is downloaded."));
-        exportDownloadEnd(&m_dashboardExport);
-        return;
-    }
     ExportProgressDialog progress(this, translate("Exporting data to file..."));
     if (writer.writeRows(series, &progress) == ExportTextWriter::Result::Completed)
         m_deviceExportPath = folderOf(target.fileName);

@@ -49,6 +49,9 @@ SymbolName const symbolNames[] = {
 
 QString shown(double value)
 {
+    // A missing value shows as an empty field.
+    if (std::isnan(value))
+        return QString();
     return QString::number(value, 'g', 6);
 }
 
@@ -120,13 +123,15 @@ void MainWindow::graphUpdateSource(PlotWidget *plot, PlotCurve *plotCurve, Value
     QVector<double> seconds;
     QVector<double> values;
     source.data(m_timeControlsFromDateTime, m_timeControlsTillDateTime, nullptr, &seconds, &values, true);
-    auto *data = seconds.isEmpty() ? new PlotData(QVector<double>(), QVector<double>(), 0.0)
+    bool const empty = seconds.isEmpty();
+    auto *data = empty ? new PlotData(QVector<double>(), QVector<double>(), 0.0)
                                    : new PlotData(std::move(seconds), std::move(values), 0.5);
     plotCurve->setData(data);
 
     double const current = double(m_timeControlsCurrentDateTime.toSecsSinceEpoch());
     graph->m_marker->setXValue(current);
-    QString const value = shown(data->yValueAt(current));
+    // Nothing in the period is no reading at all, not a reading of 0.
+    QString const value = empty ? QString() : shown(data->yValueAt(current));
     m_deviceValueLineEdit->setText(value);
     m_deviceChannelValueLineEdit->setText(value);
     m_gatewayValueLineEdit->setText(value);
@@ -161,6 +166,10 @@ void MainWindow::graphUpdateSource(PlotWidget *plot, PlotCurve *plotCurve, Value
     QString const minimumText = m_plotSettingsYAxisAutoscaleMinimumLineEdit->text();
     QString const maximumText = m_plotSettingsYAxisAutoscaleMaximumLineEdit->text();
     bool const autoscale = m_plotSettingsYAxisAutoscaleCheckBox->isChecked();
+    // With no samples an autoscaled axis would keep the last item's range:
+    // it gets the plain default range instead.
+    if (autoscale && empty)
+        graph->setAxisScale(QwtPlot::yLeft, 0.0, 100.0);
     graph->setAxisAutoScale(QwtPlot::yLeft, autoscale);
     graph->updateAxes();
     if (autoscale) {

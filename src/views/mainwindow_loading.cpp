@@ -37,6 +37,39 @@ void MainWindow::valueSourceRequest(ValueSource const &source, QString const &ra
     }
 }
 
+bool MainWindow::valueSourceLiveQueued(ValueSource const &source) const
+{
+    auto queued = [](QMap<QByteArray, QueuedRequest> const &map, auto const &same) {
+        for (QueuedRequest const &entry : map)
+            if (entry.live && same(entry))
+                return true;
+        return false;
+    };
+    switch (source.kind) {
+    case ValueSource::DeviceChannel:
+        return queued(m_deviceRequests, [&](QueuedRequest const &e) { return e.device == source.device; });
+    case ValueSource::TransformationChannel: {
+        int const position = source.outputPosition();
+        return queued(m_deviceTransformationChannelRequests, [&](QueuedRequest const &e) {
+            return e.deviceTransformation == source.deviceTransformation && e.channelId == position;
+        });
+    }
+    case ValueSource::ModelSimulation:
+        return queued(m_modelSimulationRequests, [&](QueuedRequest const &e) {
+            return e.setupModel == source.setupModel && e.quantityType == source.quantityType
+                && e.quantityId == source.quantityId;
+        });
+    case ValueSource::OptimizerVariable:
+        return queued(m_modelCalibrationOptimizerVariableRequests, [&](QueuedRequest const &e) {
+            return e.setupModel == source.setupModel && e.optimizerVariableId == source.optimizerVariableId;
+        });
+    case ValueSource::ObjectiveValue:
+        return queued(m_modelCalibrationObjectiveRequests,
+                      [&](QueuedRequest const &e) { return e.setupModel == source.setupModel; });
+    }
+    return false;
+}
+
 // Queues what the cache lacks of the wanted range (the time bar's editors
 // when either end is missing); reload asks for the whole range.
 void MainWindow::valueSourceUpdate(ValueSource const &source, QDateTime from, QDateTime till, bool reload)
@@ -70,6 +103,10 @@ void MainWindow::valueSourceLiveUpdate(ValueSource const &source, QDateTime from
     if (!source.isComplete())
         return;
     m_dataLiveTimer.stop();
+    // One live request per source: while the pump waits (an export holds it)
+    // ticks must not pile up requests for the same values.
+    if (valueSourceLiveQueued(source))
+        return;
     if (!from.isValid())
         from = m_timeControlsFromDateTimeEdit->dateTime();
     valueSourceRequest(source, ValueRanges::live(from, source.cachedFrom(), source.cachedTillForLoading()));
@@ -287,8 +324,8 @@ void MainWindow::modelCalibrationObjectiveLiveUpdate()
     modelCalibrationObjectiveLiveUpdate(nullptr, QDateTime());
 }
 
-// The data update timer runs the dashboards' slot first: that area connects
-// its own ahead of these (its set-up runs before this one's).
+// Both data timers run the dashboards' slots first: that area connects its
+// own ahead of these (its set-up runs before this one's).
 void MainWindow::itemPagesConnectTimers()
 {
     using Slot = void (MainWindow::*)();

@@ -16,6 +16,9 @@ public:
     LogInDialog *logInDialog() { return w.m_logInDialog; }
     int currentSetupId() const { return w.m_currentSetupId; }
     QMap<QString, QString> &lastSelectedSetups() { return w.m_lastSelectedSetups; }
+    QMap<QString, int> &lastSelectedSetupIds() { return w.m_lastSelectedSetupIds; }
+    void setupsChooserFill(bool activate) { w.setupsChooserFill(activate); }
+    void setupActivated() { w.setupActivated(w.m_setupsComboBox->currentIndex()); }
     QTimer &requestTimer() { return w.m_requestTimer; }
     QTimer &dataUpdateTimer() { return w.m_dataUpdateTimer; }
     QTimer &dataLiveTimer() { return w.m_dataLiveTimer; }
@@ -100,6 +103,8 @@ public:
                 return &map->first();
         return nullptr;
     }
+    QueuedRequest *lastQueued() { return w.requestQueueLast(); }
+    QMap<QByteArray, QueuedRequest> const &transformationQueue() const { return w.m_deviceTransformationChannelRequests; }
     int attemptsOfFirst() { return first() ? first()->attempts : -1; }
     bool firstInFlight() { return first() && first()->inFlight; }
     void pump() { w.requestTimerTimeout(); }

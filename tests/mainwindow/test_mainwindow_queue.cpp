@@ -24,9 +24,10 @@ private slots:
     void unansweredSendIsNotRepeated();
     void sameArgumentsTwoEntries();
     void clearedQueueSendsNothing();
+    void unresolvedOutputSendsNothing();
     void inflation_data();
     void inflation();
-    void serverErrorRemovesEntryAndStopsParse();
+    void serverErrorIsShownAndRemovesEntry();
     void debugElementKeepsReading();
     void upperCaseMismatchIsSkipped();
 
@@ -226,6 +227,21 @@ void TestMainWindowQueue::clearedQueueSendsNothing()
     QCOMPARE(m_demo->service.requestsTo(QStringLiteral("Device/.*")).size(), 0);
 }
 
+// An output position the transformation no longer has: no request with
+// "&channel=-1", and the entry does not stay behind.
+void TestMainWindowQueue::unresolvedOutputSendsNothing()
+{
+    MainWindowTestAccess &a = *m_demo->access;
+    DeviceTransformation *t = a.store()->deviceTransformations.deviceTransformationWithId(401);
+    QVERIFY(t);
+    a.transformationRequest(t, t->channelCount() + 3, QStringLiteral("&after=2026-02-28+10:00:00"));
+    QCOMPARE(a.queued(), 1);
+    a.pump();
+    QTest::qWait(300);
+    QVERIFY(m_demo->service.requestsTo(QStringLiteral("DeviceTransformation/401")).isEmpty());
+    QCOMPARE(a.queued(), 0);
+}
+
 void TestMainWindowQueue::inflation_data()
 {
     QTest::addColumn<QByteArray>("body");
@@ -237,8 +253,14 @@ void TestMainWindowQueue::inflation_data()
     QTest::newRow("unterminated stops inflating")
         << QByteArray(compressed("1") + "<![CDATA[" + qCompress("2").toBase64())
         << QByteArray("1<![CDATA[" + qCompress("2").toBase64());
-    QTest::newRow("section inside inflated text") << QByteArray(compressed("<x>" + compressed("in") + "</x>") + "<![CDATA[]]>")
-                                                  << QByteArray("<x>in</x><![CDATA[]]>");
+    // A section inside inflated text is inflated in its turn; the sections
+    // after it are still inflated too.
+    QTest::newRow("section inside inflated text")
+        << QByteArray(compressed("<x>" + compressed("in") + "</x>") + "<![CDATA[]]>" + compressed("<y/>"))
+        << QByteArray("<x>in</x><y/>");
+    QTest::newRow("two nested, then one")
+        << QByteArray(compressed(compressed("<p/>") + compressed("<q/>")) + compressed("<r/>"))
+        << QByteArray("<p/><q/><r/>");
     QTest::newRow("none") << QByteArray("<a>plain</a>") << QByteArray("<a>plain</a>");
 }
 
@@ -249,13 +271,13 @@ void TestMainWindowQueue::inflation()
     QCOMPARE(MainWindow::inflateSections(body), expected);
 }
 
-void TestMainWindowQueue::serverErrorRemovesEntryAndStopsParse()
+void TestMainWindowQueue::serverErrorIsShownAndRemovesEntry()
 {
     MainWindowTestAccess &a = *m_demo->access;
     m_demo->service.setFault(QStringLiteral("/v1/demo/Device/.*"), FakeFault{FakeFault::ServerError, 0, -1});
     Device *device = a.store()->devices.deviceWithId(DemoOrganisation::climateDeviceId);
     int const shownBefore = m_demo->script.shown().size();
-    QTest::ignoreMessage(QtDebugMsg, "MainWindow::networkReply - problem parsing the reply");
+    // The Error element is shown; it does not make the reply unreadable.
     a.deviceRequest(device, QStringLiteral("&after=2026-02-28+10:00:00"));
     a.pump();
     QTRY_COMPARE(m_demo->script.shown().size(), shownBefore + 1);

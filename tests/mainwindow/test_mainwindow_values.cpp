@@ -109,6 +109,11 @@ void TestMainWindowValues::deviceChunkPairsByChannel_data()
     QTest::newRow("channel not cached is ignored")
         << QByteArray(measurement("2026-02-28 10:00:00", {{1, "1"}, {2, "60"}, {999, "5"}})) << 1 << QVector<double>{1}
         << QVector<double>{60};
+    QTest::newRow("a measurement without a stamp is dropped")
+        << QByteArray(measurement("2026-02-28 10:00:00", {{1, "1.5"}, {2, "60"}})
+                      + "<DeviceMeasurement><DeviceChannelValue Id=\"1\" Value=\"9\"/></DeviceMeasurement>"
+                      + measurement("2026-02-28 10:05:00", {{1, "1.75"}, {2, "61"}}))
+        << 2 << QVector<double>{1.5, 1.75} << QVector<double>{60, 61};
     QTest::newRow("value read with a point whatever the locale")
         << QByteArray(measurement("2026-02-28 10:00:00", {{1, "-0.125"}, {2, "abc"}})) << 1 << QVector<double>{-0.125}
         << QVector<double>{0};

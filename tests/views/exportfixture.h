@@ -30,7 +30,11 @@ struct ExportFixture
     std::unique_ptr<ExportTestAccess> exports;
     QTemporaryDir folder;
     // Values of the three climate channels and of every other series.
-    QList<QStringList> deviceValues{{"2.5", "1000000", "0.30000000000000004"}, {"-1.25", "0.000012", "1e20"}};
+    static QList<QStringList> defaultDeviceValues()
+    {
+        return {{"2.5", "1000000", "0.30000000000000004"}, {"-1.25", "0.000012", "1e20"}};
+    }
+    QList<QStringList> deviceValues = defaultDeviceValues();
     QStringList seriesValues{"12.3456789", "7"};
     // Stamps left out of the fixed answers, by series kind.
     QString skipSecondSampleOf;
@@ -70,9 +74,11 @@ struct ExportFixture
             QList<QDateTime> const times = stamps(r, "device");
             for (int k = 0; k < times.size(); ++k) {
                 xml += "<DeviceMeasurement DateTime=\"" + FakeService::dateTimeText(times.at(k)).toUtf8() + "\">";
+                // An empty text: the channel has no value at that stamp.
                 for (int c = 0; c < 3; ++c)
-                    xml += "<DeviceChannelValue Id=\"" + QByteArray::number(c + 1) + "\" Value=\""
-                        + deviceValues.at(k).at(c).toUtf8() + "\"/>";
+                    if (!deviceValues.at(k).at(c).isEmpty())
+                        xml += "<DeviceChannelValue Id=\"" + QByteArray::number(c + 1) + "\" Value=\""
+                            + deviceValues.at(k).at(c).toUtf8() + "\"/>";
                 xml += "</DeviceMeasurement>";
             }
             return FakeService::ok(body(xml + "</DeviceMeasurements>"));
@@ -185,6 +191,7 @@ struct ExportFixture
         demo.service.clearRequests();
         demo.service.clearFaults();
         skipSecondSampleOf.clear();
+        deviceValues = defaultDeviceValues();
         exports->requestTimer().start();
         exports->exportPath() = folder.path() + "/";
     }

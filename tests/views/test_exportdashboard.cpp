@@ -22,6 +22,7 @@ private slots:
     void missingSourceEndsBeforeFetching_data();
     void missingSourceEndsBeforeFetching();
     void cancelledFileDialogFetchesNothing();
+    void nothingToWriteKeepsTheChosenFile();
     void cancelWhileChunkOut();
 
 private:
@@ -239,6 +240,25 @@ void TestExportDashboard::missingSourceEndsBeforeFetching()
     QVERIFY(f->valueRequests().isEmpty());
     QVERIFY(!QFileInfo::exists(path("tile.txt")));
     QVERIFY(f->exports->dashboardDialog()->isHidden());
+}
+
+// A period without samples: the message, and the file the user chose keeps
+// what it held.
+void TestExportDashboard::nothingToWriteKeepsTheChosenFile()
+{
+    f->reset("2026-06-02 13:00:00", "2026-06-02 14:00:00");
+    deviceCurve("Stem", "mm", "cm");
+    {
+        QFile file(path("tile.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("an earlier export\n");
+    }
+    int const shown = f->shownCount();
+    QVERIFY(run(path("tile.txt")));
+    QVERIFY(QTest::qWaitFor([&] { return f->shownSince(shown).size() >= 2; }, 5000));
+    QList<Prompt::Shown> const boxes = f->shownSince(shown);
+    QCOMPARE(boxes.at(1).text, QString("No data present to export. First make sure the required data is downloaded."));
+    QCOMPARE(ExportFixture::read(path("tile.txt")), QString("an earlier export\n"));
 }
 
 void TestExportDashboard::cancelledFileDialogFetchesNothing()

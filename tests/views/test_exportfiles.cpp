@@ -68,10 +68,11 @@ bool TestExportFiles::run(std::function<void()> const &start, QString const &fil
 void TestExportFiles::deviceFiles_data()
 {
     QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<bool>("gap");  // humidity has no value at the first stamp
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("transformation");
     QTest::newRow("point decimals")
-        << point
+        << point << false
         << "Date\tTime\tTemperature (°C)\tRelative humidity (%)\tCO2 (ppm)\n"
            "6/2/26\t12:00:00 PM\t2.5\t1000000\t0.3\n"
            "6/2/26\t12:30:15 PM\t-1.25\t1.2e-05\t1e+20\n"
@@ -79,21 +80,32 @@ void TestExportFiles::deviceFiles_data()
            "6/2/26\t12:00:00 PM\t12.3456789\n"
            "6/2/26\t12:30:15 PM\t7\n";
     QTest::newRow("comma decimals")
-        << comma
+        << comma << false
         << "Date\tTime\tTemperature (°C)\tRelative humidity (%)\tCO2 (ppm)\n"
            "02.06.26\t12:00:00\t2,5\t1000000\t0,3\n"
            "02.06.26\t12:30:15\t-1,25\t1,2e-05\t1e+20\n"
         << "Date\tTime\tMean temperature (°C)\n"
            "02.06.26\t12:00:00\t12,3456789\n"
            "02.06.26\t12:30:15\t7\n";
+    QTest::newRow("a missing value is an empty cell")
+        << point << true
+        << "Date\tTime\tTemperature (°C)\tRelative humidity (%)\tCO2 (ppm)\n"
+           "6/2/26\t12:00:00 PM\t2.5\t\t0.3\n"
+           "6/2/26\t12:30:15 PM\t-1.25\t1.2e-05\t1e+20\n"
+        << "Date\tTime\tMean temperature (°C)\n"
+           "6/2/26\t12:00:00 PM\t12.3456789\n"
+           "6/2/26\t12:30:15 PM\t7\n";
 }
 
 void TestExportFiles::deviceFiles()
 {
     QFETCH(QLocale, locale);
+    QFETCH(bool, gap);
     QFETCH(QString, device);
     QFETCH(QString, transformation);
     QLocale::setDefault(locale);
+    if (gap)
+        f->deviceValues[0][1].clear();
     QVERIFY(run([&] { f->exports->device(f->device(), "Climate bay 1"); }, path("bay.txt")));
     QCOMPARE(ExportFixture::read(path("bay.txt")), device);
     // One output: the file is named after the output, not the transformation.

@@ -89,6 +89,7 @@ private slots:
         QTest::newRow("small") << point << 1.0e-5 << "1e-05";
         QTest::newRow("negative") << comma << -12.125 << "-12,125";
         QTest::newRow("thousands, point") << point << 1234567.5 << "1234567.5";
+        QTest::newRow("missing value: empty cell") << point << std::nan("") << "";
     }
 
     void values()

@@ -43,6 +43,7 @@ private slots:
     void liveAsksForWhatFollowed_data();
     void liveAsksForWhatFollowed();
     void liveWithoutSelectionOnlyForDevices();
+    void liveTicksWhileThePumpWaitsQueueOnePerSource();
     void combinedChannelsForwardByType();
     void unreadableLiveReplyKeepsLiveGoing_data();
     void unreadableLiveReplyKeepsLiveGoing();
@@ -50,7 +51,8 @@ private slots:
     void droppedRequestsGiveBackCursorAndLiveTick();
     void changeNoticeAsksForTheSelectedItemOfItsKind();
     void redrawDrawsThePeriodFromTheCache();
-    void redrawOfEmptyCacheShowsZero();
+    void redrawOfEmptyCacheShowsNothing();
+    void missingValueShowsAnEmptyField();
     void redrawLooks_data();
     void redrawLooks();
     void autoscaleBoundsAndFixedRange();
@@ -64,6 +66,7 @@ private slots:
     void chooserEntries();
     void combinedDeviceChooser();
     void chooserWraps();
+    void sameNamedChannelsGoByPosition();
     void emptyChooser();
     void selectedItemIsDrawnOnItsPage_data();
     void selectedItemIsDrawnOnItsPage();
@@ -321,6 +324,31 @@ void TestItemPages::liveWithoutSelectionOnlyForDevices()
     QVERIFY(!a->dataLiveTimer().isActive());
 }
 
+// The pump is held (as an export holds it) while chunks merge and ticks
+// come: each source has one live request waiting, not one per tick.
+void TestItemPages::liveTicksWhileThePumpWaitsQueueOnePerSource()
+{
+    NavBarItem *output = nullptr;
+    for (auto const &list : a->navBarItemLists())
+        if (list.first == QLatin1String("transformationChannel") && !list.second.isEmpty())
+            output = list.second.first();
+    QVERIFY(output);
+    output->setSelected(true);
+    a->live() = true;
+    a->queueClear();
+    QDateTime const day(middle().date(), QTime(0, 0));
+    for (int tick = 0; tick < 3; ++tick) {
+        climate()->addData({at(day, tick * 60)}, QVector<QVector<double>>(climate()->channelIds.size(), {1.0}));
+        transformation()->channel(0)->addData({at(day, tick * 60)}, {1.0});
+        a->deviceLiveUpdate(climate());
+        a->transformationLiveUpdate(transformation(), transformation()->channel(0));
+    }
+    QCOMPARE(a->queued(), 2);
+    a->live() = false;
+    output->setSelected(false);
+    a->navBar()->m_selectedItem = nullptr;
+}
+
 void TestItemPages::combinedChannelsForwardByType()
 {
     CombinedDeviceChannel raw(9601);
@@ -481,21 +509,51 @@ void TestItemPages::redrawDrawsThePeriodFromTheCache()
     QCOMPARE(a->ui().m_deviceChannelValueLineEdit->text(), QStringLiteral("-1"));
 }
 
-void TestItemPages::redrawOfEmptyCacheShowsZero()
+// An empty cache is no reading of zero: the fields are empty, and the left
+// axis does not keep the range of the item drawn before.
+void TestItemPages::redrawOfEmptyCacheShowsNothing()
 {
-    a->from() = middle();
-    a->till() = middle().addSecs(3600);
-    a->ui().m_deviceValueLineEdit->setText(QStringLiteral("12"));
+    QDateTime const from = middle();
+    a->from() = from;
+    a->till() = from.addSecs(3600);
+    a->current() = from.addSecs(1800);
+    a->ui().m_plotSettingsYAxisAutoscaleCheckBox->setChecked(true);
     Channel *temperature = a->store()->channels.channelWithId(DemoOrganisation::temperatureChannelId);
+    // First an item whose values lie far from any default range.
+    QVector<QVector<double>> values(climate()->channelIds.size(), QVector<double>{5000.0, 5010.0});
+    climate()->addData({from, from.addSecs(3600)}, values);
+    a->graphUpdate(a->channelPlot(), a->channelPlotCurve(), climate(), temperature);
+    QVERIFY(a->channelPlot()->m_plot->axisScaleDiv(QwtPlot::yLeft).lowerBound() >= 4000.0);
+    climate()->clearData();
+
     a->graphUpdate(a->channelPlot(), a->channelPlotCurve(), climate(), temperature);
     QVERIFY(dataOf(a->channelPlotCurve()));
     QCOMPARE(int(dataOf(a->channelPlotCurve())->size()), 0);
     QCOMPARE(dataOf(a->channelPlotCurve())->pixelsPerBucket(), 0.0);
     for (QLineEdit *field : {a->ui().m_deviceValueLineEdit, a->ui().m_deviceChannelValueLineEdit,
                              a->ui().m_gatewayValueLineEdit})
-        QCOMPARE(field->text(), QStringLiteral("0"));
+        QCOMPARE(field->text(), QString());
     QwtScaleDiv const &x = a->channelPlot()->m_plot->axisScaleDiv(QwtPlot::xBottom);
     QCOMPARE(x.lowerBound(), double(middle().toSecsSinceEpoch()));
+    QwtScaleDiv const &y = a->channelPlot()->m_plot->axisScaleDiv(QwtPlot::yLeft);
+    QVERIFY2(y.upperBound() < 4000.0, qPrintable(QString::number(y.upperBound())));
+}
+
+// A stamp at which the channel had no value: the field stays empty, it never
+// reads "nan".
+void TestItemPages::missingValueShowsAnEmptyField()
+{
+    QDateTime const from = middle();
+    a->from() = from;
+    a->till() = from.addSecs(3600);
+    a->current() = from.addSecs(1800);
+    QVERIFY(a->read("<R><DeviceMeasurements Id=\"101\"><DeviceMeasurement DateTime=\""
+                    + from.addSecs(1800).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8()
+                    + "\"><DeviceChannelValue Id=\"2\" Value=\"60\"/></DeviceMeasurement></DeviceMeasurements></R>"));
+    Channel *temperature = a->store()->channels.channelWithId(DemoOrganisation::temperatureChannelId);
+    a->graphUpdate(a->channelPlot(), a->channelPlotCurve(), climate(), temperature);
+    QCOMPARE(a->ui().m_deviceChannelValueLineEdit->text(), QString());
+    QVERIFY(!a->ui().m_deviceChannelValueLineEdit->text().contains(QLatin1String("nan")));
 }
 
 void TestItemPages::redrawLooks_data()
@@ -819,6 +877,35 @@ void TestItemPages::combinedDeviceChooser()
     QCOMPARE(a->ui().m_devicePlotChannelComboBox->count(), 0);
 }
 
+// Two channels of one name: the second entry is the second channel, for the
+// lookup that drawing, loading and the inspector use.
+void TestItemPages::sameNamedChannelsGoByPosition()
+{
+    SettingsDialog *store = a->store();
+    int const typeId = 9002;
+    int const deviceId = 9205;
+    store->deviceTypes.add(typeId, QStringLiteral("Twin probe"));
+    store->channels.add(9111, QStringLiteral("Level"), 0, typeId)->Unit = QStringLiteral("cm");
+    store->channels.add(9112, QStringLiteral("Level"), 0, typeId)->Unit = QStringLiteral("cm");
+    store->devices.add(deviceId, typeId);
+    NavBarItem *item = deviceItem(deviceId);
+    item->setSelected(true);
+    a->deviceSelected(item);
+    QComboBox *chooser = a->ui().m_devicePlotChannelComboBox;
+    QCOMPARE(chooser->count(), 2);
+    for (int k = 0; k < 2; ++k) {
+        chooser->setCurrentIndex(k);
+        Device *device = nullptr;
+        Channel *channel = nullptr;
+        a->selectedDeviceAndChannel(&device, &channel);
+        QVERIFY(device && channel);
+        QCOMPARE(device->Id, deviceId);
+        QCOMPARE(channel->Id, k == 0 ? 9111 : 9112);
+    }
+    item->setSelected(false);
+    a->navBar()->m_selectedItem = nullptr;
+}
+
 void TestItemPages::chooserWraps()
 {
     NavBarItem *item = deviceItem(meterId);
@@ -877,7 +964,7 @@ void TestItemPages::selectedItemIsDrawnOnItsPage()
     // The selection asked for the period and redrew from the (empty) cache.
     QVERIFY(a->queued() >= 1);
     QCOMPARE(int(dataOf(curve)->size()), 0);
-    QCOMPARE(a->ui().m_deviceChannelValueLineEdit->text(), QStringLiteral("0"));
+    QCOMPARE(a->ui().m_deviceChannelValueLineEdit->text(), QString());
     item->setSelected(false);
     a->navBar()->m_selectedItem = nullptr;
 }
