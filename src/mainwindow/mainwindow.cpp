@@ -124,8 +124,9 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     m_networkAccessManager = NetworkAccess::create(this);
     connect(m_networkAccessManager, &QNetworkAccessManager::finished, this, &MainWindow::networkReply);
     connect(m_networkAccessManager, &QNetworkAccessManager::sslErrors, this, &MainWindow::sslErrors);
-    // The remembered log-in goes out once the manager exists (the original
-    // order sends first and connects after; no reply comes before the loop).
+    // The remembered log-in goes out once the manager exists. The slots
+    // below are connected after it is sent; that is safe, as no reply is read
+    // before the event loop runs.
     if (!m_authentication.organisationFullName.isEmpty())
         authenticationLogIn();
     m_settingsDialog = nullptr;
@@ -205,11 +206,13 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     connect(m_navBarSearchPreviousToolButton, &QToolButton::clicked, this, &MainWindow::navBarSearchPreviousClicked);
     connect(m_navBarSearchNextToolButton, &QToolButton::clicked, this, &MainWindow::navBarSearchNextClicked);
 
+    // Dashboards: graphs, live, editing, saving, tiles and drops. Set up
+    // ahead of the item pages, so that each data timer tick serves the shown
+    // dashboard first.
+    dashboardsSetUp();
+
     // Item pages: loading, live mode, graph tools, device page
     itemPagesSetUp();
-
-    // Dashboards: graphs, live, editing, saving, tiles and drops
-    dashboardsSetUp();
 
     // Export downloads and export files
     exportsSetUp();
@@ -357,12 +360,14 @@ void MainWindow::pagesSetUp()
     m_analyticsApiProxy.setSourceModel(&m_analyticsApi);
     m_analyticsApiTableView->setModel(&m_analyticsApiProxy);
     m_analyticsApiTableView->sortByColumn(1, Qt::AscendingOrder);
-    m_analyticsApiTableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Sized to their contents now and at each refresh, never on every
+    // change: a table of a thousand rows would be measured again per move.
+    m_analyticsApiTableView->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
     m_analyticsApiTableView->hideColumn(0);
     m_analyticsClicksProxy.setSourceModel(&m_analyticsClicks);
     m_analyticsClicksTableView->setModel(&m_analyticsClicksProxy);
     m_analyticsClicksTableView->sortByColumn(3, Qt::DescendingOrder);
-    m_analyticsClicksTableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_analyticsClicksTableView->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
     m_analyticsClicksFrame->setStyleSheet(frame);
 }
 

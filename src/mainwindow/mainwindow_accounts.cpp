@@ -244,7 +244,11 @@ void MainWindow::authenticationAccountActivated(int)
     QString username;
     if (!splitLabel(m_authenticationAccountComboBox->currentText(), &fullName, &username))
         return;
-    int const index = m_authentication.organisationFullNames.indexOf(fullName);
+    // The account of both names: one organisation may list several users.
+    int index = -1;
+    for (int i = 0; i < m_authentication.organisationFullNames.size() && index < 0; ++i)
+        if (m_authentication.organisationFullNames.at(i) == fullName && m_authentication.usernames.value(i) == username)
+            index = i;
     if (index < 0)
         return;
     analyticsAccountLeave();
@@ -275,4 +279,5 @@ void MainWindow::authenticationLogOut()
     m_settingsToolButton->setEnabled(false);
     m_supportToolButton->hide();
     m_lastSelectedSetups.clear();
+    m_lastSelectedSetupIds.clear();
 }

@@ -16,7 +16,9 @@ bool MainWindow::parseElement(QString name, QXmlStreamAttributes attributes)
         QString const path = attributes.value(QLatin1String("Path")).toString();
         Prompt::critical(this, translate("Quorvane Webservice Error"),
                          message + QLatin1String("\n(@ ") + path + QLatin1Char(')'), QMessageBox::Ok);
-        return false;
+        // The rest of the reply is still read: what the service sent around
+        // the error is kept.
+        return true;
     }
     if (name == QLatin1String("Debug")) {
         qDebug() << "MainWindow::parseElement - Debug - Message:" << attributes.value(QLatin1String("Message")).toString()

@@ -7,8 +7,9 @@
 
 // Commands and log lines of the gateway and node page; what the store does
 // not hold does not matter here, so nothing in these replies stops a parse.
-// They are held back until their list ends: a reply that stops half-way
-// (cut off, an Error element) changes neither a collection nor its span.
+// They are held back until their list ends: a reply that is cut off changes
+// neither a collection nor its span. An Error element ends nothing: what
+// stands around it is taken in.
 bool MainWindow::sensorNetworkStart(QString const &name, QXmlStreamAttributes const &attributes, bool *handled)
 {
     *handled = true;

@@ -15,6 +15,36 @@ QString numberText(double value)
 {
     return QString::number(value, 'g', 6);
 }
+
+// The remembered accounts and setups are ";"-separated; a ";" or a backslash
+// inside a name is written with a backslash before it, so that names without
+// them read as they always did.
+QString rememberedJoin(QStringList const &names)
+{
+    QStringList escaped;
+    for (QString name : names)
+        escaped << name.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char(';'), QLatin1String("\\;"));
+    return escaped.join(QLatin1Char(';'));
+}
+
+QStringList rememberedSplit(QString const &text)
+{
+    QStringList names;
+    QString name;
+    for (int i = 0; i < text.size(); ++i) {
+        QChar const c = text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            name += text.at(++i);
+        } else if (c == QLatin1Char(';')) {
+            names << name;
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    names << name;
+    return names;
+}
 }
 
 void MainWindow::appReadSettings()
@@ -73,13 +103,21 @@ void MainWindow::appReadSettings()
     settings.beginGroup(QStringLiteral("Setup"));
     m_currentSetupId = settings.value(QStringLiteral("CurrentSetupId"), -1).toInt();
     QStringList const accounts =
-        settings.value(QStringLiteral("LastSelectedSetupsAccounts"), QString()).toString().split(QLatin1Char(';'));
+        rememberedSplit(settings.value(QStringLiteral("LastSelectedSetupsAccounts"), QString()).toString());
     QStringList const setups =
-        settings.value(QStringLiteral("LastSelectedSetupsSetups"), QString()).toString().split(QLatin1Char(';'));
+        rememberedSplit(settings.value(QStringLiteral("LastSelectedSetupsSetups"), QString()).toString());
+    QStringList const setupIds =
+        settings.value(QStringLiteral("LastSelectedSetupsSetupIds"), QString()).toString().split(QLatin1Char(';'));
     m_lastSelectedSetups.clear();
+    m_lastSelectedSetupIds.clear();
     // An account without a setup entry (lists of different lengths) is left out.
-    for (int i = 0; i < accounts.size() && i < setups.size(); ++i)
+    for (int i = 0; i < accounts.size() && i < setups.size(); ++i) {
         m_lastSelectedSetups.insert(accounts.at(i), setups.at(i));
+        bool number = false;
+        int const id = setupIds.size() == accounts.size() ? setupIds.at(i).toInt(&number) : -1;
+        if (number)
+            m_lastSelectedSetupIds.insert(accounts.at(i), id);
+    }
     m_setupsShowActiveAction->setChecked(settings.value(QStringLiteral("ShowActiveSetups"), true).toBool());
     m_setupsShowInactiveAction->setChecked(settings.value(QStringLiteral("ShowInactiveSetups"), true).toBool());
     m_setupsSortAscendingAction->setChecked(settings.value(QStringLiteral("SortSetupsAscending"), true).toBool());
@@ -151,8 +189,12 @@ void MainWindow::appWriteSettings()
 
     settings.beginGroup(QStringLiteral("Setup"));
     settings.setValue(QStringLiteral("CurrentSetupId"), m_currentSetupId);
-    settings.setValue(QStringLiteral("LastSelectedSetupsAccounts"), m_lastSelectedSetups.keys().join(QLatin1Char(';')));
-    settings.setValue(QStringLiteral("LastSelectedSetupsSetups"), m_lastSelectedSetups.values().join(QLatin1Char(';')));
+    settings.setValue(QStringLiteral("LastSelectedSetupsAccounts"), rememberedJoin(m_lastSelectedSetups.keys()));
+    settings.setValue(QStringLiteral("LastSelectedSetupsSetups"), rememberedJoin(m_lastSelectedSetups.values()));
+    QStringList setupIds;
+    for (QString const &account : m_lastSelectedSetups.keys())
+        setupIds << QString::number(m_lastSelectedSetupIds.value(account, -1));
+    settings.setValue(QStringLiteral("LastSelectedSetupsSetupIds"), setupIds.join(QLatin1Char(';')));
     settings.setValue(QStringLiteral("ShowActiveSetups"), m_setupsShowActiveAction->isChecked());
     settings.setValue(QStringLiteral("ShowInactiveSetups"), m_setupsShowInactiveAction->isChecked());
     settings.setValue(QStringLiteral("SortSetupsAscending"), m_setupsSortAscendingAction->isChecked());

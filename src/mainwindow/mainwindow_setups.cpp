@@ -30,11 +30,13 @@ void MainWindow::setupsChooserFill(bool activate)
         requestQueueClear();
     QString const account = m_authenticationAccountComboBox->currentText();
     QString const shown = m_setupsComboBox->currentText();
+    int const shownId = m_setupsComboBox->currentData().isValid() ? m_setupsComboBox->currentData().toInt() : -1;
     m_setupsComboBox->clear();
     if (!m_settingsDialog)
         return;
     QStringList const words = m_setupsSearchLineEdit->text().toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QStringList names;
+    // Each entry carries its setup's Id: two setups may share a name.
+    QVector<QPair<QString, int>> entries;
     for (Setup const &setup : m_settingsDialog->setups.items) {
         bool const inactive = setup.StopDateTime.isValid();
         if (inactive ? !m_setupsShowInactiveAction->isChecked() : !m_setupsShowActiveAction->isChecked())
@@ -45,14 +47,21 @@ void MainWindow::setupsChooserFill(bool activate)
             matches = matches && name.contains(word);
         if (!matches || !m_settingsDialog->permissions.hasReadAccessForId(QStringLiteral("Setup"), setup.Id))
             continue;
-        names << setup.Name;
+        entries.append({setup.Name, setup.Id});
     }
-    std::sort(names.begin(), names.end());
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](QPair<QString, int> const &a, QPair<QString, int> const &b) { return a.first < b.first; });
     if (!m_setupsSortAscendingAction->isChecked())
-        std::reverse(names.begin(), names.end());
-    m_setupsComboBox->addItems(names);
+        std::reverse(entries.begin(), entries.end());
+    for (QPair<QString, int> const &entry : qAsConst(entries))
+        m_setupsComboBox->addItem(entry.first, entry.second);
     QString const wanted = activate ? m_lastSelectedSetups.value(account) : shown;
-    int const index = wanted.isEmpty() ? -1 : m_setupsComboBox->findText(wanted, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    int const wantedId = activate ? m_lastSelectedSetupIds.value(account, -1) : shownId;
+    int index = wantedId < 0 ? -1 : m_setupsComboBox->findData(wantedId);
+    if (index >= 0 && m_setupsComboBox->itemText(index) != wanted)
+        index = -1;
+    if (index < 0 && !wanted.isEmpty())
+        index = m_setupsComboBox->findText(wanted, Qt::MatchExactly | Qt::MatchCaseSensitive);
     m_setupsComboBox->setCurrentIndex(index < 0 ? 0 : index);
     m_setupsComboBox->view()->setTextElideMode(Qt::ElideNone);
     m_setupsComboBox->setMinimumWidth(m_setupsComboBox->view()->sizeHintForColumn(0) + 40);
@@ -60,11 +69,22 @@ void MainWindow::setupsChooserFill(bool activate)
         setupActivated(m_setupsComboBox->currentIndex());
 }
 
+// The setup of the chooser's current entry, by its Id.
+Setup *MainWindow::setupChosen() const
+{
+    if (!m_settingsDialog)
+        return nullptr;
+    QVariant const id = m_setupsComboBox->currentData();
+    if (id.isValid())
+        return m_settingsDialog->setups.setupWithId(id.toInt());
+    return m_settingsDialog->setups.setupWithName(m_setupsComboBox->currentText());
+}
+
 void MainWindow::setupActivated(int)
 {
     if (!m_settingsDialog)
         return;
-    Setup *setup = m_settingsDialog->setups.setupWithName(m_setupsComboBox->currentText());
+    Setup *setup = setupChosen();
     if (!setup)
         return;
     if (m_settingsDialog->loadedSetupIds.contains(setup->Id))
@@ -77,10 +97,11 @@ void MainWindow::setupSettingsLoaded()
 {
     if (!m_settingsDialog)
         return;
-    Setup *setup = m_settingsDialog->setups.setupWithName(m_setupsComboBox->currentText());
+    Setup *setup = setupChosen();
     if (!setup)
         return;
     m_lastSelectedSetups.insert(m_authenticationAccountComboBox->currentText(), setup->Name);
+    m_lastSelectedSetupIds.insert(m_authenticationAccountComboBox->currentText(), setup->Id);
     m_currentSetupId = setup->Id;
     m_setupConfigureToolButton->setVisible(
         m_settingsDialog->permissions.hasWriteAccessForId(QStringLiteral("Setup"), m_currentSetupId));

@@ -66,7 +66,7 @@ void MainWindow::timeControlsUpdate()
 {
     if (!m_settingsDialog)
         return;
-    Setup *setup = m_settingsDialog->setups.setupWithName(m_setupsComboBox->currentText());
+    Setup *setup = setupChosen();
     if (!setup)
         return;
 
@@ -142,9 +142,19 @@ void MainWindow::timeControlsUpdate()
     m_nodeCommandsProxy.setFrom(from);
     m_nodeCommandsProxy.setTill(till);
     sensorNetworkSelectCommand(selectedCommand);
+    // The log lists keep their selection by line over the refilter, so that
+    // Copy in live mode still has something to copy.
     for (LogModelSortFilterProxy *proxy : {&m_gatewayLogProxy, &m_nodeLogProxy, &m_serverLogProxy}) {
+        QItemSelectionModel *selection = nullptr;
+        for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_gatewayLogListView),
+                                        static_cast<QAbstractItemView *>(m_analyticsServerLogListView)})
+            if (view->model() == proxy)
+                selection = view->selectionModel();
+        QVector<LogModelSortFilterProxy::Line> const lines = proxy->selectedLines(selection);
         proxy->setFrom(from);
         proxy->setTill(till);
+        if (!lines.isEmpty())
+            proxy->selectLines(selection, lines);
     }
 
     timeControlsTimerTimeout();

@@ -129,9 +129,9 @@ bool SupportDialog::parseElement(QString name, QXmlStreamAttributes attributes)
                              + attributes.value(QLatin1String("Path")).toString() + QLatin1Char(')'));
     }
     if (name == QLatin1String("Debug")) {
-        qDebug().noquote() << "SupportDialog::parseElement - Debug - Message:"
-                                  + attributes.value(QLatin1String("Message")).toString() + QLatin1Char('@')
-                                  + attributes.value(QLatin1String("Path")).toString();
+        // The main window's form: message and path quoted, "@" between.
+        qDebug() << "SupportDialog::parseElement - Debug - Message:" << attributes.value(QLatin1String("Message")).toString()
+                 << "@" << attributes.value(QLatin1String("Path")).toString();
     }
     if (name == QLatin1String("SupportRequest")) {
         // Only an explicit Error="0" is a success: a reply that says nothing

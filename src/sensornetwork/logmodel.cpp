@@ -95,7 +95,10 @@ QVariant LogModel::data(QModelIndex const &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         // Milliseconds without leading zeros behind the short time, whatever
-        // the time format ends with (Qt's "z" pads them here).
+        // the time format ends with (Qt's "z" pads them here). An invalid
+        // stamp formats to nothing, its milliseconds too.
+        if (!item->DateTime.isValid())
+            return QLatin1Char(' ') + item->Message;
         return item->DateTime.toString(shortDateFormat + QLatin1Char(' ') + shortTimeFormat)
              + QLatin1Char('.') + QString::number(item->DateTime.time().msec()) + QLatin1Char(' ')
              + item->Message;
@@ -172,6 +175,32 @@ void LogModelSortFilterProxy::setTill(QDateTime till)
     m_till = std::move(till);
     m_tillOrder = stampOrder(m_till);
     refilter();
+}
+
+QVector<LogModelSortFilterProxy::Line> LogModelSortFilterProxy::selectedLines(QItemSelectionModel const *selection) const
+{
+    QVector<Line> lines;
+    Log const *log = m_model ? m_model->log() : m_log;
+    if (!selection || selection->model() != this || !log)
+        return lines;
+    for (QModelIndex const &index : selection->selectedIndexes())
+        if (LogItem const *item = log->logItem(mapToSource(index).row()))
+            lines.append({item->DeviceId, item->DateTime});
+    return lines;
+}
+
+void LogModelSortFilterProxy::selectLines(QItemSelectionModel *selection, QVector<Line> const &lines) const
+{
+    Log const *log = m_model ? m_model->log() : m_log;
+    if (!selection || selection->model() != this || !log || !sourceModel())
+        return;
+    selection->clearSelection();
+    for (Line const &line : lines) {
+        int const position = log->index(line.first, line.second);
+        QModelIndex const index = position < 0 ? QModelIndex() : mapFromSource(sourceModel()->index(position, 0));
+        if (index.isValid())
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
 }
 
 void LogModelSortFilterProxy::setSourceModel(QAbstractItemModel *model)

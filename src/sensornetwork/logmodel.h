@@ -3,6 +3,7 @@
 #include "log.h"
 
 #include <QAbstractItemModel>
+#include <QItemSelectionModel>
 #include <QFont>
 #include <QPixmap>
 #include <QSortFilterProxyModel>
@@ -75,6 +76,12 @@ public:
     QDateTime till() const { return m_till; }
 
     void setSourceModel(QAbstractItemModel *model) override;
+
+    // The lines (device, stamp) selected in a view of this proxy, in the
+    // order of the selection, and that selection made again after a refilter.
+    using Line = QPair<int, QDateTime>;
+    QVector<Line> selectedLines(QItemSelectionModel const *selection) const;
+    void selectLines(QItemSelectionModel *selection, QVector<Line> const &lines) const;
 
 protected:
     bool filterAcceptsRow(int sourceRow, QModelIndex const &sourceParent) const override;

@@ -202,9 +202,9 @@ void SettingsDialog::parseParticleLogElement(QString const &name, QXmlStreamAttr
 {
     if (name != QLatin1String("LogItem") || !pathHas("ParticleDeviceLogGetWithId"))
         return;
-    // The service's stamps carry fractions of a second, not millisecond counts.
+    // Stamps are read as in every other log: the digits count milliseconds.
     LogItem item;
-    if (!LogItem::fromReply(attributes, &item, LogItem::Fraction::SecondFraction))
+    if (!LogItem::fromReply(attributes, &item))
         return;
     if (particleDeviceLog.logItem(item.DeviceId, item.DateTime))
         return;

@@ -46,6 +46,9 @@ private slots:
     void nothingForOtherItems();
     void badRepliesKeepThePage_data();
     void badRepliesKeepThePage();
+    void errorElementKeepsTheRest();
+    void tableHeaders_data();
+    void tableHeaders();
     void databaseRefreshKeepsSortAndDevice();
     void apiRefreshKeepsTheExactKey();
     void clicksRefreshKeepsTheUser();
@@ -517,10 +520,6 @@ void TestMainWindowAnalytics::nothingForOtherItems()
 void TestMainWindowAnalytics::badRepliesKeepThePage_data()
 {
     QTest::addColumn<QByteArray>("reply");
-    QTest::newRow("error element") << QByteArray("<QuorvaneReply><StatisticsApiGet><Error Message=\"No access\" "
-                                                 "Path=\"/StatisticsApi\"/><StatisticsApi><StatisticsApiEntry "
-                                                 "Date=\"2026-03-09\" Count=\"1\"/></StatisticsApi>"
-                                                 "</StatisticsApiGet></QuorvaneReply>");
     QTest::newRow("truncated") << QByteArray("<QuorvaneReply><StatisticsApiGet><StatisticsApi><StatisticsApiEntry "
                                              "Date=\"2026-03-09\" AppId=\"1\" Count=\"1\"/><StatisticsApiEn");
     QTest::newRow("outside its wrapper") << QByteArray("<QuorvaneReply><StatisticsClicksGet><StatisticsApi>"
@@ -542,6 +541,44 @@ void TestMainWindowAnalytics::badRepliesKeepThePage()
     QCOMPARE(a->api().actualTillDate(), QDate(2026, 3, 6));
     QCOMPARE(a->api().entryCount(), 3);
     QCOMPARE(a->apiProxy().rowCount(), 1);
+}
+
+// An Error element is shown, and the statistics that follow it are still
+// taken in.
+void TestMainWindowAnalytics::errorElementKeepsTheRest()
+{
+    select(a->apiItem());
+    setBar(at("2026-03-04 00:00"), at("2026-03-06 09:00"));
+    QVERIFY(a->read(apiReply(dayList("2026-03-04", 2))));
+    QCOMPARE(a->api().entryCount(), 2);
+    QVERIFY(a->read("<QuorvaneReply><StatisticsApiGet><Error Message=\"Slow\" Path=\"/StatisticsApi\"/>"
+                    "<StatisticsApi><StatisticsApiEntry Date=\"2026-03-06\" AppId=\"1\" UserId=\"1\" MethodId=\"1\""
+                    " RequestTypeId=\"1\" Count=\"4\" TimingAvg=\"30\"/></StatisticsApi></StatisticsApiGet></QuorvaneReply>"));
+    QCOMPARE(a->api().entryCount(), 3);
+    QCOMPARE(a->api().actualTillDate(), QDate(2026, 3, 6));
+}
+
+void TestMainWindowAnalytics::tableHeaders_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("API") << "m_analyticsApiTableView";
+    QTest::newRow("Clicks") << "m_analyticsClicksTableView";
+}
+
+// Default section width 130, the last section stretched, sections the user
+// may size: no section measures its contents again at every change.
+void TestMainWindowAnalytics::tableHeaders()
+{
+    QFETCH(QString, table);
+    auto *view = a->w.findChild<QTableView *>(table);
+    QVERIFY(view);
+    QHeaderView *header = view->horizontalHeader();
+    QCOMPARE(header->defaultSectionSize(), 130);
+    QVERIFY(header->stretchLastSection());
+    QVERIFY(header->isSortIndicatorShown());
+    QVERIFY(!view->verticalHeader()->isVisible());
+    for (int i = 0; i + 1 < header->count(); ++i)
+        QCOMPARE(header->sectionResizeMode(i), QHeaderView::Interactive);
 }
 
 void TestMainWindowAnalytics::databaseRefreshKeepsSortAndDevice()

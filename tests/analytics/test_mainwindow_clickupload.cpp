@@ -23,6 +23,7 @@ private slots:
     void overlappingTick();
     void failedUploadIsSentAgain_data();
     void failedUploadIsSentAgain();
+    void errorBeforeTheAcknowledgement();
     void accountSwitch();
     void logOut();
     void close();
@@ -35,6 +36,8 @@ private:
     std::unique_ptr<DemoWindow> m_demo;
     std::unique_ptr<AnalyticsTestAccess> a;
     qint64 m_now = 1000000;
+    // The upload's answer starts with an Error element.
+    bool m_errorFirst = false;
     QLabel *m_widget = nullptr;
 };
 
@@ -54,6 +57,13 @@ void TestMainWindowClickUpload::initTestCase()
     a = std::make_unique<AnalyticsTestAccess>(*m_demo->window);
     m_widget = new QLabel(&a->w);
     Clock::setSource([this] { return m_now; });
+    m_demo->service.on("PUT", QStringLiteral("StatisticsClicks"), [this](FakeRequest const &r, QRegularExpressionMatch const &) {
+        static QRegularExpression const count(QStringLiteral("Count=\"(\\d+)\""));
+        QString const c = count.match(QString::fromUtf8(r.body)).captured(1);
+        QByteArray const error = m_errorFirst ? "<Error Message=\"Slow\" Path=\"/v1/demo/StatisticsClicks\"/>" : "";
+        return FakeService::ok(FakeService::prologue() + error + "<StatisticsClicksPut Count=\""
+                               + (c.isEmpty() ? QByteArray("0") : c.toUtf8()) + "\"></StatisticsClicksPut></QuorvaneReply>");
+    });
     QCOMPARE(a->clicksTimer().interval(), 60000);
     QVERIFY(a->clicksTimer().isActive());
 }
@@ -180,6 +190,22 @@ void TestMainWindowClickUpload::failedUploadIsSentAgain()
     waitForReplies(a->w);
     QCOMPARE(uploadBodies(), (QList<QByteArray>{body(5), body(5)}));
     QCOMPARE(a->counter().count(), 0);
+}
+
+// An Error element ahead of the acknowledgement is shown; the
+// acknowledgement after it is still read.
+void TestMainWindowClickUpload::errorBeforeTheAcknowledgement()
+{
+    m_errorFirst = true;
+    int const shown = m_demo->script.shown().size();
+    pressTimes(5);
+    QVERIFY(a->send());
+    waitForReplies(a->w);
+    m_errorFirst = false;
+    QCOMPARE(m_demo->script.shown().size(), shown + 1);
+    QCOMPARE(m_demo->script.shown().last().title, QStringLiteral("Quorvane Webservice Error"));
+    QCOMPARE(a->counter().count(), 0);
+    QCOMPARE(a->counter().inFlight(), 0);
 }
 
 void TestMainWindowClickUpload::accountSwitch()

@@ -64,7 +64,8 @@ void TestMainWindowReplies::versions_data()
     QTest::newRow("major not a number") << QByteArray(version("x", "9", "9")) << "";
     QTest::newRow("without changes") << QByteArray(version("9", "0", "0", false)) << "";
     QTest::newRow("empty list") << QByteArray() << "";
-    QTest::newRow("error before the end") << QByteArray(version("2", "0", "0") + "<Error Message=\"m\" Path=\"p\"/>") << "";
+    // The error is shown and the list is still read to its end.
+    QTest::newRow("error before the end") << QByteArray(version("2", "0", "0") + "<Error Message=\"m\" Path=\"p\"/>") << "2.0";
 }
 
 void TestMainWindowReplies::versions()
@@ -75,6 +76,9 @@ void TestMainWindowReplies::versions()
     QString title;
     bool rich = false;
     m_demo->access->versions().clear();
+    // The service's error box comes first and takes the first answer.
+    if (content.contains("<Error"))
+        m_demo->script.answer(QMessageBox::Ok);
     if (!named.isEmpty()) {
         m_demo->script.answer(QMessageBox::Ok, [&](QDialog *dialog) {
             if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
@@ -236,11 +240,13 @@ void TestMainWindowReplies::savedDashboardsLeaveTheLists()
     QCOMPARE(a.dashboardsModified(), QList<int>{6});
     QCOMPARE(a.dashboardItemsModified(), QList<int>{9});
     QVERIFY(a.dashboardUpdateTimer().isActive());
-    // A refused save keeps its edits and the timer stays stopped.
+    // An Error element ends nothing: the dashboard named after it was saved,
+    // and the timer runs again at the end of the list.
     a.dashboardUpdateTimer().stop();
-    QVERIFY(!a.read("<DashboardsPut><Error Message=\"m\" Path=\"p\"/><Dashboard Id=\"6\"/></DashboardsPut>"));
-    QCOMPARE(a.dashboardsModified(), QList<int>{6});
-    QVERIFY(!a.dashboardUpdateTimer().isActive());
+    m_demo->script.answer(QMessageBox::Ok);
+    QVERIFY(a.read("<DashboardsPut><Error Message=\"m\" Path=\"p\"/><Dashboard Id=\"6\"/></DashboardsPut>"));
+    QVERIFY(a.dashboardsModified().isEmpty());
+    QVERIFY(a.dashboardUpdateTimer().isActive());
 }
 
 void TestMainWindowReplies::saveTimerRestartsWithoutStore()

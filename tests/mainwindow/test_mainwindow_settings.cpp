@@ -1,6 +1,7 @@
 #include "colorselector.h"
 #include "demowindow.h"
 #include "logindialog.h"
+#include "setup.h"
 #include "spanslider.h"
 
 #include <QGuiApplication>
@@ -24,6 +25,9 @@ private slots:
     void minimumRoundedToSixDigits();
     void logOutForgetsAccount();
     void accountSwitchEmptiesOldAccount();
+    void accountsOfOneOrganisationByUserName();
+    void sameNamedSetupsByTheirEntry();
+    void rememberedNamesWithSemicolons();
     void timeBarRules();
     void previousAndNextMoveByThePeriod();
 
@@ -291,6 +295,77 @@ void TestMainWindowSettings::accountSwitchEmptiesOldAccount()
     QCOMPARE(a.store()->size(), QSize(800, 600));
     QVERIFY(a.ui().m_supportToolButton->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(a.ui().m_setupsComboBox->count() > 0, 20000);
+}
+
+// Two accounts of one organisation name: each entry switches to its own.
+void TestMainWindowSettings::accountsOfOneOrganisationByUserName()
+{
+    DemoWindow demo;
+    QVERIFY(demo.start());
+    MainWindowTestAccess &a = *demo.access;
+    Authentication &account = a.authentication();
+    account.organisationFullNames << QStringLiteral("Demo Growers");
+    account.organisationShortNames << QStringLiteral("demo-research");
+    account.organisationBaseUrls << account.organisationBaseUrls.value(0);
+    account.usernames << QStringLiteral("second");
+    account.supportEmails << QString();
+    a.ui().m_authenticationAccountComboBox->addItem(QStringLiteral("Demo Growers (second)"));
+    a.ui().m_authenticationAccountComboBox->setCurrentIndex(
+        a.ui().m_authenticationAccountComboBox->findText(QStringLiteral("Demo Growers (second)")));
+    a.switchAccount();
+    QCOMPARE(account.organisationFullName, QStringLiteral("Demo Growers"));
+    QCOMPARE(account.username, QStringLiteral("second"));
+    QCOMPARE(account.organisationShortName, QStringLiteral("demo-research"));
+    QCOMPARE(demo.window->statusBar()->currentMessage(), QStringLiteral("Logged in as second @ Demo Growers"));
+}
+
+// Two setups of one name: the chosen entry is activated, and remembered.
+void TestMainWindowSettings::sameNamedSetupsByTheirEntry()
+{
+    DemoWindow demo;
+    QVERIFY(demo.start());
+    MainWindowTestAccess &a = *demo.access;
+    QCOMPARE(a.currentSetupId(), 1);
+    Setup *orchard = a.store()->setups.setupWithId(2);
+    QVERIFY(orchard);
+    orchard->Name = a.store()->setups.setupWithId(1)->Name;
+    a.setupsChooserFill(false);
+    QComboBox *chooser = a.ui().m_setupsComboBox;
+    int const second = chooser->findData(2);
+    QVERIFY(second >= 0);
+    QCOMPARE(chooser->itemText(second), orchard->Name);
+    chooser->setCurrentIndex(second);
+    a.setupActivated();
+    QVERIFY(QTest::qWaitFor([&] { return a.currentSetupId() == 2; }, 20000));
+    QString const account = a.ui().m_authenticationAccountComboBox->currentText();
+    QCOMPARE(a.lastSelectedSetupIds().value(account), 2);
+    // Filled again as after a load: the remembered entry, not the first of
+    // that name.
+    a.setupsChooserFill(true);
+    QCOMPARE(chooser->currentData().toInt(), 2);
+}
+
+// A ";" in an account or setup name does not break the remembered pairs;
+// names without one are stored as they always were.
+void TestMainWindowSettings::rememberedNamesWithSemicolons()
+{
+    DemoWindow demo;
+    QVERIFY(demo.start(false));
+    MainWindowTestAccess &a = *demo.access;
+    QMap<QString, QString> const remembered{{QStringLiteral("Bay; North (x)"), QStringLiteral("One; two")},
+                                            {QStringLiteral("Plain (y)"), QStringLiteral("Three")}};
+    a.lastSelectedSetups() = remembered;
+    a.writeSettings();
+    {
+        QSettings s = store();
+        QString const accounts = s.value(QStringLiteral("Setup/LastSelectedSetupsAccounts")).toString();
+        QString const setups = s.value(QStringLiteral("Setup/LastSelectedSetupsSetups")).toString();
+        QVERIFY2(accounts.endsWith(QLatin1String(";Plain (y)")), qPrintable(accounts));
+        QVERIFY2(setups.endsWith(QLatin1String(";Three")), qPrintable(setups));
+    }
+    a.lastSelectedSetups().clear();
+    a.readSettings();
+    QCOMPARE(a.lastSelectedSetups(), remembered);
 }
 
 void TestMainWindowSettings::timeBarRules()

@@ -345,7 +345,7 @@ void TestSupportDialog::replies()
     Fixture f;
     f.answer(body, status);
     if (QString(QTest::currentDataTag()) == QLatin1String("debug element only"))
-        QTest::ignoreMessage(QtDebugMsg, "SupportDialog::parseElement - Debug - Message:queued@support");
+        QTest::ignoreMessage(QtDebugMsg, "SupportDialog::parseElement - Debug - Message: \"queued\" @ \"support\"");
     SupportDialog dialog(nullptr, 7, f.store.get());
     QSignalSpy acceptedSpy(&dialog, &QDialog::accepted);
     dialog.show();

@@ -76,6 +76,13 @@ void TestSensorNetworkModels::logCells()
     model.shortDateFormat = "dd-MM-yyyy";
     model.shortTimeFormat = "HH:mm";
     QCOMPARE(model.index(0, 0).data().toString(), QString("05-03-2024 14:07.45 Rebooting"));
+    // A stamp the reply did not give readably formats to nothing, its
+    // milliseconds included.
+    Log unreadable;
+    unreadable.add(7, QDateTime(), LogItem::Info, "no stamp");
+    LogModel unreadableModel(&unreadable);
+    unreadableModel.setLog(&unreadable);
+    QCOMPARE(unreadableModel.index(0, 0).data().toString(), QString(" no stamp"));
 
     QColor const colours[4] = {QColor(0, 0, 255), QColor(255, 102, 0), QColor(255, 0, 0), QColor(160, 82, 45)};
     const char *const icons[4] = {"Info", "Warning", "Error", "Debug"};

@@ -50,7 +50,7 @@ private slots:
     void liveRequestsAndFollow();
     void brokenReplies_data();
     void brokenReplies();
-    void stoppedReplyChangesNothing();
+    void errorElementKeepsTheRest();
     void chooserEntriesAndWrapAround();
     void togglesFollowThePage();
     void copyLogLines();
@@ -661,30 +661,28 @@ void TestSensorNetworkPage::brokenReplies()
     QCOMPARE(m_access->liveTimer().isActive(), live);
 }
 
-// An Error element ends the reply: the lines and commands before it are not
-// taken in, their spans stay, and the views stay as they were.
-void TestSensorNetworkPage::stoppedReplyChangesNothing()
+// An Error element is shown and the rest of the reply is still read: the
+// lines and commands before and after it are taken in.
+void TestSensorNetworkPage::errorElementKeepsTheRest()
 {
     answer(QMessageBox::Ok);
-    QVERIFY(!m_access->read("<QuorvaneReply><GatewayLogGetWithId><LogItems>" + lines(gatewayId, {at(1, 6), at(1, 7)})
-                            + "<Error Message=\"m\" Path=\"p\"/></LogItems></GatewayLogGetWithId></QuorvaneReply>"));
+    QVERIFY(m_access->read("<QuorvaneReply><GatewayLogGetWithId><LogItems>" + lines(gatewayId, {at(1, 6), at(1, 7)})
+                           + "<Error Message=\"m\" Path=\"p\"/>" + lines(gatewayId, {at(1, 8)})
+                           + "</LogItems></GatewayLogGetWithId></QuorvaneReply>"));
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown.first().title, QString("Quorvane Webservice Error"));
     QCOMPARE(m_shown.first().text, QString("m\n(@ p)"));
+    QCOMPARE(m_access->gatewayLog().count(), 3);
+    QCOMPARE(m_access->gatewayLog().earliestDateTimes.value(gatewayId), at(1, 6));
+    QCOMPARE(m_access->gatewayLog().latestDateTimes.value(gatewayId), at(1, 8));
+    QCOMPARE(m_access->gatewayLogModel().rowCount(), 3);
     answer(QMessageBox::Ok);
-    QVERIFY(!m_access->read("<QuorvaneReply><GatewayCommandsGetWithId><GatewayCommands><GatewayCommandPing "
-                            "DateTime=\"2026-06-01 10:00:00\" DeviceId=\"111\" Status=\"0\"/><Error Message=\"m\" Path=\"p\"/>"
-                            "</GatewayCommands></GatewayCommandsGetWithId></QuorvaneReply>"));
-    QCOMPARE(m_access->gatewayLog().count(), 0);
-    QVERIFY(m_access->gatewayLog().earliestDateTimes.isEmpty());
-    QCOMPARE(m_access->gatewayCommands().count(), 0);
-    QVERIFY(m_access->gatewayCommands().earliestDateTimes.isEmpty());
-    // A later whole reply is taken in as if the broken one never came.
-    QVERIFY(m_access->read("<QuorvaneReply><GatewayLogGetWithId><LogItems>" + lines(gatewayId, {at(1, 8)})
-                           + "</LogItems></GatewayLogGetWithId></QuorvaneReply>"));
-    QCOMPARE(m_access->gatewayLog().count(), 1);
-    QCOMPARE(m_access->gatewayLog().earliestDateTimes.value(gatewayId), at(1, 8));
-    QCOMPARE(m_access->gatewayLogModel().rowCount(), 1);
+    QVERIFY(m_access->read("<QuorvaneReply><GatewayCommandsGetWithId><GatewayCommands><GatewayCommandPing "
+                           "DateTime=\"2026-06-01 10:00:00\" DeviceId=\"111\" Status=\"0\"/><Error Message=\"m\" Path=\"p\"/>"
+                           "<GatewayCommandPing DateTime=\"2026-06-01 10:05:00\" DeviceId=\"111\" Status=\"0\"/>"
+                           "</GatewayCommands></GatewayCommandsGetWithId></QuorvaneReply>"));
+    QCOMPARE(m_shown.size(), 2);
+    QCOMPARE(m_access->gatewayCommands().count(), 2);
 }
 
 void TestSensorNetworkPage::chooserEntriesAndWrapAround()
@@ -768,6 +766,14 @@ void TestSensorNetworkPage::copyLogLines()
     QString const expected = at(1, 10).toString(format) + ".45 Rebooting\n" + at(1, 12).toString(format) + ".125 Lost\n"
         + at(1, 11).toString(format) + ".5 50% full";
     QCOMPARE(QApplication::clipboard()->text(), expected);
+
+    // Live mode refilters the list at every reply: the lines stay selected.
+    view->selectionModel()->clearSelection();
+    view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::Select);
+    m_access->timeUpdate();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QApplication::sendEvent(view, &copy);
+    QCOMPARE(QApplication::clipboard()->text(), at(1, 11).toString(format) + ".5 50% full");
 }
 
 void TestSensorNetworkPage::addCommand_data()

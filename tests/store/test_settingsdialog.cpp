@@ -1104,10 +1104,12 @@ void TestSettingsDialog::particleLogFilled()
     QCOMPARE(refreshes(), 1);
     QCOMPARE(store->particleDeviceLogChanged, false);
     const QDateTime second(QDate(2026, 3, 4), QTime(5, 6, 7));
-    LogItem *half = store->particleDeviceLog.logItem(4, second.addMSecs(500));
-    QVERIFY(half);
-    QCOMPARE(half->Type, LogItem::Warning);
-    QCOMPARE(half->Message, QStringLiteral("Low & slow"));
+    // The digits after the "." count milliseconds, as in every other log.
+    LogItem *five = store->particleDeviceLog.logItem(4, second.addMSecs(5));
+    QVERIFY(five);
+    QCOMPARE(five->Type, LogItem::Warning);
+    QCOMPARE(five->Message, QStringLiteral("Low & slow"));
+    QCOMPARE(store->particleDeviceLog.logItem(4, second.addMSecs(500)), nullptr);
     QVERIFY(store->particleDeviceLog.logItem(4, second.addMSecs(1250)));
     // Without all four attributes an item is not taken.
     QCOMPARE(store->particleDeviceLog.logItem(4, second.addSecs(2)), nullptr);
@@ -1125,6 +1127,22 @@ void TestSettingsDialog::particleLogFilled()
                                       " Type=\"0\" Message=\"d\"></LogItem></LogItems>")}));
     QCOMPARE(store->particleDeviceLog.logItem(4, second.addSecs(4)), nullptr);
     QCOMPARE(refreshes(), 2);
+
+    // ".5", ".50" and ".500" of one second are three lines, none dropped.
+    QVERIFY(store->parseCombinedReplies(
+        {reply("ParticleDeviceLogGetWithId",
+               "<LogItems>"
+               "<LogItem DeviceId=\"5\" DateTime=\"2026-03-04 05:06:07.5\" Type=\"0\" Message=\"five\"></LogItem>"
+               "<LogItem DeviceId=\"5\" DateTime=\"2026-03-04 05:06:07.50\" Type=\"0\" Message=\"fifty\"></LogItem>"
+               "<LogItem DeviceId=\"5\" DateTime=\"2026-03-04 05:06:07.500\" Type=\"0\" Message=\"five hundred\"></LogItem>"
+               "</LogItems>")}));
+    QStringList messages;
+    for (int ms : {5, 50, 500}) {
+        LogItem *line = store->particleDeviceLog.logItem(5, second.addMSecs(ms));
+        QVERIFY2(line, qPrintable(QString::number(ms)));
+        messages << line->Message;
+    }
+    QCOMPARE(messages, (QStringList{"five", "fifty", "five hundred"}));
 }
 
 void TestSettingsDialog::permissionsTableFollowsList()
