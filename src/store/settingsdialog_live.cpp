@@ -203,9 +203,13 @@ void SettingsDialog::parseParticleLogElement(QString const &name, QXmlStreamAttr
     if (name != QLatin1String("LogItem") || !pathHas("ParticleDeviceLogGetWithId"))
         return;
     // Stamps are read as in every other log: the digits count milliseconds.
+    // This log's whole-second stamps come without a fraction.
     LogItem item;
     if (!LogItem::fromReply(attributes, &item))
         return;
+    QStringView const stamp = attributes.value(QLatin1String("DateTime"));
+    if (!item.DateTime.isValid() && stamp.size() == 19)
+        item.DateTime = LogItem::replyDateTime(stamp, LogItem::Fraction::SecondFraction);
     if (particleDeviceLog.logItem(item.DeviceId, item.DateTime))
         return;
     particleDeviceLog.add(item.DeviceId, item.DateTime, item.Type, item.Message);

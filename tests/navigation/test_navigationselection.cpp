@@ -133,58 +133,61 @@ void TestNavigationSelection::predicates()
 void TestNavigationSelection::deviceAndChannel_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("deviceChooser");
-    QTest::addColumn<QString>("gatewayChooser");
+    // The page chooser's entries are resolved by position: the entry shown
+    // second on the device page and first on the gateway page stands for the
+    // channel (or combined channel) of this id; -1 for none. Their texts
+    // play no part, so two entries may share a name.
+    QTest::addColumn<int>("deviceEntry");
+    QTest::addColumn<int>("gatewayEntry");
     QTest::addColumn<int>("dropDevice");
     QTest::addColumn<int>("deviceId");
     QTest::addColumn<int>("channelId");
 
-    QTest::newRow("nothing selected") << "" << "Diameter (mm)" << "" << -1 << -1 << -1;
-    QTest::newRow("channel under a device") << "Devices/Sensors/Stem B/Diameter (mm)" << "" << "" << -1 << 100 << 1000;
-    QTest::newRow("same channel under a plant") << "Plants/Tree 1/Stem B/Diameter (mm)" << "" << "" << -1 << 100 << 1000;
-    QTest::newRow("raw combined channel: its source") << "Devices/Combined devices/Combo/Stem diameter (mm)" << ""
-                                                      << "" << -1 << 100 << 1000;
-    QTest::newRow("derived combined channel") << "Devices/Combined devices/Combo/Smoothed (-)" << "" << "" << -1 << -1
+    QTest::newRow("nothing selected") << "" << 1000 << -1 << -1 << -1 << -1;
+    QTest::newRow("channel under a device") << "Devices/Sensors/Stem B/Diameter (mm)" << -1 << -1 << -1 << 100 << 1000;
+    QTest::newRow("same channel under a plant") << "Plants/Tree 1/Stem B/Diameter (mm)" << -1 << -1 << -1 << 100 << 1000;
+    QTest::newRow("raw combined channel: its source") << "Devices/Combined devices/Combo/Stem diameter (mm)" << -1
+                                                      << -1 << -1 << 100 << 1000;
+    QTest::newRow("derived combined channel") << "Devices/Combined devices/Combo/Smoothed (-)" << -1 << -1 << -1 << -1
                                               << -1;
-    QTest::newRow("combined channel of another type's channel") << "Devices/Combined devices/Combo/Twice (-)" << ""
-                                                                << "" << -1 << -1 << -1;
-    QTest::newRow("derived output") << "Devices/Sensors/Stem B/Mean out (mm)" << "Diameter (mm)" << "" << -1 << -1
-                                    << -1;
-    QTest::newRow("device: the chooser's channel") << "Devices/Sensors/Stem B" << "Temperature (-)" << "" << -1
-                                                   << 100 << 1001;
-    QTest::newRow("label before the last bracket") << "Devices/Sensors/Climate" << "Humidity (rel) (%)" << "" << -1
-                                                   << 102 << 1100;
-    QTest::newRow("text without bracket taken whole") << "Devices/Sensors/Climate" << "Temperature" << "" << -1
-                                                      << 102 << 1101;
-    QTest::newRow("unknown label") << "Devices/Sensors/Climate" << "Wind (m/s)" << "" << -1 << -1 << -1;
-    QTest::newRow("combined device: next of the same name") << "Devices/Combined devices/Combo" << "Twice (-)" << ""
-                                                            << -1 << 100 << 1001;
-    QTest::newRow("combined device: raw source") << "Devices/Combined devices/Combo" << "Stem diameter (mm)" << ""
-                                                 << -1 << 100 << 1000;
-    QTest::newRow("gateway reads its own chooser") << "Sensor Network/Gate" << "Diameter (mm)" << "Signal (dBm)"
-                                                   << -1 << 103 << 1200;
-    QTest::newRow("node reads the gateway chooser") << "Sensor Network/Gate/Gamma" << "Diameter (mm)"
-                                                    << "Signal (dBm)" << -1 << 112 << 1200;
-    QTest::newRow("gateway sensor reads the device chooser") << "Sensor Network/Gate/Beta" << "Diameter (mm)"
-                                                             << "Signal (dBm)" << -1 << 110 << 1000;
-    QTest::newRow("gateway in the Devices group") << "Devices/Gateways/Gate" << "Signal (dBm)" << "" << -1 << 103
-                                                  << 1200;
-    QTest::newRow("device left the store") << "Devices/Sensors/stem A" << "Diameter (mm)" << "" << 101 << -1 << -1;
-    QTest::newRow("channel of a device that left") << "Devices/Sensors/stem A/Diameter (mm)" << "" << "" << 101
-                                                   << -1 << -1;
+    QTest::newRow("combined channel of another type's channel") << "Devices/Combined devices/Combo/Twice (-)" << -1
+                                                                << -1 << -1 << -1 << -1;
+    QTest::newRow("derived output") << "Devices/Sensors/Stem B/Mean out (mm)" << 1000 << -1 << -1 << -1 << -1;
+    QTest::newRow("device: the chooser's channel") << "Devices/Sensors/Stem B" << 1001 << -1 << -1 << 100 << 1001;
+    QTest::newRow("a name with brackets") << "Devices/Sensors/Climate" << 1100 << -1 << -1 << 102 << 1100;
+    QTest::newRow("a name another type shares") << "Devices/Sensors/Climate" << 1101 << -1 << -1 << 102 << 1101;
+    QTest::newRow("no entry there") << "Devices/Sensors/Climate" << -1 << -1 << -1 << -1 << -1;
+    QTest::newRow("combined device: the second of one name") << "Devices/Combined devices/Combo" << 804 << -1 << -1
+                                                             << 100 << 1001;
+    QTest::newRow("combined device: raw source") << "Devices/Combined devices/Combo" << 801 << -1 << -1 << 100 << 1000;
+    QTest::newRow("gateway reads its own chooser") << "Sensor Network/Gate" << 1000 << 1200 << -1 << 103 << 1200;
+    QTest::newRow("node reads the gateway chooser") << "Sensor Network/Gate/Gamma" << 1000 << 1200 << -1 << 112 << 1200;
+    QTest::newRow("gateway sensor reads the device chooser") << "Sensor Network/Gate/Beta" << 1000 << 1200 << -1 << 110
+                                                             << 1000;
+    QTest::newRow("gateway in the Devices group") << "Devices/Gateways/Gate" << 1200 << -1 << -1 << 103 << 1200;
+    QTest::newRow("device left the store") << "Devices/Sensors/stem A" << 1000 << -1 << 101 << -1 << -1;
+    QTest::newRow("channel of a device that left") << "Devices/Sensors/stem A/Diameter (mm)" << -1 << -1 << 101 << -1
+                                                   << -1;
 }
 
 void TestNavigationSelection::deviceAndChannel()
 {
     QFETCH(QString, path);
-    QFETCH(QString, deviceChooser);
-    QFETCH(QString, gatewayChooser);
+    QFETCH(int, deviceEntry);
+    QFETCH(int, gatewayEntry);
     QFETCH(int, dropDevice);
     QFETCH(int, deviceId);
     QFETCH(int, channelId);
     select(path);
-    setCombo(m_f->access->ui().m_devicePlotChannelComboBox, {QStringLiteral("first (x)"), deviceChooser}, 1);
-    setCombo(m_f->access->ui().m_gatewayPlotChannelComboBox, {gatewayChooser}, 0);
+    MainWindowTestAccess &a = *m_f->access;
+    // Device page: a first entry of no interest, then the one of the row.
+    setCombo(a.ui().m_devicePlotChannelComboBox, {QStringLiteral("first (x)"), QStringLiteral("second (x)")}, 1);
+    if (CombinedDeviceChannel *combined = m_f->store->combinedDeviceChannels.combinedDeviceChannelWithId(deviceEntry))
+        a.devicePlotCombinedDeviceChannels() = {nullptr, combined};
+    else
+        a.devicePlotChannels() = {nullptr, m_f->store->channels.channelWithId(deviceEntry)};
+    setCombo(a.ui().m_gatewayPlotChannelComboBox, {QStringLiteral("only (x)")}, 0);
+    a.gatewayPlotChannels() = {m_f->store->channels.channelWithId(gatewayEntry)};
     // A device leaves the store: no record holds its id any more.
     Device *dropped = dropDevice >= 0 ? m_f->store->devices.deviceWithId(dropDevice) : nullptr;
     if (dropped)
