@@ -1,2 +1,3 @@
 quorvane_add_bench(bench_datacontainer SOURCES bench_datacontainer.cpp LIBS quorvane_foundation)
 quorvane_add_bench(bench_stamps SOURCES bench_stamps.cpp LIBS quorvane_foundation)
+quorvane_add_bench(bench_servicecall SOURCES bench_servicecall.cpp LIBS quorvane_network)

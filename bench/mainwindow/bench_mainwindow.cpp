@@ -139,9 +139,15 @@ void BM_PumpTick(benchmark::State &state)
     MainWindowTestAccess &access = *demo().access;
     access.requestTimer().stop();
     QDateTime const start(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
+    int sent = 0;
     for (auto _ : state) {
         state.PauseTiming();
         access.queueClear();
+        // The sends of the tick before end first: they hold the window.
+        if (!QTest::qWaitFor([&access] { return access.requestsInFlight() == 0; }, 10000)) {
+            state.SkipWithError("the sends of the tick before did not end");
+            break;
+        }
         for (int i = 0; i < state.range(0); ++i) {
             QDateTime const from = start.addSecs(3600LL * i);
             access.deviceRequest(d, QStringLiteral("&from=") + from.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss"))
@@ -150,9 +156,13 @@ void BM_PumpTick(benchmark::State &state)
         }
         state.ResumeTiming();
         access.pump();
+        state.PauseTiming();
+        sent = access.requestsInFlight();
+        state.ResumeTiming();
     }
     access.queueClear();
     state.counters["queued"] = double(state.range(0));
+    state.counters["sent"] = double(sent);
 }
 
 } // namespace

@@ -26,10 +26,6 @@ public:
         explicit operator bool() const { return id != 0; }
     };
 
-    // Uploads that take longer than this count as failed; well under the
-    // minute between timed uploads, so a share is not sent twice at once.
-    static constexpr int uploadTimeoutMSecs = 30000;
-
     // The counting step of the application's event filter: a mouse-button
     // press to a widget counts unless it comes within 2 ms of the last one
     // counted (one press that reaches a widget and then its parents).

@@ -231,10 +231,8 @@ QNetworkReply *MainWindow::analyticsGet(QString const &path, QString const &rang
     if (!analyticsAdmin())
         return nullptr;
     QNetworkReply *reply = get(m_serviceRequest.organisationUrl(path, range));
-    if (reply) {
-        directRequestStamp(reply);
+    if (reply)
         m_analyticsReplies.insert(reply);
-    }
     return reply;
 }
 
@@ -262,8 +260,7 @@ void MainWindow::analyticsApiIdsRequest()
 {
     if (!analyticsAdmin())
         return;
-    if (QNetworkReply *reply = get(m_serviceRequest.organisationUrl(AnalyticsLoading::apiIdsPath())))
-        directRequestStamp(reply);
+    get(m_serviceRequest.organisationUrl(AnalyticsLoading::apiIdsPath()));
 }
 
 void MainWindow::analyticsServerLogInfoClicked(bool checked)
@@ -417,11 +414,10 @@ QNetworkReply *MainWindow::analyticsClicksSend()
         m_analyticsClicksCounter.uploadEnded(upload.id);
         return nullptr;
     }
-    // A hanging upload fails well before the next one is due, so that its
-    // share goes again with it.
-    request.setTransferTimeout(AnalyticsClickCounter::uploadTimeoutMSecs);
+    // A hanging upload fails by the transfer timeout, well before the next
+    // one is due, so that its share goes again with it.
     QNetworkReply *reply =
-        m_networkAccessManager->sendCustomRequest(request, "PUT", AnalyticsClickCounter::uploadBody(upload.count));
+        ServiceCall::send(m_networkAccessManager, "PUT", request, AnalyticsClickCounter::uploadBody(upload.count));
     m_analyticsClicksUploads.insert(reply, upload.id);
     m_waitCursor.hold(reply);
     return reply;

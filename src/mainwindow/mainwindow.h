@@ -13,6 +13,7 @@
 #include "logmodel.h"
 #include "nodecommandsmodel.h"
 #include "sensornetworkloading.h"
+#include "servicecall.h"
 #include "servicerequest.h"
 #include "valuesource.h"
 #include "waitcursor.h"
@@ -35,7 +36,9 @@
 #include <QTimer>
 #include <QVector>
 
+#include <map>
 #include <memory>
+#include <set>
 
 class Channel;
 class ColorSelector;
@@ -100,6 +103,8 @@ struct QueuedRequest
     bool limit = true;
     qint64 lastSent = 0;
     int attempts = 0;
+    // When a sent entry whose send ended unanswered may go again.
+    qint64 dueAt = 0;
     // A send whose reply has not come back yet; no second send meanwhile.
     bool inFlight = false;
     // Its share of the wait cursor, given back at its first reply, its drop
@@ -251,6 +256,8 @@ private:
     struct ArrivedReply
     {
         bool hasStatus = false;
+        ServiceOutcome outcome = ServiceOutcome::Failed;
+        QString message;
         bool logIn = false;
         bool live = false;
         QByteArray body;
@@ -265,7 +272,13 @@ private:
     void requestQueueLiveLost();
     void replyRead(ArrivedReply const &reply);
     void requestQueueRemove(QByteArray const &id);
-    bool requestQueueReplyFinished(QNetworkReply *reply);
+    QueuedRequest *requestQueueFind(QByteArray const &id, int *kind = nullptr);
+    // A queued send came back; its entry may go again. Null when the entry
+    // is gone.
+    QueuedRequest *requestQueueSendEnded(QNetworkReply *reply, QByteArray const &id);
+    // The send of an entry that is still queued ended without an answer.
+    void requestQueueUnanswered(QByteArray const &id);
+    bool requestQueueSend(int kind, QByteArray const &id, qint64 now);
 
     // Value replies
     bool valuesStart(QString const &name, QXmlStreamAttributes const &attributes, bool *handled);
@@ -321,12 +334,15 @@ private:
     QMap<QByteArray, QueuedRequest> m_modelSimulationRequests;
     QMap<QByteArray, QueuedRequest> m_modelCalibrationOptimizerVariableRequests;
     QMap<QByteArray, QueuedRequest> m_modelCalibrationObjectiveRequests;
-    // The queued sends still under way, by reply.
-    QMap<QNetworkReply *, QByteArray> m_requestsInFlight;
+    // The queued sends still under way, by reply; at most a window of them,
+    // so that none waits in the network manager's own queue.
+    QHash<QNetworkReply *, QByteArray> m_requestsInFlight;
+    // Entries never sent, in serving order (kind, then id), and sent ones
+    // waiting for their next send, by due time; entries to drop.
+    std::set<std::pair<int, QByteArray>> m_requestsUnsent;
+    std::multimap<qint64, std::pair<int, QByteArray>> m_requestsDue;
+    QList<std::pair<int, QByteArray>> m_requestsToDrop;
     QByteArray m_requestLastQueuedId;
-    // A queued send goes again only once its reply has ended, so a service
-    // that holds the connection without a byte must not hold it for ever.
-    int m_requestTransferTimeout = 30000;
     // Shown while any request that wants it is outstanding; direct requests
     // hold it with their reply, queued ones with their entry.
     WaitCursor m_waitCursor;
@@ -337,6 +353,10 @@ private:
     bool m_parsingLogInReply = false;
     QPointer<QNetworkReply> m_logInReply;
     bool m_logInReplyHandled = false;
+    // The credentials the latest log-in attempt carried.
+    QString m_logInEmail;
+    QString m_logInPassword;
+    bool m_replyErrorShown = false;
 
     // Plot settings bar
     ColorSelector *m_plotSettingsLineColorSelector = nullptr;
@@ -772,8 +792,6 @@ private:
     QHash<QNetworkReply *, int> m_dashboardSaveReplies;
     QMap<int, DashboardSave> m_dashboardSaves;
     int m_dashboardSaveSerial = 0;
-    // A save that gets no answer in this time no longer holds the next one back.
-    int m_dashboardSaveTimeoutMs = 30000;
     DashboardSave *m_dashboardSaveReading = nullptr;
     // Texts the service refused, by id: not sent again until they change.
     QHash<int, QString> m_dashboardsRefused;
@@ -978,14 +996,6 @@ private:
     void sensorNetworkCommitLog(SensorNetworkLoading::Family family);
     void sensorNetworkCommitCommands(SensorNetworkLoading::Family family);
     void sensorNetworkDropPending();
-
-    // Direct requests of the gateway, node and analytics pages carry the
-    // account they went out for; an answer that arrives after a switch or a
-    // log-out is dropped unread.
-    void directRequestStamp(QNetworkReply *reply) const;
-    bool directReplyOutdated(QNetworkReply const *reply) const;
-    void directRequestsForget();
-    quint64 m_directRequestsAccount = 1;
 
     friend class SensorNetworkTestAccess;
     // ---- end ----

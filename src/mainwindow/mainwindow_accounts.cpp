@@ -61,6 +61,10 @@ void MainWindow::authenticationDialogLogInClicked()
 
 void MainWindow::authenticationDialogCancelClicked()
 {
+    // A log-in still under way is void: its reply is dropped unread.
+    ServiceSession::advance();
+    m_waitCursor.release(m_logInReply.data());
+    m_logInReply = nullptr;
     m_logInDialog->m_rememberMeCheckBox->setChecked(false);
     m_logInDialog->m_passwordLineEdit->clear();
     m_logInDialog->hide();
@@ -78,13 +82,19 @@ void MainWindow::authenticationLogIn()
                              .arg(ServiceRequest::redacted(address)));
         return;
     }
+    // Each attempt is a session of its own: the reply of an earlier one, or
+    // of one cancelled, is dropped unread. The account taken from the reply
+    // keeps the credentials this attempt sent, whatever the dialog shows by
+    // then.
+    ServiceSession::advance();
+    m_waitCursor.release(m_logInReply.data());
+    m_logInEmail = m_logInDialog->m_emailLineEdit->text();
+    m_logInPassword = m_logInDialog->m_passwordLineEdit->text();
     QNetworkRequest request(address);
-    QString const credentials =
-        m_logInDialog->m_emailLineEdit->text() + QLatin1Char(':') + m_logInDialog->m_passwordLineEdit->text();
+    QString const credentials = m_logInEmail + QLatin1Char(':') + m_logInPassword;
     request.setRawHeader("Authorization", QByteArrayLiteral("Basic ") + credentials.toUtf8().toBase64());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-    // Only the reply of the latest log-in request offers accounts.
-    m_logInReply = m_networkAccessManager->get(request);
+    m_logInReply = ServiceCall::send(m_networkAccessManager, "GET", request);
     m_waitCursor.hold(m_logInReply);
 }
 
@@ -143,7 +153,12 @@ bool MainWindow::logInReplyHandle()
     question.setTextValue(labels.first());
     QString fullName;
     QString username;
-    if (Prompt::exec(&question) == QDialog::Accepted && splitLabel(question.textValue(), &fullName, &username)) {
+    quint64 const attempt = ServiceSession::current();
+    bool const chosen = Prompt::exec(&question) == QDialog::Accepted;
+    // Cancelled or logged in anew while the question was open.
+    if (ServiceSession::current() != attempt)
+        return true;
+    if (chosen && splitLabel(question.textValue(), &fullName, &username)) {
         for (int i = 0; i < count; ++i) {
             if (m_authentication.organisationFullNames.at(i) == fullName && m_authentication.usernames.at(i) == username) {
                 accountTake(i, QString(), QString());
@@ -170,8 +185,8 @@ void MainWindow::accountTake(int index, QString const &fullName, QString const &
     }
     m_authentication.organisationBaseUrl = m_authentication.organisationBaseUrls.at(index);
     m_authentication.supportEmail = m_authentication.supportEmails.at(index);
-    m_authentication.email = m_logInDialog->m_emailLineEdit->text();
-    m_authentication.setPassword(m_logInDialog->m_passwordLineEdit->text());
+    m_authentication.email = m_logInEmail;
+    m_authentication.setPassword(m_logInPassword);
 
     QString const label =
         m_authentication.organisationFullName + QLatin1String(" (") + m_authentication.username + QLatin1Char(')');
@@ -209,7 +224,8 @@ void MainWindow::accountsForgetOld()
                           &m_analyticsUpdateTimer, &m_analyticsLiveTimer, &m_dashboardUpdateTimer})
         timer->stop();
     requestQueueClear();
-    directRequestsForget();
+    // Nothing sent for the account being left is read any more.
+    ServiceSession::advance();
     valuesDropPending();
     m_gatewayLog.clear();
     m_nodeLog.clear();

@@ -43,6 +43,7 @@ void MainWindow::deviceRequest(Device *device, QString rangeString, bool limit)
     entry.limit = limit;
     m_requestLastQueuedId = requestIdNew();
     m_deviceRequests.insert(m_requestLastQueuedId, entry);
+    m_requestsUnsent.insert({0, m_requestLastQueuedId});
 }
 
 void MainWindow::deviceTransformationChannelRequest(DeviceTransformation *deviceTransformation, int channelId,
@@ -55,6 +56,7 @@ void MainWindow::deviceTransformationChannelRequest(DeviceTransformation *device
     entry.limit = limit;
     m_requestLastQueuedId = requestIdNew();
     m_deviceTransformationChannelRequests.insert(m_requestLastQueuedId, entry);
+    m_requestsUnsent.insert({1, m_requestLastQueuedId});
 }
 
 void MainWindow::modelSimulationRequest(SetupModel *setupModel, QString quantityType, int quantityId,
@@ -68,6 +70,7 @@ void MainWindow::modelSimulationRequest(SetupModel *setupModel, QString quantity
     entry.limit = limit;
     m_requestLastQueuedId = requestIdNew();
     m_modelSimulationRequests.insert(m_requestLastQueuedId, entry);
+    m_requestsUnsent.insert({2, m_requestLastQueuedId});
 }
 
 void MainWindow::modelCalibrationOptimizerVariableRequest(SetupModel *setupModel, int optimizerVariableId,
@@ -80,6 +83,7 @@ void MainWindow::modelCalibrationOptimizerVariableRequest(SetupModel *setupModel
     entry.limit = false;
     m_requestLastQueuedId = requestIdNew();
     m_modelCalibrationOptimizerVariableRequests.insert(m_requestLastQueuedId, entry);
+    m_requestsUnsent.insert({3, m_requestLastQueuedId});
 }
 
 void MainWindow::modelCalibrationObjectiveRequest(SetupModel *setupModel, QString rangeString)
@@ -90,15 +94,31 @@ void MainWindow::modelCalibrationObjectiveRequest(SetupModel *setupModel, QStrin
     entry.limit = false;
     m_requestLastQueuedId = requestIdNew();
     m_modelCalibrationObjectiveRequests.insert(m_requestLastQueuedId, entry);
+    m_requestsUnsent.insert({4, m_requestLastQueuedId});
 }
 
 QueuedRequest *MainWindow::requestQueueLast()
 {
-    for (auto *map : {&m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
-                      &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests}) {
-        auto it = map->find(m_requestLastQueuedId);
-        if (it != map->end())
+    return requestQueueFind(m_requestLastQueuedId);
+}
+
+namespace {
+// The five maps in serving order; a kind is an index into it.
+constexpr int requestKinds = 5;
+}
+
+QueuedRequest *MainWindow::requestQueueFind(QByteArray const &id, int *kind)
+{
+    QMap<QByteArray, QueuedRequest> *const maps[requestKinds] = {
+        &m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
+        &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests};
+    for (int k = 0; k < requestKinds; ++k) {
+        auto it = maps[k]->find(id);
+        if (it != maps[k]->end()) {
+            if (kind)
+                *kind = k;
             return &it.value();
+        }
     }
     return nullptr;
 }
@@ -122,7 +142,11 @@ void MainWindow::requestQueueClear()
     m_modelSimulationRequests.clear();
     m_modelCalibrationOptimizerVariableRequests.clear();
     m_modelCalibrationObjectiveRequests.clear();
-    m_requestsInFlight.clear();
+    m_requestsUnsent.clear();
+    m_requestsDue.clear();
+    m_requestsToDrop.clear();
+    // Sends still under way keep their place in the window until they end:
+    // their connections are still taken.
 }
 
 // The URL of one queued entry; kind is the resource of its map. The value
@@ -151,56 +175,111 @@ QString MainWindow::requestUrl(QByteArray const &kind, QueuedRequest const &entr
                                                                      + QStringLiteral("&compression=1") + limit);
 }
 
+namespace {
+char const *const requestKindNames[requestKinds] = {"Device", "DeviceTransformation", "ModelSimulation",
+                                                    "OptimizerVariable", "Objective"};
+// Queued sends under way at once. The network manager opens six connections
+// per host; a few more keep them busy while replies are read, and nothing
+// waits in the manager's own queue long enough to meet the transfer timeout.
+constexpr int requestWindow = 8;
+}
+
+// Sends one entry; false when it is gone. A send that cannot go out counts
+// as one that went unanswered.
+bool MainWindow::requestQueueSend(int kind, QByteArray const &id, qint64 now)
+{
+    QueuedRequest *entry = requestQueueFind(id);
+    if (!entry)
+        return false;
+    QString const url = requestUrl(requestKindNames[kind], *entry);
+    if (url.isEmpty()) {
+        // Nothing to ask for (an output position gone): the entry goes
+        // without a request and without counting as unanswered.
+        m_waitCursor.release(entry->waitCursor);
+        bool const live = entry->live;
+        QMap<QByteArray, QueuedRequest> *const maps[requestKinds] = {
+            &m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
+            &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests};
+        maps[kind]->remove(id);
+        if (live)
+            requestQueueLiveLost();
+        return false;
+    }
+    entry->lastSent = now;
+    ++entry->attempts;
+    if (QNetworkReply *reply = get(url, id)) {
+        entry->inFlight = true;
+        m_requestsInFlight.insert(reply, id);
+    } else {
+        requestQueueUnanswered(id);
+    }
+    return true;
+}
+
+// The send of a queued entry ended without taking it off: it goes again by
+// the resend rule, more than attempts times 2 s after its last send, or is
+// dropped at the next tick after the fifth.
+void MainWindow::requestQueueUnanswered(QByteArray const &id)
+{
+    int kind = 0;
+    QueuedRequest *entry = requestQueueFind(id, &kind);
+    if (!entry || entry->inFlight)
+        return;
+    if (entry->attempts >= maximumAttempts) {
+        m_requestsToDrop.append({kind, id});
+        return;
+    }
+    entry->dueAt = entry->lastSent + qint64(entry->attempts) * 2000 + 1;
+    m_requestsDue.emplace(entry->dueAt, std::make_pair(kind, id));
+}
+
+// One tick: drops what is spent, then fills the window, first with due
+// resends, then with entries never sent. Its cost follows what it sends,
+// not what is queued.
 void MainWindow::requestTimerTimeout()
 {
     qint64 const now = Clock::currentMSecsSinceEpoch();
-    struct Kind
-    {
-        QByteArray name;
-        QMap<QByteArray, QueuedRequest> *map;
-    };
-    Kind const kinds[] = {{"Device", &m_deviceRequests},
-                          {"DeviceTransformation", &m_deviceTransformationChannelRequests},
-                          {"ModelSimulation", &m_modelSimulationRequests},
-                          {"OptimizerVariable", &m_modelCalibrationOptimizerVariableRequests},
-                          {"Objective", &m_modelCalibrationObjectiveRequests}};
+    QMap<QByteArray, QueuedRequest> *const maps[requestKinds] = {
+        &m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
+        &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests};
     int dropped = 0;
-    for (Kind const &kind : kinds) {
-        for (auto it = kind.map->begin(); it != kind.map->end();) {
-            QueuedRequest &entry = it.value();
-            if (entry.inFlight) {
-                ++it;
-                continue;
-            }
-            if (entry.attempts >= maximumAttempts) {
-                ++dropped;
-                m_waitCursor.release(entry.waitCursor);
-                if (entry.live)
-                    requestQueueLiveLost();
-                it = kind.map->erase(it);
-                continue;
-            }
-            if (entry.lastSent != 0 && now - entry.lastSent <= qint64(entry.attempts) * 2000) {
-                ++it;
-                continue;
-            }
-            QString const url = requestUrl(kind.name, entry);
-            if (url.isEmpty()) {
-                // Nothing to ask for: the entry goes without a request.
-                m_waitCursor.release(entry.waitCursor);
-                if (entry.live)
-                    requestQueueLiveLost();
-                it = kind.map->erase(it);
-                continue;
-            }
-            entry.lastSent = now;
-            ++entry.attempts;
-            if (QNetworkReply *reply = get(url, it.key())) {
-                entry.inFlight = true;
-                m_requestsInFlight.insert(reply, it.key());
-            }
-            ++it;
-        }
+    auto drop = [&](int kind, QByteArray const &id) {
+        auto it = maps[kind]->find(id);
+        if (it == maps[kind]->end())
+            return;
+        ++dropped;
+        m_waitCursor.release(it->waitCursor);
+        if (it->live)
+            requestQueueLiveLost();
+        maps[kind]->erase(it);
+    };
+    QList<std::pair<int, QByteArray>> const spent = std::move(m_requestsToDrop);
+    m_requestsToDrop.clear();
+    for (auto const &key : spent)
+        drop(key.first, key.second);
+    while (m_requestsInFlight.size() < requestWindow && !m_requestsDue.empty()
+           && m_requestsDue.begin()->first <= now) {
+        auto const key = m_requestsDue.begin()->second;
+        qint64 const dueAt = m_requestsDue.begin()->first;
+        m_requestsDue.erase(m_requestsDue.begin());
+        QueuedRequest *entry = requestQueueFind(key.second);
+        if (!entry || entry->inFlight || entry->dueAt != dueAt)
+            continue;
+        if (entry->attempts >= maximumAttempts)
+            drop(key.first, key.second);
+        else
+            requestQueueSend(key.first, key.second, now);
+    }
+    while (m_requestsInFlight.size() < requestWindow && !m_requestsUnsent.empty()) {
+        auto const key = *m_requestsUnsent.begin();
+        m_requestsUnsent.erase(m_requestsUnsent.begin());
+        QueuedRequest *entry = requestQueueFind(key.second);
+        if (!entry || entry->inFlight || entry->lastSent != 0)
+            continue;
+        if (entry->attempts >= maximumAttempts)
+            drop(key.first, key.second);
+        else
+            requestQueueSend(key.first, key.second, now);
     }
     if (dropped > 0)
         m_statusbar->showMessage(translate("%n data request(s) got no answer after five attempts; "
@@ -218,11 +297,9 @@ QNetworkReply *MainWindow::get(QString const &url, QByteArray const &requestId)
         qDebug() << "MainWindow::get -" << error;
         return nullptr;
     }
-    if (!requestId.isEmpty()) {
+    if (!requestId.isEmpty())
         request.setRawHeader("X-Request-ID", requestId);
-        request.setTransferTimeout(m_requestTransferTimeout);
-    }
-    return m_networkAccessManager->get(request);
+    return ServiceCall::send(m_networkAccessManager, "GET", request);
 }
 
 QNetworkReply *MainWindow::send(QByteArray const &verb, QString const &url, QByteArray const &body)
@@ -233,7 +310,7 @@ QNetworkReply *MainWindow::send(QByteArray const &verb, QString const &url, QByt
         qDebug() << "MainWindow::send -" << error;
         return nullptr;
     }
-    return m_networkAccessManager->sendCustomRequest(request, verb, body);
+    return ServiceCall::send(m_networkAccessManager, verb, request, body);
 }
 
 void MainWindow::requestQueueRemove(QByteArray const &id)
@@ -248,25 +325,17 @@ void MainWindow::requestQueueRemove(QByteArray const &id)
     }
 }
 
-// A queued send came back, answered or not: its entry may go again and
-// gives back its share of the wait cursor. True for a live request.
-bool MainWindow::requestQueueReplyFinished(QNetworkReply *reply)
+QueuedRequest *MainWindow::requestQueueSendEnded(QNetworkReply *reply, QByteArray const &id)
 {
-    QByteArray const id = m_requestsInFlight.take(reply);
-    if (id.isEmpty())
-        return false;
-    bool live = false;
-    for (auto *map : {&m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
-                      &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests}) {
-        auto it = map->find(id);
-        if (it != map->end()) {
-            it->inFlight = false;
-            m_waitCursor.release(it->waitCursor);
-            it->waitCursor = 0;
-            live = it->live;
-        }
-    }
-    return live;
+    if (!m_requestsInFlight.remove(reply))
+        return nullptr;
+    QueuedRequest *entry = requestQueueFind(id);
+    if (!entry)
+        return nullptr;
+    entry->inFlight = false;
+    m_waitCursor.release(entry->waitCursor);
+    entry->waitCursor = 0;
+    return entry;
 }
 
 void MainWindow::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
@@ -281,21 +350,52 @@ void MainWindow::networkReply(QNetworkReply *reply)
     // Before anything is read or shown: an error box comes without it.
     m_waitCursor.release(reply);
     bool const logIn = reply == m_logInReply;
+    // The id the request was sent with; the queue's own sends alone carry one.
+    QByteArray const sentFor = reply->request().rawHeader("X-Request-ID");
+    QueuedRequest *entry = requestQueueSendEnded(reply, sentFor);
     ArrivedReply arrived;
-    arrived.live = requestQueueReplyFinished(reply);
+    arrived.live = entry && entry->live;
     arrived.logIn = logIn;
     arrived.exportTicket = m_exportReplies.take(reply);
     arrived.dashboardSave = dashboardSaveTake(reply);
-    arrived.hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     analyticsReplyArrived(reply, &arrived);
-    if (directReplyOutdated(reply))
+    // A reply of an earlier log-in attempt or of an account left: unread.
+    if (!ServiceCall::isCurrent(reply)) {
+        if (entry)
+            requestQueueUnanswered(sentFor);
+        m_dashboardSaves.remove(arrived.dashboardSave);
         return;
-    arrived.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+    ServiceCall::Result result = ServiceCall::finish(reply);
+    arrived.hasStatus = result.httpStatus != 0;
+    arrived.status = result.httpStatus;
+    arrived.outcome = result.outcome;
+    arrived.message = result.message;
+    if (!sentFor.isEmpty()) {
+        // A queued send: only a reply that names its own entry is read, and
+        // only one that did not fail takes the entry off.
+        bool const own = entry && reply->rawHeader("X-Request-ID") == sentFor;
+        if (!own || result.outcome == ServiceOutcome::Failed) {
+            if (entry)
+                requestQueueUnanswered(sentFor);
+            if (arrived.live)
+                requestQueueLiveLost();
+            if (!own) {
+                if (arrived.hasStatus)
+                    qDebug() << "MainWindow::networkReply - reply names no queued request";
+                else
+                    qDebug() << "MainWindow::networkReply - could not get HTTP status code";
+                return;
+            }
+        } else {
+            requestQueueRemove(sentFor);
+        }
+    }
     if (!arrived.hasStatus) {
         analyticsReplyDone(arrived);
         qDebug() << "MainWindow::networkReply - could not get HTTP status code";
         if (arrived.exportTicket)
-            exportChunkAnswered(arrived.exportTicket, false, reply->errorString());
+            exportChunkAnswered(arrived.exportTicket, false, result.message);
         if (arrived.live)
             requestQueueLiveLost();
         if (logIn)
@@ -304,11 +404,22 @@ void MainWindow::networkReply(QNetworkReply *reply)
         dashboardSaveRead(arrived.dashboardSave, false);
         return;
     }
-    if (arrived.live && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
+    // A cut, unreadable or timed-out reply is not read: what it holds may
+    // be half. A server error is, for its Error element.
+    if (result.outcome == ServiceOutcome::Failed && result.httpStatus < 500) {
+        analyticsReplyDone(arrived);
+        qDebug() << "MainWindow::networkReply - problem parsing the reply";
+        if (arrived.exportTicket)
+            exportChunkAnswered(arrived.exportTicket, false, result.message);
+        if (logIn)
+            Prompt::critical(this, translate("Log-in failed"),
+                             translate("The central service sent a reply that could not be read."));
+        dashboardSaveRead(arrived.dashboardSave, false);
+        return;
+    }
+    if (arrived.live && result.httpStatus >= 400)
         requestQueueLiveLost();
-    if (reply->hasRawHeader("X-Request-ID"))
-        requestQueueRemove(reply->rawHeader("X-Request-ID"));
-    arrived.body = reply->readAll();
+    arrived.body = std::move(result.body);
     if (m_replyParsing) {
         // A box opened inside a parse lets replies in; they wait their turn.
         m_repliesWaiting.append(arrived);
@@ -325,9 +436,12 @@ void MainWindow::replyRead(ArrivedReply const &reply)
     m_analyticsClicksReplyUpload = reply.clicksUpload;
     m_exportReadingTicket = reply.exportTicket;
     m_exportReadingMerged = false;
+    m_replyErrorShown = false;
     dashboardSaveReadStart(reply.dashboardSave);
     bool const ok = readReplyBody(reply.body, reply.logIn);
-    dashboardSaveRead(reply.dashboardSave, reply.body.contains("<Error"));
+    // A refusal parks what it refused until it changes; a failure goes
+    // again at the next pass.
+    dashboardSaveRead(reply.dashboardSave, reply.outcome == ServiceOutcome::Refused);
     m_exportReadingTicket = 0;
     analyticsReplyDone(reply);
     if (!ok) {
@@ -340,10 +454,12 @@ void MainWindow::replyRead(ArrivedReply const &reply)
                             reply.status >= 400 ? QLatin1String("HTTP ") + QString::number(reply.status) : QString());
     if (reply.logIn && !m_logInReplyHandled && !m_settingsDialog) {
         // Refused credentials come with an Error element, already shown.
-        if (reply.body.contains("<Error"))
+        if (m_replyErrorShown)
             return;
         Prompt::critical(this, translate("Log-in failed"),
-                         translate("The central service sent a reply that could not be read."));
+                         reply.outcome == ServiceOutcome::Answered
+                             ? translate("The central service sent a reply that could not be read.")
+                             : reply.message);
     }
 }
 

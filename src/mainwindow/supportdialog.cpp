@@ -3,6 +3,7 @@
 #include "authentication.h"
 #include "networkaccess.h"
 #include "prompt.h"
+#include "servicecall.h"
 #include "settingsdialog.h"
 
 #include <QBuffer>
@@ -92,18 +93,22 @@ void SupportDialog::sendClicked()
                                         "<SupportRequest Question=\"%1\" SetupId=\"%2\"></SupportRequest>")
                              .arg(Xml::stringToXmlString(question))
                              .arg(m_setupId);
-    m_networkAccessManager->post(request, body.toUtf8());
+    ServiceCall::send(m_networkAccessManager, "POST", request, body.toUtf8());
 }
 
 void SupportDialog::networkReply(QNetworkReply *reply)
 {
     reply->deleteLater();
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+    // Sent for an account that was left since.
+    if (!ServiceCall::isCurrent(reply))
+        return;
+    ServiceCall::Result const result = ServiceCall::finish(reply);
+    if (result.httpStatus == 0) {
         qDebug().noquote() << "SupportDialog::networkReply - could not get HTTP status code";
         return;
     }
     reader->clear();
-    QByteArray const data = reply->readAll();
+    QByteArray const &data = result.body;
     QBuffer body;
     body.setData(data);
     body.open(QIODevice::ReadOnly);

@@ -23,7 +23,6 @@ using Family = SensorNetworkLoading::Family;
 namespace {
 
 QString const deviceObject = QStringLiteral("Device");
-char const accountProperty[] = "quorvaneDirectRequestsAccount";
 
 } // namespace
 
@@ -365,7 +364,6 @@ void MainWindow::sensorNetworkRequest(QString const &url, QByteArray const &verb
             m_sensorNetworkLiveTimer.start();
         return;
     }
-    directRequestStamp(reply);
     if (!live) {
         m_waitCursor.hold(reply);
         return;
@@ -373,25 +371,9 @@ void MainWindow::sensorNetworkRequest(QString const &url, QByteArray const &verb
     // The manager's own finished() is connected first, so the reply has been
     // read when this runs.
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        if (!directReplyOutdated(reply) && m_timeControlsLive && !m_sensorNetworkLiveTimer.isActive())
+        if (ServiceCall::isCurrent(reply) && m_timeControlsLive && !m_sensorNetworkLiveTimer.isActive())
             m_sensorNetworkLiveTimer.start();
     });
-}
-
-void MainWindow::directRequestStamp(QNetworkReply *reply) const
-{
-    reply->setProperty(accountProperty, m_directRequestsAccount);
-}
-
-bool MainWindow::directReplyOutdated(QNetworkReply const *reply) const
-{
-    QVariant const account = reply->property(accountProperty);
-    return account.isValid() && account.toULongLong() != m_directRequestsAccount;
-}
-
-void MainWindow::directRequestsForget()
-{
-    ++m_directRequestsAccount;
 }
 
 // ---- Command table selection ----

@@ -127,7 +127,8 @@ void MainWindow::dashboardGraphConnect(DashboardItemGraph *graph)
 }
 
 // Every 2 s: changed dashboards and tiles go out until the service names
-// them back. A PUT holds the timer until it is answered, fails or times out.
+// them back. A PUT holds the timer until it is answered, fails or times out
+// (the transfer timeout of every request).
 void MainWindow::dashboardUpdate()
 {
     if (!m_settingsDialog)
@@ -196,10 +197,6 @@ void MainWindow::dashboardSaveSend(bool tiles, QString const &body, QHash<int, Q
     int const serial = ++m_dashboardSaveSerial;
     m_dashboardSaves.insert(serial, save);
     m_dashboardSaveReplies.insert(reply, serial);
-    QTimer::singleShot(m_dashboardSaveTimeoutMs, reply, [reply] {
-        if (reply->isRunning())
-            reply->abort();
-    });
 }
 
 int MainWindow::dashboardSaveTake(QNetworkReply *reply)

@@ -52,7 +52,6 @@ public:
     auto &combinedTreeItems() { return w.m_combinedDeviceChannelItems; }
     auto &transformationTreeItems() { return w.m_transformationChannelItems; }
     QList<QueuedRequest> deviceQueue() { return w.m_deviceRequests.values(); }
-    int &saveTimeout() { return w.m_dashboardSaveTimeoutMs; }
     void dashboardUpdateData(bool reload) { w.dashboardUpdateData(reload); }
     void dashboardLiveUpdateData() { w.dashboardLiveUpdateData(); }
     void dashboardRedraw(DashboardItemGraph *graph) { w.dashboardUpdateGraphItem(graph); }
@@ -109,7 +108,7 @@ public:
     bool firstInFlight() { return first() && first()->inFlight; }
     void pump() { w.requestTimerTimeout(); }
     QNetworkAccessManager *networkAccessManager() { return w.m_networkAccessManager; }
-    int &requestTransferTimeout() { return w.m_requestTransferTimeout; }
+    int requestsInFlight() const { return w.m_requestsInFlight.size(); }
     void queueClear() { w.requestQueueClear(); }
 
     // Replies
@@ -119,10 +118,8 @@ public:
     void readSettings() { w.appReadSettings(); }
     void writeSettings() { w.appWriteSettings(); }
     void checkForUpdates() { w.checkForUpdates(); }
-    // A direct request of the gateway page, and the account change that
-    // makes answers to earlier ones outdated.
+    // A direct request of the gateway page.
     void gatewayLogRequest(Device *device, QString const &range) { w.gatewayLogRequest(device, range); }
-    void directRequestsForget() { w.directRequestsForget(); }
 
     // Item pages
     void deviceUpdate(Device *d, QDateTime const &from, QDateTime const &till, bool reload = false)

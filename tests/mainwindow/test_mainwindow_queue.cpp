@@ -27,7 +27,7 @@ private slots:
     void unresolvedOutputSendsNothing();
     void inflation_data();
     void inflation();
-    void serverErrorIsShownAndRemovesEntry();
+    void serverErrorIsShownAndKeepsEntry();
     void debugElementKeepsReading();
     void upperCaseMismatchIsSkipped();
 
@@ -271,10 +271,12 @@ void TestMainWindowQueue::inflation()
     QCOMPARE(MainWindow::inflateSections(body), expected);
 }
 
-void TestMainWindowQueue::serverErrorIsShownAndRemovesEntry()
+// A server error shows its Error element; the entry stays and goes again,
+// as after any failure.
+void TestMainWindowQueue::serverErrorIsShownAndKeepsEntry()
 {
     MainWindowTestAccess &a = *m_demo->access;
-    m_demo->service.setFault(QStringLiteral("/v1/demo/Device/.*"), FakeFault{FakeFault::ServerError, 0, -1});
+    m_demo->service.setFault(QStringLiteral("/v1/demo/Device/.*"), FakeFault{FakeFault::ServerError, 0, 1});
     Device *device = a.store()->devices.deviceWithId(DemoOrganisation::climateDeviceId);
     int const shownBefore = m_demo->script.shown().size();
     // The Error element is shown; it does not make the reply unreadable.
@@ -285,7 +287,12 @@ void TestMainWindowQueue::serverErrorIsShownAndRemovesEntry()
     QCOMPARE(box.kind, Prompt::Kind::Critical);
     QCOMPARE(box.title, QStringLiteral("Quorvane Webservice Error"));
     QVERIFY2(box.text.contains(QLatin1String("\n(@ ")) && box.text.endsWith(QLatin1Char(')')), qPrintable(box.text));
-    QCOMPARE(a.queued(), 0);
+    QTRY_VERIFY(!a.firstInFlight());
+    QCOMPARE(a.queued(), 1);
+    m_now += 2100;
+    a.pump();
+    QTRY_COMPARE(a.queued(), 0);
+    QCOMPARE(m_demo->service.requestsTo(QStringLiteral("Device/101")).size(), 2);
 }
 
 void TestMainWindowQueue::debugElementKeepsReading()

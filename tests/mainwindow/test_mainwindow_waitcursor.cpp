@@ -62,6 +62,7 @@ void TestMainWindowWaitCursor::init()
 void TestMainWindowWaitCursor::cleanup()
 {
     Clock::setSource({});
+    ServiceCall::setTransferTimeoutForTests(0);
     m_demo->service.clearFaults();
     m_demo.reset();
     QVERIFY(!QApplication::overrideCursor());
@@ -210,17 +211,21 @@ void TestMainWindowWaitCursor::eachEndingGivesBackItsShareOnce()
 {
     QFETCH(QString, ending);
     FakeService &service = m_demo->service;
+    if (ending == QLatin1String("outdated")) {
+        // A request of the session before; its answer comes while the
+        // derived channel's loading of this session is under way.
+        service.setFault(QStringLiteral("/v1/demo/GatewayLog/.*"), FakeFault{FakeFault::Delay, 500, 1});
+        a().gatewayLogRequest(a().store()->devices.deviceWithId(DemoOrganisation::gatewayDeviceId),
+                              QStringLiteral("&from=2026-03-01+00:00:00"));
+        QTRY_COMPARE(service.requestsTo(QStringLiteral("GatewayLog/.*")).size(), 1);
+        ServiceSession::advance();
+    }
     service.setFault(QStringLiteral("/v1/demo/DeviceTransformation/401"), FakeFault{FakeFault::Delay, 2500, 1});
     loadTransformation();
     QVERIFY(pumpUntilSent(QStringLiteral("DeviceTransformation/401"), 1));
     QString const baseUrl = a().authentication().organisationBaseUrl;
 
     if (ending == QLatin1String("outdated")) {
-        service.setFault(QStringLiteral("/v1/demo/GatewayLog/.*"), FakeFault{FakeFault::Delay, 500, 1});
-        a().gatewayLogRequest(a().store()->devices.deviceWithId(DemoOrganisation::gatewayDeviceId),
-                              QStringLiteral("&from=2026-03-01+00:00:00"));
-        QTRY_COMPARE(service.requestsTo(QStringLiteral("GatewayLog/.*")).size(), 1);
-        a().directRequestsForget();
         QTest::qWait(800);
     } else {
         if (ending == QLatin1String("server error"))
@@ -231,7 +236,7 @@ void TestMainWindowWaitCursor::eachEndingGivesBackItsShareOnce()
             service.setFault(QStringLiteral("/v1/demo/Device/101"), FakeFault{FakeFault::Truncate, 0, 1});
         else if (ending == QLatin1String("silent")) {
             service.setFault(QStringLiteral("/v1/demo/Device/101"), FakeFault{FakeFault::NeverAnswer, 0, 1});
-            a().requestTransferTimeout() = 300;
+            ServiceCall::setTransferTimeoutForTests(300);
         } else if (ending == QLatin1String("unreachable"))
             a().authentication().organisationBaseUrl = QStringLiteral("http://127.0.0.1:1");
         else if (ending == QLatin1String("dropped"))
@@ -246,22 +251,21 @@ void TestMainWindowWaitCursor::eachEndingGivesBackItsShareOnce()
         } else {
             pump();
             QTRY_VERIFY(a().deviceQueue().isEmpty() || !a().deviceQueue().first().inFlight);
-            // A connection failure or a send given up leaves the entry for
-            // its next send.
-            bool const resent = ending == QLatin1String("unreachable") || ending == QLatin1String("silent");
-            QCOMPARE(a().deviceQueue().size(), resent ? 1 : 0);
-            QCOMPARE(a().queued(), resent ? 2 : 1);
+            // Every failure (a server error, a cut or lost reply, no answer in
+            // time) leaves the entry for its next send.
+            QCOMPARE(a().deviceQueue().size(), 1);
+            QCOMPARE(a().queued(), 2);
         }
         a().authentication().organisationBaseUrl = baseUrl;
     }
     QVERIFY2(QApplication::overrideCursor(), "the derived channel's share was taken too");
     QTRY_VERIFY_WITH_TIMEOUT(!transformation()->channel(0)->dateTimes.isEmpty(), 5000);
-    if (ending == QLatin1String("unreachable") || ending == QLatin1String("silent")) {
+    if (ending != QLatin1String("outdated") && ending != QLatin1String("dropped")) {
         // The device entry's resend brings its values without the cursor.
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(climate()->dateTimes.isEmpty());
         m_now += 2500;
-        QVERIFY(pumpUntilSent(QStringLiteral("Device/101"), ending == QLatin1String("silent") ? 2 : 1));
+        QVERIFY(pumpUntilSent(QStringLiteral("Device/101"), ending == QLatin1String("unreachable") ? 1 : 2));
         QTRY_VERIFY(!climate()->dateTimes.isEmpty());
         QTRY_COMPARE(a().queued(), 0);
     }
@@ -276,8 +280,8 @@ void TestMainWindowWaitCursor::emptyingTheQueueGivesBackItsShares()
     QVERIFY(QApplication::overrideCursor());
     a().queueClear();
     QVERIFY(!QApplication::overrideCursor());
-    // A reply of a cleared entry still on its way takes nothing: the
-    // cursor of a later request stays.
+    // A reply of a cleared entry still on its way takes nothing and is not
+    // read: the cursor of a later request stays.
     m_demo->service.setFault(QStringLiteral("/v1/demo/Device/101"), FakeFault{FakeFault::Delay, 300, 1});
     loadDevice();
     QVERIFY(pumpUntilSent(QStringLiteral("Device/101"), 1));
@@ -285,7 +289,8 @@ void TestMainWindowWaitCursor::emptyingTheQueueGivesBackItsShares()
     m_demo->service.setFault(QStringLiteral("/v1/demo/DeviceTransformation/401"), FakeFault{FakeFault::Delay, 1200, 1});
     loadTransformation();
     QVERIFY(pumpUntilSent(QStringLiteral("DeviceTransformation/401"), 1));
-    QTRY_VERIFY(!climate()->dateTimes.isEmpty());
+    QTest::qWait(600);
+    QVERIFY(climate()->dateTimes.isEmpty());
     QVERIFY(QApplication::overrideCursor());
     QTRY_COMPARE(a().queued(), 0);
     QVERIFY(!QApplication::overrideCursor());

@@ -35,6 +35,7 @@ private slots:
     void saveAcknowledgements();
     void failedSaveRunsAgain_data();
     void failedSaveRunsAgain();
+    void refusedSaveWaitsForAChange_data();
     void refusedSaveWaitsForAChange();
     void editWhileSavingStaysPending();
     void addedTile();
@@ -79,6 +80,7 @@ void TestDashboards::init()
 
 void TestDashboards::cleanup()
 {
+    ServiceCall::setTransferTimeoutForTests(0);
     if (m_demo && m_demo->window)
         a().ui().m_dashboardScrollArea->takeWidget();
     m_demo.reset();
@@ -215,12 +217,13 @@ void TestDashboards::failedSaveRunsAgain_data()
     QTest::newRow("cut in half") << int(FakeFault::Truncate);
     QTest::newRow("connection closed") << int(FakeFault::CloseMidBody);
     QTest::newRow("no answer") << int(FakeFault::NeverAnswer);
+    QTest::newRow("server error") << int(FakeFault::ServerError);
 }
 
 void TestDashboards::failedSaveRunsAgain()
 {
     QFETCH(int, fault);
-    a().saveTimeout() = 300;
+    ServiceCall::setTransferTimeoutForTests(300);
     FakeFault spoil;
     spoil.kind = FakeFault::Kind(fault);
     spoil.times = 1;
@@ -236,9 +239,24 @@ void TestDashboards::failedSaveRunsAgain()
     QVERIFY(QTest::qWaitFor([&] { return a().dashboardItemsModified().isEmpty(); }, 5000));
 }
 
+void TestDashboards::refusedSaveWaitsForAChange_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("error element") << 200;
+    QTest::newRow("forbidden") << 403;
+}
+
+// A refusal (an Error element, or a 4xx status) parks the tile as it was
+// sent; a server error does not (failedSaveRunsAgain).
 void TestDashboards::refusedSaveWaitsForAChange()
 {
-    service().setFault(QStringLiteral(".*/DashboardItems$"), FakeFault{FakeFault::ServerError, 0, 1});
+    QFETCH(int, status);
+    service().on("PUT", QStringLiteral("DashboardItems"), [status](FakeRequest const &r, QRegularExpressionMatch const &) {
+        if (!r.body.contains("Title=\"Climate, corrected\""))
+            return FakeService::error(status, QStringLiteral("Tile 601 may not be changed."), r.path);
+        return FakeService::ok(FakeService::reply(QStringLiteral("DashboardItemsPut"),
+                                                  "<DashboardItem Id=\"601\"></DashboardItem>"));
+    });
     m_demo->script.answer(QMessageBox::Ok);
     a().dashboardItemsModified() = {601};
     a().dashboardSave();

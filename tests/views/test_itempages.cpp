@@ -429,8 +429,11 @@ void TestItemPages::unreadableLiveReplyKeepsLiveGoing()
     a->deviceLiveUpdate(climate());
     QVERIFY(!a->dataLiveTimer().isActive());
     a->pump();
-    QVERIFY(QTest::qWaitFor([this] { return a->queued() == 0; }, 10000));
+    QVERIFY(QTest::qWaitFor([this] { return a->attemptsOfFirst() == 1 && !a->firstInFlight(); }, 10000));
     QVERIFY(a->dataLiveTimer().isActive());
+    // A failed reply keeps its entry for the resend rule.
+    QCOMPARE(a->queued(), 1);
+    a->queueClear();
     m_demo->service.clearFaults();
     a->live() = false;
     a->dataLiveTimer().stop();
