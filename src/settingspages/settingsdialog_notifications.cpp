@@ -315,6 +315,13 @@ void SettingsDialog::notificationsEditCommit(int column)
 
 void SettingsDialog::notificationsFetched(Notification *parsed)
 {
+    // A rule with an edit on its way keeps the edit; the fetched copy would
+    // bring back what the user just changed.
+    if (notificationsPendingUpdates.contains(parsed->Id) && notifications.notificationWithId(parsed->Id)) {
+        if (notificationsCurrent && notificationsCurrent->Id == parsed->Id)
+            notificationsWidgetUpdate();
+        return;
+    }
     QHeaderView *header = m_notificationsTableView->horizontalHeader();
     const int sortColumn = header->sortIndicatorSection();
     const Qt::SortOrder sortOrder = header->sortIndicatorOrder();

@@ -171,6 +171,8 @@ void SettingsDialog::usersUsernameTextEdited(QString const &text)
     base.remove(QLatin1Char(' '));
     if (base.isEmpty())
         base = QStringLiteral("user");
+    // Found before the rename: the log-in record follows it on acknowledgement.
+    ownUserId();
     const QString name
         = SettingsPage::uniqueName(base, [this](QString const &n) { return users.count(n) > 0; }, QString());
     user->Username = name;
@@ -228,14 +230,31 @@ void SettingsDialog::usersPasswordEdited()
 void SettingsDialog::usersPasswordTextEdited(QString const &) { usersPasswordEdited(); }
 void SettingsDialog::usersConfirmPasswordTextEdited(QString const &) { usersPasswordEdited(); }
 
-void SettingsDialog::usersAcknowledged(int id, bool sentAsHeld)
+int SettingsDialog::ownUserId()
+{
+    if (User const *me = users.userWithUsername(authentication->username))
+        m_ownUserId = me->Id;
+    return m_ownUserId;
+}
+
+void SettingsDialog::usersCredentialsAcknowledged(int id, QString const &username, QString const &password)
+{
+    if (!password.isEmpty())
+        authentication->setPassword(password);
+    if (!username.isEmpty() && username != authentication->username) {
+        authentication->username = username;
+        m_ownUserId = id;
+        // Rights and the users page look the own user up by this name.
+        dialogUpdate();
+        usersItemDisplay();
+    }
+}
+
+void SettingsDialog::usersSaved(int id)
 {
     User *user = users.userWithId(id);
-    if (!user || user->Password.isEmpty() || !sentAsHeld)
-        return;
-    if (user->Username == authentication->username)
-        authentication->setPassword(user->Password);
-    user->Password.clear();
+    if (user)
+        user->Password.clear();
 }
 
 void SettingsDialog::usersSortOrderAscendingActivated()

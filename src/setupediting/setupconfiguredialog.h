@@ -214,8 +214,14 @@ private:
         QDateTime *attached = nullptr;
         QDateTime *detached = nullptr;
         std::function<void()> write;
+        QString key;  // recordKey() of the link
     };
     bool currentLinkDates(CurrentLinkDates *link);
+    // Before a link's dates are edited: the dates it was last saved with.
+    void linkDatesEditing(CurrentLinkDates const &link);
+    // A link's dates as the service last acknowledged them, while an edit
+    // of them is unacknowledged; a refusal puts them back.
+    QHash<QString, QPair<QDateTime, QDateTime>> m_linkSavedDates;
     // ---- end ----
 
     // Requests
@@ -359,6 +365,8 @@ public:
     // the selection last changed.
     QSet<QString> m_unsavedKeys;
     QSet<QString> m_reportedKeys;
+    // Marks the key unsaved and tells the user once per key.
+    void reportNotSaved(QString const &key, QString const &text);
     QHash<QLabel *, QPair<QString, QStringList>> m_unsavedLabels;
     // The reply being parsed: the key of its request, and whether it answers
     // the newest request of that key.

@@ -196,11 +196,9 @@ bool SetupConfigureDialog::replyCombinedDeviceChannel(QString const &name, QXmlS
         QIODevice *whole = extract(name);
         if (!whole || !channel.parse(whole))
             return true;
-        // A refusal changes nothing, and so does an answer to an older PUT.
-        if (SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0)
-            return true;
-        if (!m_replyKey.isEmpty()
-            && (m_replyKey != recordKey("CombinedDeviceChannels", channel.Id) || !m_replyNewest))
+        // A refusal is told and marked, and changes nothing; nor does an
+        // answer to an older PUT.
+        if (!replyPutAnswered("CombinedDeviceChannels", attributes))
             return true;
         CombinedDeviceChannel *stored = m_combinedDeviceChannels->combinedDeviceChannelWithId(channel.Id);
         if (!stored)

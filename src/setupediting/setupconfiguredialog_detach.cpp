@@ -23,7 +23,7 @@ bool SetupConfigureDialog::currentLinkDates(CurrentLinkDates *link)
     SetupTreeEntry const *entry = current ? treeWidgetEntry(current) : nullptr;
     if (!entry)
         return false;
-    auto take = [&](auto const &items, auto const &records, auto write) {
+    auto take = [&](auto const &items, auto const &records, auto write, char const *resource) {
         int const p = entry->position;
         if (p < 0 || p >= items.size() || items.at(p) != current || !records.at(p))
             return false;
@@ -31,18 +31,21 @@ bool SetupConfigureDialog::currentLinkDates(CurrentLinkDates *link)
         link->attached = &record->AttachedDateTime;
         link->detached = &record->DetachedDateTime;
         link->write = [this, record, write] { (this->*write)(record); };
+        link->key = recordKey(resource, record->Id);
         return true;
     };
     switch (entry->kind) {
     case SetupTreeKind::Gateway:
-        return take(m_setupGatewayItems, m_itemSetupGateways, &SetupConfigureDialog::setupGatewayUpdate);
+        return take(m_setupGatewayItems, m_itemSetupGateways, &SetupConfigureDialog::setupGatewayUpdate,
+                    "SetupGateways");
     case SetupTreeKind::GatewaySensor:
         return take(m_setupGatewaySensorItems, m_itemSetupGatewaySensors,
-                    &SetupConfigureDialog::setupGatewaySensorUpdate);
+                    &SetupConfigureDialog::setupGatewaySensorUpdate, "SetupGatewaySensors");
     case SetupTreeKind::Node:
-        return take(m_setupNodeItems, m_itemSetupNodes, &SetupConfigureDialog::setupNodeUpdate);
+        return take(m_setupNodeItems, m_itemSetupNodes, &SetupConfigureDialog::setupNodeUpdate, "SetupNodes");
     case SetupTreeKind::Sensor:
-        return take(m_setupSensorItems, m_itemSetupSensors, &SetupConfigureDialog::setupSensorUpdate);
+        return take(m_setupSensorItems, m_itemSetupSensors, &SetupConfigureDialog::setupSensorUpdate,
+                    "SetupSensors");
     default:
         return false;
     }
@@ -56,6 +59,7 @@ void SetupConfigureDialog::deviceDetachedUpdateGui()
     m_deviceDetachedAtWidget->setVisible(shown);
     if (!shown)
         return;
+    showUnsaved(m_deviceDetachedAtLabel, {link.key});
     bool const detached = link.detached->isValid();
     bool const checkBoxBlocked = m_deviceDetachedAtCheckBox->blockSignals(true);
     m_deviceDetachedAtCheckBox->setChecked(detached);
@@ -85,8 +89,15 @@ void SetupConfigureDialog::deviceDetachedAtClicked(bool checked)
     if (!currentLinkDates(&link))
         return;
     m_deviceDetachedDateTimeEdit->setEnabled(checked);
+    linkDatesEditing(link);
     *link.detached = checked ? m_deviceDetachedDateTimeEdit->dateTime() : QDateTime();
     link.write();
+}
+
+void SetupConfigureDialog::linkDatesEditing(CurrentLinkDates const &link)
+{
+    if (!m_linkSavedDates.contains(link.key))
+        m_linkSavedDates.insert(link.key, qMakePair(*link.attached, *link.detached));
 }
 
 void SetupConfigureDialog::deviceDetachedDateTimeChanged(QDateTime const &value)
@@ -94,6 +105,7 @@ void SetupConfigureDialog::deviceDetachedDateTimeChanged(QDateTime const &value)
     CurrentLinkDates link;
     if (!m_deviceDetachedAtCheckBox->isChecked() || !currentLinkDates(&link))
         return;
+    linkDatesEditing(link);
     *link.detached = value;
     link.write();
 }

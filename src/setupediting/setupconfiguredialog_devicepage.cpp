@@ -49,7 +49,11 @@ void SetupConfigureDialog::deviceUpdateGui(SetupDevice *setupDevice)
         return;
     quietly(m_deviceNameLineEdit, [&](QLineEdit *edit) { edit->setText(setupDevice->Name); });
     m_deviceIdLabel->setText(QStringLiteral("DID ") + QString::number(device->Id));
-    showUnsaved(m_deviceIdLabel, {recordKey("Devices", device->Id), recordKey("SetupDevices", setupDevice->Id)});
+    QStringList unsavedKeys{recordKey("Devices", device->Id), recordKey("SetupDevices", setupDevice->Id)};
+    for (CombinedDeviceChannel const *channel : m_combinedDeviceChannels->combinedDeviceChannelsWithDevicesIdSorted(device->Id))
+        if (channel)
+            unsavedKeys.append(recordKey("CombinedDeviceChannels", channel->Id));
+    showUnsaved(m_deviceIdLabel, unsavedKeys);
 
     QList<QLabel *> const markers = {m_deviceSerialNumberAlsoInLabel, m_deviceDescriptionAlsoInLabel,
                                      m_deviceLocationAlsoInLabel, m_deviceChannelsAlsoInLabel,

@@ -110,14 +110,8 @@ bool SetupConfigureDialog::replyPutAnswered(char const *resource, QXmlStreamAttr
 {
     QString const key = recordKey(resource, intAttribute(attributes, QStringLiteral("Id")));
     if (intAttribute(attributes, QStringLiteral("Error")) != 0) {
-        m_unsavedKeys.insert(key);
-        unsavedMarkersUpdate();
-        if (!m_reportedKeys.contains(key)) {
-            m_reportedKeys.insert(key);
-            Prompt::critical(this, QStringLiteral("Change not saved"),
-                             QStringLiteral("The service did not store the change of %1; the edit is kept here.")
-                                 .arg(recordInWords(resource, intAttribute(attributes, QStringLiteral("Id")))));
-        }
+        reportNotSaved(key, QStringLiteral("The service did not store the change of %1; the edit is kept here.")
+                                .arg(recordInWords(resource, intAttribute(attributes, QStringLiteral("Id")))));
         return false;
     }
     // Replayed bodies carry no key: they count as the newest.
@@ -126,6 +120,16 @@ bool SetupConfigureDialog::replyPutAnswered(char const *resource, QXmlStreamAttr
     if (m_unsavedKeys.remove(key))
         unsavedMarkersUpdate();
     return true;
+}
+
+void SetupConfigureDialog::reportNotSaved(QString const &key, QString const &text)
+{
+    m_unsavedKeys.insert(key);
+    unsavedMarkersUpdate();
+    if (m_reportedKeys.contains(key))
+        return;
+    m_reportedKeys.insert(key);
+    Prompt::critical(this, QStringLiteral("Change not saved"), text);
 }
 
 template<class List>
@@ -147,7 +151,12 @@ void SetupConfigureDialog::replyReread(List *list, QString const &element, QXmlS
 
 void SetupConfigureDialog::showUnsaved(QLabel *label, QStringList const &keys)
 {
-    m_unsavedLabels.insert(label, qMakePair(label->text(), keys));
+    // A label shown again with its mark keeps its own text.
+    QString text = label->text();
+    auto const held = m_unsavedLabels.constFind(label);
+    if (held != m_unsavedLabels.constEnd() && text == held->first + QStringLiteral(" (not saved)"))
+        text = held->first;
+    m_unsavedLabels.insert(label, qMakePair(text, keys));
     unsavedMarkersUpdate();
 }
 
@@ -205,18 +214,33 @@ void SetupConfigureDialog::replyLinkAdded(List *list, Index &idIndex, QString co
 template<class List, class Record>
 void SetupConfigureDialog::replyLinkDates(List *list, char const *resource, QXmlStreamAttributes const &attributes)
 {
-    if (intAttribute(attributes, QStringLiteral("Error")) != 0)
-        return;
     int const id = intAttribute(attributes, QStringLiteral("Id"));
+    QString const key = recordKey(resource, id);
     // The answer to a PUT that a later edit of the link overtook: the later
     // one's answer follows.
-    if (!m_replyNewest && m_replyKey == recordKey(resource, id))
-        return;
+    bool const overtaken = !m_replyNewest && m_replyKey == key;
     Record *link = list->withId(id);
+    if (intAttribute(attributes, QStringLiteral("Error")) != 0) {
+        // The store goes back to the dates last saved, so nothing else takes
+        // the refused date for the service's.
+        if (!overtaken && link && m_linkSavedDates.contains(key)) {
+            QPair<QDateTime, QDateTime> const saved = m_linkSavedDates.take(key);
+            link->AttachedDateTime = saved.first;
+            link->DetachedDateTime = saved.second;
+        }
+        reportNotSaved(key, QStringLiteral("The service did not store the change of %1; its dates are shown as last saved.")
+                                .arg(recordInWords(resource, id)));
+    } else {
+        if (overtaken || !link)
+            return;
+        link->AttachedDateTime = dateTimeAttribute(attributes, QStringLiteral("AttachedDateTime"));
+        link->DetachedDateTime = dateTimeAttribute(attributes, QStringLiteral("DetachedDateTime"));
+        m_linkSavedDates.remove(key);
+        if (m_unsavedKeys.remove(key))
+            unsavedMarkersUpdate();
+    }
     if (!link)
         return;
-    link->AttachedDateTime = dateTimeAttribute(attributes, QStringLiteral("AttachedDateTime"));
-    link->DetachedDateTime = dateTimeAttribute(attributes, QStringLiteral("DetachedDateTime"));
     for (QTreeWidgetItem *item : treeWidgetItemsOf(link)) {
         treeWidgetItemUpdateDateTimeRange(item, link->AttachedDateTime, link->DetachedDateTime);
         if (item == m_treeWidget->currentItem())

@@ -638,9 +638,15 @@ private:
     User *userShown();
     void usersFieldEdited(QString User::*field, QString const &text);
     void usersPasswordEdited();
-    // A PUT reply acknowledged the user; sentAsHeld when what it carried is
-    // what the user holds now. A confirmed password ends there.
-    void usersAcknowledged(int id, bool sentAsHeld);
+    // The own user's PUT was acknowledged with this name and password: the
+    // log-in record follows them.
+    void usersCredentialsAcknowledged(int id, QString const &username, QString const &password);
+    // Every server holds the user as it stands: a confirmed password ends.
+    void usersSaved(int id);
+    // The own user's Id, kept once found: a rename not yet acknowledged
+    // leaves the log-in record's name behind.
+    int ownUserId();
+    int m_ownUserId = -1;
     void permissionsFit();
     void permissionsFilter(int userId);
     void deviceCategoriesWire();
@@ -671,17 +677,31 @@ private:
         KindDataMappingElements, KindIntegrations, KindIntegrationElements, KindCount
     };
     // One PUT of the write-back: what it carried, and what its reply said.
+    // The users go to the central service and, when its URL differs, to the
+    // organisation server as well: each is a server of its own here.
+    enum Server { ServerFirst = 0, ServerOrganisationUsers = 1, ServerCount = 2 };
+    // One PUT of the write-back: what it carried, and what its reply said.
     struct PutInfo
     {
         int kind = KindCount;
+        int server = ServerFirst;
+        // The id of an element-table PUT; -1 for a collection.
+        int tableId = -1;
+        // Per id: the editable text sent (see editableText()).
         QHash<int, QString> texts;
+        // Users: the name and password each carried, taken over into the
+        // log-in record when the own user's PUT is acknowledged.
+        QHash<int, QPair<QString, QString>> credentials;
         QList<int> acknowledged;
         bool refused = false;
+        bool refusalShown = false;
     };
     enum TableEditKind { NoTableEdit = 0, DataMappingTableEdit = 1, IntegrationTableEdit = 2 };
     struct Arrival
     {
         bool isPut = false;
+        // Held while a load gathered: its refusals are told together.
+        bool held = false;
         PutInfo put;
         bool hasStatus = false;
         int status = 0;
@@ -711,6 +731,7 @@ private:
     // Intake
     void intake(Arrival arrival);
     void drainWaiting();
+    void drainArrivals();
     void gather(Arrival const &arrival, bool catalogue);
     bool joinAndParse(bool catalogue);
     void loadFailed(bool catalogue, QString const &reason);
@@ -754,11 +775,26 @@ private:
     Xml *pendingObject(int kind, int id);
     Xml *pendingLiveObject(int kind, int id);
     QString pendingText(int kind, int id);
+    // The text of a pending object without what the service's polls rewrite
+    // (contact and trigger times): what a refusal or an acknowledgement is
+    // compared with.
+    QString editableText(int kind, int id);
     void putCollection(int kind, QString const &resource, QString const &element, bool blank);
+    void putCollectionTo(int kind, int server, QString const &url, QString const &element, bool blank);
     void putElementTables(int kind, QString const &resource);
     void putTracked(QString const &url, QByteArray const &body, PutInfo const &info);
     void putFinished(PutInfo const &put);
-    bool refusedUnchanged(int kind, int id);
+    bool refusedUnchanged(int kind, int server, int id);
+    int usersServerCount() const;
+    // A PUT of the kind to the server whose answer has not been read to
+    // its end (still on its way, waiting, or its box open).
+    bool putOpen(int kind, int server, int tableId = -1) const;
+    void putClosed(PutInfo const &put);
+    void showRefusal(QString const &text);
+    void forgetPending(int kind, int id);
+    template<class List>
+    void reloadKeepingPending(List &list, int kind, QString const &element);
+    void integrationsReloadKeepingPending(QString const &element);
 
     // Notifications page
     void notificationsPageWire();
@@ -829,7 +865,17 @@ private:
     PutInfo *m_currentPut = nullptr;
     // Texts the service refused, per kind and id: not sent again until
     // the object changes.
+    // Keyed by kind and server (channelOf()).
     QHash<int, QHash<int, QString>> m_refused;
+    static int channelOf(int kind, int server) { return kind * ServerCount + server; }
+    // Per channel and element table (-1 for a collection PUT).
+    QHash<QPair<int, int>, int> m_putsOpen;
+    // Users: the editable text each server acknowledged, per id; the id
+    // leaves its list once every server holds its current text.
+    QHash<int, QString> m_usersAcknowledged[ServerCount];
+    // Refusals of replies held during a load, told in one box.
+    bool m_collectRefusals = false;
+    QStringList m_collectedRefusals;
     QHash<QNetworkReply *, int> m_loadAllRequests;
     QList<Arrival> m_held;
     bool m_sendingCatalogue = false;
@@ -858,3 +904,25 @@ private:
     // Id attribute of the reply wrapper being parsed; -1 without one.
     int m_wrapperId = -1;
 };
+
+template<class List>
+void SettingsDialog::reloadKeepingPending(List &list, int kind, QString const &element)
+{
+    using Record = std::remove_reference_t<decltype(list.items.first())>;
+    // A record with an edit on its way keeps the edit: the service's copy
+    // replaces it only once nothing is pending for it.
+    QList<int> &pending = pendingList(kind);
+    QHash<int, Record> kept;
+    for (int id : qAsConst(pending))
+        if (Record *record = list.withId(id))
+            kept.insert(id, *record);
+    list.clear();
+    list.parseFrom(*this, element);
+    for (int id : QList<int>(pending)) {
+        Record *fresh = list.withId(id);
+        if (!fresh)
+            forgetPending(kind, id);  // gone from the service
+        else if (kept.contains(id))
+            *fresh = kept.value(id);
+    }
+}

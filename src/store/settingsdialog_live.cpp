@@ -41,8 +41,7 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
         && !pathHas("ParticleDevicesGetWithId")) {
         const int currentId = particleDevicesCurrent ? particleDevicesCurrent->Id : -1;
         particleDevicesCurrent = nullptr;
-        particleDevices.clear();
-        particleDevices.parseFrom(*this, name);
+        reloadKeepingPending(particleDevices, KindParticleDevices, name);
         particleDevicesCurrent = particleDevices.particleDeviceWithId(currentId);
         particleDevicesWidgetUpdate();
     }
@@ -94,12 +93,14 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
             if (DataMapping *mapping = dataMappings.dataMapping(i))
                 tables.append(qMakePair(mapping->Id, mapping->elements));
         dataMappingCurrent = nullptr;
-        dataMappings.clear();
-        dataMappings.parseFrom(*this, name);
+        reloadKeepingPending(dataMappings, KindDataMappings, name);
         dataMappingCurrent = dataMappings.dataMappingWithId(currentId);
         for (auto const &table : qAsConst(tables))
             if (DataMapping *mapping = dataMappings.dataMappingWithId(table.first))
                 mapping->elements = table.second;
+        for (int pendingId : QList<int>(dataMappingElementsPendingUpdates))
+            if (!dataMappings.dataMappingWithId(pendingId))
+                forgetPending(KindDataMappingElements, pendingId);
         dataMappingWidgetUpdate();
     }
     if (name == QLatin1String("DataMapping") && pathHas("DataMappingsPost"))
@@ -131,8 +132,7 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
     if (name == QLatin1String("Integrations") && pathHas("IntegrationsGet") && !pathHas("IntegrationsGetWithId")) {
         const int currentId = integrationsCurrent ? integrationsCurrent->Id : -1;
         integrationsCurrent = nullptr;
-        integrations.clear();
-        integrations.parseFrom(*this, name);
+        integrationsReloadKeepingPending(name);
         integrationsCurrent = integrations.integrationWithId(currentId);
         integrationsWidgetUpdate();
     }
@@ -165,6 +165,33 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
     parseIntegrationTable(name, attributes);
     if (name == QLatin1String("IntegrationElementsPutWithId"))
         acknowledge(KindIntegrationElements, attributes);
+}
+
+void SettingsDialog::integrationsReloadKeepingPending(QString const &element)
+{
+    // As reloadKeepingPending(): an integration whose fields or element
+    // table wait for their acknowledgement stays as edited.
+    QHash<int, Integration *> kept;
+    for (int i = integrations.integrationList.size() - 1; i >= 0; --i) {
+        const int id = integrations.integrationList.at(i)->Id;
+        if ((integrationsPendingUpdates.contains(id) || integrationElementsPendingUpdates.contains(id)) && !kept.contains(id))
+            kept.insert(id, integrations.integrationList.takeAt(i));
+    }
+    integrations.clear();
+    integrations.parseFrom(*this, element);
+    for (int i = 0; i < integrations.integrationList.size(); ++i) {
+        Integration *fresh = integrations.integrationList.at(i);
+        if (Integration *local = kept.take(fresh->Id)) {
+            integrations.integrationList[i] = local;
+            delete fresh;
+        }
+    }
+    // Gone from the service: nothing is left to write.
+    qDeleteAll(kept);
+    for (int kind : {int(KindIntegrations), int(KindIntegrationElements)})
+        for (int id : QList<int>(pendingList(kind)))
+            if (!integrations.exists(id))
+                forgetPending(kind, id);
 }
 
 void SettingsDialog::parseNotificationElement(QString const &name, QXmlStreamAttributes const &attributes)

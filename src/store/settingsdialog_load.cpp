@@ -375,8 +375,26 @@ void SettingsDialog::intake(Arrival arrival)
 void SettingsDialog::drainWaiting()
 {
     while (!m_busy && !m_waiting.isEmpty()) {
+        drainArrivals();
+        // The refusals of the replies a load held come as one box, not as
+        // a box per reply.
+        if (m_busy || m_collectedRefusals.isEmpty())
+            break;
+        const QString text = m_collectedRefusals.join(QLatin1String("\n\n"));
+        m_collectedRefusals.clear();
+        ++m_busy;
+        Prompt::critical(this, QStringLiteral("Quorvane Webservice Error"), text);
+        --m_busy;
+    }
+    runTableEdits();
+}
+
+void SettingsDialog::drainArrivals()
+{
+    while (!m_busy && !m_waiting.isEmpty()) {
         const Arrival arrival = m_waiting.takeFirst();
         ++m_busy;
+        m_collectRefusals = arrival.held;
         if (reader)
             reader->clear();
 
@@ -386,6 +404,8 @@ void SettingsDialog::drainWaiting()
                                              && arrival.load.setupId == loadingSetupId);
         if (!arrival.hasStatus) {
             qDebug().noquote() << "SettingsDialog::networkReply - could not get HTTP status code";
+            if (arrival.isPut)
+                putClosed(arrival.put);
             if (current)
                 loadFailed(arrival.load.catalogue, tr("no answer from the service (%1)").arg(arrival.error));
             tableEditReplyEnded(arrival.tableEdit);
@@ -397,7 +417,9 @@ void SettingsDialog::drainWaiting()
             else
                 gather(arrival, arrival.load.catalogue);
         } else if (initialLoading || setupLoading) {
-            m_held.append(arrival);
+            Arrival held = arrival;
+            held.held = true;
+            m_held.append(held);
         } else {
             PutInfo put = arrival.put;
             m_currentPut = arrival.isPut ? &put : nullptr;
@@ -409,9 +431,9 @@ void SettingsDialog::drainWaiting()
                 putFinished(put);
             tableEditReplyEnded(arrival.tableEdit);
         }
+        m_collectRefusals = false;
         --m_busy;
     }
-    runTableEdits();
 }
 
 void SettingsDialog::gather(Arrival const &arrival, bool catalogue)

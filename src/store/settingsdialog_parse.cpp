@@ -29,11 +29,12 @@ bool SettingsDialog::pathHas(const char *wrapper) const
 
 void SettingsDialog::showServiceError(QXmlStreamAttributes const &attributes)
 {
-    if (m_currentPut)
+    if (m_currentPut) {
         m_currentPut->refused = true;
-    Prompt::critical(this, QStringLiteral("Quorvane Webservice Error"),
-                     attribute(attributes, "Message") + QLatin1String("\n(@ ") + attribute(attributes, "Path")
-                         + QLatin1Char(')'));
+        m_currentPut->refusalShown = true;
+    }
+    showRefusal(attribute(attributes, "Message") + QLatin1String("\n(@ ") + attribute(attributes, "Path")
+                + QLatin1Char(')'));
 }
 
 void SettingsDialog::selectCreated(QListWidget *list, QString const &text,
@@ -212,8 +213,7 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     // Users
     if (name == QLatin1String("Users") && pathHas("UsersGet")) {
         usersCurrent = nullptr;
-        users.clear();
-        users.parseFrom(*this, name);
+        reloadKeepingPending(users, KindUsers, name);
     }
     if (name == QLatin1String("User") && pathHas("UsersGetWithId")) {
         User user;
@@ -240,10 +240,7 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
         usersListWidgetUpdate();
     }
     if (name == QLatin1String("User") && (pathHas("UsersPut") || pathHas("UsersPutWithId"))) {
-        const int id = idOf(attributes);
-        const bool wasPending = usersPendingUpdates.contains(id);
         acknowledge(KindUsers, attributes);
-        usersAcknowledged(id, wasPending && !usersPendingUpdates.contains(id) && !(m_currentPut && m_currentPut->refused));
     }
 
     // Permission types and permissions
@@ -252,8 +249,7 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
         permissionTypes.parseFrom(*this, name);
     }
     if (name == QLatin1String("Permissions") && pathHas("PermissionsGet")) {
-        permissions.clear();
-        permissions.parseFrom(*this, name);
+        reloadKeepingPending(permissions, KindPermissions, name);
     }
     if (name == QLatin1String("Permission") && pathHas("PermissionsPostWithUserId")) {
         Permission permission;
@@ -286,8 +282,7 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     // Device categories
     if (name == QLatin1String("DeviceCategories") && pathHas("DeviceCategoriesGet")) {
         deviceCategoriesCurrent = nullptr;
-        deviceCategories.clear();
-        deviceCategories.parseFrom(*this, name);
+        reloadKeepingPending(deviceCategories, KindDeviceCategories, name);
         deviceCategoriesWidgetUpdate();
     }
     if (name == QLatin1String("DeviceCategory") && pathHas("DeviceCategoriesPost")) {
@@ -312,8 +307,7 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     // Device types
     if (name == QLatin1String("DeviceTypes") && pathHas("DeviceTypesGet")) {
         deviceTypesCurrent = nullptr;
-        deviceTypes.clear();
-        deviceTypes.parseFrom(*this, name);
+        reloadKeepingPending(deviceTypes, KindDeviceTypes, name);
     }
     if (name == QLatin1String("DeviceType") && pathHas("DeviceTypesPost")) {
         DeviceType type;
@@ -336,8 +330,7 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     // Channels
     if (name == QLatin1String("Channels") && pathHas("ChannelsGet")) {
         channelsCurrent = nullptr;
-        channels.clear();
-        channels.parseFrom(*this, name);
+        reloadKeepingPending(channels, KindChannels, name);
     }
     if (name == QLatin1String("Channel") && pathHas("ChannelsPostWithDeviceTypeId")) {
         Channel channel;
@@ -378,8 +371,7 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     // Plant types and plants
     if (name == QLatin1String("PlantTypes") && pathHas("PlantTypesGet")) {
         plantTypesCurrent = nullptr;
-        plantTypes.clear();
-        plantTypes.parseFrom(*this, name);
+        reloadKeepingPending(plantTypes, KindPlantTypes, name);
     }
     if (name == QLatin1String("PlantType") && pathHas("PlantTypesPost")) {
         PlantType type;
@@ -410,8 +402,7 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     // Setups
     if (name == QLatin1String("Setups") && pathHas("SetupsGet")) {
         setupsCurrent = nullptr;
-        setups.clear();
-        setups.parseFrom(*this, name);
+        reloadKeepingPending(setups, KindSetups, name);
         setupsWidgetUpdate();
     }
     if (name == QLatin1String("Setup") && pathHas("SetupsPost")) {

@@ -2,6 +2,9 @@
 
 #include <QCloseEvent>
 #include <QNetworkReply>
+#include <QRegularExpression>
+
+#include "prompt.h"
 
 namespace {
 const char *const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
@@ -51,76 +54,129 @@ QString SettingsDialog::pendingText(int kind, int id)
     return object ? object->stream() : QString();
 }
 
-bool SettingsDialog::refusedUnchanged(int kind, int id)
+QString SettingsDialog::editableText(int kind, int id)
 {
-    auto kindIt = m_refused.find(kind);
+    QString text = pendingText(kind, id);
+    if (kind != KindParticleDevices && kind != KindDataMappings && kind != KindIntegrations)
+        return text;
+    // The polls of the pages rewrite these every two seconds; nobody edits them.
+    static const QRegularExpression polled(QStringLiteral(" (LastContact|LastData|LastTriggered)=\"[^\"]*\""));
+    return text.remove(polled);
+}
+
+int SettingsDialog::usersServerCount() const
+{
+    return serviceRequest.organisationUsersUrl() != serviceRequest.centralUrl(QStringLiteral("/Users")) ? 2 : 1;
+}
+
+bool SettingsDialog::refusedUnchanged(int kind, int server, int id)
+{
+    auto kindIt = m_refused.find(channelOf(kind, server));
     if (kindIt == m_refused.end())
         return false;
     auto it = kindIt->find(id);
     if (it == kindIt->end())
         return false;
-    if (*it == pendingText(kind, id))
+    if (*it == editableText(kind, id))
         return true;
     // Changed since the refusal: it goes out again.
     kindIt->erase(it);
     return false;
 }
 
+bool SettingsDialog::putOpen(int kind, int server, int tableId) const
+{
+    return m_putsOpen.value(qMakePair(channelOf(kind, server), tableId)) > 0;
+}
+
+void SettingsDialog::putClosed(PutInfo const &put)
+{
+    auto it = m_putsOpen.find(qMakePair(channelOf(put.kind, put.server), put.tableId));
+    if (it != m_putsOpen.end() && --*it <= 0)
+        m_putsOpen.erase(it);
+}
+
 void SettingsDialog::putTracked(QString const &url, QByteArray const &body, PutInfo const &info)
 {
-    if (QNetworkReply *reply = send(QStringLiteral("PUT"), url, body))
+    if (QNetworkReply *reply = send(QStringLiteral("PUT"), url, body)) {
         m_putRequests.insert(reply, info);
+        ++m_putsOpen[qMakePair(channelOf(info.kind, info.server), info.tableId)];
+    }
 }
 
 void SettingsDialog::putCollection(int kind, QString const &resource, QString const &element, bool blank)
 {
-    QList<int> const &pending = pendingList(kind);
-    if (pending.isEmpty())
+    if (pendingList(kind).isEmpty())
+        return;
+    if (kind == KindUsers) {
+        putCollectionTo(kind, ServerFirst, serviceRequest.centralUrl(resource), element, blank);
+        if (usersServerCount() > 1)
+            putCollectionTo(kind, ServerOrganisationUsers, serviceRequest.organisationUsersUrl(), element, blank);
+        return;
+    }
+    putCollectionTo(kind, ServerFirst, serviceRequest.organisationUrl(resource), element, blank);
+}
+
+void SettingsDialog::putCollectionTo(int kind, int server, QString const &url, QString const &element, bool blank)
+{
+    // One PUT of a kind at a time: while one is unanswered, or its refusal
+    // is on the screen, the next pass would only send the same again.
+    if (putOpen(kind, server))
         return;
     PutInfo info;
     info.kind = kind;
+    info.server = server;
     QString body = QLatin1String(declaration);
     if (blank)
         body += QLatin1Char(' ');
     body += QLatin1Char('<') + element + QLatin1Char('>');
+    const int own = kind == KindUsers ? ownUserId() : -1;
     bool anything = false;
-    for (int id : pending) {
-        if (refusedUnchanged(kind, id))
+    QList<int> gone;
+    for (int id : pendingList(kind)) {
+        Xml *object = pendingObject(kind, id);
+        if (!object) {
+            gone.append(id);
+            continue;
+        }
+        if (refusedUnchanged(kind, server, id))
+            continue;
+        const QString editable = editableText(kind, id);
+        // The other users server already holds it as it stands.
+        if (kind == KindUsers && m_usersAcknowledged[server].value(id) == editable
+            && m_usersAcknowledged[server].contains(id))
             continue;
         anything = true;
-        if (Xml *object = pendingObject(kind, id)) {
-            const QString text = object->stream();
-            body += text;
-            info.texts.insert(id, text);
-        }
+        body += object->stream();
+        info.texts.insert(id, editable);
+        if (id == own)
+            if (User const *user = users.userWithId(id))
+                info.credentials.insert(id, qMakePair(user->Username, user->Password));
     }
-    // Everything pending was refused as it stands: nothing to send.
+    // Removed since the edit: there is nothing left to write.
+    for (int id : qAsConst(gone))
+        forgetPending(kind, id);
+    // Nothing to send as it stands (refused, gone, or already held).
     if (!anything)
         return;
     body += QLatin1String("</") + element + QLatin1Char('>');
-    const QByteArray bytes = body.toUtf8();
-
-    if (kind == KindUsers) {
-        const QString central = serviceRequest.centralUrl(resource);
-        putTracked(central, bytes, info);
-        const QString organisation = serviceRequest.organisationUsersUrl();
-        if (organisation != central)
-            putTracked(organisation, bytes, info);
-        return;
-    }
-    putTracked(serviceRequest.organisationUrl(resource), bytes, info);
+    putTracked(url, body.toUtf8(), info);
 }
 
 void SettingsDialog::putElementTables(int kind, QString const &resource)
 {
-    for (int id : pendingList(kind)) {
-        if (refusedUnchanged(kind, id))
-            continue;
+    for (int id : QList<int>(pendingList(kind))) {
         const QString text = pendingText(kind, id);
-        if (text.isNull())
+        if (text.isNull()) {
+            forgetPending(kind, id);
+            continue;
+        }
+        // One PUT per table at a time.
+        if (putOpen(kind, ServerFirst, id) || refusedUnchanged(kind, ServerFirst, id))
             continue;
         PutInfo info;
         info.kind = kind;
+        info.tableId = id;
         info.texts.insert(id, text);
         const QByteArray body = (QLatin1String(declaration) + QLatin1Char(' ') + text).toUtf8();
         putTracked(serviceRequest.organisationUrl(resource + QLatin1Char('/') + QString::number(id)), body, info);
@@ -158,37 +214,92 @@ bool SettingsDialog::networkSomethingToUpdate()
     return false;
 }
 
+void SettingsDialog::forgetPending(int kind, int id)
+{
+    pendingList(kind).removeAll(id);
+    for (int server = 0; server < ServerCount; ++server) {
+        auto it = m_refused.find(channelOf(kind, server));
+        if (it != m_refused.end())
+            it->remove(id);
+        if (kind == KindUsers)
+            m_usersAcknowledged[server].remove(id);
+    }
+}
+
+void SettingsDialog::showRefusal(QString const &text)
+{
+    if (m_collectRefusals) {
+        if (!m_collectedRefusals.contains(text))
+            m_collectedRefusals.append(text);
+        return;
+    }
+    Prompt::critical(this, QStringLiteral("Quorvane Webservice Error"), text);
+}
+
 void SettingsDialog::acknowledge(int kind, QXmlStreamAttributes const &attributes)
 {
     const int id = attributes.value(QLatin1String("Id")).toString().toInt();
+    const int server = m_currentPut ? m_currentPut->server : int(ServerFirst);
     const QStringRef error = attributes.value(QLatin1String("Error"));
     if (!error.isEmpty() && error.toString().toInt() != 0) {
         // Refused: it stays unsaved and is not sent again as it stands.
-        if (m_currentPut)
+        const bool shown = m_currentPut && m_currentPut->refusalShown;
+        if (m_currentPut) {
             m_currentPut->refused = true;
-        else
-            m_refused[kind].insert(id, pendingText(kind, id));
+            m_currentPut->refusalShown = true;
+        } else {
+            m_refused[channelOf(kind, server)].insert(id, editableText(kind, id));
+        }
+        // Told like a refusal in an Error element, once per reply.
+        if (!shown) {
+            QString message = attributes.value(QLatin1String("Message")).toString();
+            if (message.isEmpty())
+                message = QStringLiteral("The service did not store the change of %1 %2; the edit is kept here.")
+                              .arg(elementPath.size() > 1 ? elementPath.at(1) : QString())
+                              .arg(id);
+            QString path = attributes.value(QLatin1String("Path")).toString();
+            if (path.isEmpty() && elementPath.size() > 1)
+                path = elementPath.at(1);
+            showRefusal(message + QLatin1String("\n(@ ") + path + QLatin1Char(')'));
+        }
         return;
     }
+    const QString current = editableText(kind, id);
     if (m_currentPut && m_currentPut->kind == kind) {
         m_currentPut->acknowledged.append(id);
         auto sent = m_currentPut->texts.constFind(id);
+        // The own name and password the service now holds are the ones
+        // this PUT carried, whatever the fields say by now.
+        QPair<QString, QString> credentials;
+        const bool own = m_currentPut->credentials.contains(id);
+        if (own) {
+            credentials = m_currentPut->credentials.value(id);
+            usersCredentialsAcknowledged(id, credentials.first, credentials.second);
+        }
         // Edited again while the PUT was on its way: that edit still has
         // to go.
-        if (sent != m_currentPut->texts.constEnd() && *sent != pendingText(kind, id))
+        if (sent != m_currentPut->texts.constEnd() && *sent != current)
             return;
+        if (kind == KindUsers && usersServerCount() > 1) {
+            m_usersAcknowledged[server].insert(id, current);
+            for (int s = 0; s < ServerCount; ++s)
+                if (!m_usersAcknowledged[s].contains(id) || m_usersAcknowledged[s].value(id) != current)
+                    return;
+        }
+        if (kind == KindUsers)
+            usersSaved(id);
     }
-    pendingList(kind).removeAll(id);
-    m_refused[kind].remove(id);
+    forgetPending(kind, id);
 }
 
 void SettingsDialog::putFinished(PutInfo const &put)
 {
+    putClosed(put);
     if (!put.refused)
         return;
     for (auto it = put.texts.constBegin(); it != put.texts.constEnd(); ++it)
         if (!put.acknowledged.contains(it.key()) && pendingList(put.kind).contains(it.key()))
-            m_refused[put.kind].insert(it.key(), it.value());
+            m_refused[channelOf(put.kind, put.server)].insert(it.key(), it.value());
 }
 
 void SettingsDialog::closeEvent(QCloseEvent *event)

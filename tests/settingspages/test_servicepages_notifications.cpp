@@ -105,6 +105,7 @@ private slots:
     void adminBox();
     void notAdminSourceKinds();
     void directEmailPutAtOnce();
+    void reclickKeepsUnacknowledgedEdit();
     void addAndRemove();
     void removeSelectsNeighbour();
     void sourceKindReplacesTrigger_data();
@@ -257,6 +258,25 @@ void TestNotificationsPage::directEmailPutAtOnce()
     QVERIFY(waitFor([&] { return p.puts().size() == 1; }, 500));
     QVERIFY(p.puts().first().body.contains("ByMail=\"1\""));
     QVERIFY(waitFor([&] { return p.puts().size() >= 2; }, 2500));
+    QCOMPARE(p.store->notificationsPendingUpdates, QList<int>{7});
+}
+
+void TestNotificationsPage::reclickKeepsUnacknowledgedEdit()
+{
+    Page p({{7, rule(7, "UserId=\"0\" Status=\"disabled\" SourceType=\"2\" TriggerType=\"1\" ByMail=\"1\"")}});
+    QVERIFY(p.open(7));
+    // The PUT is not answered yet when the rule is clicked again.
+    p.f.service.setFault(QStringLiteral(".*/Notifications"), FakeFault{FakeFault::NeverAnswer, 0, -1});
+    p.box("m_notificationsEmailCheckBox")->click();
+    QVERIFY(!p.record(7)->ByMail);
+    QVERIFY(waitFor([&] { return p.puts().size() == 1; }));
+    const int gets = sent(p.f.service, "GET", "Notifications/7").size();
+    const QModelIndex index = p.table()->model()->index(p.rowOf(7), 3);
+    QTest::mouseClick(p.table()->viewport(), Qt::LeftButton, {}, p.table()->visualRect(index).center());
+    QVERIFY(waitFor([&] { return sent(p.f.service, "GET", "Notifications/7").size() > gets; }));
+    QTest::qWait(300);
+    QVERIFY(!p.record(7)->ByMail);
+    QVERIFY(!p.box("m_notificationsEmailCheckBox")->isChecked());
     QCOMPARE(p.store->notificationsPendingUpdates, QList<int>{7});
 }
 

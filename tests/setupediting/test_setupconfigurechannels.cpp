@@ -1,3 +1,4 @@
+#include <QLabel>
 #include "combineddevicechanneleditdialog.h"
 #include "setupchannelsdata.h"
 #include "setupconfiguredialog.h"
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void addSendsPost();
     void addRejectedSendsNothing();
     void editSendsPut();
+    void editRefusedToldAndMarked();
     void remove();
     void replies_data();
     void replies();
@@ -238,6 +240,27 @@ void TestSetupConfigureChannels::editSendsPut()
     QCOMPARE(f.store->combinedDeviceChannels.combinedDeviceChannelWithId(3)->DeviceChannelId, 1001);
 }
 
+void TestSetupConfigureChannels::editRefusedToldAndMarked()
+{
+    SetupChannelsFixture f;
+    answer(f.service, "PUT", "^CombinedDeviceChannels$", "CombinedDeviceChannelsPut",
+           "<CombinedDeviceChannel Id=\"%1\" Error=\"1\"/>");
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Combo");
+    QLabel *idLabel = child<QLabel>(&dialog, "m_deviceIdLabel");
+    const QString idText = idLabel->text();
+    f.prompts.answer(QDialog::Accepted, [&](QDialog *d) {
+        choose(child<QComboBox>(d, "m_channelComboBox"), QStringLiteral("Temperature (-)"));
+        child<QLineEdit>(d, "m_nameLineEdit")->setText(QStringLiteral("Thin"));
+    });
+    child<QToolButton>(&dialog, "m_deviceChannelsEditToolButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return f.prompts.shown().size() == 2; }, 5000));
+    QCOMPARE(f.prompts.shown().at(1).kind, Prompt::Kind::Critical);
+    QCOMPARE(f.prompts.shown().at(1).title, QStringLiteral("Change not saved"));
+    QCOMPARE(idLabel->text(), idText + QStringLiteral(" (not saved)"));
+    QCOMPARE(f.store->combinedDeviceChannels.combinedDeviceChannelWithId(3)->Name, QStringLiteral("D"));
+}
+
 void TestSetupConfigureChannels::remove()
 {
     SetupChannelsFixture f;
@@ -266,34 +289,35 @@ void TestSetupConfigureChannels::replies_data()
     QTest::addColumn<QStringList>("ids");     // the store's channels of Combo, ascending
     QTest::addColumn<QString>("name3");       // the stored name of channel 3
     QTest::addColumn<QString>("current");     // the list's current row's Id
+    QTest::addColumn<int>("boxes");           // boxes shown
     QByteArray const record30 = "<CombinedDeviceChannel Id=\"30\" DevicesId=\"104\" Name=\"New\" ChannelType=\"0\" DeviceId=\"101\" DeviceChannelId=\"1000\"></CombinedDeviceChannel>";
     QByteArray const rename3 = "<CombinedDeviceChannel Id=\"3\" DevicesId=\"104\" Name=\"Renamed\" ChannelType=\"0\" DeviceId=\"100\" DeviceChannelId=\"1000\"%1></CombinedDeviceChannel>";
     auto put3 = [&](QByteArray const &error) { return QString::fromUtf8(rename3).arg(QString::fromUtf8(error)).toUtf8(); };
     using R = SetupEditingFixture;
     QStringList const all = {"3", "7", "9", "12"};
     QTest::newRow("post adds and selects the last row")
-        << R::reply("CombinedDeviceChannelsPost", record30) << QStringList({"3", "7", "9", "12", "30"}) << "D" << "30";
+        << R::reply("CombinedDeviceChannelsPost", record30) << QStringList({"3", "7", "9", "12", "30"}) << "D" << "30" << 0;
     QTest::newRow("post of a held Id leaves it, still selects the last row")
         << R::reply("CombinedDeviceChannelsPost", QByteArray(record30).replace("Id=\"30\"", "Id=\"3\""))
-        << all << "D" << "9";
+        << all << "D" << "9" << 0;
     QTest::newRow("post under another wrapper")
-        << R::reply("CombinedDeviceChannelsGet", record30) << all << "D" << "3";
+        << R::reply("CombinedDeviceChannelsGet", record30) << all << "D" << "3" << 0;
     QTest::newRow("post directly under the root")
         << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvaneReply>" + record30 + "</QuorvaneReply>")
-        << all << "D" << "3";
+        << all << "D" << "3" << 0;
     QTest::newRow("post cut off inside the record")
         << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvaneReply><CombinedDeviceChannelsPost>"
                       "<CombinedDeviceChannel Id=\"30\" DevicesId=\"104\" Name=\"New\">")
-        << all << "D" << "3";
-    QTest::newRow("put replaces every field") << R::reply("CombinedDeviceChannelsPut", put3("")) << all << "Renamed" << "3";
-    QTest::newRow("put confirmed with Error 0") << R::reply("CombinedDeviceChannelsPut", put3(" Error=\"0\"")) << all << "Renamed" << "3";
-    QTest::newRow("put refused") << R::reply("CombinedDeviceChannelsPut", put3(" Error=\"1\"")) << all << "D" << "3";
+        << all << "D" << "3" << 0;
+    QTest::newRow("put replaces every field") << R::reply("CombinedDeviceChannelsPut", put3("")) << all << "Renamed" << "3" << 0;
+    QTest::newRow("put confirmed with Error 0") << R::reply("CombinedDeviceChannelsPut", put3(" Error=\"0\"")) << all << "Renamed" << "3" << 0;
+    QTest::newRow("put refused") << R::reply("CombinedDeviceChannelsPut", put3(" Error=\"1\"")) << all << "D" << "3" << 1;
     QTest::newRow("put of an unknown Id")
-        << R::reply("CombinedDeviceChannelsPut", QByteArray(record30)) << all << "D" << "3";
+        << R::reply("CombinedDeviceChannelsPut", QByteArray(record30)) << all << "D" << "3" << 0;
     QTest::newRow("delete with id") << R::reply("CombinedDeviceChannelsDeleteWithId", "<CombinedDeviceChannel Id=\"7\"/>")
-                                    << QStringList({"3", "9", "12"}) << "D" << "3";
+                                    << QStringList({"3", "9", "12"}) << "D" << "3" << 0;
     QTest::newRow("delete without WithId")
-        << R::reply("CombinedDeviceChannelsDelete", "<CombinedDeviceChannel Id=\"7\"/>") << all << "D" << "3";
+        << R::reply("CombinedDeviceChannelsDelete", "<CombinedDeviceChannel Id=\"7\"/>") << all << "D" << "3" << 0;
 }
 
 void TestSetupConfigureChannels::replies()
@@ -302,6 +326,7 @@ void TestSetupConfigureChannels::replies()
     QFETCH(QStringList, ids);
     QFETCH(QString, name3);
     QFETCH(QString, current);
+    QFETCH(int, boxes);
     SetupChannelsFixture f;
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
     select(dialog, "Devices/Sensors/Combo");
@@ -312,7 +337,8 @@ void TestSetupConfigureChannels::replies()
     QCOMPARE(stored, ids);
     QCOMPARE(f.store->combinedDeviceChannels.combinedDeviceChannelWithId(3)->Name, name3);
     QCOMPARE(channels(&dialog)->currentItem()->text(0), current);
-    QVERIFY(f.prompts.shown().isEmpty());
+    // A refusal is told like the other refused changes of the dialog.
+    QCOMPARE(f.prompts.shown().size(), boxes);
 }
 
 void TestSetupConfigureChannels::replyWhileOtherItemCurrent()

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void shownForSensorNetworkItems();
     void detachEditAndAttachAgain();
     void confirmedDatesRefreshPageAndBar();
+    void refusedDetachToldAndNotKept();
     void render();
     void renderPages();
 };
@@ -167,6 +168,32 @@ void TestSetupConfigureDetach::confirmedDatesRefreshPageAndBar()
     QCOMPARE(bar->rangeTill, july);
     // The refill sent nothing more.
     QCOMPARE(f.service.requests().size(), 1);
+}
+
+void TestSetupConfigureDetach::refusedDetachToldAndNotKept()
+{
+    SetupEditingFixture f;
+    f.service.on("PUT", "SetupGateways", [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeResponse{200,
+                            "<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvaneReply><SetupGatewaysPut>"
+                            "<SetupGateway Id=\"60\" Error=\"1\"></SetupGateway></SetupGatewaysPut></QuorvaneReply>",
+                            {}};
+    });
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    dialog.show();
+    QTreeWidget *tree = treeOf(dialog);
+    tree->setCurrentItem(itemAt(tree, "Sensor Network/Gate"));
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("m_deviceDetachedAtLabel"));
+    auto *box = dialog.findChild<QCheckBox *>(QStringLiteral("m_deviceDetachedAtCheckBox"));
+    box->click();
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Change not saved"));
+    QCOMPARE(label->text(), QStringLiteral("Detached at: (not saved)"));
+    // The store keeps the link as the service has it: attached.
+    QVERIFY(!f.store->setupGateways.setupGatewayWithId(60)->DetachedDateTime.isValid());
+    QVERIFY(!box->isChecked());
 }
 
 void TestSetupConfigureDetach::render()

@@ -58,25 +58,26 @@ void TestSetupConfigureReplies::linkDates_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QDateTime>("attached");
     QTest::addColumn<QDateTime>("detached");
+    QTest::addColumn<int>("boxes");
     QDateTime const before(QDate(2024, 2, 1), QTime(0, 0));
     QDateTime const march(QDate(2024, 3, 1), QTime(8, 30));
     QDateTime const april(QDate(2024, 4, 1), QTime(0, 0));
     QTest::newRow("confirmed") << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"60\" Error=\"0\" AttachedDateTime=\"2024-03-01 08:30:00\" DetachedDateTime=\"2024-04-01 00:00:00\"></SetupGateway></SetupGatewaysPut>")
-                               << march << april;
+                               << march << april << 0;
     QTest::newRow("no Error attribute") << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"60\" AttachedDateTime=\"2024-03-01 08:30:00\" DetachedDateTime=\"2024-04-01 00:00:00\"></SetupGateway></SetupGatewaysPut>")
-                                        << march << april;
+                                        << march << april << 0;
     QTest::newRow("refused") << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"60\" Error=\"1\" AttachedDateTime=\"2024-03-01 08:30:00\" DetachedDateTime=\"2024-04-01 00:00:00\"></SetupGateway></SetupGatewaysPut>")
-                             << before << QDateTime();
+                             << before << QDateTime() << 1;
     QTest::newRow("no detached date") << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"60\" AttachedDateTime=\"2024-03-01 08:30:00\"></SetupGateway></SetupGatewaysPut>")
-                                      << march << QDateTime();
+                                      << march << QDateTime() << 0;
     QTest::newRow("malformed date") << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"60\" AttachedDateTime=\"March\"></SetupGateway></SetupGatewaysPut>")
-                                    << QDateTime() << QDateTime();
+                                    << QDateTime() << QDateTime() << 0;
     QTest::newRow("other wrapper") << QByteArray("<SetupGatewaysGet><SetupGateway Id=\"60\" AttachedDateTime=\"2024-03-01 08:30:00\"></SetupGateway></SetupGatewaysGet>")
-                                   << before << QDateTime();
+                                   << before << QDateTime() << 0;
     QTest::newRow("wrapper in other case") << QByteArray("<setupGatewaysPut><SetupGateway Id=\"60\" AttachedDateTime=\"2024-03-01 08:30:00\"></SetupGateway></setupGatewaysPut>")
-                                           << before << QDateTime();
+                                           << before << QDateTime() << 0;
     QTest::newRow("unknown Id") << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"61\" AttachedDateTime=\"2024-03-01 08:30:00\"></SetupGateway></SetupGatewaysPut>")
-                                << before << QDateTime();
+                                << before << QDateTime() << 0;
 }
 
 void TestSetupConfigureReplies::linkDates()
@@ -84,6 +85,7 @@ void TestSetupConfigureReplies::linkDates()
     QFETCH(QByteArray, content);
     QFETCH(QDateTime, attached);
     QFETCH(QDateTime, detached);
+    QFETCH(int, boxes);
     SetupEditingFixture f;
     // A detached date set before must go when the reply carries none.
     f.store->setupGateways.setupGatewayWithId(60)->DetachedDateTime = QDateTime();
@@ -104,7 +106,8 @@ void TestSetupConfigureReplies::linkDates()
     QDateTime const setupStart(QDate(2024, 1, 1), QTime(0, 0));
     QCOMPARE(bar->rangeFrom, attached.isValid() ? attached : setupStart);
     QCOMPARE(bar->rangeTill, detached.isValid() ? detached : QDateTime(QDate(7999, 12, 31), QTime(23, 59, 59)));
-    QVERIFY(f.prompts.shown().isEmpty());
+    // A refusal is told like the other refused changes of the dialog.
+    QCOMPARE(f.prompts.shown().size(), boxes);
 }
 
 void TestSetupConfigureReplies::errorBox_data()

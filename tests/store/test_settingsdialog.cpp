@@ -503,13 +503,14 @@ void TestSettingsDialog::writeBackBodies()
         "<?xml version=\"1.0\" encoding=\"utf-8\"?> <PlantTypes><PlantType"));
     QVERIFY(waitFor([&] { return store->deviceCategoriesPendingUpdates.isEmpty() && store->plantTypesPendingUpdates.isEmpty(); }));
 
-    // A stale id alone still sends the bare wrapper.
+    // A stale id alone sends nothing and leaves its list: a bare wrapper
+    // would go out every second for ever.
     f.service.clearRequests();
     store->usersPendingUpdates = {999};
     QMetaObject::invokeMethod(store.get(), "networkUpdate");
-    QVERIFY(waitFor([&] { return f.resources("PUT").size() == 2; }));
-    QCOMPARE(f.service.requests().first().body, QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><Users></Users>"));
-    QCOMPARE(store->usersPendingUpdates, QList<int>({999}));
+    QTest::qWait(300);
+    QCOMPARE(f.resources("PUT"), QStringList());
+    QCOMPARE(store->usersPendingUpdates, QList<int>());
 }
 
 void TestSettingsDialog::usersGoToBothServers()
@@ -794,6 +795,11 @@ void TestSettingsDialog::closeHidesAndWrites()
     QVERIFY(!store->isVisible());
     QVERIFY(!store->closing);
     store->show();
+    QVERIFY(store->parseCombinedReplies({reply("NotificationsGet",
+                                               "<Notifications><Notification Id=\"1\" UserId=\"0\" Status=\"enabled\""
+                                               " SourceType=\"0\" TriggerType=\"0\"><NotificationSourceServerLog>"
+                                               "</NotificationSourceServerLog><NotificationTriggerMessage>"
+                                               "</NotificationTriggerMessage></Notification></Notifications>")}));
     store->notificationsPendingUpdates = {1};
     store->close();
     QVERIFY(!store->isVisible());
