@@ -3,6 +3,7 @@
 #include "logindialog.h"
 #include "render.h"
 #include "settingsdialog.h"
+#include "user.h"
 
 #include "plotarea.h"
 #include "plotmoveablemarker.h"
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <qwt_symbol.h>
@@ -52,6 +54,7 @@ private slots:
     void databaseRefreshKeepsSortAndDevice();
     void apiRefreshKeepsTheExactKey();
     void clicksRefreshKeepsTheUser();
+    void apiIdsUsersFillTheClickTable();
     void regionAndEscape();
     void regionOfNoWidth();
     void valueInspectorMovesTheDay();
@@ -682,6 +685,42 @@ void TestMainWindowAnalytics::clicksRefreshKeepsTheUser()
     QCOMPARE(columnTexts(a->clicksProxy(), 0), QStringList{"grower"});
     QTest::keyClick(a->ui().m_analyticsClicksSearchLineEdit, Qt::Key_Backspace);
     QCOMPARE(a->clicksProxy().rowCount(), 2);
+}
+
+// The users of an API-ids reply become the click table's rows at once, and
+// its filter reads the store's users by name, also after they changed.
+void TestMainWindowAnalytics::apiIdsUsersFillTheClickTable()
+{
+    select(a->clicksItem());
+    Users store;
+    store.add(1, QStringLiteral("anna"))->Analytics = false;
+    store.add(4, QStringLiteral("dora"))->FirstName = QStringLiteral("Dora");
+    Users *const held = a->clicks().users;
+    a->clicks().users = &store;
+    auto const restore = qScopeGuard([&] { a->clicks().users = held; });
+    QSignalSpy resets(&a->clicks(), &QAbstractItemModel::modelReset);
+    QVERIFY(a->read("<QuorvaneReply><StatisticsApiIdsGet><StatisticsApiIds>"
+                    "<StatisticsApiUserId Id=\"1\" Name=\"anna\"/><StatisticsApiUserId Id=\"2\" Name=\"bert\"/>"
+                    "<StatisticsApiUserId Id=\"3\" Name=\"carl\"/><StatisticsApiUserId Id=\"4\" Name=\"dora\"/>"
+                    "</StatisticsApiIds></StatisticsApiIdsGet></QuorvaneReply>"));
+    QCOMPARE(columnTexts(a->clicks(), 0), (QStringList{"anna", "bert", "carl", "dora"}));
+    // Emptied, then filled: not once per user.
+    QVERIFY2(resets.count() <= 2, qPrintable(QString::number(resets.count())));
+    // anna is kept out of analytics; bert and carl are not in the store.
+    QStringList shown = columnTexts(a->clicksProxy(), 0);
+    shown.sort();
+    QCOMPARE(shown, (QStringList{"bert", "carl", "dora"}));
+
+    // The store learns of bert, kept out, and of carl with a first name; the
+    // search filters again by what it now holds.
+    store.add(2, QStringLiteral("bert"))->Analytics = false;
+    store.add(3, QStringLiteral("carl"))->FirstName = QStringLiteral("Xaver");
+    QTest::keyClicks(a->ui().m_analyticsClicksSearchLineEdit, QStringLiteral("x"));
+    QCOMPARE(columnTexts(a->clicksProxy(), 0), QStringList{"carl"});
+    QTest::keyClick(a->ui().m_analyticsClicksSearchLineEdit, Qt::Key_Backspace);
+    shown = columnTexts(a->clicksProxy(), 0);
+    shown.sort();
+    QCOMPARE(shown, (QStringList{"carl", "dora"}));
 }
 
 void TestMainWindowAnalytics::regionAndEscape()
