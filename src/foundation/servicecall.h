@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QString>
+
+class QNetworkAccessManager;
+
+// The client's one session counter. Every log-in attempt, a cancelled
+// log-in, a log-out and an account switch advance it; a reply sent in an
+// earlier session belongs to an account or attempt that is gone and is
+// dropped before anything of it is read.
+class ServiceSession
+{
+public:
+    static quint64 current();
+    static quint64 advance();  // the new session
+};
+
+// How a request ended, decided for every request in one place.
+enum class ServiceOutcome {
+    Answered,  // a readable reply without an Error element
+    Refused,   // HTTP 4xx, or an Error element under a success status
+    Failed,    // HTTP 5xx, lost connection, timeout, cut or unreadable body
+};
+
+// Every direct request of the client goes out through send() and is judged
+// by finish() or outcome(). Callers drop a reply with !isCurrent() before
+// they read it, then switch on the outcome.
+namespace ServiceCall {
+// Without a byte moving for this long a request ends as failed.
+constexpr int TransferTimeoutMs = 30000;
+// Tests shorten the timeout; 0 or less restores TransferTimeoutMs.
+void setTransferTimeoutForTests(int ms);
+int transferTimeout();
+
+// Sends verb (GET, PUT, POST, DELETE or any other) with body, stamps the
+// reply with the current session and applies the transfer timeout. A
+// request that times out ends like a lost connection: finished() comes with
+// an error. Null without a manager.
+QNetworkReply *send(QNetworkAccessManager *manager, QByteArray const &verb, QNetworkRequest request,
+                    QByteArray const &body = QByteArray());
+// The reply was sent by send() in the current session.
+bool isCurrent(QNetworkReply const *reply);
+// The session a reply was sent in; 0 for one that send() did not send.
+quint64 sessionOf(QNetworkReply const *reply);
+
+struct Result
+{
+    ServiceOutcome outcome = ServiceOutcome::Failed;
+    int httpStatus = 0;  // 0 without a status line
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QByteArray body;
+    QString message;  // the Error element's message or a clear one; empty when answered
+};
+// Reads the whole body of a finished reply and judges it.
+Result finish(QNetworkReply *reply);
+
+// The rule itself: status first (no status, 5xx failed; 4xx refused), then
+// the network error (a cut body or a timeout under a success status is
+// failed), then the body. The body check is one scan over the markup that
+// stops at the first Error element; it does not check well-formedness (the
+// area's own parse does), only that the body is markup, that its root
+// element is closed (a cut body is not) and whether an Error element stands
+// outside comments and CDATA sections. It reads no attribute but the
+// Error's, so it costs a small part of a streaming parse even for bodies of
+// tens of megabytes. Compressed sections are not looked into: the service
+// sends its Error elements in the clear.
+ServiceOutcome outcome(int httpStatus, QNetworkReply::NetworkError error, QByteArray const &body,
+                       QString *message = nullptr);
+}

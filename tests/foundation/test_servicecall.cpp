@@ -1,0 +1,343 @@
+#include "fakeservice.h"
+#include "servicecall.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+QByteArray const head = "<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvaneReply>";
+QByteArray const tail = "</QuorvaneReply>";
+
+struct Sent
+{
+    bool finished = false;
+    ServiceCall::Result result;
+    qint64 elapsedMs = 0;
+};
+}
+
+Q_DECLARE_METATYPE(ServiceOutcome)
+
+class TestServiceCall : public QObject
+{
+    Q_OBJECT
+
+    FakeService *m_service = nullptr;
+    QNetworkAccessManager *m_manager = nullptr;
+
+    QNetworkRequest request(QString const &resource) const
+    {
+        QNetworkRequest r(QUrl(m_service->baseUrl() + QStringLiteral("/v1/demo/") + resource
+                                + QStringLiteral("?app_key=test-application-key")));
+        r.setRawHeader("Authorization", "Basic " + QByteArray("anna:secret").toBase64());
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+        return r;
+    }
+
+    Sent sendAndWait(QByteArray const &verb, QString const &resource, QByteArray const &body = {}, int waitMs = 10000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply *reply = ServiceCall::send(m_manager, verb, request(resource), body);
+        Sent sent;
+        if (!reply)
+            return sent;
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        sent.finished = reply->isFinished() || done.wait(waitMs);
+        sent.elapsedMs = clock.elapsed();
+        if (sent.finished)
+            sent.result = ServiceCall::finish(reply);
+        else
+            reply->abort();
+        reply->deleteLater();
+        return sent;
+    }
+
+private slots:
+    void init()
+    {
+        m_service = new FakeService(this);
+        m_service->users.append({QStringLiteral("anna@example.org"), QStringLiteral("anna"), QStringLiteral("secret"), {}});
+        QVERIFY(m_service->listen());
+        m_service->organisation.add(QStringLiteral("Devices"), QStringLiteral("<Device Id=\"1\" Name=\"Pump\"/>"));
+        m_service->on("GET", QStringLiteral("Refused"), [](FakeRequest const &r, QRegularExpressionMatch const &) {
+            return FakeService::error(403, QStringLiteral("Not allowed for this user."), r.path);
+        });
+        m_service->on("GET", QStringLiteral("ErrorUnderOk"), [](FakeRequest const &r, QRegularExpressionMatch const &) {
+            return FakeService::error(200, QStringLiteral("No such setup."), r.path);
+        });
+        m_manager = new QNetworkAccessManager(this);
+    }
+
+    void cleanup()
+    {
+        ServiceCall::setTransferTimeoutForTests(0);
+        delete m_manager;
+        delete m_service;
+    }
+
+    // The rule alone, over the bodies a reply can bring.
+    void outcomeOfStatusErrorAndBody_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QNetworkReply::NetworkError>("error");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<ServiceOutcome>("expected");
+        QTest::addColumn<QString>("message");
+        auto const none = QNetworkReply::NoError;
+        QByteArray const records = "<DevicesGet><Device Id=\"1\" Name=\"a &gt; b\" Note='x>y'/></DevicesGet>";
+        QByteArray const error = "<Error Message=\"Setup 4 is gone &amp; so is 5.\" Path=\"Setups\"></Error>";
+
+        QTest::newRow("records") << 200 << none << (head + records + tail) << ServiceOutcome::Answered << QString();
+        QTest::newRow("byte order mark and spaces")
+            << 200 << none << ("\xEF\xBB\xBF \n" + head + records + tail + "\n") << ServiceOutcome::Answered << QString();
+        QTest::newRow("empty root") << 200 << none << QByteArray("<QuorvaneReply/>") << ServiceOutcome::Answered
+                                    << QString();
+        QTest::newRow("error element") << 200 << none << (head + error + tail) << ServiceOutcome::Refused
+                                       << QStringLiteral("Setup 4 is gone & so is 5.");
+        QTest::newRow("error after records")
+            << 200 << none << (head + records + "<Error Message=\"Late.\" Path=\"p\"/>" + tail)
+            << ServiceOutcome::Refused << QStringLiteral("Late.");
+        QTest::newRow("error without message") << 200 << none << (head + "<Error/>" + tail)
+                                               << ServiceOutcome::Refused << QStringLiteral("The service refused the request.");
+        QTest::newRow("error in a comment")
+            << 200 << none << (head + "<!-- <Error Message=\"no\"/> -->" + records + tail) << ServiceOutcome::Answered
+            << QString();
+        QTest::newRow("error in a text section")
+            << 200 << none << (head + "<Note><![CDATA[<Error Message=\"no\"/>]]></Note>" + tail)
+            << ServiceOutcome::Answered << QString();
+        QTest::newRow("error as escaped text")
+            << 200 << none << (head + "<Note Text=\"&lt;Error Message=&quot;no&quot;/&gt;\">&lt;Error/&gt;</Note>" + tail)
+            << ServiceOutcome::Answered << QString();
+        QTest::newRow("element named like it") << 200 << none << (head + "<ErrorCount N=\"3\"/><Errors/>" + tail)
+                                               << ServiceOutcome::Answered << QString();
+        QTest::newRow("cut in a tag") << 200 << none << (head + "<DevicesGet><Device Id=\"1") << ServiceOutcome::Failed
+                                      << QStringLiteral("The reply of the service was cut short.");
+        QTest::newRow("cut between elements") << 200 << none << (head + records) << ServiceOutcome::Failed
+                                              << QStringLiteral("The reply of the service was cut short.");
+        QTest::newRow("cut in a comment") << 200 << none << (head + "<!-- half") << ServiceOutcome::Failed
+                                          << QStringLiteral("The reply of the service was cut short.");
+        QTest::newRow("not xml") << 200 << none << QByteArray("This is not XML at all.\n") << ServiceOutcome::Failed
+                                 << QStringLiteral("The service sent a reply that is not XML.");
+        QTest::newRow("empty") << 200 << none << QByteArray() << ServiceOutcome::Failed
+                               << QStringLiteral("The service sent a reply that is not XML.");
+        QTest::newRow("declaration only") << 200 << none << QByteArray("<?xml version=\"1.0\"?>")
+                                          << ServiceOutcome::Failed
+                                          << QStringLiteral("The service sent a reply that is not XML.");
+        QTest::newRow("no content") << 204 << none << QByteArray() << ServiceOutcome::Answered << QString();
+        QTest::newRow("401 bare") << 401 << QNetworkReply::AuthenticationRequiredError << QByteArray()
+                                  << ServiceOutcome::Refused
+                                  << QStringLiteral("The service refused the request (HTTP status 401).");
+        QTest::newRow("404 with error") << 404 << QNetworkReply::ContentNotFoundError << (head + error + tail)
+                                        << ServiceOutcome::Refused << QStringLiteral("Setup 4 is gone & so is 5.");
+        QTest::newRow("500 with error") << 500 << QNetworkReply::InternalServerError << (head + error + tail)
+                                        << ServiceOutcome::Failed << QStringLiteral("Setup 4 is gone & so is 5.");
+        QTest::newRow("503 bare") << 503 << QNetworkReply::ServiceUnavailableError << QByteArray("busy")
+                                  << ServiceOutcome::Failed
+                                  << QStringLiteral("The service failed to answer the request (HTTP status 503).");
+        QTest::newRow("connection lost after the status")
+            << 200 << QNetworkReply::RemoteHostClosedError << (head + records) << ServiceOutcome::Failed
+            << QStringLiteral("The connection to the service was lost before the reply was complete.");
+        QTest::newRow("connection lost, body looks whole")
+            << 200 << QNetworkReply::RemoteHostClosedError << (head + records + tail) << ServiceOutcome::Failed
+            << QStringLiteral("The connection to the service was lost before the reply was complete.");
+        QTest::newRow("no status") << 0 << QNetworkReply::ConnectionRefusedError << QByteArray()
+                                   << ServiceOutcome::Failed << QStringLiteral("The service could not be reached.");
+        QTest::newRow("timed out") << 200 << QNetworkReply::OperationCanceledError << (head + records)
+                                   << ServiceOutcome::Failed << QStringLiteral("The service did not answer in time.");
+    }
+
+    void outcomeOfStatusErrorAndBody()
+    {
+        QFETCH(int, status);
+        QFETCH(QNetworkReply::NetworkError, error);
+        QFETCH(QByteArray, body);
+        QFETCH(ServiceOutcome, expected);
+        QFETCH(QString, message);
+        QString text = QStringLiteral("not set");
+        QCOMPARE(ServiceCall::outcome(status, error, body, &text), expected);
+        QCOMPARE(text, message);
+        QCOMPARE(ServiceCall::outcome(status, error, body), expected);
+    }
+
+    // Each fault of the service as a user meets it, over a real socket.
+    void outcomeOverTheWire_data()
+    {
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<ServiceOutcome>("expected");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("answered") << "Devices" << int(FakeFault::None) << ServiceOutcome::Answered << 200 << QString();
+        QTest::newRow("slow but answered") << "Devices" << int(FakeFault::Delay) << ServiceOutcome::Answered << 200
+                                           << QString();
+        QTest::newRow("foreign request id") << "Devices" << int(FakeFault::OtherRequestId) << ServiceOutcome::Answered
+                                            << 200 << QString();
+        QTest::newRow("refused") << "Refused" << int(FakeFault::None) << ServiceOutcome::Refused << 403
+                                 << QStringLiteral("Not allowed for this user.");
+        QTest::newRow("error under ok") << "ErrorUnderOk" << int(FakeFault::None) << ServiceOutcome::Refused << 200
+                                        << QStringLiteral("No such setup.");
+        QTest::newRow("server error") << "Devices" << int(FakeFault::ServerError) << ServiceOutcome::Failed << 500
+                                      << QStringLiteral("Internal server error.");
+        QTest::newRow("truncated") << "Devices" << int(FakeFault::Truncate) << ServiceOutcome::Failed << 200
+                                   << QStringLiteral("The reply of the service was cut short.");
+        QTest::newRow("closed mid body") << "Devices" << int(FakeFault::CloseMidBody) << ServiceOutcome::Failed << 200
+                                         << QStringLiteral("The connection to the service was lost before the reply was complete.");
+        QTest::newRow("not xml") << "Devices" << int(FakeFault::NotXml) << ServiceOutcome::Failed << 200
+                                 << QStringLiteral("The service sent a reply that is not XML.");
+        QTest::newRow("two segments") << "Devices" << int(FakeFault::TwoSegments) << ServiceOutcome::Answered << 200
+                                      << QString();
+    }
+
+    void outcomeOverTheWire()
+    {
+        QFETCH(QString, resource);
+        QFETCH(int, fault);
+        QFETCH(ServiceOutcome, expected);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        if (fault != FakeFault::None)
+            m_service->setFault(QStringLiteral(".*"), FakeFault{FakeFault::Kind(fault), 300, -1});
+        Sent const sent = sendAndWait("GET", resource);
+        QVERIFY(sent.finished);
+        QCOMPARE(sent.result.outcome, expected);
+        QCOMPARE(sent.result.httpStatus, status);
+        QCOMPARE(sent.result.message, message);
+        if (expected == ServiceOutcome::Answered)
+            QVERIFY(sent.result.body.contains("<Device Id=\"1\""));
+    }
+
+    // Every verb goes out as itself, with its body.
+    void verbsKeepTheirForm_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("get") << QByteArray("GET") << QByteArray();
+        QTest::newRow("put") << QByteArray("PUT") << QByteArray("<Devices><Device Id=\"1\" Name=\"Well\"/></Devices>");
+        QTest::newRow("post") << QByteArray("POST") << QByteArray("<Devices><Device Name=\"New\"/></Devices>");
+        QTest::newRow("delete") << QByteArray("DELETE") << QByteArray();
+    }
+
+    void verbsKeepTheirForm()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(QByteArray, body);
+        Sent const sent = sendAndWait(verb, verb == "GET" || verb == "POST" ? QStringLiteral("Devices")
+                                                                            : QStringLiteral("Devices/1"),
+                                      body);
+        QVERIFY(sent.finished);
+        QCOMPARE(m_service->requests().size(), 1);
+        FakeRequest const &got = m_service->requests().first();
+        QCOMPARE(got.method, verb);
+        QCOMPARE(got.body, body);
+        QCOMPARE(got.header("Authorization"), "Basic " + QByteArray("anna:secret").toBase64());
+        QCOMPARE(sent.result.outcome, ServiceOutcome::Answered);
+    }
+
+    // A request the service never answers ends as failed after the
+    // timeout; finished() comes, so the caller's failure path runs.
+    void neverAnsweredEndsAfterTheTimeout_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("never answered") << int(FakeFault::NeverAnswer) << 0;
+        QTest::newRow("answered too late") << int(FakeFault::Delay) << 3000;
+    }
+
+    void neverAnsweredEndsAfterTheTimeout()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, delayMs);
+        ServiceCall::setTransferTimeoutForTests(500);
+        m_service->setFault(QStringLiteral(".*"), FakeFault{FakeFault::Kind(fault), delayMs, -1});
+        Sent const sent = sendAndWait("GET", QStringLiteral("Devices"), {}, 5000);
+        QVERIFY(sent.finished);
+        QVERIFY2(sent.elapsedMs >= 450 && sent.elapsedMs < 2500, QByteArray::number(sent.elapsedMs));
+        QCOMPARE(sent.result.outcome, ServiceOutcome::Failed);
+        QCOMPARE(sent.result.message, QStringLiteral("The service did not answer in time."));
+    }
+
+    // A transfer that stalls mid-body longer than the timeout fails; one
+    // whose pause is shorter is answered.
+    void stalledTransferFails_data()
+    {
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<ServiceOutcome>("expected");
+        QTest::newRow("short pause") << 200 << ServiceOutcome::Answered;
+        QTest::newRow("stalled") << 2500 << ServiceOutcome::Failed;
+    }
+
+    void stalledTransferFails()
+    {
+        QFETCH(int, pauseMs);
+        QFETCH(ServiceOutcome, expected);
+        ServiceCall::setTransferTimeoutForTests(700);
+        QCOMPARE(ServiceCall::transferTimeout(), 700);
+        m_service->setFault(QStringLiteral(".*"), FakeFault{FakeFault::TwoSegments, pauseMs, -1});
+        Sent const sent = sendAndWait("GET", QStringLiteral("Devices"));
+        QVERIFY(sent.finished);
+        QCOMPARE(sent.result.outcome, expected);
+        QVERIFY2(sent.elapsedMs < 2000, QByteArray::number(sent.elapsedMs));
+        ServiceCall::setTransferTimeoutForTests(0);
+        QCOMPARE(ServiceCall::transferTimeout(), 30000);
+    }
+
+    // The network manager keeps six connections per host; a request beyond
+    // them waits in its queue. This pins whether the transfer timeout
+    // already runs there: it does (the clock starts when the request is
+    // handed to the manager), which is why the request queue keeps only a
+    // few requests in flight.
+    void timeoutRunsWhileWaitingForAConnection()
+    {
+        ServiceCall::setTransferTimeoutForTests(1000);
+        m_service->setFault(QStringLiteral(".*/Slow.*"), FakeFault{FakeFault::Delay, 800, -1});
+        m_service->setFault(QStringLiteral(".*/Devices"), FakeFault{FakeFault::Delay, 500, -1});
+        m_service->on("GET", QStringLiteral("Slow"), [](FakeRequest const &, QRegularExpressionMatch const &) {
+            return FakeService::ok(head + tail);
+        });
+        QList<QNetworkReply *> blockers;
+        for (int i = 0; i < 6; ++i)
+            blockers << ServiceCall::send(m_manager, "GET", request(QStringLiteral("Slow")));
+        QNetworkReply *waiting = ServiceCall::send(m_manager, "GET", request(QStringLiteral("Devices")));
+        QSignalSpy done(waiting, &QNetworkReply::finished);
+        QVERIFY(done.wait(5000));
+        // Sent after 800 ms, answered 500 ms later: 1300 ms after the hand-over.
+        QCOMPARE(ServiceCall::finish(waiting).outcome, ServiceOutcome::Failed);
+        for (QNetworkReply *r : blockers) {
+            if (!r->isFinished())
+                QSignalSpy(r, &QNetworkReply::finished).wait(3000);
+            QCOMPARE(ServiceCall::finish(r).outcome, ServiceOutcome::Answered);
+        }
+        qDeleteAll(blockers);
+        delete waiting;
+    }
+
+    // Replies carry the session they were sent in.
+    void repliesOfAnEarlierSessionAreNotCurrent()
+    {
+        quint64 const before = ServiceSession::current();
+        QNetworkReply *old = ServiceCall::send(m_manager, "GET", request(QStringLiteral("Devices")));
+        QVERIFY(ServiceCall::isCurrent(old));
+        QCOMPARE(ServiceCall::sessionOf(old), before);
+        QCOMPARE(ServiceSession::advance(), before + 1);
+        QCOMPARE(ServiceSession::current(), before + 1);
+        QVERIFY(!ServiceCall::isCurrent(old));
+        QNetworkReply *fresh = ServiceCall::send(m_manager, "GET", request(QStringLiteral("Devices")));
+        QVERIFY(ServiceCall::isCurrent(fresh));
+        QNetworkReply *unstamped = m_manager->get(request(QStringLiteral("Devices")));
+        QVERIFY(!ServiceCall::isCurrent(unstamped));
+        QVERIFY(!ServiceCall::isCurrent(nullptr));
+        for (QNetworkReply *r : {old, fresh, unstamped}) {
+            if (!r->isFinished())
+                QSignalSpy(r, &QNetworkReply::finished).wait(3000);
+            delete r;
+        }
+        QCOMPARE(ServiceCall::send(nullptr, "GET", request(QStringLiteral("Devices"))), nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceCall)
+#include "test_servicecall.moc"
