@@ -19,6 +19,7 @@
 #include "permissionscomboboxdelegate.h"
 #include "permissionsmodel.h"
 #include "plant.h"
+#include "servicecall.h"
 #include "servicerequest.h"
 #include "setup.h"
 #include "setupdevice.h"
@@ -677,6 +678,9 @@ private:
         QHash<int, QString> texts;
         QList<int> acknowledged;
         bool refused = false;
+        // The reply failed (server error, cut, not in time): nothing it
+        // holds refuses anything.
+        bool failed = false;
     };
     enum TableEditKind { NoTableEdit = 0, DataMappingTableEdit = 1, IntegrationTableEdit = 2 };
     struct Arrival
@@ -686,6 +690,7 @@ private:
         bool hasStatus = false;
         int status = 0;
         QString error;
+        ServiceOutcome outcome = ServiceOutcome::Answered;
         QByteArray body;
         bool isLoadRequest = false;
         LoadRequest load;
@@ -843,6 +848,7 @@ private:
     int m_busy = 0;
     bool m_parsingCatalogue = false;
     QString m_lastRefusal;
+    QString m_lastWriteBackFailure;
     // Element tables that came for editing: their dialogs run once the
     // parse that brought them has ended.
     struct TableEdit

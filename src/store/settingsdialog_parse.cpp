@@ -29,11 +29,15 @@ bool SettingsDialog::pathHas(const char *wrapper) const
 
 void SettingsDialog::showServiceError(QXmlStreamAttributes const &attributes)
 {
-    if (m_currentPut)
-        m_currentPut->refused = true;
-    Prompt::critical(this, QStringLiteral("Quorvane Webservice Error"),
-                     attribute(attributes, "Message") + QLatin1String("\n(@ ") + attribute(attributes, "Path")
-                         + QLatin1Char(')'));
+    const QString text =
+        attribute(attributes, "Message") + QLatin1String("\n(@ ") + attribute(attributes, "Path") + QLatin1Char(')');
+    // A failed write-back goes again with every pass: its box comes once.
+    if (m_currentPut && m_currentPut->failed) {
+        if (text == m_lastWriteBackFailure)
+            return;
+        m_lastWriteBackFailure = text;
+    }
+    Prompt::critical(this, QStringLiteral("Quorvane Webservice Error"), text);
 }
 
 void SettingsDialog::selectCreated(QListWidget *list, QString const &text,

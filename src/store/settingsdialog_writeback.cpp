@@ -160,6 +160,9 @@ bool SettingsDialog::networkSomethingToUpdate()
 
 void SettingsDialog::acknowledge(int kind, QXmlStreamAttributes const &attributes)
 {
+    // A failed reply settles nothing: everything of it goes again.
+    if (m_currentPut && m_currentPut->failed)
+        return;
     const int id = attributes.value(QLatin1String("Id")).toString().toInt();
     const QStringRef error = attributes.value(QLatin1String("Error"));
     if (!error.isEmpty() && error.toString().toInt() != 0) {
