@@ -33,7 +33,7 @@ QString SetupConfigureDialog::setupParameter() const
 void SetupConfigureDialog::send(QByteArray const &method, QString const &path, QString const &parameters,
                                 QByteArray const &body, QString const &key)
 {
-    m_sender->send(method, path, parameters, body, key);
+    m_sender->sendNewest(method, path, parameters, body, key);
 }
 
 bool SetupConfigureDialog::mayAdd()
@@ -214,15 +214,13 @@ void SetupConfigureDialog::addToolButtonClicked()
     }
 }
 
-// A link in flight is not sent a second time: its key names the parent and
-// the chosen setup device.
+// A link asked for again while its POST is under way follows that POST only
+// when it failed: its key names the parent and the chosen setup device.
 void SetupConfigureDialog::setupPlantDeviceAdd(SetupPlantDevice *setupPlantDevice)
 {
     if (!setupPlantDevice)
         return;
     QString const key = QStringLiteral("POST SetupPlantDevices %1 %2").arg(setupPlantDevice->SetupPlantId).arg(setupPlantDevice->SetupDeviceId);
-    if (m_sender->busy(key))
-        return;
     send("POST", QStringLiteral("/SetupPlantDevices"), setupParameter(), listBody("SetupPlantDevices", setupPlantDevice), key);
 }
 
@@ -231,8 +229,6 @@ void SetupConfigureDialog::setupGatewayAdd(SetupGateway *setupGateway)
     if (!setupGateway)
         return;
     QString const key = QStringLiteral("POST SetupGateways %1").arg(setupGateway->SetupDeviceId);
-    if (m_sender->busy(key))
-        return;
     send("POST", QStringLiteral("/SetupGateways"), setupParameter(), listBody("SetupGateways", setupGateway), key);
 }
 
@@ -241,8 +237,6 @@ void SetupConfigureDialog::setupNodeAdd(SetupNode *setupNode)
     if (!setupNode)
         return;
     QString const key = QStringLiteral("POST SetupNodes %1 %2").arg(setupNode->SetupGatewayId).arg(setupNode->SetupDeviceId);
-    if (m_sender->busy(key))
-        return;
     send("POST", QStringLiteral("/SetupNodes"), setupParameter(), listBody("SetupNodes", setupNode), key);
 }
 
@@ -251,8 +245,6 @@ void SetupConfigureDialog::setupGatewaySensorAdd(SetupGatewaySensor *setupGatewa
     if (!setupGatewaySensor)
         return;
     QString const key = QStringLiteral("POST SetupGatewaySensors %1 %2").arg(setupGatewaySensor->SetupGatewayId).arg(setupGatewaySensor->SetupDeviceId);
-    if (m_sender->busy(key))
-        return;
     send("POST", QStringLiteral("/SetupGatewaySensors"), setupParameter(),
          listBody("SetupGatewaySensors", setupGatewaySensor), key);
 }
@@ -262,7 +254,5 @@ void SetupConfigureDialog::setupSensorAdd(SetupSensor *setupSensor)
     if (!setupSensor)
         return;
     QString const key = QStringLiteral("POST SetupSensors %1 %2").arg(setupSensor->SetupNodeId).arg(setupSensor->SetupDeviceId);
-    if (m_sender->busy(key))
-        return;
     send("POST", QStringLiteral("/SetupSensors"), setupParameter(), listBody("SetupSensors", setupSensor), key);
 }

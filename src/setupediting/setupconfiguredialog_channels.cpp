@@ -173,8 +173,9 @@ void SetupConfigureDialog::deviceChannelsRemoveClicked()
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    // Once per channel while its removal is on the way, and not again once gone.
-    if (m_sender->busy(key) || !m_combinedDeviceChannels->combinedDeviceChannelWithId(id))
+    // Not again once gone; while its removal is on the way, a second one
+    // follows only if that one fails.
+    if (!m_combinedDeviceChannels->combinedDeviceChannelWithId(id))
         return;
     send("DELETE", QStringLiteral("/CombinedDeviceChannels/") + QString::number(id), QString(), QByteArray(), key);
 }

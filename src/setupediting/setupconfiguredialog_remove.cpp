@@ -113,7 +113,7 @@ void SetupConfigureDialog::removeToolButtonClicked()
 
 void SetupConfigureDialog::setupDeviceRemove(SetupDevice *setupDevice)
 {
-    if (!setupDevice || m_sender->busy(removeKey("SetupDevices", setupDevice->Id)))
+    if (!setupDevice)
         return;
     send("DELETE", QStringLiteral("/SetupDevices/") + QString::number(setupDevice->Id), setupParameter(), QByteArray(),
          removeKey("SetupDevices", setupDevice->Id));
@@ -123,7 +123,7 @@ void SetupConfigureDialog::setupDeviceRemove(SetupDevice *setupDevice)
 
 void SetupConfigureDialog::setupPlantRemove(SetupPlant *setupPlant)
 {
-    if (!setupPlant || m_sender->busy(removeKey("SetupPlants", setupPlant->Id)))
+    if (!setupPlant)
         return;
     send("DELETE", QStringLiteral("/SetupPlants/") + QString::number(setupPlant->Id), QString(), QByteArray(),
          removeKey("SetupPlants", setupPlant->Id));
@@ -131,7 +131,7 @@ void SetupConfigureDialog::setupPlantRemove(SetupPlant *setupPlant)
 
 void SetupConfigureDialog::setupPlantDeviceRemove(SetupPlantDevice *setupPlantDevice)
 {
-    if (!setupPlantDevice || m_sender->busy(removeKey("SetupPlantDevices", setupPlantDevice->Id)))
+    if (!setupPlantDevice)
         return;
     send("DELETE", QStringLiteral("/SetupPlantDevices/") + QString::number(setupPlantDevice->Id), setupParameter(),
          QByteArray(), removeKey("SetupPlantDevices", setupPlantDevice->Id));
@@ -139,7 +139,7 @@ void SetupConfigureDialog::setupPlantDeviceRemove(SetupPlantDevice *setupPlantDe
 
 void SetupConfigureDialog::setupGatewayRemove(SetupGateway *setupGateway)
 {
-    if (!setupGateway || m_sender->busy(removeKey("SetupGateways", setupGateway->Id)))
+    if (!setupGateway)
         return;
     send("DELETE", QStringLiteral("/SetupGateways/") + QString::number(setupGateway->Id), setupParameter(), QByteArray(),
          removeKey("SetupGateways", setupGateway->Id));
@@ -147,7 +147,7 @@ void SetupConfigureDialog::setupGatewayRemove(SetupGateway *setupGateway)
 
 void SetupConfigureDialog::setupGatewaySensorRemove(SetupGatewaySensor *setupGatewaySensor)
 {
-    if (!setupGatewaySensor || m_sender->busy(removeKey("SetupGatewaySensors", setupGatewaySensor->Id)))
+    if (!setupGatewaySensor)
         return;
     send("DELETE", QStringLiteral("/SetupGatewaySensors/") + QString::number(setupGatewaySensor->Id), setupParameter(),
          QByteArray(), removeKey("SetupGatewaySensors", setupGatewaySensor->Id));
@@ -155,7 +155,7 @@ void SetupConfigureDialog::setupGatewaySensorRemove(SetupGatewaySensor *setupGat
 
 void SetupConfigureDialog::setupNodeRemove(SetupNode *setupNode)
 {
-    if (!setupNode || m_sender->busy(removeKey("SetupNodes", setupNode->Id)))
+    if (!setupNode)
         return;
     send("DELETE", QStringLiteral("/SetupNodes/") + QString::number(setupNode->Id), setupParameter(), QByteArray(),
          removeKey("SetupNodes", setupNode->Id));
@@ -163,7 +163,7 @@ void SetupConfigureDialog::setupNodeRemove(SetupNode *setupNode)
 
 void SetupConfigureDialog::setupSensorRemove(SetupSensor *setupSensor)
 {
-    if (!setupSensor || m_sender->busy(removeKey("SetupSensors", setupSensor->Id)))
+    if (!setupSensor)
         return;
     send("DELETE", QStringLiteral("/SetupSensors/") + QString::number(setupSensor->Id), setupParameter(), QByteArray(),
          removeKey("SetupSensors", setupSensor->Id));
@@ -171,7 +171,7 @@ void SetupConfigureDialog::setupSensorRemove(SetupSensor *setupSensor)
 
 void SetupConfigureDialog::setupModelRemove(SetupModel *setupModel)
 {
-    if (!setupModel || m_sender->busy(removeKey("SetupModels", setupModel->Id)))
+    if (!setupModel)
         return;
     // Leaving or closing its page must not recalculate a model being removed.
     m_setupModelChanged = false;

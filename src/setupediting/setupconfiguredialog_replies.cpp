@@ -46,6 +46,13 @@ void SetupConfigureDialog::sslErrors(QNetworkReply *, QList<QSslError> const &er
 
 void SetupConfigureDialog::networkReply(SetupRequestSender::Reply const &reply)
 {
+    // The newest write of a record did not reach the service: the edit is
+    // kept here, marked, and goes with the next edit of the record.
+    if (reply.outcome == ServiceOutcome::Failed && reply.newest && reply.key.startsWith(QLatin1String("PUT "))) {
+        qDebug().noquote() << "SetupConfigureDialog::networkReply - not saved:" << reply.message;
+        m_unsavedKeys.insert(reply.key);
+        unsavedMarkersUpdate();
+    }
     if (!reply.hasStatus) {
         qDebug() << "SetupConfigureDialog::networkReply - could not get HTTP status code";
         return;
@@ -65,7 +72,7 @@ QString SetupConfigureDialog::recordKey(char const *resource, int id)
 void SetupConfigureDialog::sendRecordPut(QString const &key, QString const &path, QString const &parameters,
                                          QByteArray const &body)
 {
-    m_sender->sendInOrder("PUT", path, parameters, body, key);
+    m_sender->sendNewest("PUT", path, parameters, body, key);
 }
 
 QString SetupConfigureDialog::recordInWords(char const *resource, int id) const

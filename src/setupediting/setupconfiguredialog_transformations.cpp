@@ -228,9 +228,10 @@ void SetupConfigureDialog::deviceTransformationsRemoveClicked()
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    // Found again after the question; once per transformation while on the way.
+    // Found again after the question; while its removal is on the way, a
+    // second one follows only if that one fails.
     DeviceTransformation *transformation = m_deviceTransformations->deviceTransformationWithId(id);
-    if (!transformation || m_sender->busy(key))
+    if (!transformation)
         return;
     deviceTransformationsClearDataAfter(transformation->DeviceId, transformation->SortOrder);
     send("DELETE", QStringLiteral("/DeviceTransformations/") + QString::number(id), QString(), QByteArray(), key);

@@ -23,91 +23,94 @@ SetupRequestSender::~SetupRequestSender()
 QNetworkReply *SetupRequestSender::send(QByteArray const &method, QString const &path, QString const &parameters,
                                         QByteArray const &body, QString const &key)
 {
-    return sendTo(method, m_serviceRequest.organisationUrl(path, parameters), body, key);
+    return sendRequest(Request{method, path, parameters, body, false, key});
 }
 
 QNetworkReply *SetupRequestSender::sendKeyLast(QByteArray const &method, QString const &path,
                                                QString const &firstParameters, QByteArray const &body,
                                                QString const &key)
 {
-    return sendTo(method, m_serviceRequest.organisationUrlKeyLast(path, firstParameters), body, key);
+    return sendRequest(Request{method, path, firstParameters, body, true, key});
 }
 
-QNetworkReply *SetupRequestSender::sendTo(QByteArray const &method, QString const &url, QByteArray const &body,
-                                          QString const &key)
+QNetworkReply *SetupRequestSender::sendRequest(Request const &request)
 {
-    QNetworkRequest request;
+    QString const url = request.keyLast ? m_serviceRequest.organisationUrlKeyLast(request.path, request.parameters)
+                                        : m_serviceRequest.organisationUrl(request.path, request.parameters);
+    QNetworkRequest network;
     QString error;
-    if (!m_serviceRequest.request(url, &request, &error)) {
+    if (!m_serviceRequest.request(url, &network, &error)) {
         qDebug().noquote() << "SetupRequestSender::send - not sent:" << error;
         return nullptr;
     }
-    QNetworkReply *reply = nullptr;
-    if (method == "POST")
-        reply = m_manager->post(request, body);
-    else if (method == "PUT")
-        reply = m_manager->put(request, body);
-    else if (method == "DELETE")
-        reply = m_manager->deleteResource(request);
-    else
-        reply = m_manager->get(request);
-    m_keys.insert(reply, key);
-    if (!key.isEmpty())
-        m_busyKeys.insert(key);
+    QNetworkReply *reply = ServiceCall::send(m_manager, request.method, network, request.body);
+    m_sent.insert(reply, request);
+    if (!request.key.isEmpty())
+        m_busyKeys.insert(request.key);
     return reply;
 }
 
-void SetupRequestSender::sendInOrder(QByteArray const &method, QString const &path, QString const &parameters,
-                                     QByteArray const &body, QString const &key)
+void SetupRequestSender::sendNewest(QByteArray const &method, QString const &path, QString const &parameters,
+                                    QByteArray const &body, QString const &key)
 {
+    Request const request{method, path, parameters, body, false, key};
     if (busy(key)) {
-        m_waiting[key].append(Waiting{method, path, parameters, body});
+        // Only the newest of a record follows the one under way.
+        m_waiting.insert(key, request);
         return;
     }
-    send(method, path, parameters, body, key);
+    sendRequest(request);
 }
 
-int SetupRequestSender::waiting() const
+void SetupRequestSender::sendWaiting(Request const &ended, ServiceOutcome outcome)
 {
-    int count = 0;
-    for (auto const &queue : m_waiting)
-        count += queue.size();
-    return count;
+    auto next = m_waiting.find(ended.key);
+    if (next == m_waiting.end())
+        return;
+    Request const request = *next;
+    m_waiting.erase(next);
+    bool const repeat = request.method == ended.method && request.path == ended.path
+        && request.parameters == ended.parameters && request.body == ended.body;
+    if (repeat && outcome != ServiceOutcome::Failed)
+        return;
+    sendRequest(request);
 }
 
 void SetupRequestSender::finished(QNetworkReply *reply)
 {
-    QString const key = m_keys.take(reply);
+    Request const request = m_sent.take(reply);
+    QString const &key = request.key;
+    bool const current = ServiceCall::isCurrent(reply);
+    ServiceCall::Result const result = ServiceCall::finish(reply);
     bool newest = true;
     if (!key.isEmpty()) {
         bool stillBusy = false;
-        for (QString const &k : qAsConst(m_keys))
-            stillBusy = stillBusy || k == key;
+        for (Request const &other : qAsConst(m_sent))
+            stillBusy = stillBusy || other.key == key;
         if (!stillBusy)
             m_busyKeys.remove(key);
-        newest = !stillBusy && !m_waiting.contains(key);
+        if (!current)
+            // The account it was sent for is gone: nothing of it follows.
+            m_waiting.remove(key);
         // The next of its key goes out now, whether or not anyone reads it.
-        auto next = m_waiting.find(key);
-        if (next != m_waiting.end() && !stillBusy) {
-            Waiting const request = next->takeFirst();
-            if (next->isEmpty())
-                m_waiting.erase(next);
-            send(request.method, request.path, request.parameters, request.body, key);
-        }
+        if (!stillBusy)
+            sendWaiting(request, result.outcome);
+        newest = !busy(key) && !m_waiting.contains(key);
     }
-    if (m_released) {
+    if (m_released || !current) {
         reply->deleteLater();
-        if (m_keys.isEmpty() && m_waiting.isEmpty())
+        if (m_released && m_sent.isEmpty() && m_waiting.isEmpty())
             deleteLater();
         return;
     }
     m_finished.append(reply);
     Reply arrived;
-    arrived.hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (arrived.hasStatus)
-        arrived.body = reply->readAll();
+    arrived.hasStatus = result.httpStatus > 0;
+    arrived.body = result.body;
     arrived.key = key;
     arrived.newest = newest;
+    arrived.outcome = result.outcome;
+    arrived.message = result.message;
     deliver(arrived);
 }
 
@@ -144,6 +147,6 @@ void SetupRequestSender::release()
     m_queue.clear();
     if (!m_delivering)
         deleteFinished();
-    if (m_keys.isEmpty() && m_waiting.isEmpty())
+    if (m_sent.isEmpty() && m_waiting.isEmpty())
         deleteLater();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "authentication.h"
+#include "servicecall.h"
 #include "servicerequest.h"
 
 #include <QByteArray>
@@ -34,8 +35,12 @@ public:
         QByteArray body;
         QString key;
         // False when a later request of the same key waits or is in flight
-        // (sendInOrder): the reply answers an edit that was overtaken.
+        // (sendNewest): the reply answers an edit that was overtaken.
         bool newest = true;
+        // Whether the service answered, refused or was not reached (or
+        // not in time); what went wrong, for the debug line.
+        ServiceOutcome outcome = ServiceOutcome::Answered;
+        QString message;
     };
     using Handler = std::function<void(Reply const &)>;
 
@@ -52,15 +57,19 @@ public:
     QNetworkReply *sendKeyLast(QByteArray const &method, QString const &path, QString const &firstParameters,
                                QByteArray const &body, QString const &key = QString());
 
-    // Requests of one key leave one at a time, in the order of the calls,
-    // each with the body it was given; the next goes out when the reply to
-    // the one before has come (also after release()).
-    void sendInOrder(QByteArray const &method, QString const &path, QString const &parameters,
-                     QByteArray const &body, QString const &key);
+    // Requests of one key (one record, one link) leave one at a time. A call
+    // while one of its key is under way waits, replacing whatever of that
+    // key waited before, so only the newest follows; it goes out as soon as
+    // the one under way has ended, whether answered, refused, failed or timed
+    // out (also after release()). A repeat of the very request under way is
+    // dropped once that one was answered or refused: it would only say the
+    // same again.
+    void sendNewest(QByteArray const &method, QString const &path, QString const &parameters,
+                    QByteArray const &body, QString const &key);
 
     bool busy(QString const &key) const { return !key.isEmpty() && m_busyKeys.contains(key); }
-    int inFlight() const { return m_keys.size(); }
-    int waiting() const;
+    int inFlight() const { return m_sent.size(); }
+    int waiting() const { return m_waiting.size(); }
 
     // The handler gets every reply in arrival order. A reply that comes
     // while the handler runs (a box of it spins the event loop) waits until
@@ -76,8 +85,18 @@ public:
     ServiceRequest const &serviceRequest() const { return m_serviceRequest; }
 
 private:
-    QNetworkReply *sendTo(QByteArray const &method, QString const &url, QByteArray const &body, QString const &key);
+    struct Request
+    {
+        QByteArray method;
+        QString path;
+        QString parameters;
+        QByteArray body;
+        bool keyLast = false;
+        QString key;
+    };
+    QNetworkReply *sendRequest(Request const &request);
     void finished(QNetworkReply *reply);
+    void sendWaiting(Request const &ended, ServiceOutcome outcome);
     void deleteFinished();
 
     Authentication const *m_liveAuthentication;
@@ -86,15 +105,9 @@ private:
     // and perhaps the account record, are gone.
     std::unique_ptr<Authentication> m_releasedAuthentication;
     QNetworkAccessManager *m_manager;
-    struct Waiting
-    {
-        QByteArray method;
-        QString path;
-        QString parameters;
-        QByteArray body;
-    };
-    QHash<QString, QList<Waiting>> m_waiting;
-    QHash<QNetworkReply *, QString> m_keys;
+    // The newest request of each busy key that waits for the one under way.
+    QHash<QString, Request> m_waiting;
+    QHash<QNetworkReply *, Request> m_sent;
     QSet<QString> m_busyKeys;
     Handler m_handler;
     QList<Reply> m_queue;

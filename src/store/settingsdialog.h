@@ -19,6 +19,7 @@
 #include "permissionscomboboxdelegate.h"
 #include "permissionsmodel.h"
 #include "plant.h"
+#include "servicecall.h"
 #include "servicerequest.h"
 #include "setup.h"
 #include "setupdevice.h"
@@ -695,6 +696,9 @@ private:
         QList<int> acknowledged;
         bool refused = false;
         bool refusalShown = false;
+        // The reply failed (server error, cut, not in time): nothing it
+        // holds refuses anything.
+        bool failed = false;
     };
     enum TableEditKind { NoTableEdit = 0, DataMappingTableEdit = 1, IntegrationTableEdit = 2 };
     struct Arrival
@@ -706,6 +710,7 @@ private:
         bool hasStatus = false;
         int status = 0;
         QString error;
+        ServiceOutcome outcome = ServiceOutcome::Answered;
         QByteArray body;
         bool isLoadRequest = false;
         LoadRequest load;
@@ -889,6 +894,7 @@ private:
     int m_busy = 0;
     bool m_parsingCatalogue = false;
     QString m_lastRefusal;
+    QString m_lastWriteBackFailure;
     // Element tables that came for editing: their dialogs run once the
     // parse that brought them has ended.
     struct TableEdit

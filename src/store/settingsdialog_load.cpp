@@ -2,6 +2,7 @@
 
 #include "joinedreplies.h"
 #include "prompt.h"
+#include "servicecall.h"
 
 #include <QBuffer>
 #include <QVarLengthArray>
@@ -69,13 +70,7 @@ QNetworkReply *SettingsDialog::send(QString const &verb, QString const &url, QBy
         m_lastRefusal = error;
         return nullptr;
     }
-    if (verb == QLatin1String("GET"))
-        return networkAccessManager->get(request);
-    if (verb == QLatin1String("PUT"))
-        return networkAccessManager->put(request, body);
-    if (verb == QLatin1String("POST"))
-        return networkAccessManager->post(request, body);
-    return networkAccessManager->deleteResource(request);
+    return ServiceCall::send(networkAccessManager, verb.toLatin1(), request, body);
 }
 
 void SettingsDialog::getCatalogue(QString const &path, QString const &parameters)
@@ -328,10 +323,6 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
 {
     reply->deleteLater();
     Arrival arrival;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    arrival.hasStatus = status.isValid();
-    arrival.status = status.toInt();
-    arrival.error = reply->errorString();
     if (m_loadRequests.contains(reply)) {
         arrival.isLoadRequest = true;
         arrival.load = m_loadRequests.take(reply);
@@ -341,17 +332,27 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
         arrival.tableEdit = DataMappingTableEdit;
     else if (m_integrationsEditReply == reply)
         arrival.tableEdit = IntegrationTableEdit;
-    // A table whose connection broke off is not one to edit, however much of
-    // it came.
-    const QNetworkReply::NetworkError error = reply->error();
-    if (arrival.tableEdit != NoTableEdit && error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-        arrival.hasStatus = false;
     if (m_putRequests.contains(reply)) {
         arrival.isPut = true;
         arrival.put = m_putRequests.take(reply);
     }
+    // Sent for an account that has been left since: nothing of it is read.
+    if (!ServiceCall::isCurrent(reply)) {
+        qDebug().noquote() << "SettingsDialog::networkReply - reply of an earlier session dropped";
+        return;
+    }
+    const ServiceCall::Result result = ServiceCall::finish(reply);
+    arrival.hasStatus = result.httpStatus > 0;
+    arrival.status = result.httpStatus;
+    arrival.error = result.message;
+    arrival.outcome = result.outcome;
+    // A table whose connection broke off is not one to edit, however much of
+    // it came.
+    if (arrival.tableEdit != NoTableEdit && result.error > QNetworkReply::NoError
+        && result.error < QNetworkReply::ContentAccessDenied)
+        arrival.hasStatus = false;
     if (arrival.hasStatus)
-        arrival.body = reply->readAll();
+        arrival.body = result.body;
     intake(arrival);
 }
 
@@ -422,6 +423,13 @@ void SettingsDialog::drainArrivals()
             m_held.append(held);
         } else {
             PutInfo put = arrival.put;
+            // A failed write-back is not a refusal: it goes again with the
+            // next pass. Only a refusal parks it until the record changes.
+            put.failed = arrival.outcome == ServiceOutcome::Failed;
+            put.refused = arrival.outcome == ServiceOutcome::Refused;
+            if (arrival.isPut && put.failed)
+                qDebug().noquote() << "SettingsDialog::networkReply - write-back failed, sent again with the next pass:"
+                                   << arrival.error;
             m_currentPut = arrival.isPut ? &put : nullptr;
             m_parsingLoadAll = arrival.loadAll;
             parseDocument(arrival.body);

@@ -29,12 +29,21 @@ bool SettingsDialog::pathHas(const char *wrapper) const
 
 void SettingsDialog::showServiceError(QXmlStreamAttributes const &attributes)
 {
+    const QString text =
+        attribute(attributes, "Message") + QLatin1String("\n(@ ") + attribute(attributes, "Path") + QLatin1Char(')');
+    // A failed write-back goes again with every pass: its box comes once.
+    if (m_currentPut && m_currentPut->failed) {
+        if (text == m_lastWriteBackFailure)
+            return;
+        m_lastWriteBackFailure = text;
+        showRefusal(text);
+        return;
+    }
     if (m_currentPut) {
         m_currentPut->refused = true;
         m_currentPut->refusalShown = true;
     }
-    showRefusal(attribute(attributes, "Message") + QLatin1String("\n(@ ") + attribute(attributes, "Path")
-                + QLatin1Char(')'));
+    showRefusal(text);
 }
 
 void SettingsDialog::selectCreated(QListWidget *list, QString const &text,

@@ -238,6 +238,9 @@ void SettingsDialog::showRefusal(QString const &text)
 
 void SettingsDialog::acknowledge(int kind, QXmlStreamAttributes const &attributes)
 {
+    // A failed reply settles nothing: everything of it goes again.
+    if (m_currentPut && m_currentPut->failed)
+        return;
     const int id = attributes.value(QLatin1String("Id")).toString().toInt();
     const int server = m_currentPut ? m_currentPut->server : int(ServerFirst);
     const QStringRef error = attributes.value(QLatin1String("Error"));

@@ -3,11 +3,11 @@
 
 #include "devicetransformationequation.h"
 #include "prompt.h"
+#include "servicecall.h"
 #include "settingsdialog.h"
 
 #include <QBuffer>
 #include <QDebug>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 
 namespace {
@@ -97,7 +97,7 @@ void DeviceTransformationDialog::equationSendValidationRequest()
         QStringLiteral(" ChannelDeviceTransformationId=\"%1\"").arg(record->ChannelDeviceTransformationId) +
         QStringLiteral(" ChannelDeviceTransformationChannelId=\"%1\"").arg(record->ChannelDeviceTransformationChannelId) +
         QStringLiteral("></TransformationEquation>");
-    QNetworkReply *reply = networkAccessManager->post(request, body.toUtf8());
+    QNetworkReply *reply = ServiceCall::send(networkAccessManager, "POST", request, body.toUtf8());
     reply->setProperty(checkProperty, equationCheckNumber);
 }
 
@@ -118,15 +118,29 @@ void DeviceTransformationDialog::networkReply(QNetworkReply *reply)
 
 void DeviceTransformationDialog::processReply(QNetworkReply *reply)
 {
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-        qDebug() << "DeviceTransformationDialog::networkReply - could not get HTTP status code";
+    const quint64 checkNumber = reply->property(checkProperty).toULongLong();
+    // Sent for an account that has been left since: not read.
+    if (!ServiceCall::isCurrent(reply)) {
         reply->deleteLater();
         return;
     }
-    readReply(reply->readAll(), reply->property(checkProperty).toULongLong());
+    const ServiceCall::Result result = ServiceCall::finish(reply);
+    replyHasVerdict = false;
+    if (result.httpStatus > 0)
+        readReply(result.body, checkNumber);
+    else
+        qDebug() << "DeviceTransformationDialog::networkReply - could not get HTTP status code";
     // Freed only after the boxes: an event loop inside one must not free a
     // reply whose finished signal is still being delivered.
     reply->deleteLater();
+    // The last check sent ended without a verdict (failed, not in time,
+    // refused): the page says so instead of waiting for ever.
+    if (!replyHasVerdict && checkNumber == equationCheckNumber && !equationTimer.isActive()) {
+        const QString reason = result.outcome == ServiceOutcome::Answered
+            ? tr("The reply holds no verdict.")
+            : result.message;
+        equationApplyVerdict(false, QString(), tr("Problem validating the equation: %1").arg(reason));
+    }
 }
 
 void DeviceTransformationDialog::readReply(QByteArray const &data, quint64 checkNumber)
@@ -182,6 +196,7 @@ bool DeviceTransformationDialog::parseElement(QString name, QXmlStreamAttributes
         // Only the verdict on the last check sent counts.
         if (replyCheckNumber != equationCheckNumber || equationTimer.isActive())
             return true;
+        replyHasVerdict = true;
         bool ok = false;
         const int valid = attributes.value(QLatin1String("Valid")).toString().toInt(&ok, 10);
         replyVerdict.given = true;

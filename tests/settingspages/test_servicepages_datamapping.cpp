@@ -1,4 +1,5 @@
 #include "devicepagesfixture.h"
+#include "servicecall.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -65,6 +66,8 @@ class TestDataMappingPage : public QObject
 
 private slots:
     void init() { QStandardPaths::setTestModeEnabled(true); }
+    // Tests that shorten the requests' time limit give it back.
+    void cleanup() { ServiceCall::setTransferTimeoutForTests(0); }
     void sortMenu();
     void openingFetchesEmptyTables();
     void searchAndRights_data();
@@ -77,6 +80,7 @@ private slots:
     void renaming();
     void addRemoveAndReload();
     void pollOnlyWhileVisible();
+    void lostPollHoldsUpNoOtherMapping();
     void editStates();
     void editCancelled();
     void pageOpeningWhileEditRequested();
@@ -311,6 +315,19 @@ void TestDataMappingPage::pollOnlyWhileVisible()
     p.f.service.clearRequests();
     QTest::qWait(2300);
     QVERIFY(p.requests("GET", "DataMappings/\\d+").isEmpty());
+}
+
+void TestDataMappingPage::lostPollHoldsUpNoOtherMapping()
+{
+    const int timeoutMs = 400;
+    ServiceCall::setTransferTimeoutForTests(timeoutMs);
+    MappingPage p(mapping(21, "north") + mapping(22, "south"));
+    p.f.service.setFault(QStringLiteral(".*/DataMappings/21"), FakeFault{FakeFault::NeverAnswer, 0, -1});
+    p.choose("north");
+    QVERIFY(waitFor([&] { return !p.requests("GET", "DataMappings/21").isEmpty(); }, 3000));
+    p.choose("south");
+    // Polled at the latest two ticks after the lost poll's time limit.
+    QVERIFY(waitFor([&] { return !p.requests("GET", "DataMappings/22").isEmpty(); }, timeoutMs + 2 * 2000 + 200));
 }
 
 void TestDataMappingPage::editStates()

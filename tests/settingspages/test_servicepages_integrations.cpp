@@ -5,6 +5,7 @@
 #include "integrationletsgrowpull.h"
 #include "integrationquorvane2push.h"
 #include "integrationquorvanepush.h"
+#include "servicecall.h"
 #include "settingspage.h"
 #include "simplecrypt.h"
 
@@ -97,6 +98,8 @@ class TestIntegrationsPage : public QObject
 
 private slots:
     void init() { QStandardPaths::setTestModeEnabled(true); }
+    // Tests that shorten the requests' time limit give it back.
+    void cleanup() { ServiceCall::setTransferTimeoutForTests(0); }
     void sortMenu();
     void listOrderRightsAndColours();
     void searchNameOrDescription();
@@ -120,6 +123,7 @@ private slots:
     void editAbandonedWithoutItsTable();
     void pageShownPollsAgain();
     void pollOnlyWhileShown();
+    void lostPollHoldsUpNoOtherIntegration();
     void writeBackCarriesScrambledPassword();
     void renderTypePages();
 };
@@ -597,6 +601,19 @@ void TestIntegrationsPage::pollOnlyWhileShown()
     p.f.service.clearRequests();
     QTest::qWait(2300);
     QVERIFY(sent(p.f.service, "GET", "Integrations/\\d+").isEmpty());
+}
+
+void TestIntegrationsPage::lostPollHoldsUpNoOtherIntegration()
+{
+    const int timeoutMs = 400;
+    ServiceCall::setTransferTimeoutForTests(timeoutMs);
+    Page p(integration(1, "First", 0) + integration(2, "Second", 0));
+    p.f.service.setFault(QStringLiteral(".*/Integrations/1"), FakeFault{FakeFault::NeverAnswer, 0, -1});
+    p.select("First");
+    QVERIFY(waitFor([&] { return !sent(p.f.service, "GET", "Integrations/1").isEmpty(); }, 3000));
+    p.select("Second");
+    // Polled at the latest two ticks after the lost poll's time limit.
+    QVERIFY(waitFor([&] { return !sent(p.f.service, "GET", "Integrations/2").isEmpty(); }, timeoutMs + 2 * 2000 + 200));
 }
 
 void TestIntegrationsPage::writeBackCarriesScrambledPassword()

@@ -1,4 +1,5 @@
 #include "devicepagesfixture.h"
+#include "servicecall.h"
 
 #include <QDateTimeEdit>
 #include <QInputDialog>
@@ -57,6 +58,8 @@ class TestParticlePage : public QObject
 
 private slots:
     void init() { QStandardPaths::setTestModeEnabled(true); }
+    // Tests that shorten the requests' time limit give it back.
+    void cleanup() { ServiceCall::setTransferTimeoutForTests(0); }
     void sortMenu();
     void listOrderSearchAndRights_data();
     void listOrderSearchAndRights();
@@ -76,6 +79,8 @@ private slots:
     void commandAcknowledgedPollsLog();
     void pollsOnlyWhileVisible();
     void pollWaitsForItsPreviousRequest();
+    void lostPollHoldsUpNoOtherDevice_data();
+    void lostPollHoldsUpNoOtherDevice();
     void logAfterCutAndDeduplication();
     void levelFilters();
     void configurationEditor();
@@ -427,6 +432,28 @@ void TestParticlePage::pollWaitsForItsPreviousRequest()
     QTest::qWait(4500);
     QCOMPARE(p.requests("GET", "ParticleDeviceLog/5").size(), 1);
     QCOMPARE(p.requests("GET", "ParticleDevices/5").size(), 1);
+}
+
+void TestParticlePage::lostPollHoldsUpNoOtherDevice_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::newRow("log") << QStringLiteral("ParticleDeviceLog/%1");
+    QTest::newRow("last contact") << QStringLiteral("ParticleDevices/%1");
+}
+
+void TestParticlePage::lostPollHoldsUpNoOtherDevice()
+{
+    QFETCH(QString, resource);
+    const int timeoutMs = 400;
+    ServiceCall::setTransferTimeoutForTests(timeoutMs);
+    ParticlePage p(device(5, "photon-5") + device(6, "argon-6"));
+    p.f.service.setFault(QStringLiteral(".*/") + resource.arg(5), FakeFault{FakeFault::NeverAnswer, 0, -1});
+    p.choose("photon-5");
+    QVERIFY(waitFor([&] { return !p.requests("GET", resource.arg(5)).isEmpty(); }, 3000));
+    // The first device's poll is never answered; the user moves on.
+    p.choose("argon-6");
+    // Polled at the latest two ticks after the lost poll's time limit.
+    QVERIFY(waitFor([&] { return !p.requests("GET", resource.arg(6)).isEmpty(); }, timeoutMs + 2 * 2000 + 200));
 }
 
 void TestParticlePage::logAfterCutAndDeduplication()

@@ -110,10 +110,13 @@ void TestSetupConfigureDetach::detachEditAndAttachAgain()
     edit->setDateTime(QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
     QCOMPARE(f.service.requests().size(), 0);  // not detached yet: nothing to send
 
+    // Each edit once the write before it is answered: each has its own PUT.
     box->click();
     QVERIFY(edit->isEnabled());
     QCOMPARE(node->DetachedDateTime, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+    QVERIFY(settled(dialog));
     edit->setDateTime(QDateTime(QDate(2024, 6, 2), QTime(8, 30)));
+    QVERIFY(settled(dialog));
     box->click();
     QVERIFY(!edit->isEnabled());
     QVERIFY(!node->DetachedDateTime.isValid());

@@ -1,5 +1,7 @@
+#include "servicecall.h"
 #include "setupconfiguredialog.h"
 #include "setupeditingfixture.h"
+#include "setuprequestsender.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -16,6 +18,8 @@ class TestSetupConfigurePages : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Tests that shorten the requests' time limit give it back.
+    void cleanup() { ServiceCall::setTransferTimeoutForTests(0); }
     void selectingSendsNothing();
     void deviceFill();
     void serialNumberKeystrokes();
@@ -30,6 +34,7 @@ private Q_SLOTS:
     void refusedPutReportedOnce();
     void confirmedPutRefillsPage();
     void putsOfOneRecordInOrder();
+    void lostPutFollowedByNewestEdit();
     void closedWithPutsWaiting();
     void render();
 
@@ -70,6 +75,15 @@ private:
     static bool settled(SetupEditingFixture &f, int count)
     {
         return QTest::qWaitFor([&] { return f.service.requests().size() >= count; }, 5000);
+    }
+    // One key at a time, each once the write before it has been answered:
+    // every keystroke then has its own PUT.
+    static void typeSlowly(SetupConfigureDialog &dialog, QLineEdit *field, QString const &text)
+    {
+        for (QChar c : text) {
+            QTest::keyClicks(field, QString(c));
+            QVERIFY(QTest::qWaitFor([&] { return dialog.m_sender->inFlight() == 0 && dialog.m_sender->waiting() == 0; }, 5000));
+        }
     }
 };
 
@@ -133,8 +147,11 @@ void TestSetupConfigurePages::serialNumberKeystrokes()
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
     select(dialog, "Devices/Sensors/Stem A");
     QTest::keyClicks(child<QLineEdit>(&dialog, "m_deviceSerialNumberLineEdit"), QStringLiteral("abc"));
-    QVERIFY(settled(f, 3));
-    QCOMPARE(f.sent("PUT"), QStringList({"Devices?app_key=test-application-key&setup_id=3", "Devices?app_key=test-application-key&setup_id=3", "Devices?app_key=test-application-key&setup_id=3"}));
+    // The keys come faster than the first answer: only the newest edit
+    // follows the PUT under way.
+    QVERIFY(settled(f, 2));
+    QTest::qWait(200);
+    QCOMPARE(f.sent("PUT"), QStringList({"Devices?app_key=test-application-key&setup_id=3", "Devices?app_key=test-application-key&setup_id=3"}));
     QList<QByteArray> const sent = bodies(f, QStringLiteral("Devices"));
     QStringList serials;
     for (QByteArray const &body : sent) {
@@ -142,7 +159,7 @@ void TestSetupConfigurePages::serialNumberKeystrokes()
         QVERIFY(body.endsWith("</Devices>"));
         serials << QRegularExpression("SerialNumber=\"([^\"]*)\"").match(QString::fromUtf8(body)).captured(1);
     }
-    QCOMPARE(serials, QStringList({"a", "ab", "abc"}));
+    QCOMPARE(serials, QStringList({"a", "abc"}));
     QCOMPARE(f.store->devices.deviceWithId(101)->SerialNumber, QStringLiteral("abc"));
 }
 
@@ -205,8 +222,9 @@ void TestSetupConfigurePages::altitudeText()
     auto *altitude = child<QLineEdit>(&dialog, "m_deviceLocationAltitudeLineEdit");
     altitude->clear();
     QVERIFY(settled(f, 1));
+    QVERIFY(QTest::qWaitFor([&] { return dialog.m_sender->inFlight() == 0; }, 5000));
     f.service.clearRequests();
-    QTest::keyClicks(altitude, typed);
+    typeSlowly(dialog, altitude, typed);
     QVERIFY(settled(f, sent.size()));
     QStringList values;
     for (QByteArray const &body : bodies(f, QStringLiteral("Devices")))
@@ -236,7 +254,8 @@ void TestSetupConfigurePages::plantEdits()
     f.service.clearRequests();
     auto *height = child<QLineEdit>(&dialog, "m_plantHeightLineEdit");
     height->clear();
-    QTest::keyClicks(height, QStringLiteral("25"));
+    QVERIFY(QTest::qWaitFor([&] { return dialog.m_sender->inFlight() == 0; }, 5000));
+    typeSlowly(dialog, height, QStringLiteral("25"));
     QVERIFY(settled(f, 3));
     QStringList heights;
     for (QByteArray const &body : bodies(f, QStringLiteral("Plants"))) {
@@ -361,7 +380,7 @@ void TestSetupConfigurePages::putsOfOneRecordInOrder()
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
     select(dialog, "Devices/Sensors/Stem A");
     QTest::keyClicks(child<QLineEdit>(&dialog, "m_deviceSerialNumberLineEdit"), QStringLiteral("abc"));
-    // The first is never answered: the next two wait for it.
+    // The first is never answered: the newest edit waits for it.
     QVERIFY(settled(f, 1));
     QTest::qWait(300);
     QCOMPARE(f.service.requests().size(), 1);
@@ -369,6 +388,49 @@ void TestSetupConfigurePages::putsOfOneRecordInOrder()
     child<QLineEdit>(&dialog, "m_deviceNameLineEdit")->setText(QStringLiteral("Renamed"));
     QVERIFY(settled(f, 2));
     QCOMPARE(f.service.requests().last().resource, QStringLiteral("SetupDevices"));
+}
+
+void TestSetupConfigurePages::lostPutFollowedByNewestEdit()
+{
+    ServiceCall::setTransferTimeoutForTests(400);
+    SetupEditingFixture f;
+    // The service stores what it is sent.
+    f.service.organisation.add(QStringLiteral("SetupDevices"),
+                               QStringLiteral("<SetupDevice Id=\"201\" SetupId=\"3\" DeviceId=\"101\" Name=\"Stem A\"></SetupDevice>"), {3});
+    auto stored = [&] {
+        FakeOrganisation::Record const *record = f.service.organisation.record(QStringLiteral("SetupDevices"), 201);
+        return record ? QRegularExpression("Name=\"([^\"]*)\"").match(record->xml).captured(1) : QString();
+    };
+    auto names = [&] {
+        QStringList result;
+        for (QByteArray const &body : bodies(f, QStringLiteral("SetupDevices")))
+            result << QRegularExpression("Name=\"([^\"]*)\"").match(QString::fromUtf8(body)).captured(1);
+        return result;
+    };
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem A");
+    auto *name = child<QLineEdit>(&dialog, "m_deviceNameLineEdit");
+    auto *idLabel = child<QLabel>(&dialog, "m_deviceIdLabel");
+    QString const label = idLabel->text();
+    // The PUT of "a" is never answered; "ab" and "abc" are typed meanwhile.
+    f.service.setFault(".*/SetupDevices", FakeFault{FakeFault::NeverAnswer, 0, 1});
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("abc"));
+    QVERIFY(QTest::qWaitFor([&] { return stored() == QLatin1String("abc"); }, 3000));
+    QCOMPARE(names(), QStringList({"a", "abc"}));
+    QCOMPARE(f.store->setupDevices.setupDeviceWithId(201)->Name, QStringLiteral("abc"));
+    QTest::qWait(100);
+    QCOMPARE(idLabel->text(), label);
+
+    // A lost PUT that nothing follows leaves the edit marked, not lost; the
+    // next edit of the record takes it along.
+    f.service.setFault(".*/SetupDevices", FakeFault{FakeFault::NeverAnswer, 0, 1});
+    QTest::keyClick(name, Qt::Key_D);
+    QTRY_COMPARE_WITH_TIMEOUT(idLabel->text(), label + QStringLiteral(" (not saved)"), 3000);
+    QCOMPARE(stored(), QStringLiteral("abc"));
+    QTest::keyClick(name, Qt::Key_E);
+    QVERIFY(QTest::qWaitFor([&] { return stored() == QLatin1String("abcde"); }, 3000));
+    QTRY_COMPARE(idLabel->text(), label);
 }
 
 void TestSetupConfigurePages::closedWithPutsWaiting()

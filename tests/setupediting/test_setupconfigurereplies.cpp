@@ -1,4 +1,5 @@
 #include "datetimerangewidget.h"
+#include "servicecall.h"
 #include "setupconfiguredialog.h"
 #include "setupeditingfixture.h"
 #include "setuprequestsender.h"
@@ -14,6 +15,8 @@ class TestSetupConfigureReplies : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    // Tests that shorten the requests' time limit give it back.
+    void cleanup() { ServiceCall::setTransferTimeoutForTests(0); }
     void linkDates_data();
     void linkDates();
     void errorBox_data();
@@ -25,6 +28,8 @@ private Q_SLOTS:
     void removeOneOfTwoKeepsCategory();
     void removalOfUnknownIdChangesNothing();
     void secondRemoveWhileInFlight();
+    void repeatAfterLostRequest_data();
+    void repeatAfterLostRequest();
     void addLink_data();
     void addLink();
     void addWithoutRightOrAlreadyLinked();
@@ -320,6 +325,43 @@ void TestSetupConfigureReplies::secondRemoveWhileInFlight()
     QMetaObject::invokeMethod(&dialog, "removeToolButtonClicked");
     QVERIFY(settled(dialog));
     QCOMPARE(f.sent("DELETE").size(), 2);
+}
+
+void TestSetupConfigureReplies::repeatAfterLostRequest_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("requests");
+    // Answered late: the repeat would only say the same again.
+    QTest::newRow("remove, first answered") << false << int(FakeFault::Delay) << 1;
+    QTest::newRow("link, first answered") << true << int(FakeFault::Delay) << 1;
+    // Never answered: once it is given up, the repeat goes out.
+    QTest::newRow("remove, first lost") << false << int(FakeFault::NeverAnswer) << 2;
+    QTest::newRow("link, first lost") << true << int(FakeFault::NeverAnswer) << 2;
+}
+
+void TestSetupConfigureReplies::repeatAfterLostRequest()
+{
+    QFETCH(bool, link);
+    QFETCH(int, fault);
+    QFETCH(int, requests);
+    ServiceCall::setTransferTimeoutForTests(400);
+    SetupEditingFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    f.service.on("DELETE", "SetupModels/300", answer(declaration + "<QuorvaneReply></QuorvaneReply>"));
+    f.service.on("POST", "SetupPlantDevices", answer(declaration + "<QuorvaneReply></QuorvaneReply>"));
+    f.service.setFault(link ? ".*/SetupPlantDevices" : ".*/SetupModels/300", FakeFault{FakeFault::Kind(fault), 200, 1});
+    SetupPlantDevice mount;
+    mount.SetupPlantId = 40;
+    mount.SetupDeviceId = 201;
+    for (int i = 0; i < 2; ++i) {
+        if (link)
+            dialog.setupPlantDeviceAdd(&mount);
+        else
+            dialog.setupModelRemove(f.store->setupModels.setupModelWithId(300));
+    }
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.sent(link ? "POST" : "DELETE").size(), requests);
 }
 
 void TestSetupConfigureReplies::addLink_data()

@@ -1,3 +1,4 @@
+#include "servicecall.h"
 #include "storefixture.h"
 
 #include <QListWidget>
@@ -64,6 +65,10 @@ private slots:
     void acknowledgementsRemoveIds();
     void editDuringPutSentAgain();
     void refusedEditShownOnce();
+    void failedWriteBackSentAgain_data();
+    void failedWriteBackSentAgain();
+    void replyOfEarlierSessionNotRead_data();
+    void replyOfEarlierSessionNotRead();
     void failedCatalogueRequestEndsLoad_data();
     void failedCatalogueRequestEndsLoad();
     void lostSetupReplyEndsLoad();
@@ -602,6 +607,105 @@ void TestSettingsDialog::refusedEditShownOnce()
     store->deviceCategories.deviceCategoryWithId(11)->Name = QStringLiteral("Good");
     QVERIFY(waitFor([&] { return store->deviceCategoriesPendingUpdates.isEmpty(); }));
     QCOMPARE(puts, 2);
+}
+
+void TestSettingsDialog::failedWriteBackSentAgain_data()
+{
+    // The first PUT's reply is spoiled by a fault, or answered with the status
+    // and an Error element; every later one is acknowledged.
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("sentAgain");
+    QTest::newRow("server error") << int(FakeFault::ServerError) << 0 << true;
+    QTest::newRow("closed mid body") << int(FakeFault::CloseMidBody) << 0 << true;
+    QTest::newRow("not xml") << int(FakeFault::NotXml) << 0 << true;
+    QTest::newRow("refused with 400") << int(FakeFault::None) << 400 << false;
+    QTest::newRow("refused under 200") << int(FakeFault::None) << 200 << false;
+}
+
+void TestSettingsDialog::failedWriteBackSentAgain()
+{
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    QFETCH(bool, sentAgain);
+    StoreFixture f;
+    seed(f.service);
+    int puts = 0;
+    f.service.on("PUT", QStringLiteral("DeviceCategories"), [&](FakeRequest const &, QRegularExpressionMatch const &) {
+        if (++puts == 1 && status != 0)
+            return FakeResponse{status, FakeService::reply("DeviceCategoriesPut", FakeService::errorElement("Name not allowed", "/DeviceCategories")), {}};
+        return FakeService::ok(FakeService::reply("DeviceCategoriesPut", "<DeviceCategory Id=\"11\"></DeviceCategory>"));
+    });
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    if (fault != FakeFault::None)
+        f.service.setFault(QStringLiteral(".*/DeviceCategories"), FakeFault{FakeFault::Kind(fault), 0, 1});
+    Prompt::Script script;
+    store->networkUpdateInterval = 100;
+    store->deviceCategories.deviceCategoryWithId(11)->Name = QStringLiteral("Renamed");
+    store->deviceCategoriesPendingUpdates = {11};
+    if (sentAgain) {
+        // No edit in between: the next pass writes it again, and it is stored.
+        QVERIFY(waitFor([&] { return store->deviceCategoriesPendingUpdates.isEmpty(); }, 3000));
+        QCOMPARE(f.resources("PUT").count(QStringLiteral("DeviceCategories")), 2);
+    } else {
+        // Refused: it waits for the record to change.
+        QTest::qWait(1500);
+        QCOMPARE(f.resources("PUT").count(QStringLiteral("DeviceCategories")), 1);
+        QCOMPARE(store->deviceCategoriesPendingUpdates, QList<int>({11}));
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown().first().text, QStringLiteral("Name not allowed\n(@ /DeviceCategories)"));
+    }
+}
+
+void TestSettingsDialog::replyOfEarlierSessionNotRead_data()
+{
+    QTest::addColumn<bool>("writeBack");
+    QTest::newRow("catalogue load") << false;
+    QTest::newRow("write-back") << true;
+}
+
+void TestSettingsDialog::replyOfEarlierSessionNotRead()
+{
+    // Log-out and log-in again while replies are on their way: they belong
+    // to the session that ended and must not be read.
+    QFETCH(bool, writeBack);
+    StoreFixture f;
+    seed(f.service);
+    Prompt::Script script;
+    if (!writeBack) {
+        f.service.setFault(QStringLiteral(".*/Setups"), FakeFault{FakeFault::Delay, 300, 1});
+        auto store = f.store();
+        QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+        QVERIFY(waitFor([&] { return f.resources().size() == 16; }));
+        ServiceSession::advance();
+        QTest::qWait(800);
+        QCOMPARE(loaded.count(), 0);
+        QCOMPARE(store->users.size(), 0);
+        QCOMPARE(store->setups.size(), 0);
+        return;
+    }
+    int puts = 0;
+    f.service.on("PUT", QStringLiteral("DeviceCategories"), [&](FakeRequest const &, QRegularExpressionMatch const &) {
+        // The first answer, a refusal, is meant for the session that ends.
+        if (++puts == 1)
+            return FakeService::ok(FakeService::reply("DeviceCategoriesPut", FakeService::errorElement("Stale", "/DeviceCategories")));
+        return FakeService::ok(FakeService::reply("DeviceCategoriesPut", "<DeviceCategory Id=\"11\"></DeviceCategory>"));
+    });
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }));
+    f.service.setFault(QStringLiteral(".*/DeviceCategories"), FakeFault{FakeFault::Delay, 300, 1});
+    store->deviceCategoriesPendingUpdates = {11};
+    QMetaObject::invokeMethod(store.get(), "networkUpdate");
+    QVERIFY(waitFor([&] { return puts == 1; }));
+    ServiceSession::advance();
+    // Written again and acknowledged in the new session; the old refusal
+    // neither showed a box nor parked the edit.
+    QVERIFY(waitFor([&] { return store->deviceCategoriesPendingUpdates.isEmpty(); }, 4000));
+    QVERIFY(puts >= 2);
+    QVERIFY(script.shown().isEmpty());
 }
 
 void TestSettingsDialog::failedCatalogueRequestEndsLoad_data()

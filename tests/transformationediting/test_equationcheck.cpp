@@ -1,6 +1,7 @@
 #include "editorfixture.h"
 
 #include "devicetransformationequation.h"
+#include "servicecall.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,8 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale::c());
         QStandardPaths::setTestModeEnabled(true);
     }
+    // Tests that shorten the requests' time limit give it back.
+    void cleanup() { ServiceCall::setTransferTimeoutForTests(0); }
     void requestBody();
     void burstSendsOneCheck();
     void verdicts_data();
@@ -233,24 +236,28 @@ void TestEquationCheck::failedReplies_data()
     QTest::newRow("not XML") << int(FakeFault::NotXml);
     QTest::newRow("truncated") << int(FakeFault::Truncate);
     QTest::newRow("connection closed") << int(FakeFault::CloseMidBody);
+    QTest::newRow("never answered") << int(FakeFault::NeverAnswer);
 }
 
 void TestEquationCheck::failedReplies()
 {
     QFETCH(int, fault);
+    ServiceCall::setTransferTimeoutForTests(400);
     EquationEditor e(QStringLiteral("x*2"));
     FakeFault f;
     f.kind = FakeFault::Kind(fault);
     e.service.setFault(QStringLiteral(".*") + validator, f);
     e.open();
-    QVERIFY(e.waitChecks(1));
-    QTest::qWait(300);
-    // Still waiting for a verdict; the next edit checks again.
+    // No verdict comes: the page stops waiting and says so; Ok stays off as
+    // for an equation the service did not accept.
+    QVERIFY(QTest::qWaitFor([&] { return e.status() != QLatin1String("Validating equation"); }, 3000));
+    QVERIFY2(e.status().startsWith(QLatin1String("Problem validating the equation")), qPrintable(e.status()));
     QVERIFY(!e.ok()->isEnabled());
-    QCOMPARE(e.status(), QStringLiteral("Validating equation"));
+    // The next edit checks again.
     e.service.clearFaults();
     e.type(QStringLiteral("x*2"));
     QVERIFY(QTest::qWaitFor([&] { return e.ok()->isEnabled(); }, 5000));
+    QCOMPARE(e.status(), QString());
 }
 
 void TestEquationCheck::errorBesideVerdict()
