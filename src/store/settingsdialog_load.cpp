@@ -338,6 +338,9 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
     }
     // Sent for an account that has been left since: nothing of it is read.
     if (!ServiceCall::isCurrent(reply)) {
+        // Its PUT no longer holds back the next one of its kind.
+        if (arrival.isPut)
+            putClosed(arrival.put);
         qDebug().noquote() << "SettingsDialog::networkReply - reply of an earlier session dropped";
         return;
     }
