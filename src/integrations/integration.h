@@ -64,8 +64,12 @@ public:
             Kind::kindFields().read(attributes, static_cast<Kind &>(*this));
         if (name == QLatin1String(Table::listElement)) {
             // The rows are read by the table from its own copy of the block.
+            // The copy and the table's reader go once it is read: the table
+            // lives as long as the record, and a large one would keep both.
             if (QIODevice *device = extract(name))
                 elements.parse(device);
+            elements.Xml::clear();
+            buffer.reset();
         }
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "xml.h"
 #include "xmlfields.h"
+#include "xmlflat.h"
 
 #include <QAbstractItemModel>
 #include <QList>
@@ -208,9 +209,13 @@ public:
     {
         return parent.isValid() ? 0 : int(Table::columns().size());
     }
+    // Any column of a row inside the table: setData() past the last column
+    // stores nothing but still tells the row changed.
     QModelIndex index(int row, int column, QModelIndex const &parent = QModelIndex()) const override
     {
-        return hasIndex(row, column, parent) ? createIndex(row, column) : QModelIndex();
+        if (parent.isValid() || row < 0 || row >= elementList.size() || column < 0)
+            return QModelIndex();
+        return createIndex(row, column);
     }
     QModelIndex parent(QModelIndex const &) const override { return QModelIndex(); }
 
@@ -264,19 +269,17 @@ public:
 
     bool parseElement(QString name, QXmlStreamAttributes attributes) override
     {
-        Q_UNUSED(attributes)
         if (name == QLatin1String(Table::listElement)) {
             elementList.clear();
             settingsDialog = nullptr;
         }
         if (name == QLatin1String(Row::element)) {
             add();
-            QIODevice *device = extract(name);
-            // A row whose element breaks off is not kept.
-            if (!device || reader->hasError())
+            // Rows read their attributes alone, straight from this reader:
+            // a row keeps no reader or buffer of its own. A row whose element
+            // breaks off is not kept.
+            if (!xmlReadFlat(*reader, elementList.last(), name, attributes))
                 remove(elementList.size() - 1);
-            else
-                elementList.last().parse(device);
         }
         return true;
     }

@@ -7,6 +7,7 @@
 #include "permission.h"
 #include "setup.h"
 #include "setupdevice.h"
+#include "xmlflat.h"
 
 #include <algorithm>
 
@@ -406,15 +407,12 @@ QString DataMappingElements::stream()
 
 bool DataMappingElements::parseElement(QString name, QXmlStreamAttributes attributes)
 {
-    Q_UNUSED(attributes)
     if (name != QLatin1String("DataMappingElement"))
         return true;
     DataMappingElement *element = add();
-    QIODevice *device = extract(name);
-    // A row whose element breaks off is not kept.
-    if (!device || reader->hasError())
+    // Rows read their attributes alone, straight from this reader; a row
+    // whose element breaks off is not kept.
+    if (!xmlReadFlat(*reader, *element, name, attributes))
         remove(items.size() - 1);
-    else
-        element->parse(device);
     return true;
 }

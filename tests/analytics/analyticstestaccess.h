@@ -65,6 +65,8 @@ public:
 
     bool read(QByteArray const &body) { return w.readReplyBody(body); }
     void update() { w.analyticsUpdate(); }
+    void apiUpdateGui() { w.analyticsApiUpdateGui(); }
+    void clicksUpdateGui() { w.analyticsClicksUpdateGui(); }
     void idsRequest() { w.analyticsApiIdsRequest(); }
     void liveUpdate() { w.analyticsLiveUpdate(); }
     void setupLoaded() { w.setupSettingsLoaded(); }

@@ -98,6 +98,8 @@ private slots:
     void tableCopies();
     void tableParse();
     void tableParseBrokenOff();
+    void tableRoundTrip_data();
+    void tableRoundTrip();
     void rowReading();
     void accountTablesDifferOnlyInNames();
 };
@@ -442,7 +444,10 @@ void TestIntegrationKinds::tableEditing()
     QCOMPARE(table.flags(table.index(0, 3)), Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
     QCOMPARE(table.flags(QModelIndex()), Qt::NoItemFlags);
     QVERIFY(!table.index(1, 0).isValid());
-    QVERIFY(!table.index(0, 5).isValid());
+    // A column past the last still names a cell of the row (setData takes
+    // it), one without a value.
+    QVERIFY(table.index(0, 5).isValid());
+    QVERIFY(!table.data(table.index(0, 5)).isValid());
     QVERIFY(!table.index(-1, 0).isValid());
     QVERIFY(!table.element(1));
     QVERIFY(!table.element(-1));
@@ -566,6 +571,26 @@ void TestIntegrationKinds::tableSetData()
     delta.add();
     QVERIFY(delta.setData(delta.index(0, 1), " label with blanks "));
     QCOMPARE(delta.element(0)->SourceLabel, QString(" label with blanks "));
+
+    // Past the last column: nothing stored, the row still announced, true.
+    Integration30MHzPullElements past;
+    QAbstractItemModelTester pastTester(&past, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    past.add();
+    past.add();
+    past.element(1)->SourceCheckId = "kept";
+    past.element(1)->TargetDeviceChannelId = 8;
+    const Integration30MHzPullElement before = *past.element(1);
+    QSignalSpy pastChanged(&past, &QAbstractItemModel::dataChanged);
+    QVERIFY(past.setData(past.index(1, 5), 99));
+    QVERIFY(*past.element(1) == before);
+    QCOMPARE(pastChanged.count(), 1);
+    QCOMPARE(pastChanged.at(0).at(0).value<QModelIndex>(), past.index(1, 0));
+    QCOMPARE(pastChanged.at(0).at(1).value<QModelIndex>(), past.index(1, 4));
+    QVERIFY(pastChanged.at(0).at(2).value<QVector<int>>().isEmpty());
+    QVERIFY(!past.data(past.index(1, 5)).isValid());
+    // A row outside the table is still refused.
+    QVERIFY(!past.setData(past.index(2, 0), 1));
+    QCOMPARE(pastChanged.count(), 1);
 }
 
 void TestIntegrationKinds::tableCopies()
@@ -645,6 +670,85 @@ void TestIntegrationKinds::tableParseBrokenOff()
     QVERIFY(parseText(table, "<Something><Else/></Something>"));
     QCOMPARE(table.rowCount(), 1);
     QVERIFY(!parseText(table, "not xml at all <"));
+}
+
+namespace {
+// The table's text read into an empty table and written again, straight and
+// through the integration record that carries it.
+template<class Kind>
+QString tableReadBack(QString const &text, int *rows)
+{
+    typename std::remove_reference<decltype(Kind().elements)>::type table;
+    if (!parseText(table, text))
+        return QStringLiteral("table not read");
+    *rows = table.rowCount();
+    Kind record;
+    if (!parseText(record, "<Integration Id=\"5\">\n" + text + "</Integration>\n"))
+        return QStringLiteral("record not read");
+    if (record.elements.stream() != table.stream())
+        return QStringLiteral("record read otherwise: ") + record.elements.stream();
+    return table.stream();
+}
+} // namespace
+
+void TestIntegrationKinds::tableRoundTrip_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    const QString source = "SourceSetupId=\"%1\" SourceDeviceId=\"%2\" SourceChannelType=\"%3\" "
+                           "SourceDeviceChannelId=\"%4\" SourceDeviceTransformationId=\"%5\" "
+                           "SourceDeviceTransformationChannelId=\"%6\"";
+    const QString target = " TargetSetupId=\"%1\" TargetDeviceId=\"%2\" TargetDeviceChannelId=\"%3\"";
+    auto table = [](QString const &name, QString const &first, QString const &second) {
+        return "<" + name + "s>\n  <" + name + " Id=\"0\" IntegrationId=\"41\" " + first + "></" + name + ">\n  <"
+            + name + " Id=\"1\" IntegrationId=\"41\" " + second + "></" + name + ">\n</" + name + "s>\n";
+    };
+    QTest::newRow("account push") << 0
+        << table("IntegrationQuorvanePushElement", source.arg(1).arg(2).arg(1).arg(4).arg(-1).arg(-1) + target.arg(7).arg(8).arg(9),
+                 source.arg(11).arg(12).arg(2).arg(-1).arg(15).arg(16) + target.arg(17).arg(18).arg(19));
+    QTest::newRow("account pull") << 1
+        << table("IntegrationQuorvanePullElement", source.arg(21).arg(22).arg(1).arg(24).arg(-1).arg(-1) + target.arg(27).arg(28).arg(29),
+                 source.arg(31).arg(32).arg(2).arg(0).arg(35).arg(36) + target.arg(37).arg(38).arg(39));
+    QTest::newRow("LetsGrow push") << 2
+        << table("IntegrationLetsGrowPushElement", source.arg(1).arg(2).arg(1).arg(4).arg(-1).arg(-1)
+                     + " TargetModuleId=\"77\" TargetColumnId=\"78\"",
+                 source.arg(3).arg(5).arg(2).arg(-1).arg(6).arg(7) + " TargetModuleId=\"-1\" TargetColumnId=\"0\"");
+    QTest::newRow("LetsGrow pull") << 3
+        << table("IntegrationLetsGrowPullElement", "SourceModuleId=\"51\" SourceColumnId=\"52\"" + target.arg(53).arg(54).arg(55),
+                 "SourceModuleId=\"61\" SourceColumnId=\"-1\"" + target.arg(63).arg(64).arg(65));
+    QTest::newRow("DeltaLINK pull") << 4
+        << table("IntegrationDeltaLINKPullElement", "SourceDataset=\"set &amp; one\" SourceLabel=\"a;nl;b\"" + target.arg(3).arg(4).arg(5),
+                 "SourceDataset=\"&lt;two&gt;\" SourceLabel=\"l;tab;;perc;\"" + target.arg(6).arg(7).arg(8));
+    QTest::newRow("30MHz push") << 5
+        << table("Integration30MHzPushElement", source.arg(1).arg(2).arg(1).arg(4).arg(-1).arg(-1) + " TargetCheckId=\"check &quot;a&quot;\"",
+                 source.arg(11).arg(12).arg(2).arg(-1).arg(15).arg(16) + " TargetCheckId=\"it&apos;s\"");
+    QTest::newRow("30MHz pull") << 6
+        << table("Integration30MHzPullElement", "SourceCheckId=\"c1\" SourceCheckChannelId=\"2\"" + target.arg(3).arg(4).arg(5),
+                 "SourceCheckId=\"c;nl;2\" SourceCheckChannelId=\"0\"" + target.arg(-1).arg(7).arg(8));
+    QTest::newRow("account push v2") << 7
+        << table("IntegrationQuorvane2PushElement", source.arg(1).arg(2).arg(1).arg(4).arg(-1).arg(-1),
+                 source.arg(11).arg(12).arg(2).arg(-1).arg(15).arg(16));
+}
+
+// Every field of every kind's rows is read and written back as it came.
+void TestIntegrationKinds::tableRoundTrip()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    int rows = 0;
+    QString written;
+    switch (kind) {
+    case 0: written = tableReadBack<IntegrationQuorvanePush>(text, &rows); break;
+    case 1: written = tableReadBack<IntegrationQuorvanePull>(text, &rows); break;
+    case 2: written = tableReadBack<IntegrationLetsGrowPush>(text, &rows); break;
+    case 3: written = tableReadBack<IntegrationLetsGrowPull>(text, &rows); break;
+    case 4: written = tableReadBack<IntegrationDeltaLINKPull>(text, &rows); break;
+    case 5: written = tableReadBack<Integration30MHzPush>(text, &rows); break;
+    case 6: written = tableReadBack<Integration30MHzPull>(text, &rows); break;
+    default: written = tableReadBack<IntegrationQuorvane2Push>(text, &rows); break;
+    }
+    QCOMPARE(rows, 2);
+    QCOMPARE(written, text);
 }
 
 void TestIntegrationKinds::rowReading()
