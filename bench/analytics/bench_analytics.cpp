@@ -161,6 +161,24 @@ void BM_ApiStatistics(benchmark::State &state)
     state.counters["entries"] = 60.0 * perDay;
 }
 
+// The font role of every cell of a day's interface table, as a view asks
+// for it when it paints or sizes its columns.
+void BM_ApiFontRole(benchmark::State &state)
+{
+    int const perDay = int(state.range(0));
+    AnalyticsApi api;
+    parseBytes(&api, apiReply(0, 1, perDay));
+    api.setCurrentDate(firstDay);
+    int const rows = api.rowCount();
+    int const columns = api.columnCount();
+    for (auto _ : state) {
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column)
+                benchmark::DoNotOptimize(api.data(api.index(row, column), Qt::FontRole));
+    }
+    state.counters["cells"] = double(rows) * columns;
+}
+
 QByteArray databaseReply(int firstOffset, int days, int tables)
 {
     QString text = QStringLiteral("<StatisticsDatabase>\n");
@@ -218,6 +236,7 @@ BENCHMARK(BM_ClicksReadOnly)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Api)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ApiReadOnly)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ApiStatistics)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_ApiFontRole)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_Database)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_DatabaseReadOnly)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 

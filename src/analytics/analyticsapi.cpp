@@ -439,7 +439,7 @@ QVariant AnalyticsApi::data(QModelIndex const &index, int role) const
     if (!entry || index.column() < 0 || index.column() >= 18)
         return QVariant();
     if (role == Qt::FontRole)
-        return smallTableFont();
+        return smallTableFontData();
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (index.column()) {
@@ -476,7 +476,7 @@ bool AnalyticsApi::setHeaderData(int, Qt::Orientation, QVariant const &, int)
 QVariant AnalyticsApi::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role == Qt::FontRole)
-        return smallTableFont();
+        return smallTableFontData();
     if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < 18)
         return QString::fromLatin1(titles[section]);
     return QVariant();

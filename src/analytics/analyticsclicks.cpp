@@ -414,7 +414,7 @@ QVariant AnalyticsClicks::data(QModelIndex const &index, int role) const
         || index.column() > 3)
         return QVariant();
     if (role == Qt::FontRole)
-        return smallTableFont();
+        return smallTableFontData();
     if (role != Qt::DisplayRole)
         return QVariant();
     int const id = rowUserId(index.row());
@@ -458,7 +458,7 @@ bool AnalyticsClicks::setHeaderData(int, Qt::Orientation, QVariant const &, int)
 QVariant AnalyticsClicks::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role == Qt::FontRole)
-        return smallTableFont();
+        return smallTableFontData();
     if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < 4)
         return QString::fromLatin1(titles[section]);
     return QVariant();
@@ -470,9 +470,42 @@ AnalyticsClicksSortFilterProxyModel::AnalyticsClicksSortFilterProxyModel(Analyti
     , searchText(QStringLiteral(""))
     , m_clicks(clicks)
 {
+    if (clicks)
+        connect(clicks, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_usersIndexed = false; });
 }
 
 AnalyticsClicksSortFilterProxyModel::~AnalyticsClicksSortFilterProxyModel() = default;
+
+void AnalyticsClicksSortFilterProxyModel::invalidate()
+{
+    m_usersIndexed = false;
+    QSortFilterProxyModel::invalidate();
+}
+
+User const *AnalyticsClicksSortFilterProxyModel::userNamed(QString const &username) const
+{
+    Users *users = m_clicks->users;
+    auto lookUp = [&]() -> User const * {
+        int const position = m_userPositions.value(username, -1);
+        User const *user = position >= 0 ? users->user(position) : nullptr;
+        return user && user->Username == username ? user : nullptr;
+    };
+    if (m_usersIndexed && m_indexedUsers == users) {
+        if (User const *user = lookUp())
+            return user;
+        // A position that no longer holds the name: the list changed.
+        if (!m_userPositions.contains(username))
+            return nullptr;
+    }
+    m_userPositions.clear();
+    m_userPositions.reserve(users->size());
+    // Backwards, so that the first user of a name keeps the place.
+    for (int i = users->size() - 1; i >= 0; --i)
+        m_userPositions.insert(users->user(i)->Username, i);
+    m_indexedUsers = users;
+    m_usersIndexed = true;
+    return lookUp();
+}
 
 bool AnalyticsClicksSortFilterProxyModel::filterAcceptsRow(int sourceRow, QModelIndex const &) const
 {
@@ -481,7 +514,7 @@ bool AnalyticsClicksSortFilterProxyModel::filterAcceptsRow(int sourceRow, QModel
     QString const shown = m_clicks->index(sourceRow, 0).data().toString();
     if (!m_clicks->users)
         return true;
-    User const *user = m_clicks->users->userWithUsername(shown);
+    User const *user = userNamed(shown);
     if (!user)
         return true;
     if (!user->Analytics)

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class User;
 class Users;
 
 // Clicks per user and day as the service reports them: one table row per
@@ -130,6 +131,9 @@ public:
     AnalyticsClicksSortFilterProxyModel(AnalyticsClicks *clicks, QObject *parent = nullptr);
     ~AnalyticsClicksSortFilterProxyModel() override;
 
+    // Filters again, reading the store's users anew.
+    void invalidate();
+
     QString searchText;
 
 protected:
@@ -137,5 +141,13 @@ protected:
     bool lessThan(QModelIndex const &left, QModelIndex const &right) const override;
 
 private:
+    // The first user of a name, by its position in the store's list: made at
+    // the first row a filter pass asks for after the table or the filter
+    // changed, so that a pass costs one lookup per row.
+    User const *userNamed(QString const &username) const;
+
     AnalyticsClicks *m_clicks;
+    mutable QHash<QString, int> m_userPositions;
+    mutable Users const *m_indexedUsers = nullptr;
+    mutable bool m_usersIndexed = false;
 };

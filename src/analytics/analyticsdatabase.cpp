@@ -376,7 +376,7 @@ QVariant AnalyticsDatabase::data(QModelIndex const &index, int role) const
     if (!sizes || index.column() < 0 || index.column() > 3)
         return QVariant();
     if (role == Qt::FontRole)
-        return smallTableFont();
+        return smallTableFontData();
     if (role != Qt::DisplayRole)
         return QVariant();
     if (index.column() > 0)
@@ -411,7 +411,7 @@ bool AnalyticsDatabase::setHeaderData(int, Qt::Orientation, QVariant const &, in
 QVariant AnalyticsDatabase::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role == Qt::FontRole)
-        return smallTableFont();
+        return smallTableFontData();
     if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < 4)
         return QString::fromLatin1(titles[section]);
     return QVariant();

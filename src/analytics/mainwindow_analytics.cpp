@@ -333,13 +333,9 @@ bool MainWindow::analyticsStart(QString const &name, QXmlStreamAttributes const 
             return true;
         int const id = XmlValue::toInt(attributes.value(QLatin1String("Id")));
         QString const text = attributes.value(QLatin1String("Name")).toString();
+        // A user is also a row of the click table, which takes the users
+        // when the list ends.
         kind.names->insert(id, text);
-        if (kind.names == &m_analyticsApi.userNames) {
-            // A user is a row of the click table.
-            m_analyticsClicks.beginResetModel();
-            m_analyticsClicks.userNames.insert(id, text);
-            m_analyticsClicks.endResetModel();
-        }
         return true;
     }
     *handled = false;
@@ -348,6 +344,19 @@ bool MainWindow::analyticsStart(QString const &name, QXmlStreamAttributes const 
 
 void MainWindow::analyticsEnd(QString const &name)
 {
+    bool const idsList = name == QLatin1String("StatisticsApiIds");
+    if (idsList || name == QLatin1String("StatisticsApiIdsGet")) {
+        // The users are the click table's rows: one reset for the whole list,
+        // as each reset refilters every row. Both lists are emptied and
+        // filled together, so they share their data once taken.
+        if (!m_analyticsClicks.userNames.isSharedWith(m_analyticsApi.userNames)) {
+            m_analyticsClicks.beginResetModel();
+            m_analyticsClicks.userNames = m_analyticsApi.userNames;
+            m_analyticsClicks.endResetModel();
+        }
+    }
+    if (idsList)
+        return;
     if (name == QLatin1String("StatisticsApiIdsGet")) {
         struct Filter
         {

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QSet>
 
 #include <cmath>
 
@@ -38,6 +39,25 @@ QDateTime plotDateTime(double x)
 void setSamples(PlotCurve *curve, QVector<double> const &x = {}, QVector<double> const &y = {})
 {
     curve->setData(new PlotData(x, y, 0.0));
+}
+
+// The rows shown through the proxy, across every column up to `lastColumn`,
+// of the first source row whose first cell shows each of `keys`: one pass
+// over the rows, each row's text made once however many keys are kept.
+QItemSelection rowsShowing(QAbstractItemModel const &source, QSortFilterProxyModel const &proxy,
+                           QStringList const &keys, int lastColumn)
+{
+    QItemSelection kept;
+    QSet<QString> wanted(keys.cbegin(), keys.cend());
+    for (int row = 0; !wanted.isEmpty() && row < source.rowCount(); ++row) {
+        QModelIndex const cell = source.index(row, 0);
+        if (!wanted.remove(cell.data(Qt::DisplayRole).toString()))
+            continue;
+        QModelIndex const shown = proxy.mapFromSource(cell);
+        if (shown.isValid())
+            kept.select(shown, proxy.index(shown.row(), lastColumn));
+    }
+    return kept;
 }
 
 } // namespace
@@ -365,19 +385,9 @@ void MainWindow::analyticsApiUpdateGui()
     QItemSelectionModel *selection = m_analyticsApiTableView->selectionModel();
     {
         QSignalBlocker blocker(selection);
-        QItemSelection kept;
-        int const last = m_analyticsApi.columnCount() - 1;
-        for (QString const &key : qAsConst(m_analyticsApiSelectedKeys)) {
-            for (int row = 0; row < m_analyticsApi.rowCount(); ++row) {
-                if (m_analyticsApi.index(row, 0).data(Qt::DisplayRole).toString() != key)
-                    continue;
-                QModelIndex const shown = m_analyticsApiProxy.mapFromSource(m_analyticsApi.index(row, 0));
-                if (shown.isValid())
-                    kept.select(shown, m_analyticsApiProxy.index(shown.row(), last));
-                break;
-            }
-        }
-        selection->select(kept, QItemSelectionModel::Select);
+        selection->select(rowsShowing(m_analyticsApi, m_analyticsApiProxy, m_analyticsApiSelectedKeys,
+                                      m_analyticsApi.columnCount() - 1),
+                          QItemSelectionModel::Select);
     }
 
     Plot *plot = m_analyticsApiPlot->m_plot;
@@ -459,18 +469,8 @@ void MainWindow::analyticsClicksUpdateGui()
             m_analyticsClicks.setPeriodStopDate(stop);
             m_analyticsClicks.endResetModel();
         }
-        QItemSelection kept;
-        for (QString const &user : qAsConst(m_analyticsClicksSelectedUsers)) {
-            for (int row = 0; row < m_analyticsClicks.rowCount(); ++row) {
-                if (m_analyticsClicks.index(row, 0).data(Qt::DisplayRole).toString() != user)
-                    continue;
-                QModelIndex const shown = m_analyticsClicksProxy.mapFromSource(m_analyticsClicks.index(row, 0));
-                if (shown.isValid())
-                    kept.select(shown, m_analyticsClicksProxy.index(shown.row(), 3));
-                break;
-            }
-        }
-        selection->select(kept, QItemSelectionModel::Select);
+        selection->select(rowsShowing(m_analyticsClicks, m_analyticsClicksProxy, m_analyticsClicksSelectedUsers, 3),
+                          QItemSelectionModel::Select);
     }
     // The user of the first selected row, by its row: two users may share a
     // name.

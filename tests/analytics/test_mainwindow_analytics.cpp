@@ -3,6 +3,7 @@
 #include "logindialog.h"
 #include "render.h"
 #include "settingsdialog.h"
+#include "user.h"
 
 #include "plotarea.h"
 #include "plotmoveablemarker.h"
@@ -52,6 +53,7 @@ private slots:
     void databaseRefreshKeepsSortAndDevice();
     void apiRefreshKeepsTheExactKey();
     void clicksRefreshKeepsTheUser();
+    void apiIdsUsersFillTheClickTable();
     void regionAndEscape();
     void regionOfNoWidth();
     void valueInspectorMovesTheDay();
@@ -682,6 +684,41 @@ void TestMainWindowAnalytics::clicksRefreshKeepsTheUser()
     QCOMPARE(columnTexts(a->clicksProxy(), 0), QStringList{"grower"});
     QTest::keyClick(a->ui().m_analyticsClicksSearchLineEdit, Qt::Key_Backspace);
     QCOMPARE(a->clicksProxy().rowCount(), 2);
+}
+
+// The users of an API-ids reply become the click table's rows at once, and
+// its filter reads the store's users by name, also after they changed.
+void TestMainWindowAnalytics::apiIdsUsersFillTheClickTable()
+{
+    select(a->clicksItem());
+    Users store;
+    store.add(1, QStringLiteral("anna"))->Analytics = false;
+    Users *const held = a->clicks().users;
+    a->clicks().users = &store;
+    QSignalSpy resets(&a->clicks(), &QAbstractItemModel::modelReset);
+    QVERIFY(a->read("<QuorvaneReply><StatisticsApiIdsGet><StatisticsApiIds>"
+                    "<StatisticsApiUserId Id=\"1\" Name=\"anna\"/><StatisticsApiUserId Id=\"2\" Name=\"bert\"/>"
+                    "<StatisticsApiUserId Id=\"3\" Name=\"carl\"/><StatisticsApiUserId Id=\"4\" Name=\"dora\"/>"
+                    "</StatisticsApiIds></StatisticsApiIdsGet></QuorvaneReply>"));
+    QCOMPARE(columnTexts(a->clicks(), 0), (QStringList{"anna", "bert", "carl", "dora"}));
+    // Emptied, then filled: not once per user.
+    QVERIFY2(resets.count() <= 2, qPrintable(QString::number(resets.count())));
+    // anna is kept out of analytics; the others are not in the store.
+    QStringList shown = columnTexts(a->clicksProxy(), 0);
+    shown.sort();
+    QCOMPARE(shown, (QStringList{"bert", "carl", "dora"}));
+
+    // The store learns of bert and of carl's first name; the search filters
+    // again by what it now holds.
+    store.add(2, QStringLiteral("bert"))->Analytics = false;
+    store.add(3, QStringLiteral("carl"))->FirstName = QStringLiteral("Xaver");
+    QTest::keyClicks(a->ui().m_analyticsClicksSearchLineEdit, QStringLiteral("x"));
+    QCOMPARE(columnTexts(a->clicksProxy(), 0), QStringList{"carl"});
+    QTest::keyClick(a->ui().m_analyticsClicksSearchLineEdit, Qt::Key_Backspace);
+    shown = columnTexts(a->clicksProxy(), 0);
+    shown.sort();
+    QCOMPARE(shown, (QStringList{"carl", "dora"}));
+    a->clicks().users = held;
 }
 
 void TestMainWindowAnalytics::regionAndEscape()

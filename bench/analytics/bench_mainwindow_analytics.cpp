@@ -1,0 +1,158 @@
+// The analytics pages of the main window at an organisation's size (Arg:
+// users, or table rows): the API-ids reply of an administrator's setup load
+// with as many users in the store, and the selection restore of the API and
+// click tables after a refresh with 100 remembered rows.
+#include "analyticstestaccess.h"
+#include "benchzones.h"
+#include "clientconfig.h"
+#include "mainwindowtestaccess.h"
+#include "settingsdialog.h"
+#include "user.h"
+
+#include <QApplication>
+#include <QTableView>
+
+#include <memory>
+
+namespace {
+
+const QDate firstDay(2026, 3, 1);
+
+struct Window
+{
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<AnalyticsTestAccess> access;
+    Users users;
+
+    Window()
+    {
+        window = std::make_unique<MainWindow>(ClientConfig());
+        access = std::make_unique<AnalyticsTestAccess>(*window);
+        // Replies are read only with a store.
+        MainWindowTestAccess main(*window);
+        main.requestTimer().stop();
+        main.setStore(new SettingsDialog(window.get(), &main.authentication(), QString(), false), 1);
+        access->from() = QDateTime(firstDay, QTime(0, 0));
+        access->till() = QDateTime(firstDay.addDays(2), QTime(0, 0));
+        access->current() = QDateTime(firstDay.addDays(1), QTime(12, 0));
+    }
+
+    // The store's users and the click table's view of them.
+    void setUsers(int count)
+    {
+        users.clear();
+        for (int i = 1; i <= count; ++i)
+            users.add(i, QStringLiteral("user%1").arg(i))->FirstName = QStringLiteral("First %1").arg(i);
+        access->clicks().users = &users;
+    }
+};
+
+Window *g_window = nullptr;
+
+QByteArray idsReply(int users)
+{
+    QByteArray xml = "<QuorvaneReply><StatisticsApiIdsGet><StatisticsApiIds>";
+    for (int a = 1; a <= 7; ++a)
+        xml += "<StatisticsApiAppId Id=\"" + QByteArray::number(a) + "\" Name=\"app" + QByteArray::number(a) + "\"/>";
+    for (int u = 1; u <= users; ++u)
+        xml += "<StatisticsApiUserId Id=\"" + QByteArray::number(u) + "\" Name=\"user" + QByteArray::number(u) + "\"/>";
+    for (int m = 1; m <= 40; ++m)
+        xml += "<StatisticsApiMethodId Id=\"" + QByteArray::number(m) + "\" Name=\"method" + QByteArray::number(m)
+            + "\"/>";
+    for (int t = 1; t <= 3; ++t)
+        xml += "<StatisticsApiRequestTypeId Id=\"" + QByteArray::number(t) + "\" Name=\"type" + QByteArray::number(t)
+            + "\"/>";
+    return xml + "</StatisticsApiIds></StatisticsApiIdsGet></QuorvaneReply>";
+}
+
+void BM_ApiIdsReply(benchmark::State &state)
+{
+    Window &w = *g_window;
+    int const users = int(state.range(0));
+    w.setUsers(users);
+    QByteArray const reply = idsReply(users);
+    for (auto _ : state) {
+        if (!w.access->read(reply)) {
+            state.SkipWithError("the reply was not read");
+            break;
+        }
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = w.access->clicksProxy().rowCount();
+}
+
+// One day of interface entries, each of its own key: as many table rows.
+QByteArray apiReply(int rows)
+{
+    QByteArray xml = "<QuorvaneReply><StatisticsApiGet><StatisticsApi>";
+    QByteArray const date = firstDay.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    for (int e = 0; e < rows; ++e)
+        xml += "<StatisticsApiEntry Date=\"" + date + "\" AppId=\"" + QByteArray::number(e % 7) + "\" UserId=\""
+            + QByteArray::number(e / 7) + "\" MethodId=\"" + QByteArray::number(e % 40) + "\" RequestTypeId=\""
+            + QByteArray::number(e % 3) + "\" Count=\"" + QByteArray::number(e % 97 + 1) + "\" TimingAvg=\"12.5\"/>";
+    return xml + "</StatisticsApi></StatisticsApiGet></QuorvaneReply>";
+}
+
+// The page after a refresh: sort, restore 100 remembered rows, replot.
+void BM_ApiSelectionRestore(benchmark::State &state)
+{
+    Window &w = *g_window;
+    int const rows = int(state.range(0));
+    w.access->apiKeys().clear();
+    if (!w.access->read(apiReply(rows))) {
+        state.SkipWithError("the reply was not read");
+        return;
+    }
+    QStringList keys;
+    for (int k = 0; k < 100; ++k) {
+        int const e = k * (rows / 100);
+        keys << QStringLiteral("%1_%2_%3_%4").arg(e % 7).arg(e / 7).arg(e % 40).arg(e % 3);
+    }
+    for (auto _ : state) {
+        w.access->apiKeys() = keys;
+        w.access->ui().m_analyticsApiTableView->clearSelection();
+        w.access->apiKeys() = keys;
+        w.access->apiUpdateGui();
+    }
+    state.counters["rows"] = w.access->apiProxy().rowCount();
+    state.counters["selected"] = w.access->ui().m_analyticsApiTableView->selectionModel()->selectedRows().size();
+}
+
+void BM_ClicksSelectionRestore(benchmark::State &state)
+{
+    Window &w = *g_window;
+    int const users = int(state.range(0));
+    w.setUsers(users);
+    w.access->read(idsReply(users));
+    QStringList names;
+    for (int k = 0; k < 100; ++k)
+        names << QStringLiteral("user%1").arg(k * (users / 100) + 1);
+    for (auto _ : state) {
+        w.access->ui().m_analyticsClicksTableView->clearSelection();
+        w.access->clicksUsers() = names;
+        w.access->clicksUpdateGui();
+    }
+    state.counters["rows"] = w.access->clicksProxy().rowCount();
+    state.counters["selected"] = w.access->ui().m_analyticsClicksTableView->selectionModel()->selectedRows().size();
+}
+
+} // namespace
+
+BENCHMARK(BM_ApiIdsReply)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ApiSelectionRestore)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClicksSelectionRestore)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, QMessageLogContext const &, QString const &) {});
+    int result = 0;
+    {
+        Window window;
+        g_window = &window;
+        result = runBenchmarksInBothZones(argc, argv);
+        g_window = nullptr;
+    }
+    return result;
+}
