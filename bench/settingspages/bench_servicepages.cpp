@@ -5,12 +5,14 @@
 #include "../foundation/benchzones.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include <memory>
 
 // The service pages of a large organisation. A Particle device log of
 // 100,000 lines (scale 10: 1,000,000) taking a poll reply of 50 new lines;
-// 2,000 notification rules (scale 10: 20,000) sorted by their Source text.
+// 2,000 notification rules (scale 10: 20,000) sorted by their Source text;
+// a rule's setup list and the data mapping search below.
 namespace {
 QByteArray reply(QByteArray const &wrapper, QByteArray const &content)
 {
@@ -88,6 +90,82 @@ void notificationsSortedBySource(benchmark::State &state)
     state.counters["rules"] = rules;
 }
 BENCHMARK(notificationsSortedBySource)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The user of Store, allowed to read each of `setups` setups by its own
+// right (no right on all of them), and every data mapping.
+QList<QByteArray> rightsReplies(int setups)
+{
+    QByteArray list, rights;
+    for (int i = 1; i <= setups; ++i) {
+        list += "<Setup Id=\"" + QByteArray::number(i) + "\" Name=\"House " + QByteArray::number(i)
+            + "\" StartDateTime=\"2024-01-01 00:00:00\" StopDateTime=\"\"/>";
+        rights += "<Permission Id=\"" + QByteArray::number(i) + "\" UserId=\"1\" PermissionTypeId=\"5\" ScopeId=\""
+            + QByteArray::number(i) + "\" ReadAccess=\"1\" WriteAccess=\"0\" AddAccess=\"0\" RemoveAccess=\"0\"/>";
+    }
+    rights += "<Permission Id=\"" + QByteArray::number(setups + 1) + "\" UserId=\"1\" PermissionTypeId=\"6\" ScopeId=\"0\" "
+              "ReadAccess=\"1\" WriteAccess=\"1\" AddAccess=\"1\" RemoveAccess=\"1\"/>";
+    return {reply("UsersGet", "<Users><User Id=\"1\" Username=\"user1\" Admin=\"0\"></User></Users>"),
+            reply("PermissionTypesGet", "<PermissionTypes><PermissionType Id=\"5\" Name=\"Setup\"/>"
+                                        "<PermissionType Id=\"6\" Name=\"DataMappings\"/></PermissionTypes>"),
+            reply("PermissionsGet", "<Permissions>" + rights + "</Permissions>"),
+            reply("SetupsGet", "<Setups>" + list + "</Setups>")};
+}
+
+// A rule on a setup's channel chosen in the list, its source editor filled
+// with the setups the user may read: 500 setups (scale 10: 5,000).
+void notificationSetupList(benchmark::State &state)
+{
+    const int setups = int(state.range(0));
+    Store s;
+    QList<QByteArray> replies = rightsReplies(setups);
+    QByteArray rules;
+    for (int id : {1, 2})
+        rules += "<Notification Id=\"" + QByteArray::number(id) + "\" UserId=\"1\" Status=\"disabled\" SourceType=\"2\" "
+                 "TriggerType=\"1\"><NotificationSourceSetupDeviceChannel Id=\"0\" SetupId=\""
+            + QByteArray::number(setups / id) + "\"></NotificationSourceSetupDeviceChannel>"
+                                                "<NotificationTriggerNoData Id=\"0\"></NotificationTriggerNoData></Notification>";
+    replies << reply("NotificationsGet", "<Notifications>" + rules + "</Notifications>");
+    s.store->parseCombinedReplies(replies);
+    // The two rules in turn: each click refreshes the editors.
+    int row = 0;
+    for (auto _ : state) {
+        const QModelIndex rule = s.store->notificationsSortFilterProxyModel.index(row, 0);
+        QMetaObject::invokeMethod(s.store.get(), "notificationsItemClicked", Q_ARG(QModelIndex, rule));
+        row = 1 - row;
+    }
+    state.counters["setups"] = setups;
+}
+BENCHMARK(notificationSetupList)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A keystroke in the data mapping search: 2,000 mappings (scale 10: 20,000)
+// of 10 element rows each, delivering to 200 setups; the word is found in
+// no identifier or description, so every mapping's setups are read.
+void dataMappingSearch(benchmark::State &state)
+{
+    const int mappings = int(state.range(0));
+    Store s;
+    s.store->parseCombinedReplies(rightsReplies(200));
+    for (int i = 1; i <= mappings; ++i) {
+        DataMapping *mapping = s.store->dataMappings.add(i, QStringLiteral("mapping-%1").arg(i));
+        mapping->Description = QStringLiteral("Mapping %1").arg(i);
+        for (int row = 0; row < 10; ++row) {
+            DataMappingElement element;
+            element.Element = row + 1;
+            element.SetupId = (i + row) % 200 + 1;
+            mapping->elements.add(element);
+        }
+    }
+    auto *search = s.store->findChild<QLineEdit *>(QStringLiteral("m_dataMappingSearchLineEdit"));
+    if (!search) {
+        state.SkipWithError("no search field");
+        return;
+    }
+    search->setText(QStringLiteral("house 1"));
+    for (auto _ : state)
+        emit search->textEdited(search->text());
+    state.counters["mappings"] = mappings;
+}
+BENCHMARK(dataMappingSearch)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char **argv)

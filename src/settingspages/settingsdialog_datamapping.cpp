@@ -5,6 +5,7 @@
 #include "settingspage.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,8 @@
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <vector>
 
 namespace {
 const QString rightsType = QStringLiteral("DataMappings");
@@ -98,15 +101,33 @@ void SettingsDialog::dataMappingWidgetUpdate()
     SettingsPage page(m_dataMappingListWidget, m_dataMappingSearchLineEdit);
     const QStringList words = page.words();
     const PageRights rights(permissions, {rightsType});
+    // The names of the setups its rows deliver to count as well: each setup
+    // by its Id (the first of an Id, as the list finds it), gathered once,
+    // and each read once per mapping however many rows deliver to it.
+    QHash<int, Setup const *> setupsById;
+    if (!words.isEmpty())
+        for (int i = setups.size() - 1; i >= 0; --i)
+            if (Setup const *setup = setups.setup(i))
+                setupsById.insert(setup->Id, setup);
+    QHash<int, int> listedFor;
+    std::vector<QStringView> fields;
+    int mappingNumber = 0;
     for (DataMapping *mapping : dataMappings.sorted(order)) {
+        ++mappingNumber;
         if (!rights.readable(mapping->Id))
             continue;
         if (!words.isEmpty()) {
-            // The names of the setups its rows deliver to count as well.
-            QStringList fields{mapping->Identifier, mapping->Description};
-            for (int row = 0; row < mapping->elements.count(); ++row)
-                if (Setup *setup = setups.setupWithId(mapping->elements.dataMappingElement(row)->SetupId))
-                    fields.append(setup->Name);
+            fields.clear();
+            fields.push_back(mapping->Identifier);
+            fields.push_back(mapping->Description);
+            for (int row = 0; row < mapping->elements.count(); ++row) {
+                const int setupId = mapping->elements.dataMappingElement(row)->SetupId;
+                Setup const *setup = setupsById.value(setupId);
+                if (!setup || listedFor.value(setupId) == mappingNumber)
+                    continue;
+                listedFor.insert(setupId, mappingNumber);
+                fields.push_back(setup->Name);
+            }
             if (!SettingsPage::matches(words, fields))
                 continue;
         }

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -116,14 +117,23 @@ bool SettingsDialog::notificationsSetupReadable(int setupId) const
 
 void SettingsDialog::notificationsSetupListFill(QComboBox *combo, int setupId)
 {
-    auto readable = [this](Setup *setup) { return notificationsSetupReadable(setup->Id); };
+    // The rule of notificationsSetupReadable, its rights gathered in one
+    // pass and each name's first setup found once: the list is filled again
+    // at every refresh of a rule.
+    const PageRights rights(permissions, {QStringLiteral("Setup")});
+    auto readable = [&](Setup const *setup) { return rights.readable(setup->Id); };
     QStringList names;
+    QHash<QString, Setup const *> firstOfName;
+    for (int i = setups.size() - 1; i >= 0; --i) {
+        Setup const *setup = setups.setup(i);
+        firstOfName.insert(setup->Name, setup);
+    }
     for (int i = 0; Setup *setup = setups.setup(i); ++i)
         if (readable(setup))
             names.append(setup->Name);
     QList<QPair<QString, int>> entries{{tr("Any"), 0}};
     for (QString const &name : sortedNames(names))
-        if (Setup *setup = setups.setupWithName(name); setup && readable(setup))
+        if (Setup const *setup = firstOfName.value(name); setup && readable(setup))
             entries.append({name, setup->Id});
     fillWithIds(combo, entries, setupId);
 }

@@ -92,6 +92,11 @@ bool SettingsPage::matches(QStringList const &words, QStringList const &fields)
     return matchesAll(words, fields);
 }
 
+bool SettingsPage::matches(QStringList const &words, std::vector<QStringView> const &fields)
+{
+    return matchesAll(words, fields);
+}
+
 namespace {
 // The collation ranks of the texts a list showed when it was last sorted
 // in full, kept with the list. A search keystroke mostly lists some of

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 class Permissions;
 class QAction;
@@ -62,6 +63,7 @@ public:
     // word: false. The fields are read in place, not copied.
     static bool matches(QStringList const &words, std::initializer_list<QStringView> fields);
     static bool matches(QStringList const &words, QStringList const &fields);
+    static bool matches(QStringList const &words, std::vector<QStringView> const &fields);
 
     // Rebuilding the list: begin() empties it with sorting off, append()
     // adds an item carrying the id, end() sorts and makes the item of

@@ -131,10 +131,12 @@ void TestDataMappingPage::searchAndRights_data()
 {
     QTest::addColumn<QString>("search");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("everything") << "" << QStringList{"alpha", "beta", "gamma"};
-    QTest::newRow("setup name of a row") << "north" << QStringList{"alpha"};
+    QTest::newRow("everything") << "" << QStringList{"alpha", "beta", "delta", "gamma"};
+    QTest::newRow("setup name of a row") << "north" << QStringList{"alpha", "delta"};
     QTest::newRow("description") << "ROOF" << QStringList{"gamma"};
-    QTest::newRow("identifier and setup") << "field a" << QStringList{"beta", "gamma"};
+    QTest::newRow("identifier and setup") << "field a" << QStringList{"beta", "delta", "gamma"};
+    // delta's rows name both setups, one of them twice, and an unknown one.
+    QTest::newRow("two setups of one mapping") << "north field" << QStringList{"delta"};
     QTest::newRow("no match") << "zz" << QStringList{};
 }
 
@@ -143,12 +145,12 @@ void TestDataMappingPage::searchAndRights()
     QFETCH(QString, search);
     QFETCH(QStringList, expected);
     QByteArray rights;
-    for (int id : {1, 2, 3})
+    for (int id : {1, 2, 3, 5})
         rights += permission(80 + id, 8, id, "ReadAccess=\"1\"");
     MappingPage p(mapping(1, "alpha") + mapping(2, "beta") + mapping(3, "gamma", "Description=\"Roof\"")
-                      + mapping(4, "hidden"),
-                  {{1, {3}}, {2, {4}}, {3, {4}}}, {}, rights);
-    QVERIFY(waitFor([&] { return p.record(3)->elements.count() == 1; }));
+                      + mapping(4, "hidden") + mapping(5, "delta"),
+                  {{1, {3}}, {2, {4}}, {3, {4}}, {5, {4, 99, 3, 4}}}, {}, rights);
+    QVERIFY(waitFor([&] { return p.record(3)->elements.count() == 1 && p.record(5)->elements.count() == 4; }));
     QTest::keyClicks(p.edit("m_dataMappingSearchLineEdit"), search);
     QCOMPARE(p.listed(), expected);
     for (const char *name : {"m_dataMappingAddToolButton", "m_dataMappingRemoveToolButton",

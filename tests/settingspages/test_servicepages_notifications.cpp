@@ -112,6 +112,7 @@ private slots:
     void setupDeviceChannelEntries();
     void setupChoicesByRightsOnSetup_data();
     void setupChoicesByRightsOnSetup();
+    void setupListByRightsAndNames();
     void deviceTypeFillsUnsetChoicesOnly();
     void thresholdValues_data();
     void thresholdValues();
@@ -335,6 +336,32 @@ void TestNotificationsPage::sourceKindReplacesTrigger()
         QCOMPARE(noData->DuringTimeUnit, QStringLiteral("d"));
     }
     QVERIFY(waitFor([&] { return !p.puts().isEmpty(); }, 500));
+}
+
+// The setups the user may read by their own rights, sorted by name, each
+// standing for its own Id.
+void TestNotificationsPage::setupListByRightsAndNames()
+{
+    QByteArray rights;
+    for (int id : {3, 6, 8})
+        rights += "<Permission Id=\"" + QByteArray::number(id) + "\" UserId=\"1\" PermissionTypeId=\"5\" ScopeId=\""
+            + QByteArray::number(id) + "\" ReadAccess=\"1\"></Permission>";
+    const QList<QByteArray> more{
+        reply("PermissionTypesGet", "<PermissionTypes><PermissionType Id=\"5\" Name=\"Setup\"></PermissionType></PermissionTypes>"),
+        reply("PermissionsGet", "<Permissions>" + rights + "</Permissions>"),
+        reply("SetupsGet", "<Setups><Setup Id=\"7\" Name=\"Barn\"></Setup><Setup Id=\"3\" Name=\"Greenhouse\"></Setup>"
+                           "<Setup Id=\"6\" Name=\"Orchard\"></Setup><Setup Id=\"8\" Name=\"Attic\"></Setup>"
+                           "<Setup Id=\"9\" Name=\"Cellar\"></Setup></Setups>")};
+    Page p({{8, rule(8, "UserId=\"0\" Status=\"disabled\" SourceType=\"2\" TriggerType=\"1\"",
+                     "<NotificationSourceSetupDeviceChannel Id=\"8\" SetupId=\"6\" DeviceId=\"0\" ChannelType=\"0\">"
+                     "</NotificationSourceSetupDeviceChannel><NotificationTriggerNoData Id=\"8\"></NotificationTriggerNoData>")}},
+           true, more);
+    QVERIFY(p.open(8));
+    const char *combo = "m_notificationsSourceSetupDeviceChannelSetupComboBox";
+    QCOMPARE(p.items(combo), (QStringList{"Any", "Attic", "Greenhouse", "Orchard"}));
+    QCOMPARE(p.combo(combo)->currentText(), QStringLiteral("Orchard"));
+    p.choose(combo, "Attic");
+    QCOMPARE(dynamic_cast<NotificationSourceSetupDeviceChannel *>(p.record(8)->source)->SetupId, 8);
 }
 
 void TestNotificationsPage::setupDeviceChannelEntries()
