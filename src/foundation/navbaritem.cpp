@@ -127,6 +127,27 @@ void NavBarItem::ensureRow()
         ensureHoverIcons();
 }
 
+void NavBarItem::setChildrenMaker(std::function<void()> make, QStringList labels)
+{
+    if (!make || labels.isEmpty())
+        return;
+    m_makeChildren = std::move(make);
+    m_pendingLabels = std::move(labels);
+    m_expandable = true;
+    setArrowImage(m_selected ? QStringLiteral("ArrowCollapsedSelected") : QStringLiteral("ArrowCollapsed"));
+}
+
+void NavBarItem::ensureChildren()
+{
+    if (!m_makeChildren)
+        return;
+    // Taken first: making the children asks for them again.
+    std::function<void()> const make = std::move(m_makeChildren);
+    m_makeChildren = nullptr;
+    m_pendingLabels.clear();
+    make();
+}
+
 // The hover icons only show on a selected row; they are made once one of
 // them is enabled on a shown row, or the row is selected. Until the row is
 // first selected they have no parent: a shown row then polishes no icons.
@@ -338,14 +359,14 @@ void NavBarItem::setSelected(bool selected)
         if (m_expanded)
             setArrowImage(QStringLiteral("ArrowExpandedSelected"));
         else
-            setArrowImage(m_items.isEmpty() ? QStringLiteral("Blank")
-                                                     : QStringLiteral("ArrowCollapsedSelected"));
+            setArrowImage(!hasChildren() ? QStringLiteral("Blank")
+                                         : QStringLiteral("ArrowCollapsedSelected"));
     } else {
         if (m_expanded)
             setArrowImage(QStringLiteral("ArrowExpanded"));
         else
-            setArrowImage(m_items.isEmpty() ? QStringLiteral("Blank")
-                                                     : QStringLiteral("ArrowCollapsed"));
+            setArrowImage(!hasChildren() ? QStringLiteral("Blank")
+                                         : QStringLiteral("ArrowCollapsed"));
     }
     applyTextLook();
     update();
@@ -357,6 +378,8 @@ void NavBarItem::setSelected(bool selected)
 
 void NavBarItem::setExpanded(bool expanded)
 {
+    if (expanded)
+        ensureChildren();
     m_expanded = expanded;
     ensureRow();
     if (expanded) {
@@ -370,8 +393,8 @@ void NavBarItem::setExpanded(bool expanded)
         if (m_selected)
             setArrowImage(QStringLiteral("ArrowCollapsedSelected"));
         else
-            setArrowImage(m_items.isEmpty() ? QStringLiteral("Blank")
-                                                     : QStringLiteral("ArrowCollapsed"));
+            setArrowImage(!hasChildren() ? QStringLiteral("Blank")
+                                         : QStringLiteral("ArrowCollapsed"));
         NavBarLayout::hideItems(m_layout);
     }
     update();
@@ -508,11 +531,13 @@ NavBarItem *NavBarItem::item(QString label)
 
 NavBarItem *NavBarItem::item(int position)
 {
+    ensureChildren();
     return NavBarLayout::itemAt(m_items, position);
 }
 
 int NavBarItem::itemIndex(QString label)
 {
+    ensureChildren();
     return NavBarLayout::indexOfLabel(m_items, label);
 }
 
@@ -631,7 +656,7 @@ void NavBarItem::removeIconMousePressEvent()
 
 void NavBarItem::arrowMousePressEvent()
 {
-    if (!m_items.isEmpty())
+    if (hasChildren())
         setExpanded(!m_expanded);
 }
 
@@ -664,7 +689,7 @@ void NavBarItem::mouseReleaseEvent(QMouseEvent *event)
 
 void NavBarItem::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (qRound(event->localPos().y()) < RowHeight && !m_items.isEmpty())
+    if (qRound(event->localPos().y()) < RowHeight && hasChildren())
         setExpanded(!m_expanded);
     emit doubleClicked(this);
 }

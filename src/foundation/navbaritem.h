@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -74,6 +75,17 @@ public:
     // Makes the rest of the row now (arrow, icon, layouts and, when one is
     // enabled, the hover icons); showing, expanding or selecting does it too.
     void ensureRow();
+
+    // Children made on first need: `make` adds them when the branch is first
+    // expanded or its children are first looked up. `labels` are the texts
+    // they will show; without any the item stays childless.
+    void setChildrenMaker(std::function<void()> make, QStringList labels);
+    // Whether the item has children, made or still to be made.
+    bool hasChildren() const { return !m_items.isEmpty() || bool(m_makeChildren); }
+    // Makes the children now when they are still to be made.
+    void ensureChildren();
+    // The labels of the children still to be made; empty once made.
+    QStringList const &pendingChildLabels() const { return m_pendingLabels; }
 
     void setSelected(bool selected);
     void setExpanded(bool expanded);
@@ -193,6 +205,10 @@ private:
     // What the label shows, kept here so that reading it makes no widget.
     QString m_text;
     Qt::TextFormat m_textFormat;
+    // A large tree holds far more rows than are ever opened: the children of
+    // such a branch wait here until first needed.
+    std::function<void()> m_makeChildren;
+    QStringList m_pendingLabels;
 };
 
 inline QLabel *NavBarItemLabel::get() const

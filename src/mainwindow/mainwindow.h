@@ -511,6 +511,10 @@ private:
     void navBarDevicesBuild(NavigationIndex const &index);
     void navBarDeviceItemBuild(NavBarItem *parent, SetupDevice *setupDevice, Device *device, bool devicesGroup,
                                NavigationIndex const &index);
+    // [first, end) of the places in the channel, combined-channel and output
+    // lists that the device item's build kept for its children.
+    void navBarDeviceChildrenMake(NavBarItem *item, bool devicesGroup, QPair<int, int> channels,
+                                  QPair<int, int> combined, QPair<int, int> outputs);
     QString navBarDeviceToolTip(Device *device, int type, NavigationIndex const &index) const;
     QString navBarCombinedChannelLine(CombinedDeviceChannel *combined, NavigationIndex const &index) const;
     QString navBarCombinedChannelUnit(CombinedDeviceChannel *combined, NavigationIndex const &index) const;

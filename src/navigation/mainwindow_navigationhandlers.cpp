@@ -254,15 +254,39 @@ void MainWindow::navBarSearchTextEdited()
     QStringList const words = m_navBarSearchLineEdit->text().toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return;
-    // Plants before Devices, whatever the order of the groups on screen.
-    for (QList<NavBarItem *> const *items :
-         {&m_dashboardItems.items(), &m_plantItems.items(), &m_plantDeviceItems.items(), &m_plantChannelItems.items(),
-          &m_plantTransformationChannelItems.items(), &m_plantCombinedDeviceChannelItems.items(),
-          &m_gatewayItems.items(), &m_nodeItems.items(), &m_sensorItems.items(), &m_gatewaySensorItems.items(),
-          &m_setupModelItems.items(), &m_parameterItems.items(), &m_algebraicVariableItems.items(),
-          &m_derivedVariableItems.items(), &m_optimizerVariableItems.items(), &m_deviceItems.items(),
-          &m_channelItems.items(), &m_transformationChannelItems.items(), &m_combinedDeviceChannelItems.items()})
-        navBarSearchFindItems(*items, words);
+    // Plants before Devices, whatever the order of the groups on screen. A
+    // branch whose children are still to be made is made when one of them
+    // is found; the others stay as they are.
+    auto matches = [&words](QString const &label) {
+        QString const lowered = label.toLower();
+        for (QString const &word : words)
+            if (!lowered.contains(word))
+                return false;
+        return true;
+    };
+    auto search = [&](auto const &list) {
+        list.makeWhere(matches);
+        navBarSearchFindItems(list.itemsMade(), words);
+    };
+    search(m_dashboardItems);
+    search(m_plantItems);
+    search(m_plantDeviceItems);
+    search(m_plantChannelItems);
+    search(m_plantTransformationChannelItems);
+    search(m_plantCombinedDeviceChannelItems);
+    search(m_gatewayItems);
+    search(m_nodeItems);
+    search(m_sensorItems);
+    search(m_gatewaySensorItems);
+    search(m_setupModelItems);
+    search(m_parameterItems);
+    search(m_algebraicVariableItems);
+    search(m_derivedVariableItems);
+    search(m_optimizerVariableItems);
+    search(m_deviceItems);
+    search(m_channelItems);
+    search(m_transformationChannelItems);
+    search(m_combinedDeviceChannelItems);
     if (m_navBarSearchFoundItems.isEmpty())
         return;
     m_navBarSearchCurrentItem = m_navBarSearchFoundItems.first();
@@ -276,7 +300,7 @@ void MainWindow::navBarSearchFindItems(QList<NavBarItem *> itemList, QStringList
     for (NavBarItem *item : qAsConst(itemList)) {
         if (!item)
             continue;
-        if (!item->m_items.isEmpty())
+        if (item->hasChildren())
             item->setExpanded(false);
         QString const label = item->text().toLower();
         bool matches = true;

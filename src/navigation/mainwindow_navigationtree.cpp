@@ -378,23 +378,20 @@ void MainWindow::navBarDeviceItemBuild(NavBarItem *parent, SetupDevice *setupDev
     if (devicesGroup)
         navBarWireContext(item, m_navBarHooks.deviceMenu, m_navBarHooks.deviceContextMenuRequest, true);
 
-    // Every child: draggable, its handler; in the Devices group the export menu.
-    auto addChild = [&](QString const &label, QString const &toolTip, ItemSlot selected) {
-        NavBarItem *child = navBarAddItem(item, label);
-        child->m_draggable = true;
-        child->setToolTip(toolTip);
-        connect(child, &NavBarItem::selected, this, selected);
-        if (devicesGroup)
-            navBarWireContext(child, m_navBarHooks.deviceChannelMenu, m_navBarHooks.deviceChannelContextMenuRequest,
-                              true);
-        return child;
-    };
+    // The children (channels, then derived outputs) keep their places in the
+    // item lists now, with their labels, and are made when the device is
+    // first opened or searched into: most devices of a large setup never are.
+    auto &channelList = devicesGroup ? m_channelItems : m_plantChannelItems;
+    auto &combinedList = devicesGroup ? m_combinedDeviceChannelItems : m_plantCombinedDeviceChannelItems;
+    auto &outputList = devicesGroup ? m_transformationChannelItems : m_plantTransformationChannelItems;
+    QStringList labels;
+    int const channelsFrom = channelList.size();
+    int const combinedFrom = combinedList.size();
+    int const outputsFrom = outputList.size();
     if (device->Type == 0) {
         for (Channel *channel : index.channelsWithDeviceTypeId(device->DeviceTypeId)) {
-            NavBarItem *child = addChild(channel->Name + QStringLiteral(" (") + unitText(channel->Unit) + QLatin1Char(')'),
-                                         QStringLiteral("Channel id: ") + QString::number(channel->Id),
-                                         &MainWindow::navBarDeviceChannelSelected);
-            (devicesGroup ? m_channelItems : m_plantChannelItems).append(child, channel);
+            labels << channel->Name + QStringLiteral(" (") + unitText(channel->Unit) + QLatin1Char(')');
+            channelList.reserve(item, labels.last(), channel);
         }
     } else if (device->Type == 1) {
         for (CombinedDeviceChannel *combined : index.combinedDeviceChannelsWithDevicesIdSorted(device->Id)) {
@@ -402,10 +399,8 @@ void MainWindow::navBarDeviceItemBuild(NavBarItem *parent, SetupDevice *setupDev
             if (!source || !index.deviceType(source->DeviceTypeId))
                 continue;
             QString const unit = unitText(navBarCombinedChannelUnit(combined, index));
-            NavBarItem *child = addChild(combined->Name + QStringLiteral(" (") + unit + QLatin1Char(')'),
-                                         QStringLiteral("Channel id: ") + QString::number(combined->Id),
-                                         &MainWindow::navBarCombinedDeviceChannelSelected);
-            (devicesGroup ? m_combinedDeviceChannelItems : m_plantCombinedDeviceChannelItems).append(child, combined);
+            labels << combined->Name + QStringLiteral(" (") + unit + QLatin1Char(')');
+            combinedList.reserve(item, labels.last(), combined);
         }
     }
     for (DeviceTransformation *transformation : index.deviceTransformationsWithDeviceIdSorted(device->Id)) {
@@ -419,11 +414,63 @@ void MainWindow::navBarDeviceItemBuild(NavBarItem *parent, SetupDevice *setupDev
             QString label = output->Name + QStringLiteral(" (") + unitText(output->Unit) + QLatin1Char(')');
             if (outputs != 1)
                 label = transformation->Name + QStringLiteral(" - ") + label;
-            NavBarItem *child = addChild(label, transformation->toolTip(),
-                                         &MainWindow::navBarDeviceTransformationChannelSelected);
-            (devicesGroup ? m_transformationChannelItems : m_plantTransformationChannelItems)
-                .append(child, transformation, output);
+            labels << label;
+            outputList.reserve(item, label, transformation, output);
         }
+    }
+    int const channelsTo = channelList.size();
+    int const combinedTo = combinedList.size();
+    int const outputsTo = outputList.size();
+    item->setChildrenMaker(
+        [this, item, devicesGroup, channelsFrom, channelsTo, combinedFrom, combinedTo, outputsFrom, outputsTo] {
+            navBarDeviceChildrenMake(item, devicesGroup, {channelsFrom, channelsTo}, {combinedFrom, combinedTo},
+                                     {outputsFrom, outputsTo});
+        },
+        labels);
+}
+
+// The children of a device item, from the places its build kept in the item
+// lists: every child draggable, with its handler; in the Devices group the
+// export menu.
+void MainWindow::navBarDeviceChildrenMake(NavBarItem *item, bool devicesGroup, QPair<int, int> channels,
+                                          QPair<int, int> combined, QPair<int, int> outputs)
+{
+    auto addChild = [&](QString const &label, QString const &toolTip, ItemSlot selected) {
+        NavBarItem *child = navBarAddItem(item, label);
+        child->m_draggable = true;
+        child->setToolTip(toolTip);
+        connect(child, &NavBarItem::selected, this, selected);
+        if (devicesGroup)
+            navBarWireContext(child, m_navBarHooks.deviceChannelMenu, m_navBarHooks.deviceChannelContextMenuRequest,
+                              true);
+        return child;
+    };
+    auto &channelList = devicesGroup ? m_channelItems : m_plantChannelItems;
+    for (int i = channels.first; i < channels.second; ++i) {
+        Channel *channel = channelList.object(i);
+        if (!channel || channelList.label(i).isEmpty())
+            continue;
+        channelList.setItem(i, item,
+                            addChild(channelList.label(i), QStringLiteral("Channel id: ") + QString::number(channel->Id),
+                                     &MainWindow::navBarDeviceChannelSelected));
+    }
+    auto &combinedList = devicesGroup ? m_combinedDeviceChannelItems : m_plantCombinedDeviceChannelItems;
+    for (int i = combined.first; i < combined.second; ++i) {
+        CombinedDeviceChannel *channel = combinedList.object(i);
+        if (!channel || combinedList.label(i).isEmpty())
+            continue;
+        combinedList.setItem(i, item,
+                             addChild(combinedList.label(i), QStringLiteral("Channel id: ") + QString::number(channel->Id),
+                                      &MainWindow::navBarCombinedDeviceChannelSelected));
+    }
+    auto &outputList = devicesGroup ? m_transformationChannelItems : m_plantTransformationChannelItems;
+    for (int i = outputs.first; i < outputs.second; ++i) {
+        DeviceTransformation *transformation = outputList.object<0>(i);
+        if (!transformation || outputList.label(i).isEmpty())
+            continue;
+        outputList.setItem(i, item,
+                           addChild(outputList.label(i), transformation->toolTip(),
+                                    &MainWindow::navBarDeviceTransformationChannelSelected));
     }
 }
 
@@ -449,6 +496,15 @@ void MainWindow::navBarMakeItemsVisible(NavBarItem *item, QSet<QString> const &n
 {
     if (!item || !names.contains(item->fullName()))
         return;
+    // Children still to be made that were visible are made now.
+    if (!item->pendingChildLabels().isEmpty()) {
+        QString const under = QLatin1Char('@') + item->fullName();
+        for (QString const &label : item->pendingChildLabels())
+            if (names.contains(label + under)) {
+                item->ensureChildren();
+                break;
+            }
+    }
     QWidget *up = item->m_parentNode.data();
     if (auto *parentItem = qobject_cast<NavBarItem *>(up)) {
         if (parentItem->m_expandable)

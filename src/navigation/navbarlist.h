@@ -1,7 +1,10 @@
 #pragma once
 
+#include "navbaritem.h"
+
 #include <QHash>
 #include <QList>
+#include <QString>
 
 #include <cstddef>
 #include <tuple>
@@ -13,6 +16,11 @@ class NavBarItem;
 // nothing: the items belong to their group, the objects to the store. The
 // first entry of an item answers every lookup, as a scan from the front
 // would, through an index kept as entries are appended.
+//
+// An entry may wait for its item: reserve() keeps its place, its label and
+// its objects while the branch that will hold the item (its owner) has not
+// made its children. items() and item() have the owners make them first;
+// itemsMade() shows such entries as null items.
 template<class... Objects>
 class NavBarList
 {
@@ -25,6 +33,44 @@ public:
             m_first.insert(item, m_items.size());
         m_items.append(item);
         m_objects.append(Entry(objects...));
+        if (!m_owners.isEmpty())
+            pad();
+    }
+
+    // The place of an item that `owner` makes with its children; returns the
+    // entry's index for setItem().
+    int reserve(NavBarItem *owner, QString const &label, Objects... objects)
+    {
+        pad();
+        m_items.append(nullptr);
+        m_objects.append(Entry(objects...));
+        m_owners.append(owner);
+        m_labels.append(label);
+        return m_items.size() - 1;
+    }
+
+    // The owner made the item of a reserved entry.
+    void setItem(int index, NavBarItem *owner, NavBarItem *item)
+    {
+        if (index < 0 || index >= m_owners.size() || m_owners.at(index) != owner || !item)
+            return;
+        m_items[index] = item;
+        m_owners[index] = nullptr;
+        m_labels[index] = QString();
+        if (!m_first.contains(item))
+            m_first.insert(item, index);
+    }
+
+    // The label of an entry still waiting for its item; empty otherwise.
+    QString label(int index) const { return index >= 0 && index < m_labels.size() ? m_labels.at(index) : QString(); }
+
+    // Has the owners of waiting entries whose label `wanted` accepts make them.
+    template<class Wanted>
+    void makeWhere(Wanted wanted) const
+    {
+        for (int i = 0; i < m_owners.size(); ++i)
+            if (NavBarItem *owner = m_owners.at(i); owner && wanted(m_labels.at(i)))
+                owner->ensureChildren();
     }
 
     void clear()
@@ -32,6 +78,8 @@ public:
         m_items.clear();
         m_objects.clear();
         m_first.clear();
+        m_owners.clear();
+        m_labels.clear();
     }
 
     // Drops one entry; the entries after it move up one place.
@@ -41,6 +89,10 @@ public:
             return;
         m_items.removeAt(index);
         m_objects.removeAt(index);
+        if (index < m_owners.size()) {
+            m_owners.removeAt(index);
+            m_labels.removeAt(index);
+        }
         m_first.clear();
         for (int i = m_items.size() - 1; i >= 0; --i)
             m_first.insert(m_items.at(i), i);
@@ -48,8 +100,20 @@ public:
 
     int size() const { return m_items.size(); }
     bool isEmpty() const { return m_items.isEmpty(); }
-    QList<NavBarItem *> const &items() const { return m_items; }
-    NavBarItem *item(int index) const { return m_items.value(index); }
+    // Every item, the waiting ones made first.
+    QList<NavBarItem *> const &items() const
+    {
+        makeWhere([](QString const &) { return true; });
+        return m_items;
+    }
+    // The items made so far, null in the places of waiting ones.
+    QList<NavBarItem *> const &itemsMade() const { return m_items; }
+    NavBarItem *item(int index) const
+    {
+        if (NavBarItem *owner = m_owners.value(index))
+            owner->ensureChildren();
+        return m_items.value(index);
+    }
 
     // The position of the item's first entry, or -1; a null item is never
     // listed.
@@ -98,7 +162,18 @@ private:
             *place = value;
     }
 
+    // Waiting places run parallel to the items once there is one.
+    void pad()
+    {
+        while (m_owners.size() < m_items.size()) {
+            m_owners.append(nullptr);
+            m_labels.append(QString());
+        }
+    }
+
     QList<NavBarItem *> m_items;
     QList<Entry> m_objects;
     QHash<NavBarItem const *, int> m_first;
+    QList<NavBarItem *> m_owners;
+    QList<QString> m_labels;
 };

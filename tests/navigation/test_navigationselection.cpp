@@ -39,6 +39,7 @@ private slots:
     void searchSteps();
     void searchOneHitAndDashboards();
     void searchCollapsesVisitedItems();
+    void searchMakesOnlyTheBranchesItFinds();
     void searchClearedByKeyboard();
 
 private:
@@ -591,6 +592,33 @@ void TestNavigationSelection::searchCollapsesVisitedItems()
                                 QStringLiteral("Devices/Gateways"), QStringLiteral("Models/Water balance")})
         QVERIFY2(!m_f->item(path)->m_expanded, qPrintable(path));
     QVERIFY(!m_f->access->devicesGroup()->m_expanded);
+}
+
+// A rebuild leaves the devices' branches unmade; a search makes those in
+// which it finds an item and no other.
+void TestNavigationSelection::searchMakesOnlyTheBranchesItFinds()
+{
+    QList<NavBarItem *> const devices = m_f->item(QStringLiteral("Devices/Sensors"))->m_items;
+    QVERIFY(!devices.isEmpty());
+    for (NavBarItem *device : devices)
+        QVERIFY2(device->m_items.isEmpty(), qPrintable(device->fullName()));
+    m_f->access->ui().m_navBarSearchLineEdit->setText(QStringLiteral("diameter"));
+    m_f->access->navBarSearchTextEdited();
+    QList<NavBarItem *> const found = m_f->access->navBarSearchFoundItems();
+    QVERIFY(found.contains(m_f->item(QStringLiteral("Devices/Sensors/Stem B/Diameter (mm)"))));
+    for (NavBarItem *item : found)
+        QVERIFY2(item->text().toLower().contains(QStringLiteral("diameter")), qPrintable(item->fullName()));
+    int made = 0;
+    for (NavBarItem *device : devices) {
+        bool matching = false;
+        for (NavBarItem *child : device->m_items)
+            matching = matching || child->text().toLower().contains(QStringLiteral("diameter"));
+        for (QString const &label : device->pendingChildLabels())
+            QVERIFY2(!label.toLower().contains(QStringLiteral("diameter")), qPrintable(device->fullName()));
+        QCOMPARE(matching, !device->m_items.isEmpty());
+        made += device->m_items.isEmpty() ? 0 : 1;
+    }
+    QVERIFY(made < devices.size());
 }
 
 void TestNavigationSelection::searchClearedByKeyboard()

@@ -117,6 +117,8 @@ void TestNavigationTree::childLabels()
     }
     NavBarItem *item = NavigationFixture::find(group, parts);
     QVERIFY2(item, qPrintable(path));
+    // A branch's rows are made when it is first opened.
+    item->ensureChildren();
     QCOMPARE(NavigationFixture::labels(item->m_items), expected);
 }
 
