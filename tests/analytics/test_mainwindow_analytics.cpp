@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <qwt_symbol.h>
@@ -693,8 +694,10 @@ void TestMainWindowAnalytics::apiIdsUsersFillTheClickTable()
     select(a->clicksItem());
     Users store;
     store.add(1, QStringLiteral("anna"))->Analytics = false;
+    store.add(4, QStringLiteral("dora"))->FirstName = QStringLiteral("Dora");
     Users *const held = a->clicks().users;
     a->clicks().users = &store;
+    auto const restore = qScopeGuard([&] { a->clicks().users = held; });
     QSignalSpy resets(&a->clicks(), &QAbstractItemModel::modelReset);
     QVERIFY(a->read("<QuorvaneReply><StatisticsApiIdsGet><StatisticsApiIds>"
                     "<StatisticsApiUserId Id=\"1\" Name=\"anna\"/><StatisticsApiUserId Id=\"2\" Name=\"bert\"/>"
@@ -703,13 +706,13 @@ void TestMainWindowAnalytics::apiIdsUsersFillTheClickTable()
     QCOMPARE(columnTexts(a->clicks(), 0), (QStringList{"anna", "bert", "carl", "dora"}));
     // Emptied, then filled: not once per user.
     QVERIFY2(resets.count() <= 2, qPrintable(QString::number(resets.count())));
-    // anna is kept out of analytics; the others are not in the store.
+    // anna is kept out of analytics; bert and carl are not in the store.
     QStringList shown = columnTexts(a->clicksProxy(), 0);
     shown.sort();
     QCOMPARE(shown, (QStringList{"bert", "carl", "dora"}));
 
-    // The store learns of bert and of carl's first name; the search filters
-    // again by what it now holds.
+    // The store learns of bert, kept out, and of carl with a first name; the
+    // search filters again by what it now holds.
     store.add(2, QStringLiteral("bert"))->Analytics = false;
     store.add(3, QStringLiteral("carl"))->FirstName = QStringLiteral("Xaver");
     QTest::keyClicks(a->ui().m_analyticsClicksSearchLineEdit, QStringLiteral("x"));
@@ -718,7 +721,6 @@ void TestMainWindowAnalytics::apiIdsUsersFillTheClickTable()
     shown = columnTexts(a->clicksProxy(), 0);
     shown.sort();
     QCOMPARE(shown, (QStringList{"carl", "dora"}));
-    a->clicks().users = held;
 }
 
 void TestMainWindowAnalytics::regionAndEscape()
