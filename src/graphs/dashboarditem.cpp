@@ -33,6 +33,34 @@ QPixmap headerIcon(const char *path)
 
 } // namespace
 
+void TimePeriod::zoomTo(QDateTime const &newFrom, QDateTime const &newTill)
+{
+    fromHistory.append(from);
+    tillHistory.append(till);
+    from = newFrom;
+    till = newTill;
+}
+
+bool TimePeriod::zoomBack()
+{
+    if (fromHistory.isEmpty() || tillHistory.isEmpty())
+        return false;
+    from = fromHistory.takeLast();
+    till = tillHistory.takeLast();
+    return true;
+}
+
+void TimePeriod::moveToMaximum()
+{
+    if (lock) {
+        qint64 const length = from.secsTo(till);
+        till = maximum;
+        from = till.addSecs(-length);
+    } else {
+        till = maximum;
+    }
+}
+
 DashboardItem::DashboardItem(int id, QWidget *parent)
     : QWidget(parent)
     , Id(id)
@@ -107,6 +135,13 @@ void DashboardItem::setSelected(bool selected)
 void DashboardItem::setLocked(bool locked)
 {
     Locked = locked;
+}
+
+TimePeriod DashboardItem::timeLockedPeriod()
+{
+    return {TimeLockedFromDateTime,    TimeLockedTillDateTime,    TimeLockedCurrentDateTime, TimeLockedMinimumDateTime,
+            TimeLockedMaximumDateTime, TimeLockedTimeUnit,        TimeLockedLock,            TimeLockedLive,
+            TimeLockedFromHistory,     TimeLockedTillHistory};
 }
 
 QString DashboardItem::timeLockedToolTip() const

@@ -12,6 +12,31 @@ class QFrame;
 class QLabel;
 class QVBoxLayout;
 
+// The period the time bar shows and edits: a time-locked tile's own fields
+// or the main window's. It refers to them, so what is changed through it is
+// changed where the period lives.
+struct TimePeriod
+{
+    QDateTime &from;
+    QDateTime &till;
+    QDateTime &current;
+    QDateTime &minimum;
+    QDateTime &maximum;
+    int &timeUnit;
+    bool &lock;
+    bool &live;
+    QVector<QDateTime> &fromHistory;
+    QVector<QDateTime> &tillHistory;
+
+    // A zoom to newFrom..newTill that the way back undoes.
+    void zoomTo(QDateTime const &newFrom, QDateTime const &newTill);
+    // Back to the period before the last zoom; false when there is none.
+    bool zoomBack();
+    // The live move: the period ends at the maximum, keeping its length
+    // while locked.
+    void moveToMaximum();
+};
+
 // Abstract base of the tiles of a dashboard: the bordered frame with its
 // header row, the selection look, the tile drag and the tile's own time
 // range. The subclass writes the stored fields into its element.
@@ -34,6 +59,8 @@ public:
 
     // The text of the time-lock icon's tooltip for the current range.
     QString timeLockedToolTip() const;
+    // The tile's own period, the TimeLocked fields.
+    TimePeriod timeLockedPeriod();
 
     int Id;
     int DashboardId;

@@ -46,6 +46,7 @@ class CombinedDeviceChannel;
 class DataContainer;
 class Dashboard;
 class DashboardItem;
+struct TimePeriod;
 class DashboardItemGraph;
 class DashboardItemGraphCurve;
 class DashboardItemGraphSettingsDialog;
@@ -234,6 +235,11 @@ private:
     Setup *setupChosen() const;
     // Time bar helpers
     DashboardItem *timeControlsLockedItem() const;
+    // The period of a tile: its own while it is time-locked, else the main
+    // one; a null tile has the main one.
+    TimePeriod timeControlsPeriod(DashboardItem *item);
+    // The period the bar edits: that of timeControlsLockedItem().
+    TimePeriod timeControlsActivePeriod();
     void timeControlsMarkModified(DashboardItem *item);
     void timeControlsRangeEdited(DashboardItem *item);
     void timeControlsStartUpdateTimers();
@@ -721,8 +727,6 @@ private:
     static QColor dashboardGraphLineColor(int index);
     void dashboardLiveUpdateData();
     bool dashboardCurveSource(DashboardItemGraphCurve *curve, bool channel, ValueSource *source);
-    // The period and current time a tile shows: its own when time-locked.
-    void dashboardItemRange(DashboardItem const *item, QDateTime *from, QDateTime *till, QDateTime *current) const;
 
     // Dashboards: creation, removal, renaming and the 2 s save
     void dashboardsSetUp();

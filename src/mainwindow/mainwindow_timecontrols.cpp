@@ -36,6 +36,21 @@ DashboardItem *MainWindow::timeControlsLockedItem() const
     return item && item->TimeLocked ? item : nullptr;
 }
 
+TimePeriod MainWindow::timeControlsPeriod(DashboardItem *item)
+{
+    if (item && item->TimeLocked)
+        return item->timeLockedPeriod();
+    return {m_timeControlsFromDateTime,    m_timeControlsTillDateTime,    m_timeControlsCurrentDateTime,
+            m_timeControlsMinimumDateTime, m_timeControlsMaximumDateTime, m_timeControlsTimeUnit,
+            m_timeControlsLock,            m_timeControlsLive,            m_rangeFromHistory,
+            m_rangeTillHistory};
+}
+
+TimePeriod MainWindow::timeControlsActivePeriod()
+{
+    return timeControlsPeriod(timeControlsLockedItem());
+}
+
 void MainWindow::timeControlsMarkModified(DashboardItem *item)
 {
     if (item && !m_dashboardItemsModified.contains(item->Id))
@@ -45,14 +60,10 @@ void MainWindow::timeControlsMarkModified(DashboardItem *item)
 // A range typed or dragged by the user starts a new zoom history.
 void MainWindow::timeControlsRangeEdited(DashboardItem *item)
 {
-    if (item) {
-        item->TimeLockedFromHistory.clear();
-        item->TimeLockedTillHistory.clear();
-        timeControlsMarkModified(item);
-    } else {
-        m_rangeFromHistory.clear();
-        m_rangeTillHistory.clear();
-    }
+    TimePeriod const period = timeControlsPeriod(item);
+    period.fromHistory.clear();
+    period.tillHistory.clear();
+    timeControlsMarkModified(item);
 }
 
 void MainWindow::timeControlsStartUpdateTimers()
@@ -86,13 +97,14 @@ void MainWindow::timeControlsUpdate()
     m_timeControlsCurrentSlider->setEnabled(true);
 
     DashboardItem *item = timeControlsLockedItem();
-    QDateTime from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
-    QDateTime till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
-    QDateTime const minimum = item ? item->TimeLockedMinimumDateTime : m_timeControlsMinimumDateTime;
-    QDateTime const maximum = item ? item->TimeLockedMaximumDateTime : m_timeControlsMaximumDateTime;
-    bool const live = item ? item->TimeLockedLive : m_timeControlsLive;
-    int const unit = item ? item->TimeLockedTimeUnit : m_timeControlsTimeUnit;
-    QDateTime current = item ? item->TimeLockedCurrentDateTime : m_timeControlsCurrentDateTime;
+    TimePeriod const period = timeControlsPeriod(item);
+    QDateTime from = period.from;
+    QDateTime till = period.till;
+    QDateTime const minimum = period.minimum;
+    QDateTime const maximum = period.maximum;
+    bool const live = period.live;
+    int const unit = period.timeUnit;
+    QDateTime current = period.current;
     if (item && m_currentDashboard->locked()) {
         for (QWidget *w : std::initializer_list<QWidget *>{
                  m_timeControlsFromDateTimeEdit, m_timeControlsTillDateTimeEdit, m_timeControlsTimeUnitComboBox,
@@ -159,15 +171,9 @@ void MainWindow::timeControlsUpdate()
 
     timeControlsTimerTimeout();
 
-    if (item) {
-        item->TimeLockedTillDateTime = till;
-        item->TimeLockedFromDateTime = from;
-        item->TimeLockedCurrentDateTime = current;
-    } else {
-        m_timeControlsTillDateTime = till;
-        m_timeControlsFromDateTime = from;
-        m_timeControlsCurrentDateTime = current;
-    }
+    period.till = till;
+    period.from = from;
+    period.current = current;
 }
 
 // The shown page is drawn from the caches by the data views of the selected
@@ -183,8 +189,7 @@ void MainWindow::timeControlsTimerTimeout()
 
 void MainWindow::timeControlsLockUpdateButton()
 {
-    DashboardItem *item = timeControlsLockedItem();
-    bool const lock = item ? item->TimeLockedLock : m_timeControlsLock;
+    bool const lock = timeControlsActivePeriod().lock;
     m_timeControlsLockToolButton->setChecked(lock);
     m_timeControlsLockToolButton->setIcon(QIcon(lock ? QStringLiteral(":/Quorvane/icons/32x32/Lock.png")
                                                      : QStringLiteral(":/Quorvane/icons/32x32/Unlock.png")));
@@ -192,26 +197,23 @@ void MainWindow::timeControlsLockUpdateButton()
 
 void MainWindow::timeControlsLockClicked(bool flag)
 {
-    if (DashboardItem *item = timeControlsLockedItem()) {
-        item->TimeLockedLock = flag;
-        timeControlsMarkModified(item);
-    } else {
-        m_timeControlsLock = flag;
-    }
+    DashboardItem *item = timeControlsLockedItem();
+    timeControlsPeriod(item).lock = flag;
+    timeControlsMarkModified(item);
     timeControlsLockUpdateButton();
 }
 
 void MainWindow::timeControlsLiveClicked(bool flag)
 {
     DashboardItem *item = timeControlsLockedItem();
-    bool const lock = item ? item->TimeLockedLock : m_timeControlsLock;
-    QDateTime from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
-    QDateTime till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
-    QDateTime const maximum = item ? item->TimeLockedMaximumDateTime : m_timeControlsMaximumDateTime;
+    TimePeriod const period = timeControlsPeriod(item);
+    QDateTime from = period.from;
+    QDateTime till = period.till;
+    QDateTime const maximum = period.maximum;
     if (flag) {
         m_timeControlsPreviousToolButton->setEnabled(false);
         m_timeControlsNextToolButton->setEnabled(false);
-        if (lock) {
+        if (period.lock) {
             int const length = int(from.secsTo(till));
             till = maximum;
             from = maximum.addSecs(-length);
@@ -228,16 +230,10 @@ void MainWindow::timeControlsLiveClicked(bool flag)
         m_sensorNetworkLiveTimer.stop();
         m_analyticsLiveTimer.stop();
     }
-    if (item) {
-        item->TimeLockedFromDateTime = from;
-        item->TimeLockedTillDateTime = till;
-        item->TimeLockedLive = flag;
-        timeControlsMarkModified(item);
-    } else {
-        m_timeControlsFromDateTime = from;
-        m_timeControlsTillDateTime = till;
-        m_timeControlsLive = flag;
-    }
+    period.from = from;
+    period.till = till;
+    period.live = flag;
+    timeControlsMarkModified(item);
     timeControlsUpdate();
     timeControlsStartUpdateTimers();
 }
@@ -245,12 +241,9 @@ void MainWindow::timeControlsLiveClicked(bool flag)
 void MainWindow::timeControlsTimeUnitActivated(QString const &)
 {
     int const unit = m_timeControlsTimeUnitComboBox->currentIndex();
-    if (DashboardItem *item = timeControlsLockedItem()) {
-        item->TimeLockedTimeUnit = unit;
-        timeControlsMarkModified(item);
-    } else {
-        m_timeControlsTimeUnit = unit;
-    }
+    DashboardItem *item = timeControlsLockedItem();
+    timeControlsPeriod(item).timeUnit = unit;
+    timeControlsMarkModified(item);
     timeControlsUpdate();
     timeControlsStartUpdateTimers();
 }
@@ -259,10 +252,8 @@ void MainWindow::timeControlsTimeValueChanged(double value)
 {
     qint64 const seconds = qint64(value * double(unitSeconds(m_timeControlsTimeUnitComboBox->currentIndex())));
     DashboardItem *item = timeControlsLockedItem();
-    if (item)
-        item->TimeLockedFromDateTime = item->TimeLockedTillDateTime.addSecs(-seconds);
-    else
-        m_timeControlsFromDateTime = m_timeControlsTillDateTime.addSecs(-seconds);
+    TimePeriod const period = timeControlsPeriod(item);
+    period.from = period.till.addSecs(-seconds);
     timeControlsRangeEdited(item);
     timeControlsUpdate();
     timeControlsStartUpdateTimers();
@@ -271,10 +262,11 @@ void MainWindow::timeControlsTimeValueChanged(double value)
 void MainWindow::timeControlsFromDateTimeChanged(QDateTime const &dateTime)
 {
     DashboardItem *item = timeControlsLockedItem();
-    QDateTime &from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
-    QDateTime &till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
-    bool const lock = item ? item->TimeLockedLock : m_timeControlsLock;
-    bool const live = item ? item->TimeLockedLive : m_timeControlsLive;
+    TimePeriod const period = timeControlsPeriod(item);
+    QDateTime &from = period.from;
+    QDateTime &till = period.till;
+    bool const lock = period.lock;
+    bool const live = period.live;
     if (!lock) {
         from = dateTime;
     } else if (!live) {
@@ -289,10 +281,11 @@ void MainWindow::timeControlsFromDateTimeChanged(QDateTime const &dateTime)
 void MainWindow::timeControlsTillDateTimeChanged(QDateTime const &dateTime)
 {
     DashboardItem *item = timeControlsLockedItem();
-    QDateTime &from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
-    QDateTime &till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
-    bool const lock = item ? item->TimeLockedLock : m_timeControlsLock;
-    bool const live = item ? item->TimeLockedLive : m_timeControlsLive;
+    TimePeriod const period = timeControlsPeriod(item);
+    QDateTime &from = period.from;
+    QDateTime &till = period.till;
+    bool const lock = period.lock;
+    bool const live = period.live;
     if (live)
         return;
     if (lock)
@@ -305,24 +298,19 @@ void MainWindow::timeControlsTillDateTimeChanged(QDateTime const &dateTime)
 
 void MainWindow::timeControlsSliderLowerPositionChanged(int position)
 {
-    DashboardItem *item = timeControlsLockedItem();
-    QDateTime const minimum = item ? item->TimeLockedMinimumDateTime : m_timeControlsMinimumDateTime;
-    timeControlsFromDateTimeChanged(minimum.addSecs(position));
+    timeControlsFromDateTimeChanged(timeControlsActivePeriod().minimum.addSecs(position));
 }
 
 void MainWindow::timeControlsSliderUpperPositionChanged(int position)
 {
-    DashboardItem *item = timeControlsLockedItem();
-    if (item ? item->TimeLockedLive : m_timeControlsLive) {
+    TimePeriod const period = timeControlsActivePeriod();
+    if (period.live) {
         timeControlsUpdate();
         return;
     }
-    QDateTime const minimum = item ? item->TimeLockedMinimumDateTime : m_timeControlsMinimumDateTime;
-    if (item ? item->TimeLockedLock : m_timeControlsLock) {
-        QDateTime const from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
-        QDateTime const till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
-        position = qMax(position, int(from.secsTo(till)));
-    }
+    QDateTime const minimum = period.minimum;
+    if (period.lock)
+        position = qMax(position, int(period.from.secsTo(period.till)));
     timeControlsTillDateTimeChanged(minimum.addSecs(position));
 }
 
@@ -330,10 +318,8 @@ void MainWindow::timeControlsSliderUpperPositionChanged(int position)
 // rounded to two decimals and would drift by its rounding on every step.
 void MainWindow::timeControlsPreviousClicked(bool)
 {
-    DashboardItem *item = timeControlsLockedItem();
-    QDateTime const from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
-    QDateTime const till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
-    qint64 const step = from.secsTo(till);
+    TimePeriod const period = timeControlsActivePeriod();
+    qint64 const step = period.from.secsTo(period.till);
     m_timeControlsFromDateTimeEdit->setDateTime(m_timeControlsFromDateTimeEdit->dateTime().addSecs(-step));
     if (!m_timeControlsLockToolButton->isChecked())
         m_timeControlsTillDateTimeEdit->setDateTime(m_timeControlsTillDateTimeEdit->dateTime().addSecs(-step));
@@ -342,10 +328,8 @@ void MainWindow::timeControlsPreviousClicked(bool)
 
 void MainWindow::timeControlsNextClicked(bool)
 {
-    DashboardItem *item = timeControlsLockedItem();
-    QDateTime const from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
-    QDateTime const till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
-    qint64 const step = from.secsTo(till);
+    TimePeriod const period = timeControlsActivePeriod();
+    qint64 const step = period.from.secsTo(period.till);
     if (m_timeControlsLockToolButton->isChecked()) {
         m_timeControlsFromDateTimeEdit->setDateTime(m_timeControlsFromDateTimeEdit->dateTime().addSecs(step));
     } else {
@@ -359,8 +343,9 @@ void MainWindow::timeControlsNextClicked(bool)
 void MainWindow::timeControlsCurrentValueChanged(int value)
 {
     DashboardItem *item = timeControlsLockedItem();
-    QDateTime const from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
-    QDateTime const till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
+    TimePeriod const period = timeControlsPeriod(item);
+    QDateTime const from = period.from;
+    QDateTime const till = period.till;
     QDateTime const current = from.addSecs(value);
     {
         QSignalBlocker b1(m_timeControlsCurrentSlider), b2(m_timeControlsCurrentDateTimeEdit);
@@ -368,12 +353,8 @@ void MainWindow::timeControlsCurrentValueChanged(int value)
         m_timeControlsCurrentSlider->setValue(int(from.secsTo(current)));
         m_timeControlsCurrentDateTimeEdit->setDateTime(current);
     }
-    if (item) {
-        item->TimeLockedCurrentDateTime = current;
-        timeControlsMarkModified(item);
-    } else {
-        m_timeControlsCurrentDateTime = current;
-    }
+    period.current = current;
+    timeControlsMarkModified(item);
     timeControlsTimerTimeout();
 }
 
@@ -381,18 +362,17 @@ void MainWindow::timeControlsCurrentDateTimeChanged(QDateTime const &dateTime)
 {
     m_timeControlsCurrentDateTime = dateTime;
     DashboardItem *item = timeControlsLockedItem();
-    QDateTime const from = item ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
-    QDateTime const till = item ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
+    TimePeriod const period = timeControlsPeriod(item);
+    QDateTime const from = period.from;
+    QDateTime const till = period.till;
     {
         QSignalBlocker b1(m_timeControlsCurrentSlider), b2(m_timeControlsCurrentDateTimeEdit);
         m_timeControlsCurrentSlider->setRange(0, int(from.secsTo(till)));
         m_timeControlsCurrentSlider->setValue(int(from.secsTo(dateTime)));
         m_timeControlsCurrentDateTimeEdit->setDateTime(dateTime);
     }
-    if (item) {
-        item->TimeLockedCurrentDateTime = dateTime;
-        timeControlsMarkModified(item);
-    }
+    period.current = dateTime;
+    timeControlsMarkModified(item);
     timeControlsTimerTimeout();
 }
 
@@ -426,15 +406,8 @@ void MainWindow::timeControlsReloadButtonEnable()
 // The same move as switching Live on: the period ends at the maximum.
 void MainWindow::timeControlsMoveToMaximum()
 {
-    if (!m_timeControlsLive)
-        return;
-    if (m_timeControlsLock) {
-        qint64 const length = m_timeControlsFromDateTime.secsTo(m_timeControlsTillDateTime);
-        m_timeControlsTillDateTime = m_timeControlsMaximumDateTime;
-        m_timeControlsFromDateTime = m_timeControlsTillDateTime.addSecs(-length);
-    } else {
-        m_timeControlsTillDateTime = m_timeControlsMaximumDateTime;
-    }
+    if (m_timeControlsLive)
+        timeControlsPeriod(nullptr).moveToMaximum();
 }
 
 void MainWindow::timeControlsRaiseMaximum(QDateTime const &dateTime)

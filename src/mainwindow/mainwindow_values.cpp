@@ -232,15 +232,8 @@ void MainWindow::valuesCommitMoves(QVector<QDateTime> const &dateTimes)
         if (m_settingsDialog) {
             for (int i = 0; i < m_settingsDialog->dashboardItems.count(); ++i) {
                 DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItem(i);
-                if (!item || !item->TimeLocked || !item->TimeLockedLive)
-                    continue;
-                if (item->TimeLockedLock) {
-                    qint64 const length = item->TimeLockedFromDateTime.secsTo(item->TimeLockedTillDateTime);
-                    item->TimeLockedTillDateTime = item->TimeLockedMaximumDateTime;
-                    item->TimeLockedFromDateTime = item->TimeLockedTillDateTime.addSecs(-length);
-                } else {
-                    item->TimeLockedTillDateTime = item->TimeLockedMaximumDateTime;
-                }
+                if (item && item->TimeLocked && item->TimeLockedLive)
+                    item->timeLockedPeriod().moveToMaximum();
             }
         }
     }

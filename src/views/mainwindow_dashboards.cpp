@@ -445,18 +445,6 @@ QColor MainWindow::dashboardGraphLineColor(int index)
     return curvePaletteColor(index);
 }
 
-void MainWindow::dashboardItemRange(DashboardItem const *item, QDateTime *from, QDateTime *till,
-                                    QDateTime *current) const
-{
-    bool const own = item && item->TimeLocked;
-    if (from)
-        *from = own ? item->TimeLockedFromDateTime : m_timeControlsFromDateTime;
-    if (till)
-        *till = own ? item->TimeLockedTillDateTime : m_timeControlsTillDateTime;
-    if (current)
-        *current = own ? item->TimeLockedCurrentDateTime : m_timeControlsCurrentDateTime;
-}
-
 namespace {
 // The description of a kind, or null when its class does not match it.
 template<class Curve>
@@ -539,8 +527,9 @@ void MainWindow::dashboardUpdateData(bool reload)
         auto *graph = qobject_cast<DashboardItemGraph *>(item);
         if (!graph)
             continue;
-        QDateTime from, till;
-        dashboardItemRange(graph, &from, &till, nullptr);
+        TimePeriod const period = timeControlsPeriod(graph);
+        QDateTime const from = period.from;
+        QDateTime const till = period.till;
         for (int i = 0; i < graph->curveCount(); ++i) {
             ValueSource source;
             if (!dashboardCurveSource(graph->curve(i), false, &source))
@@ -582,10 +571,10 @@ void MainWindow::dashboardLiveUpdateData()
         auto *graph = qobject_cast<DashboardItemGraph *>(item);
         if (!graph)
             continue;
-        bool const live = graph->TimeLocked ? graph->TimeLockedLive : m_timeControlsLive;
-        if (!live)
+        TimePeriod const period = timeControlsPeriod(graph);
+        if (!period.live)
             continue;
-        QDateTime start = graph->TimeLocked ? graph->TimeLockedFromDateTime : m_timeControlsFromDateTime;
+        QDateTime start = period.from;
         // Whole seconds, local time.
         start = QDateTime::fromSecsSinceEpoch(start.toSecsSinceEpoch());
         for (int i = 0; i < graph->curveCount(); ++i) {
@@ -644,8 +633,10 @@ void MainWindow::dashboardUpdateGraphItem(DashboardItemGraph *graph)
         return;
     Plot *plot = graph->plot();
     plot->setAutoReplot(false);
-    QDateTime from, till, current;
-    dashboardItemRange(graph, &from, &till, &current);
+    TimePeriod const period = timeControlsPeriod(graph);
+    QDateTime const from = period.from;
+    QDateTime const till = period.till;
+    QDateTime const current = period.current;
     // Seconds since 1970 as 64-bit values, beyond 2038 too.
     plot->setAxisScale(QwtPlot::xBottom, double(from.toSecsSinceEpoch()), double(till.toSecsSinceEpoch()), 0);
     graph->m_plotWidget->setAxisDateTime(QwtPlot::xBottom, QDateTime::fromSecsSinceEpoch(0), 0.0);

@@ -325,17 +325,7 @@ void MainWindow::graphRegionZoom(Plot *graph, PlotSelector *selector)
     selector->removeSelection();
     if (from == till)
         return;
-    if (DashboardItem *item = timeControlsLockedItem()) {
-        item->TimeLockedFromHistory.append(item->TimeLockedFromDateTime);
-        item->TimeLockedTillHistory.append(item->TimeLockedTillDateTime);
-        item->TimeLockedFromDateTime = from;
-        item->TimeLockedTillDateTime = till;
-    } else {
-        m_rangeFromHistory.append(m_timeControlsFromDateTime);
-        m_rangeTillHistory.append(m_timeControlsTillDateTime);
-        m_timeControlsFromDateTime = from;
-        m_timeControlsTillDateTime = till;
-    }
+    timeControlsActivePeriod().zoomTo(from, till);
     timeControlsLiveClicked(false);
     deviceUpdate(nullptr, QDateTime(), QDateTime(), false);
     deviceTransformationUpdate(nullptr, nullptr, QDateTime(), QDateTime(), false);
@@ -348,21 +338,8 @@ void MainWindow::graphKeyEvent(QKeyEvent *event)
 {
     if (!event || event->key() != Qt::Key_Escape)
         return;
-    DashboardItem *item = timeControlsLockedItem();
-    QVector<QDateTime> &fromHistory = item ? item->TimeLockedFromHistory : m_rangeFromHistory;
-    QVector<QDateTime> &tillHistory = item ? item->TimeLockedTillHistory : m_rangeTillHistory;
-    if (fromHistory.isEmpty() || tillHistory.isEmpty())
-        return;
-    QDateTime const from = fromHistory.takeLast();
-    QDateTime const till = tillHistory.takeLast();
-    if (item) {
-        item->TimeLockedFromDateTime = from;
-        item->TimeLockedTillDateTime = till;
-    } else {
-        m_timeControlsFromDateTime = from;
-        m_timeControlsTillDateTime = till;
-    }
-    timeControlsLiveClicked(false);
+    if (timeControlsActivePeriod().zoomBack())
+        timeControlsLiveClicked(false);
 }
 
 // The marker's time and the curve's value there; false when the graph has

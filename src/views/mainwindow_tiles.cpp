@@ -368,19 +368,9 @@ void MainWindow::dashboardGraphRegionMarked()
     plot->m_selector->removeSelection();
     if (from == till)
         return;
-    if (DashboardItem *item = timeControlsLockedItem()) {
-        if (dashboardWritable(m_currentDashboard)) {
-            item->TimeLockedFromHistory.append(item->TimeLockedFromDateTime);
-            item->TimeLockedTillHistory.append(item->TimeLockedTillDateTime);
-            item->TimeLockedFromDateTime = from;
-            item->TimeLockedTillDateTime = till;
-            timeControlsLiveClicked(false);
-        }
-    } else {
-        m_rangeFromHistory.append(m_timeControlsFromDateTime);
-        m_rangeTillHistory.append(m_timeControlsTillDateTime);
-        m_timeControlsFromDateTime = from;
-        m_timeControlsTillDateTime = till;
+    // A locked tile of a dashboard the user may not change keeps its period.
+    if (!timeControlsLockedItem() || dashboardWritable(m_currentDashboard)) {
+        timeControlsActivePeriod().zoomTo(from, till);
         timeControlsLiveClicked(false);
     }
     dashboardUpdateData(false);
@@ -391,21 +381,10 @@ void MainWindow::dashboardGraphKeyEvent(QKeyEvent *event)
     if (!m_currentDashboard || !qobject_cast<DashboardItemGraph *>(sender()) || !event
         || event->key() != Qt::Key_Escape)
         return;
-    if (DashboardItem *item = timeControlsLockedItem()) {
-        if (!dashboardWritable(m_currentDashboard))
-            return;
-        if (item->TimeLockedFromHistory.isEmpty() || item->TimeLockedTillHistory.isEmpty())
-            return;
-        item->TimeLockedFromDateTime = item->TimeLockedFromHistory.takeLast();
-        item->TimeLockedTillDateTime = item->TimeLockedTillHistory.takeLast();
+    if (timeControlsLockedItem() && !dashboardWritable(m_currentDashboard))
+        return;
+    if (timeControlsActivePeriod().zoomBack())
         timeControlsLiveClicked(false);
-        return;
-    }
-    if (m_rangeFromHistory.isEmpty() || m_rangeTillHistory.isEmpty())
-        return;
-    m_timeControlsFromDateTime = m_rangeFromHistory.takeLast();
-    m_timeControlsTillDateTime = m_rangeTillHistory.takeLast();
-    timeControlsLiveClicked(false);
 }
 
 void MainWindow::dashboardGraphModified()

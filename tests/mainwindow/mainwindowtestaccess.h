@@ -72,6 +72,7 @@ public:
     void previous() { w.timeControlsPreviousClicked(false); }
     void next() { w.timeControlsNextClicked(false); }
     void unitActivated() { w.timeControlsTimeUnitActivated(QString()); }
+    void lockClicked(bool flag) { w.timeControlsLockClicked(flag); }
     void tillChanged(QDateTime const &dt) { w.timeControlsTillDateTimeChanged(dt); }
     void fromChanged(QDateTime const &dt) { w.timeControlsFromDateTimeChanged(dt); }
     void upperHandle(int position) { w.timeControlsSliderUpperPositionChanged(position); }

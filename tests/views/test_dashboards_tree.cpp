@@ -35,6 +35,8 @@ private slots:
     void sharedNeedsRightsAndUnlock_data();
     void sharedNeedsRightsAndUnlock();
     void reopenLetsGoOfTheSelectedTile();
+    void timeBarEditsTheActivePeriod_data();
+    void timeBarEditsTheActivePeriod();
     void tileLiveOnItsOwnKeepsTicking();
     void recalculatedSpanAsksTheDashboard();
     void dashboardSlotsRunFirstOnATick();
@@ -350,6 +352,95 @@ void TestDashboardsTree::reopenLetsGoOfTheSelectedTile()
     QCOMPARE(a().from(), now.addSecs(-7200));
     QCOMPARE(tile->TimeLockedFromDateTime, now.addDays(-8));
     QVERIFY(!a().dashboardItemsModified().contains(601));
+}
+
+// Each control of the time bar changes the period it shows: a selected
+// time-locked tile's own, else the main one; the other stays as it was, and
+// only a tile's change marks it for saving.
+void TestDashboardsTree::timeBarEditsTheActivePeriod_data()
+{
+    QTest::addColumn<bool>("tileLocked");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("periodLock"); // the lock of the edited period before the action
+    QTest::addColumn<int>("fromShift");   // seconds the edited start moves
+    QTest::addColumn<int>("tillShift");   // seconds the edited end moves
+    QTest::addColumn<bool>("lockAfter");
+    QTest::addColumn<int>("unitAfter");
+    for (bool const locked : {false, true}) {
+        QByteArray const owner = locked ? "tile: " : "main: ";
+        QTest::newRow(owner + "start typed") << locked << "start -600" << false << -600 << 0 << false << 2;
+        QTest::newRow(owner + "start typed, length locked") << locked << "start -600" << true << -600 << -600 << true << 2;
+        QTest::newRow(owner + "end typed") << locked << "end +600" << false << 0 << 600 << false << 2;
+        QTest::newRow(owner + "end typed, length locked") << locked << "end +600" << true << 600 << 600 << true << 2;
+        QTest::newRow(owner + "lock on") << locked << "lock" << false << 0 << 0 << true << 2;
+        QTest::newRow(owner + "unit hours") << locked << "unit 1" << false << 0 << 0 << false << 1;
+    }
+}
+
+void TestDashboardsTree::timeBarEditsTheActivePeriod()
+{
+    QFETCH(bool, tileLocked);
+    QFETCH(QString, action);
+    QFETCH(bool, periodLock);
+    QFETCH(int, fromShift);
+    QFETCH(int, tillShift);
+    QFETCH(bool, lockAfter);
+    QFETCH(int, unitAfter);
+    Dashboard *dashboard = open(QStringLiteral("Greenhouse"));
+    QVERIFY(dashboard);
+    DashboardItem *tile = store()->dashboardItems.dashboardItemWithId(601);
+    QVERIFY(tile);
+    QDateTime const now = a().maximum();
+    tile->TimeLocked = tileLocked;
+    tile->TimeLockedFromDateTime = now.addDays(-8);
+    tile->TimeLockedTillDateTime = now.addDays(-7);
+    tile->TimeLockedMinimumDateTime = a().minimum();
+    tile->TimeLockedMaximumDateTime = now;
+    tile->TimeLockedTimeUnit = 2;
+    tile->TimeLockedLock = tileLocked && periodLock;
+    tile->TimeLockedLive = false;
+    a().from() = now.addSecs(-7200);
+    a().till() = now.addSecs(-3600);
+    a().unit() = 2;
+    a().lock() = !tileLocked && periodLock;
+    a().live() = false;
+    tile->select();
+    QDateTime const from = tileLocked ? tile->TimeLockedFromDateTime : a().from();
+    QDateTime const till = tileLocked ? tile->TimeLockedTillDateTime : a().till();
+    QCOMPARE(a().ui().m_timeControlsFromDateTimeEdit->dateTime(), from);
+    a().dashboardItemsModified().clear();
+
+    if (action == QLatin1String("start -600")) {
+        a().fromChanged(from.addSecs(-600));
+    } else if (action == QLatin1String("end +600")) {
+        a().tillChanged(till.addSecs(600));
+    } else if (action == QLatin1String("lock")) {
+        a().lockClicked(true);
+    } else {
+        a().ui().m_timeControlsTimeUnitComboBox->setCurrentIndex(1);
+        a().unitActivated();
+    }
+
+    struct Period
+    {
+        QDateTime from, till;
+        bool lock;
+        int unit;
+    };
+    Period const tileNow{tile->TimeLockedFromDateTime, tile->TimeLockedTillDateTime, tile->TimeLockedLock,
+                         tile->TimeLockedTimeUnit};
+    Period const mainNow{a().from(), a().till(), a().lock(), a().unit()};
+    Period const &edited = tileLocked ? tileNow : mainNow;
+    Period const &other = tileLocked ? mainNow : tileNow;
+    QCOMPARE(edited.from, from.addSecs(fromShift));
+    QCOMPARE(edited.till, till.addSecs(tillShift));
+    QCOMPARE(edited.lock, lockAfter);
+    QCOMPARE(edited.unit, unitAfter);
+    QCOMPARE(other.from, tileLocked ? now.addSecs(-7200) : now.addDays(-8));
+    QCOMPARE(other.till, tileLocked ? now.addSecs(-3600) : now.addDays(-7));
+    QCOMPARE(other.lock, false);
+    QCOMPARE(other.unit, 2);
+    QCOMPARE(a().dashboardItemsModified().contains(601), tileLocked);
 }
 
 // The time bar's Live off, one tile live on its own: every merged chunk
