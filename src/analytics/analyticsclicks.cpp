@@ -123,17 +123,21 @@ int AnalyticsClicks::periodSum(int userId) const
     return int(m_sums.value(userId));
 }
 
-QVector<int> const &AnalyticsClicks::rowIds() const
+void AnalyticsClicks::resetInternalData()
 {
-    if (m_names.update(userNames))
-        m_rowIds = userNames.keys().toVector();
-    return m_rowIds;
+    m_rowIds.clear();
+    m_rowNames.clear();
+    m_rowIds.reserve(userNames.size());
+    m_rowNames.reserve(userNames.size());
+    for (auto it = userNames.cbegin(); it != userNames.cend(); ++it) {
+        m_rowIds.append(it.key());
+        m_rowNames.append(it.value());
+    }
 }
 
 int AnalyticsClicks::rowUserId(int row) const
 {
-    QVector<int> const &ids = rowIds();
-    return row >= 0 && row < ids.size() ? ids.at(row) : 0;
+    return row >= 0 && row < m_rowIds.size() ? m_rowIds.at(row) : 0;
 }
 
 QString AnalyticsClicks::stream()
@@ -400,7 +404,7 @@ Qt::ItemFlags AnalyticsClicks::flags(QModelIndex const &index) const
 
 int AnalyticsClicks::rowCount(QModelIndex const &parent) const
 {
-    return parent.isValid() ? 0 : userNames.size();
+    return parent.isValid() ? 0 : m_rowIds.size();
 }
 
 int AnalyticsClicks::columnCount(QModelIndex const &parent) const
@@ -410,17 +414,17 @@ int AnalyticsClicks::columnCount(QModelIndex const &parent) const
 
 QVariant AnalyticsClicks::data(QModelIndex const &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= userNames.size() || index.column() < 0
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rowIds.size() || index.column() < 0
         || index.column() > 3)
         return QVariant();
     if (role == Qt::FontRole)
         return smallTableFontData();
     if (role != Qt::DisplayRole)
         return QVariant();
-    int const id = rowUserId(index.row());
+    int const id = m_rowIds.at(index.row());
     switch (index.column()) {
     case 0: {
-        QString const name = userNames.value(id);
+        QString const &name = m_rowNames.at(index.row());
         return name.isEmpty() ? QVariant(id) : QVariant(name);
     }
     case 1:

@@ -80,6 +80,11 @@ public:
     QDate lastEntryDate;
     int insertIndex = 0;
 
+protected slots:
+    // The table's rows are the names as they stand at a reset: ids and
+    // names are taken once here, and every cell is read by its row.
+    void resetInternalData();
+
 private:
     // A run of one day's entries in the reply, [begin, end) of m_replyClicks.
     struct ReplyRun
@@ -101,7 +106,6 @@ private:
     // the held grid keeps its users and order and takes the days in place.
     bool mergeInPlace(std::vector<ReplyRun> const &days, QHash<int, int> const &column);
     void gridSet(qint64 from, int width);
-    QVector<int> const &rowIds() const;
 
     // The reply being read, in reply order; the buffers keep their capacity
     // from reply to reply.
@@ -117,8 +121,9 @@ private:
     mutable QHash<int, qint64> m_sums;
     mutable QDate m_sumsStart, m_sumsStop;
     mutable bool m_sumsValid = false;
-    mutable SharedCopy<QMap<int, QString>> m_names;
-    mutable QVector<int> m_rowIds;
+    // The table's rows since the last reset, in id order.
+    QVector<int> m_rowIds;
+    QVector<QString> m_rowNames;
 };
 
 // Hides users excluded from analytics, filters by a search text in the

@@ -65,11 +65,12 @@ public:
     // True (and takes the new copy) when `current` differs from the copy.
     bool update(Container const &current)
     {
-        if (m_valid && m_copy == current)
-            return false;
+        bool const same = m_valid && m_copy == current;
+        // Taken also when only equal, as after a reload of the same
+        // content: the next test is then a pointer compare again.
         m_copy = current;
         m_valid = true;
-        return true;
+        return !same;
     }
     void reset() { m_valid = false; }
 

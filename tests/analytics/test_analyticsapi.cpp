@@ -21,6 +21,8 @@ private slots:
     void aggregatesOfLargeDays_data();
     void aggregatesOfLargeDays();
     void proxy();
+    void filterFollowsReloadedNames_data();
+    void filterFollowsReloadedNames();
     void daySecondsAcrossDaylightSaving();
     void announcedChanges();
 };
@@ -371,6 +373,41 @@ void TestAnalyticsApi::proxy()
     api.userFilter = "nobody";
     api.setCurrentDate(QDate(2024, 5, 10));
     QCOMPARE(proxy.rowCount(), 0);
+}
+
+using Names = QMap<int, QString>;
+
+// A reload of the ids brings a new list of names, which may equal the held
+// one or differ in a single name: the filter passes the ids the new list
+// gives its name.
+void TestAnalyticsApi::filterFollowsReloadedNames_data()
+{
+    QTest::addColumn<Names>("next");
+    QTest::addColumn<QStringList>("keys");
+
+    QTest::newRow("equal copy") << Names{{4, "twin"}, {9, "twin"}, {5, "alpha"}} << QStringList{"4_1_1_1", "9_1_1_1"};
+    QTest::newRow("one renamed") << Names{{4, "twin"}, {9, "solo"}, {5, "alpha"}} << QStringList{"4_1_1_1"};
+    QTest::newRow("name moved") << Names{{4, "alpha"}, {9, "twin"}, {5, "twin"}} << QStringList{"5_1_1_1", "9_1_1_1"};
+    QTest::newRow("name gone") << Names{{4, "alpha"}, {9, "beta"}, {5, "gamma"}} << QStringList{"0_1_1_1"};
+}
+
+void TestAnalyticsApi::filterFollowsReloadedNames()
+{
+    QFETCH(Names, next);
+    AnalyticsApi api;
+    AnalyticsApiSortFilterProxyModel proxy(&api);
+    proxy.setSourceModel(&api);
+    QVERIFY(parseReply(&api, reply({"2024-05-10 4_1_1_1 10", "2024-05-10 9_1_1_1 9", "2024-05-10 5_1_1_1 2",
+                                    "2024-05-10 0_1_1_1 1"})));
+    api.appNames = {{4, "twin"}, {9, "twin"}, {5, "alpha"}};
+    api.appFilter = "twin";
+    api.setCurrentDate(QDate(2024, 5, 10));
+    QCOMPARE(proxy.rowCount(), 2);
+    api.appNames = next;
+    api.setCurrentDate(QDate(2024, 5, 10));
+    QStringList keys = columnTexts(proxy, 0);
+    keys.sort();
+    QTEST(keys, "keys");
 }
 
 void TestAnalyticsApi::daySecondsAcrossDaylightSaving()

@@ -21,6 +21,8 @@ private slots:
     void proxy();
     void daylightSaving();
     void twoIdsOneName();
+    void rowsFollowEachReset_data();
+    void rowsFollowEachReset();
     void announcedChanges();
     void gridBeyondMemory();
 };
@@ -266,6 +268,51 @@ void TestAnalyticsClicks::twoIdsOneName()
     QCOMPARE(clicks.clickCounts(12), QVector<double>{40});
     QCOMPARE(clicks.rowUserId(2), 0);
     QCOMPARE(clicks.rowUserId(-1), 0);
+}
+
+using Names = QMap<int, QString>;
+
+// The rows are the names as they stand at each reset, however the new names
+// compare with the old: an equal copy, a rename, an id for another.
+void TestAnalyticsClicks::rowsFollowEachReset_data()
+{
+    QTest::addColumn<Names>("next");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QStringList>("sums");
+
+    QTest::newRow("equal copy") << Names{{7, "ann"}, {8, "bob"}} << QStringList{"ann", "bob"} << QList<int>{7, 8}
+                                << QStringList{"3", "4"};
+    QTest::newRow("renamed") << Names{{7, "ann"}, {8, "bea"}} << QStringList{"ann", "bea"} << QList<int>{7, 8}
+                             << QStringList{"3", "4"};
+    QTest::newRow("id for another") << Names{{7, "ann"}, {9, "bob"}} << QStringList{"ann", "bob"}
+                                    << QList<int>{7, 9} << QStringList{"3", "0"};
+    QTest::newRow("names swapped") << Names{{7, "bob"}, {8, "ann"}} << QStringList{"bob", "ann"}
+                                   << QList<int>{7, 8} << QStringList{"3", "4"};
+    QTest::newRow("one more") << Names{{5, ""}, {7, "ann"}, {8, "bob"}} << QStringList{"5", "ann", "bob"}
+                              << QList<int>{5, 7, 8} << QStringList{"0", "3", "4"};
+    QTest::newRow("none") << Names{} << QStringList{} << QList<int>{} << QStringList{};
+}
+
+void TestAnalyticsClicks::rowsFollowEachReset()
+{
+    QFETCH(Names, next);
+    AnalyticsClicks clicks;
+    QAbstractItemModelTester tester(&clicks, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    clicks.userNames = {{7, "ann"}, {8, "bob"}};
+    clicks.setPeriodStartDate(QDate(2024, 5, 1));
+    clicks.setPeriodStopDate(QDate(2024, 5, 1));
+    QVERIFY(parseReply(&clicks, reply({"1 7 3", "1 8 4"})));
+    QCOMPARE(columnTexts(clicks, 0), (QStringList{"ann", "bob"}));
+    clicks.beginResetModel();
+    clicks.userNames = next;
+    clicks.endResetModel();
+    QTEST(columnTexts(clicks, 0), "texts");
+    QList<int> ids;
+    for (int row = 0; row < clicks.rowCount(); ++row)
+        ids << clicks.rowUserId(row);
+    QTEST(ids, "ids");
+    QTEST(columnTexts(clicks, 3), "sums");
 }
 
 // Views follow every change: each reply, a truncated one, clear() and a

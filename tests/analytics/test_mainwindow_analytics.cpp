@@ -55,6 +55,8 @@ private slots:
     void apiRefreshKeepsTheExactKey();
     void clicksRefreshKeepsTheUser();
     void apiIdsUsersFillTheClickTable();
+    void idsReloadKeepsTheClickRows_data();
+    void idsReloadKeepsTheClickRows();
     void regionAndEscape();
     void regionOfNoWidth();
     void valueInspectorMovesTheDay();
@@ -254,6 +256,72 @@ void TestMainWindowAnalytics::nonAdministratorsAskNothing()
     a->setupLoaded();
     QVERIFY(!a->group()->isHidden());
     QVERIFY(!a->group()->m_expanded);
+}
+
+namespace {
+QByteArray idsReply(QList<QPair<int, QByteArray>> const &users)
+{
+    QByteArray xml = "<QuorvaneReply><StatisticsApiIdsGet><StatisticsApiIds>";
+    for (auto const &user : users)
+        xml += "<StatisticsApiUserId Id=\"" + QByteArray::number(user.first) + "\" Name=\"" + user.second + "\"/>";
+    return xml + "</StatisticsApiIds></StatisticsApiIdsGet></QuorvaneReply>";
+}
+} // namespace
+
+// The setup load of an administrator asks for the ids again: the click table
+// then shows the users of the newest list, each row for its own id, and the
+// remembered user is selected again once the clicks are back.
+void TestMainWindowAnalytics::idsReloadKeepsTheClickRows_data()
+{
+    QTest::addColumn<QByteArray>("reload");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<int>("carlClicks");
+
+    QList<QPair<int, QByteArray>> const first{{1, "anna"}, {2, "bert"}, {3, "carl"}};
+    QTest::newRow("same list") << idsReply(first) << QStringList{"anna", "bert", "carl"} << QList<int>{1, 2, 3}
+                               << 30;
+    QTest::newRow("one renamed") << idsReply({{1, "anna"}, {2, "berta"}, {3, "carl"}})
+                                 << QStringList{"anna", "berta", "carl"} << QList<int>{1, 2, 3} << 30;
+    QTest::newRow("one id for another") << idsReply({{1, "anna"}, {3, "carl"}, {4, "bert"}})
+                                        << QStringList{"anna", "carl", "bert"} << QList<int>{1, 3, 4} << 30;
+    QTest::newRow("name to another id") << idsReply({{1, "anna"}, {2, "carl"}, {3, "bert"}})
+                                        << QStringList{"anna", "carl", "bert"} << QList<int>{1, 2, 3} << 20;
+    QTest::newRow("one more") << idsReply({{1, "anna"}, {2, "bert"}, {3, "carl"}, {5, "dora"}})
+                              << QStringList{"anna", "bert", "carl", "dora"} << QList<int>{1, 2, 3, 5} << 30;
+}
+
+void TestMainWindowAnalytics::idsReloadKeepsTheClickRows()
+{
+    QFETCH(QByteArray, reload);
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, carlClicks);
+    select(a->clicksItem());
+    setBar(at("2026-03-04 00:00"), at("2026-03-05 00:00"));
+    QByteArray const entries = "<StatisticsClicksEntry Date=\"2026-03-04\" UserId=\"1\" ClickCount=\"10\"/>"
+                               "<StatisticsClicksEntry Date=\"2026-03-04\" UserId=\"2\" ClickCount=\"20\"/>"
+                               "<StatisticsClicksEntry Date=\"2026-03-04\" UserId=\"3\" ClickCount=\"30\"/>";
+    QVERIFY(a->read(idsReply({{1, "anna"}, {2, "bert"}, {3, "carl"}})));
+    QVERIFY(a->read(clicksReply({}, entries)));
+    QTableView *view = a->ui().m_analyticsClicksTableView;
+    a->clicksUsers() = QStringList{"carl"};
+    QVERIFY(a->read(clicksReply({}, entries)));
+    QCOMPARE(view->selectionModel()->selectedRows(0).size(), 1);
+
+    QVERIFY(a->read(reload));
+    QVERIFY(a->read(clicksReply({}, entries)));
+    QCOMPARE(columnTexts(a->clicks(), 0), names);
+    QList<int> rowIds;
+    for (int row = 0; row < a->clicks().rowCount(); ++row)
+        rowIds << a->clicks().rowUserId(row);
+    QCOMPARE(rowIds, ids);
+    QModelIndexList const selected = view->selectionModel()->selectedRows(0);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().data().toString(), QStringLiteral("carl"));
+    QCOMPARE(selected.first().siblingAtColumn(3).data().toInt(), carlClicks);
+    QCOMPARE(a->clicksCurve()->dataSize(), size_t(1));
+    QCOMPARE(a->clicksCurve()->sample(0).y(), double(carlClicks));
 }
 
 void TestMainWindowAnalytics::idReplyFillsTheFilters()
