@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 
 // Group, loading, live mode and replies of the analytics pages, and the
@@ -432,14 +431,7 @@ QNetworkReply *MainWindow::analyticsClicksSend()
     return reply;
 }
 
-void MainWindow::analyticsClicksSendAtClose()
+bool MainWindow::analyticsClicksUnderWay() const
 {
-    QPointer<QNetworkReply> reply = analyticsClicksSend();
-    if (!reply)
-        return;
-    QEventLoop loop;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(analyticsCloseWaitMSecs, &loop, &QEventLoop::quit);
-    if (reply && !reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return m_analyticsClicksCounter.inFlight() > 0;
 }

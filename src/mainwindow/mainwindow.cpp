@@ -395,7 +395,14 @@ void MainWindow::supportClicked()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    analyticsClicksSendAtClose();
+    // Asked to close while a log-out or switch waits for its saves: the
+    // close comes once they are done.
+    if (m_pendingFlushing) {
+        m_closeWhenFlushed = true;
+        event->ignore();
+        return;
+    }
+    pendingFlush();
     appWriteSettings();
     event->accept();
 }

@@ -251,6 +251,19 @@ private:
     void settingsDialogCreate(bool resize);
     QString accountLabel(int index) const;
     void accountsForgetOld();
+    // Before the store or the window goes (log-out, account switch, close):
+    // what is pending goes out at once and its answers get a bounded wait;
+    // what is still unsaved then is named in one box that offers to wait
+    // longer or to leave.
+    void pendingFlush();
+    // Runs the event loop, user input held, until nothing is under way any
+    // more or bound milliseconds have passed.
+    void pendingWait(int bound);
+    bool pendingUnderWay();
+    // True to wait longer.
+    bool pendingAskWaitLonger(QStringList const &unsaved, bool underWay);
+    bool m_pendingFlushing = false;
+    bool m_closeWhenFlushed = false;
     // Refills the setup chooser; activate false keeps the current setup.
     void setupsChooserFill(bool activate);
 
@@ -755,6 +768,15 @@ private:
         QList<int> acknowledged;
     };
     void dashboardSaveSend(bool tiles, QString const &body, QHash<int, QString> const &texts);
+    // A save of the kind is on its way.
+    bool dashboardSaveOpen(bool tiles) const;
+    QString dashboardSaveText(bool tiles, int id);
+    // Waiting can still save something: a save is on its way, or a
+    // modified dashboard or tile goes with the next one.
+    bool dashboardSaveUnderWay();
+    // The modified dashboards and tiles not saved yet, one line each.
+    QStringList dashboardUnsaved();
+    void dashboardSavesForget();
     int dashboardSaveTake(QNetworkReply *reply);
     void dashboardSaveReadStart(int serial);
     void dashboardSaveRead(int serial, bool refused);
@@ -1091,10 +1113,9 @@ private:
     void analyticsClicksUpdateGui();
     // The timed upload; the reply of the PUT, or null when nothing went out.
     QNetworkReply *analyticsClicksSend();
-    // At close: the upload gets a short, bounded time to leave.
-    void analyticsClicksSendAtClose();
+    // An upload has not been answered yet.
+    bool analyticsClicksUnderWay() const;
 
-    static constexpr int analyticsCloseWaitMSecs = 1500;
     QStringList m_analyticsApiSelectedKeys;
     QStringList m_analyticsClicksSelectedUsers;
     // The device of the Database table's current row, kept over the resets.

@@ -243,8 +243,7 @@ void MainWindow::accountsForgetOld()
     m_analyticsDatabase.clear();
     m_analyticsDatabase.setupDevices = nullptr;
     analyticsAccountForget();
-    m_dashboardsModified.clear();
-    m_dashboardItemsModified.clear();
+    dashboardSavesForget();
     navBarClear();
     m_currentDashboard = nullptr;
     m_setupsComboBox->clear();
@@ -267,6 +266,7 @@ void MainWindow::authenticationAccountActivated(int)
             index = i;
     if (index < 0)
         return;
+    pendingFlush();
     analyticsAccountLeave();
     m_authentication.organisationFullName = fullName;
     m_authentication.organisationShortName = m_authentication.organisationShortNames.at(index);
@@ -280,6 +280,7 @@ void MainWindow::authenticationAccountActivated(int)
 
 void MainWindow::authenticationLogOut()
 {
+    pendingFlush();
     m_statusbar->showMessage(translate("Not logged in"));
     m_logInOutToolButton->setText(translate("Log In"));
     m_logInOutToolButton->setIcon(QIcon(QStringLiteral(":/Quorvane/icons/32x32/log_in.png")));

@@ -99,6 +99,15 @@ public:
     void devicesLoadAll();
     void setupDevicesLoadAll();
 
+    // Before the store goes (log-out, account switch, close): an edit held
+    // back (a unit being typed) is taken, and a pass runs at once.
+    void writeBackNow();
+    // Waiting can still save something: a write-back PUT is unanswered, or
+    // a pending edit goes with the next pass.
+    bool writeBackUnderWay();
+    // The kinds with edits not saved yet, in words, one line each.
+    QStringList writeBackUnsaved();
+
     // Joins the reply bodies as a load joins them (declaration and root
     // stripped, wrapped once) and parses the result into the collections.
     // Signals of a load are not emitted; the load state is left alone.
@@ -790,6 +799,9 @@ private:
     void putTracked(QString const &url, QByteArray const &body, PutInfo const &info);
     void putFinished(PutInfo const &put);
     bool refusedUnchanged(int kind, int server, int id);
+    // The next pass writes the pending id to the server: not refused as it
+    // stands, and (users) not held there already.
+    bool pendingGoesTo(int kind, int server, int id);
     int usersServerCount() const;
     // A PUT of the kind to the server whose answer has not been read to
     // its end (still on its way, waiting, or its box open).

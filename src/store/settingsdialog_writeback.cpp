@@ -84,6 +84,19 @@ bool SettingsDialog::refusedUnchanged(int kind, int server, int id)
     return false;
 }
 
+bool SettingsDialog::pendingGoesTo(int kind, int server, int id)
+{
+    if (refusedUnchanged(kind, server, id))
+        return false;
+    // The other users server already holds it as it stands.
+    if (kind == KindUsers) {
+        auto held = m_usersAcknowledged[server].constFind(id);
+        if (held != m_usersAcknowledged[server].constEnd() && *held == editableText(kind, id))
+            return false;
+    }
+    return true;
+}
+
 bool SettingsDialog::putOpen(int kind, int server, int tableId) const
 {
     return m_putsOpen.value(qMakePair(channelOf(kind, server), tableId)) > 0;
@@ -139,13 +152,9 @@ void SettingsDialog::putCollectionTo(int kind, int server, QString const &url, Q
             gone.append(id);
             continue;
         }
-        if (refusedUnchanged(kind, server, id))
+        if (!pendingGoesTo(kind, server, id))
             continue;
         const QString editable = editableText(kind, id);
-        // The other users server already holds it as it stands.
-        if (kind == KindUsers && m_usersAcknowledged[server].value(id) == editable
-            && m_usersAcknowledged[server].contains(id))
-            continue;
         anything = true;
         body += object->stream();
         info.texts.insert(id, editable);
@@ -212,6 +221,51 @@ bool SettingsDialog::networkSomethingToUpdate()
         if (!pendingList(kind).isEmpty())
             return true;
     return false;
+}
+
+void SettingsDialog::writeBackNow()
+{
+    if (channelsUnitTimer.isActive())
+        channelUnitCommit();
+    networkUpdate();
+}
+
+bool SettingsDialog::writeBackUnderWay()
+{
+    if (!m_putsOpen.isEmpty())
+        return true;
+    for (int kind = 0; kind < KindCount; ++kind) {
+        const int servers = kind == KindUsers ? usersServerCount() : 1;
+        for (int id : QList<int>(pendingList(kind))) {
+            // Gone since the edit: the next pass drops it.
+            if (!pendingObject(kind, id))
+                continue;
+            for (int server = 0; server < servers; ++server)
+                if (pendingGoesTo(kind, server, id))
+                    return true;
+        }
+    }
+    return false;
+}
+
+QStringList SettingsDialog::writeBackUnsaved()
+{
+    static const char *const names[KindCount] = {
+        QT_TR_NOOP("Users"), QT_TR_NOOP("Permissions"), QT_TR_NOOP("Notifications"),
+        QT_TR_NOOP("Device categories"), QT_TR_NOOP("Device types"), QT_TR_NOOP("Channels"),
+        QT_TR_NOOP("Devices"), QT_TR_NOOP("Plant types"), QT_TR_NOOP("Plants"), QT_TR_NOOP("Setups"),
+        QT_TR_NOOP("Particle devices"), QT_TR_NOOP("Data mappings"), QT_TR_NOOP("Data mapping tables"),
+        QT_TR_NOOP("Integrations"), QT_TR_NOOP("Integration tables")};
+    QStringList lines;
+    for (int kind = 0; kind < KindCount; ++kind) {
+        int count = 0;
+        for (int id : qAsConst(pendingList(kind)))
+            if (pendingObject(kind, id))
+                ++count;
+        if (count > 0)
+            lines << tr("%1 (%2)").arg(tr(names[kind])).arg(count);
+    }
+    return lines;
 }
 
 void SettingsDialog::forgetPending(int kind, int id)

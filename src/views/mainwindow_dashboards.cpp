@@ -133,7 +133,8 @@ void MainWindow::dashboardUpdate()
 {
     if (!m_settingsDialog)
         return;
-    if (!m_dashboardsModified.isEmpty()) {
+    // One save of a kind at a time: a second would carry the same again.
+    if (!m_dashboardsModified.isEmpty() && !dashboardSaveOpen(false)) {
         QString body = QLatin1String(declaration) + QLatin1String("<Dashboards>");
         QHash<int, QString> texts;
         bool anything = false;
@@ -155,7 +156,7 @@ void MainWindow::dashboardUpdate()
         if (anything)
             dashboardSaveSend(false, body + QLatin1String("</Dashboards>"), texts);
     }
-    if (!m_dashboardItemsModified.isEmpty()) {
+    if (!m_dashboardItemsModified.isEmpty() && !dashboardSaveOpen(true)) {
         QString body = QLatin1String(declaration) + QLatin1String("<DashboardItems>");
         QHash<int, QString> texts;
         bool anything = false;
@@ -178,6 +179,82 @@ void MainWindow::dashboardUpdate()
         if (anything)
             dashboardSaveSend(true, body + QLatin1String("</DashboardItems>"), texts);
     }
+}
+
+bool MainWindow::dashboardSaveOpen(bool tiles) const
+{
+    for (DashboardSave const &save : m_dashboardSaves)
+        if (save.tiles == tiles)
+            return true;
+    return false;
+}
+
+// The modified dashboard or tile as a save would carry it now; null when
+// the save carries nothing of it (gone, not writable, or refused as it
+// stands).
+QString MainWindow::dashboardSaveText(bool tiles, int id)
+{
+    if (!m_settingsDialog)
+        return QString();
+    QString text;
+    if (tiles) {
+        DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItemWithId(id);
+        if (item && dashboardWritable(m_settingsDialog->dashboards.dashboardWithId(item->DashboardId)))
+            text = item->stream();
+    } else {
+        Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(id);
+        if (dashboardWritable(dashboard))
+            text = dashboard->stream();
+    }
+    QHash<int, QString> const &refused = tiles ? m_dashboardItemsRefused : m_dashboardsRefused;
+    auto it = refused.constFind(id);
+    if (!text.isNull() && it != refused.constEnd() && *it == text)
+        return QString();
+    return text;
+}
+
+bool MainWindow::dashboardSaveUnderWay()
+{
+    if (!m_dashboardSaves.isEmpty())
+        return true;
+    for (bool tiles : {false, true})
+        for (int id : qAsConst(tiles ? m_dashboardItemsModified : m_dashboardsModified))
+            if (!dashboardSaveText(tiles, id).isNull())
+                return true;
+    return false;
+}
+
+QStringList MainWindow::dashboardUnsaved()
+{
+    QStringList lines;
+    if (!m_settingsDialog)
+        return lines;
+    for (int id : qAsConst(m_dashboardsModified)) {
+        Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(id);
+        if (dashboardWritable(dashboard))
+            lines << translate("Dashboard \"%1\"").arg(dashboard->Name);
+    }
+    for (int id : qAsConst(m_dashboardItemsModified)) {
+        DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItemWithId(id);
+        Dashboard *dashboard = item ? m_settingsDialog->dashboards.dashboardWithId(item->DashboardId) : nullptr;
+        if (!item || !dashboardWritable(dashboard))
+            continue;
+        lines << (item->Title.isEmpty() ? translate("A tile of dashboard \"%1\"").arg(dashboard->Name)
+                                        : translate("Tile \"%1\" of dashboard \"%2\"").arg(item->Title, dashboard->Name));
+    }
+    return lines;
+}
+
+// The account is left: its saves under way and its refusals are no
+// longer this window's (their answers are dropped unread).
+void MainWindow::dashboardSavesForget()
+{
+    m_dashboardsModified.clear();
+    m_dashboardItemsModified.clear();
+    m_dashboardSaves.clear();
+    m_dashboardSaveReplies.clear();
+    m_dashboardsRefused.clear();
+    m_dashboardItemsRefused.clear();
 }
 
 void MainWindow::dashboardSaveSend(bool tiles, QString const &body, QHash<int, QString> const &texts)

@@ -226,8 +226,8 @@ void TestMainWindowClickUpload::logOut()
 {
     pressTimes(4);
     a->logOut();
-    QCOMPARE(uploadBodies().size(), 0); // on its way
-    QTRY_COMPARE(uploadBodies(), QList<QByteArray>{body(4)});
+    // The log-out waits for the upload's answer before the account goes.
+    QCOMPARE(uploadBodies(), QList<QByteArray>{body(4)});
     QCOMPARE(a->counter().count(), 0);
     QVERIFY(a->clicksTimer().isActive());
     pressTimes(3);
