@@ -1,4 +1,5 @@
 #include "settingsdialog.h"
+#include "numberfield.h"
 
 #include "integration30mhzpull.h"
 #include "integration30mhzpush.h"
@@ -61,22 +62,6 @@ Number hoursOf(double Kind::*member)
     };
 }
 
-const char *const notANumberProperty = "quorvaneToolTip";
-
-// A field whose text is not a number stores 0; say so while it is shown.
-void markNumber(QLineEdit *field, bool isNumber)
-{
-    if (!field->property(notANumberProperty).isValid())
-        field->setProperty(notANumberProperty, field->toolTip());
-    const QString toolTip = field->property(notANumberProperty).toString();
-    if (isNumber) {
-        field->setStyleSheet(QString());
-        field->setToolTip(toolTip);
-    } else {
-        field->setStyleSheet(QStringLiteral("color: red"));
-        field->setToolTip(toolTip + SettingsDialog::tr("\n\nThis is not a number: 0 is stored."));
-    }
-}
 }
 
 QList<SettingsDialog::IntegrationAccountField> const &SettingsDialog::integrationAccountFields()
@@ -162,7 +147,7 @@ void SettingsDialog::integrationsAccountFieldsClear()
         edit->setText(edit == m_integrationsDeltaLINKPullTimeShiftLineEdit ? QStringLiteral("+00:00:00") : QString());
         edit->setEnabled(false);
         if (field.form == IntegrationAccountField::Hours)
-            markNumber(edit, true);
+            NumberField::mark(edit, true);
     }
 }
 
@@ -185,7 +170,7 @@ void SettingsDialog::integrationsAccountFieldsFill(Integration *integration)
         if (field.form == IntegrationAccountField::Hours) {
             if (double *hours = field.hours(integration))
                 SettingsPage::showText(edit, QString::number(*hours, 'g', 6));
-            markNumber(edit, true);
+            NumberField::mark(edit, true);
             continue;
         }
         QString *text = field.text(integration);
@@ -231,10 +216,9 @@ void SettingsDialog::integrationsAccountFieldEdited(void (SettingsDialog::*slot)
         double *stored = field->hours(integration);
         if (!stored)
             return;
-        bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
-        *stored = ok ? value : 0.0;
-        markNumber(this->*field->widget, ok);
+        // Nothing is written while the text is not a number.
+        if (!NumberField::read(this->*field->widget, text, stored))
+            return;
         break;
     }
     }

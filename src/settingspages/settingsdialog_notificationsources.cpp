@@ -1,4 +1,5 @@
 #include "settingsdialog.h"
+#include "numberfield.h"
 
 #include "settingspage.h"
 
@@ -54,24 +55,6 @@ void setUnit(QComboBox *combo, QString const &unit)
     }
 }
 
-void markNumber(QLineEdit *field, bool isNumber)
-{
-    const char *property = "quorvaneToolTip";
-    if (!field->property(property).isValid())
-        field->setProperty(property, field->toolTip());
-    const QString toolTip = field->property(property).toString();
-    field->setStyleSheet(isNumber ? QString() : QStringLiteral("color: red"));
-    field->setToolTip(isNumber ? toolTip
-                               : toolTip + SettingsDialog::tr("\n\nThis is not a number: 0 is stored."));
-}
-
-double numberOf(QLineEdit *field)
-{
-    bool ok = false;
-    const double value = field->text().toDouble(&ok);
-    markNumber(field, ok || field->text().isEmpty());
-    return ok ? value : 0.0;
-}
 }
 
 template<class Kind>
@@ -408,13 +391,13 @@ void SettingsDialog::notificationsTriggerFill()
             m_notificationsTriggerThresholdThresholdTypeComboBox->setCurrentIndex(threshold->ThresholdType);
         }
         SettingsPage::showText(m_notificationsTriggerThresholdThresholdFirstLineEdit, QString::number(threshold->ThresholdFirst, 'g', 6));
-        markNumber(m_notificationsTriggerThresholdThresholdFirstLineEdit, true);
+        NumberField::mark(m_notificationsTriggerThresholdThresholdFirstLineEdit, true);
         const bool between = threshold->ThresholdType == 2 || threshold->ThresholdType == 3;
         m_notificationsTriggerThresholdThresholdAndLabel->setVisible(between);
         m_notificationsTriggerThresholdThresholdSecondLineEdit->setVisible(between);
         if (between)
             SettingsPage::showText(m_notificationsTriggerThresholdThresholdSecondLineEdit, QString::number(threshold->ThresholdSecond, 'g', 6));
-        markNumber(m_notificationsTriggerThresholdThresholdSecondLineEdit, true);
+        NumberField::mark(m_notificationsTriggerThresholdThresholdSecondLineEdit, true);
         m_notificationsTriggerThresholdDuringCheckBox->setChecked(threshold->During);
         m_notificationsTriggerThresholdDuringTimeValueDoubleSpinBox->setEnabled(threshold->During);
         m_notificationsTriggerThresholdDuringTimeUnitComboBox->setEnabled(threshold->During);
@@ -643,8 +626,12 @@ void SettingsDialog::notificationsTriggerThresholdThresholdFirstEditingFinished(
 {
     if (!notificationsCurrent)
         return;
-    const double value = numberOf(m_notificationsTriggerThresholdThresholdFirstLineEdit);
-    if (auto *trigger = notificationsCurrentTrigger<NotificationTriggerThreshold>())
+    auto *trigger = notificationsCurrentTrigger<NotificationTriggerThreshold>();
+    double value = trigger ? trigger->ThresholdFirst : 0.0;
+    // Nothing is written while the text is not a number.
+    if (!NumberField::read(m_notificationsTriggerThresholdThresholdFirstLineEdit, &value))
+        return;
+    if (trigger)
         trigger->ThresholdFirst = value;
     notificationsEditCommit(4);
 }
@@ -653,8 +640,11 @@ void SettingsDialog::notificationsTriggerThresholdThresholdSecondEditingFinished
 {
     if (!notificationsCurrent)
         return;
-    const double value = numberOf(m_notificationsTriggerThresholdThresholdSecondLineEdit);
-    if (auto *trigger = notificationsCurrentTrigger<NotificationTriggerThreshold>())
+    auto *trigger = notificationsCurrentTrigger<NotificationTriggerThreshold>();
+    double value = trigger ? trigger->ThresholdSecond : 0.0;
+    if (!NumberField::read(m_notificationsTriggerThresholdThresholdSecondLineEdit, &value))
+        return;
+    if (trigger)
         trigger->ThresholdSecond = value;
     notificationsEditCommit(4);
 }

@@ -1,5 +1,6 @@
 #include "settingsdialog.h"
 #include "settingspage.h"
+#include "numberfield.h"
 
 #include "inputdatetimedialog.h"
 #include "prompt.h"
@@ -10,7 +11,6 @@
 namespace {
 const QString setupsType = QStringLiteral("Setups");
 const QStringList rightsTypes = {QStringLiteral("Setups"), QStringLiteral("Setup")};
-const QString altitudeTip = QStringLiteral("Altitude of the location in meters above sealevel");
 }
 
 void SettingsDialog::setupsWire()
@@ -283,9 +283,7 @@ void SettingsDialog::setupLocationLongitudeValueChanged(double value)
 
 void SettingsDialog::setupAltitudeShowValid(bool valid)
 {
-    m_setupLocationAltitudeLineEdit->setStyleSheet(valid ? QString() : QStringLiteral("color: red"));
-    m_setupLocationAltitudeLineEdit->setToolTip(valid ? altitudeTip
-                                                      : altitudeTip + QStringLiteral("\nNot a number: stored as 0"));
+    NumberField::mark(m_setupLocationAltitudeLineEdit, valid);
 }
 
 void SettingsDialog::setupLocationAltitudeTextEdited(QString const &text)
@@ -293,10 +291,9 @@ void SettingsDialog::setupLocationAltitudeTextEdited(QString const &text)
     Setup *setup = setupShown();
     if (!setup)
         return;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    setupAltitudeShowValid(ok);
-    setup->LocationAltitude = ok ? value : 0;
+    // Nothing is written while the text is not a number.
+    if (!NumberField::read(m_setupLocationAltitudeLineEdit, text, &setup->LocationAltitude))
+        return;
     SettingsPage::pend(setupsPendingUpdates, setup->Id);
 }
 

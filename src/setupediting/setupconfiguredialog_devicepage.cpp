@@ -1,5 +1,7 @@
 #include "setupconfiguredialog.h"
 
+#include "numberfield.h"
+
 #include "settingsdialog.h"
 #include "setupreplyframe.h"
 
@@ -75,8 +77,11 @@ void SetupConfigureDialog::deviceUpdateGui(SetupDevice *setupDevice)
     quietly(m_deviceDescriptionTextEdit, [&](QTextEdit *edit) { edit->setPlainText(device->Description); });
     quietly(m_deviceLocationLatitudeSpinBox, [&](QDoubleSpinBox *box) { box->setValue(device->LocationLatitude); });
     quietly(m_deviceLocationLongitudeSpinBox, [&](QDoubleSpinBox *box) { box->setValue(device->LocationLongitude); });
-    quietly(m_deviceLocationAltitudeLineEdit,
-            [&](QLineEdit *edit) { edit->setText(QString::number(device->LocationAltitude, 'g', 6)); });
+    quietly(m_deviceLocationAltitudeLineEdit, [&](QLineEdit *edit) {
+        edit->setText(QString::number(device->LocationAltitude, 'g', 6));
+        // Shown anew: a mark left by another device's text goes.
+        NumberField::mark(edit, true);
+    });
 
     bool const combined = device->Type == 1;
     m_deviceChannelsLabel->setVisible(combined);
@@ -152,8 +157,10 @@ void SetupConfigureDialog::setupDeviceLocationLongitudeValueChanged(double value
 
 void SetupConfigureDialog::setupDeviceLocationAltitudeTextChanged(QString text)
 {
-    // Not a number: 0; the field keeps what was typed.
-    deviceFieldEdited([&](Device *device) { device->LocationAltitude = text.toDouble(); });
+    // Nothing is written while the text is not a number.
+    double value = 0.0;
+    if (NumberField::read(m_deviceLocationAltitudeLineEdit, text, &value))
+        deviceFieldEdited([&](Device *device) { device->LocationAltitude = value; });
 }
 
 void SetupConfigureDialog::deviceUpdate(Device *device)

@@ -1,5 +1,7 @@
 #include "setupconfiguredialog.h"
 
+#include "numberfield.h"
+
 #include "settingsdialog.h"
 #include "setupreplyframe.h"
 
@@ -75,10 +77,14 @@ void SetupConfigureDialog::setupPlantUpdateGui(SetupPlant *setupPlant)
     plantTypesFill(type);
     quietly(m_plantLocationLatitudeSpinBox, [&](QDoubleSpinBox *box) { box->setValue(plant->LocationLatitude); });
     quietly(m_plantLocationLongitudeSpinBox, [&](QDoubleSpinBox *box) { box->setValue(plant->LocationLongitude); });
-    quietly(m_plantLocationAltitudeLineEdit,
-            [&](QLineEdit *edit) { edit->setText(QString::number(plant->LocationAltitude, 'g', 6)); });
-    quietly(m_plantHeightLineEdit, [&](QLineEdit *edit) { edit->setText(QString::number(plant->Height, 'g', 6)); });
-    quietly(m_plantLengthLineEdit, [&](QLineEdit *edit) { edit->setText(QString::number(plant->Length, 'g', 6)); });
+    // Shown anew: a mark left by another plant's text goes.
+    auto showNumber = [](QLineEdit *edit, double value) {
+        edit->setText(QString::number(value, 'g', 6));
+        NumberField::mark(edit, true);
+    };
+    quietly(m_plantLocationAltitudeLineEdit, [&](QLineEdit *edit) { showNumber(edit, plant->LocationAltitude); });
+    quietly(m_plantHeightLineEdit, [&](QLineEdit *edit) { showNumber(edit, plant->Height); });
+    quietly(m_plantLengthLineEdit, [&](QLineEdit *edit) { showNumber(edit, plant->Length); });
 }
 
 SetupPlant *SetupConfigureDialog::currentSetupPlant()
@@ -149,17 +155,23 @@ void SetupConfigureDialog::setupPlantLocationLongitudeValueChanged(double value)
 
 void SetupConfigureDialog::setupPlantLocationAltitudeTextChanged(QString text)
 {
-    plantFieldEdited([&](Plant *plant) { plant->LocationAltitude = text.toDouble(); });
+    double value = 0.0;
+    if (NumberField::read(m_plantLocationAltitudeLineEdit, text, &value))
+        plantFieldEdited([&](Plant *plant) { plant->LocationAltitude = value; });
 }
 
 void SetupConfigureDialog::setupPlantHeightTextChanged(QString text)
 {
-    plantFieldEdited([&](Plant *plant) { plant->Height = text.toDouble(); });
+    double value = 0.0;
+    if (NumberField::read(m_plantHeightLineEdit, text, &value))
+        plantFieldEdited([&](Plant *plant) { plant->Height = value; });
 }
 
 void SetupConfigureDialog::setupPlantLengthTextChanged(QString text)
 {
-    plantFieldEdited([&](Plant *plant) { plant->Length = text.toDouble(); });
+    double value = 0.0;
+    if (NumberField::read(m_plantLengthLineEdit, text, &value))
+        plantFieldEdited([&](Plant *plant) { plant->Length = value; });
 }
 
 void SetupConfigureDialog::setupPlantUpdate(SetupPlant *setupPlant)

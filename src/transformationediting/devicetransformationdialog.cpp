@@ -1,5 +1,7 @@
 #include "devicetransformationdialog.h"
 
+#include "numberfield.h"
+
 #include "channel.h"
 #include "device.h"
 #include "devicetransformation.h"
@@ -488,41 +490,20 @@ QString DeviceTransformationDialog::unitAt(int position, bool *found) const
     return c ? c->unit : QString();
 }
 
-double DeviceTransformationDialog::readDouble(QString const &text)
+bool DeviceTransformationDialog::readDouble(QString const &text, double *value)
 {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    markNumber(ok);
-    return ok ? value : 0.0;
+    return NumberField::read(qobject_cast<QLineEdit *>(sender()), text, value);
 }
 
-int DeviceTransformationDialog::readInt(QString const &text)
+bool DeviceTransformationDialog::readInt(QString const &text, int *value)
 {
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    markNumber(ok);
-    return ok ? value : 0;
-}
-
-void DeviceTransformationDialog::markNumber(bool ok)
-{
-    // A text that is no number stores 0; the field says so while it lasts.
-    QLineEdit *field = qobject_cast<QLineEdit *>(sender());
-    if (!field)
-        return;
-    if (!ok && !markedNumberFields.contains(field)) {
-        markedNumberFields.insert(field, field->toolTip());
-        field->setStyleSheet(QStringLiteral("color: red;"));
-        field->setToolTip(tr("Not a number: 0 is stored"));
-    } else if (ok && markedNumberFields.contains(field)) {
-        field->setStyleSheet(QString());
-        field->setToolTip(markedNumberFields.take(field));
-    }
+    return NumberField::read(qobject_cast<QLineEdit *>(sender()), text, value);
 }
 
 void DeviceTransformationDialog::showDouble(QLineEdit *lineEdit, double value)
 {
     lineEdit->setText(QString::number(value, 'g', 6));
+    NumberField::mark(lineEdit, true);
 }
 
 bool DeviceTransformationDialog::deviceTypeKnown()
@@ -619,5 +600,5 @@ void DeviceTransformationDialog::hiddenCheckBoxClicked(bool flag)
 
 void DeviceTransformationDialog::minimumQueueIntervalTextEdited(QString const &text)
 {
-    deviceTransformation->MinimumQueueInterval = readInt(text);
+    readInt(text, &deviceTransformation->MinimumQueueInterval);
 }

@@ -123,11 +123,10 @@ private:
                       InputCandidates const &lists, QString const &pattern = QString());
     void setOutputUnit(int channel, QString const &unit);
     QString unitAt(int position, bool *found) const;
-    // Number fields: the reading of the Parts, and a red mark while the text
-    // is not a number.
-    double readDouble(QString const &text);
-    int readInt(QString const &text);
-    void markNumber(bool ok);
+    // Number fields: the field (the sender) is marked and its value keeps
+    // the last number while its text is not one; true when it was taken.
+    bool readDouble(QString const &text, double *value);
+    bool readInt(QString const &text, int *value);
     static void showDouble(QLineEdit *lineEdit, double value);
     // The copy's device and its device type are in the store.
     bool deviceTypeKnown();
@@ -394,7 +393,4 @@ private:
     QHash<int, QPair<QDateTime, QDateTime>> deviceSpans;
     QHash<int, QPair<QDateTime, QDateTime>> transformationSpans;
     bool spansRead = false;
-
-    // Number fields marked red, with the tooltip they had before.
-    QHash<QLineEdit *, QString> markedNumberFields;
 };

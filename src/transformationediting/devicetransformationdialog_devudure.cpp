@@ -122,7 +122,7 @@ void DeviceTransformationDialog::devudureVinChannelIndexChanged(int index)
     void DeviceTransformationDialog::slot(QString const &text)                    \
     {                                                                             \
         if (DeviceTransformationDevudure *record = devudure(deviceTransformation)) \
-            record->field = readDouble(text);                                     \
+            readDouble(text, &record->field);                                     \
     }
 
 QUORVANE_DEVUDURE_NUMBER(devudureKstTextEdited, Kst)

@@ -159,13 +159,13 @@ void DeviceTransformationDialog::filterAndIndexChanged(int index)
 void DeviceTransformationDialog::filterRemoveAboveValueTextEdited(QString const &text)
 {
     if (auto *record = kindOf<DeviceTransformationFilter>(deviceTransformation, DeviceTransformationKind::Filter))
-        record->RemoveAboveValue = readDouble(text);
+        readDouble(text, &record->RemoveAboveValue);
 }
 
 void DeviceTransformationDialog::filterRemoveBelowValueTextEdited(QString const &text)
 {
     if (auto *record = kindOf<DeviceTransformationFilter>(deviceTransformation, DeviceTransformationKind::Filter))
-        record->RemoveBelowValue = readDouble(text);
+        readDouble(text, &record->RemoveBelowValue);
 }
 
 void DeviceTransformationDialog::filterUpdateGuiVisibility()
@@ -360,7 +360,7 @@ void DeviceTransformationDialog::clipSensorCoefficientEdited(int kindId, int i, 
 {
     ClipSensorPage page = clipSensorPage(kindId);
     if (page.record)
-        *coefficient(page.record, i) = readDouble(text);
+        readDouble(text, &*coefficient(page.record, i));
 }
 
 #define QUORVANE_CLIP_SENSOR_SLOTS(prefix, kind)                                                                  \

@@ -7,12 +7,14 @@
 #include "devicetransformationdiametercorrection.h"
 #include "devicetransformationremove.h"
 #include "devicetransformations.h"
+#include "numberfield.h"
 #include "prompt.h"
 #include "settingsdialog.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -70,6 +72,12 @@ struct AddDialog
         row->addWidget(field, 1);
         layout->addLayout(row);
     }
+    // A number row: Ok waits until its text is a number.
+    void addNumberRow(QString const &label, QLineEdit *field)
+    {
+        addRow(label, field);
+        number = field;
+    }
     bool run()
     {
         layout->addStretch();
@@ -78,8 +86,18 @@ struct AddDialog
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
         layout->addWidget(buttons);
+        if (number) {
+            QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+            auto check = [this, ok] {
+                double value = 0.0;
+                ok->setEnabled(NumberField::read(number, &value));
+            };
+            QObject::connect(number, &QLineEdit::textChanged, &dialog, check);
+            check();
+        }
         return Prompt::exec(&dialog) == QDialog::Accepted;
     }
+    QLineEdit *number = nullptr;
 };
 
 int currentRow(QTreeWidget *tree)
@@ -278,12 +296,15 @@ void DeviceTransformationDialog::intervalAdd(IntervalList const &list)
     add.addRow(tr("Stop:"), stop);
     if (list.withCorrection) {
         correction = new QLineEdit(&add.dialog);
-        add.addRow(tr("Correction:"), correction);
+        add.addNumberRow(tr("Correction:"), correction);
     }
     if (!add.run())
         return;
-    list.add(yearRule(start->dateTime()), yearRule(stop->dateTime()),
-             correction ? correction->text().toDouble() : 0.0);
+    // No correction that is not a number, an empty one included, becomes 0.
+    double value = 0.0;
+    if (correction && !NumberField::read(correction, &value))
+        return;
+    list.add(yearRule(start->dateTime()), yearRule(stop->dateTime()), value);
     intervalUpdateTreeWidget(list);
     const int n = list.tree->topLevelItemCount();
     if (n > 0) {
@@ -418,7 +439,7 @@ void DeviceTransformationDialog::diameterCorrectionChannelIndexChanged(int index
 void DeviceTransformationDialog::diameterCorrectionThresholdTextEdited(QString const &text)
 {
     if (DeviceTransformationDiameterCorrection *record = correctionRecord(deviceTransformation))
-        record->Threshold = readDouble(text);
+        readDouble(text, &record->Threshold);
 }
 
 void DeviceTransformationDialog::diameterCorrectionForceUpdateTreeWidget() { intervalUpdateTreeWidget(forcedList()); }
@@ -459,7 +480,9 @@ void DeviceTransformationDialog::diameterCorrectionForceCorrectionTextEdited(QSt
     if (!record || row < 0)
         return;
     // The row shows the new value at the next refill.
-    record->setForcedCorrectionIntervalCorrection(row, readDouble(text));
+    double value = 0.0;
+    if (readDouble(text, &value))
+        record->setForcedCorrectionIntervalCorrection(row, value);
 }
 
 // Combine page

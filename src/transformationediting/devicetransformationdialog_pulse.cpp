@@ -161,7 +161,7 @@ void DeviceTransformationDialog::hrmThermalDiffusivityUserDefinedCheckBoxClicked
     void DeviceTransformationDialog::slot(QString const &text)              \
     {                                                                       \
         if (DeviceTransformationHrm *record = hrm(deviceTransformation))    \
-            record->field = read(text);                                     \
+            read(text, &record->field);                                     \
     }
 
 QUORVANE_HRM_FIELD(hrmProbeSpacingTextEdited, ProbeSpacing, readDouble)
@@ -250,13 +250,13 @@ void DeviceTransformationDialog::pulseCompressionT3ChannelCheckBoxClicked(bool f
 void DeviceTransformationDialog::pulseCompressionPulseModelIDTextEdited(QString const &text)
 {
     if (DeviceTransformationPulseCompression *record = compression(deviceTransformation))
-        record->PulseModelID = readInt(text);
+        readInt(text, &record->PulseModelID);
 }
 
 void DeviceTransformationDialog::pulseCompressionTargetDeviceIDTextEdited(QString const &text)
 {
     if (DeviceTransformationPulseCompression *record = compression(deviceTransformation))
-        record->TargetDeviceID = readInt(text);
+        readInt(text, &record->TargetDeviceID);
 }
 
 // Pulse decompression page
@@ -297,7 +297,7 @@ void DeviceTransformationDialog::pulseDecompressionGuiInit()
 void DeviceTransformationDialog::pulseDecompressionTargetDeviceIDTextEdited(QString const &text)
 {
     if (DeviceTransformationPulseDecompression *record = decompression(deviceTransformation))
-        record->TargetDeviceID = readInt(text);
+        readInt(text, &record->TargetDeviceID);
 }
 
 void DeviceTransformationDialog::pulseDecompressionHeaterTimingTextEdited(QString const &text)
@@ -309,13 +309,13 @@ void DeviceTransformationDialog::pulseDecompressionHeaterTimingTextEdited(QStrin
 void DeviceTransformationDialog::pulseDecompressionHeaterCurrentTextEdited(QString const &text)
 {
     if (DeviceTransformationPulseDecompression *record = decompression(deviceTransformation))
-        record->HeaterCurrent = readDouble(text);
+        readDouble(text, &record->HeaterCurrent);
 }
 
 void DeviceTransformationDialog::pulseDecompressionHeaterVoltageTextEdited(QString const &text)
 {
     if (DeviceTransformationPulseDecompression *record = decompression(deviceTransformation))
-        record->HeaterVoltage = readDouble(text);
+        readDouble(text, &record->HeaterVoltage);
 }
 
 void DeviceTransformationDialog::pulseDecompressionMeasurementTimingTextEdited(QString const &text)

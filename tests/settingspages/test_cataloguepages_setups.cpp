@@ -180,9 +180,15 @@ void TestCataloguePagesSetups::locationEdits_data()
     QTest::addColumn<QString>("altitude");
     QTest::addColumn<double>("stored");
     QTest::addColumn<bool>("marked");
-    QTest::newRow("number") << "12.5" << 12.5 << false;
-    QTest::newRow("comma") << "12,5" << 0.0 << true;
-    QTest::newRow("negative") << "-3" << -3.0 << false;
+    QTest::addColumn<bool>("pending");
+    QTest::newRow("number") << "12.5" << 12.5 << false << true;
+    // Typed key by key: "12" was the last number.
+    QTest::newRow("comma") << "12,5" << 12.0 << true << true;
+    // Not a number, nor is an empty field: the altitude loaded stays and
+    // nothing is to be written.
+    QTest::newRow("letters") << "abc" << 12.3456789 << true << false;
+    QTest::newRow("empty") << "" << 12.3456789 << true << false;
+    QTest::newRow("negative") << "-3" << -3.0 << false << true;
 }
 
 void TestCataloguePagesSetups::locationEdits()
@@ -190,14 +196,18 @@ void TestCataloguePagesSetups::locationEdits()
     QFETCH(QString, altitude);
     QFETCH(double, stored);
     QFETCH(bool, marked);
+    QFETCH(bool, pending);
     Page p;
     p.select("m_setupsListWidget", QStringLiteral("Greenhouse"));
     p.type("m_setupLocationAltitudeLineEdit", altitude);
     Setup *setup = p.store->setups.setupWithId(31);
     QCOMPARE(setup->LocationAltitude, stored);
+    QCOMPARE(p.store->setupsPendingUpdates, pending ? QList<int>{31} : QList<int>{});
     QLineEdit *field = p.child<QLineEdit>("m_setupLocationAltitudeLineEdit");
+    QCOMPARE(field->text(), altitude);
     QCOMPARE(field->styleSheet().contains(QLatin1String("red")), marked);
     QCOMPARE(field->toolTip().startsWith(QLatin1String("Altitude of the location in meters above sealevel")), true);
+    QCOMPARE(field->toolTip().contains(QLatin1String("Not a number")), marked);
     p.child<QDoubleSpinBox>("m_setupLocationLatitudeSpinBox")->setValue(-12.25);
     p.child<QDoubleSpinBox>("m_setupLocationLongitudeSpinBox")->setValue(100.5);
     QCOMPARE(setup->LocationLatitude, -12.25);

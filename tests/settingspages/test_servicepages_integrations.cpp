@@ -114,6 +114,8 @@ private slots:
     void passwordUnderOtherKey();
     void hoursTimeShift_data();
     void hoursTimeShift();
+    void timeShiftNotANumberKeepsValue_data();
+    void timeShiftNotANumberKeepsValue();
     void deltaLinkTimeShiftAsTyped();
     void createdReplySelects();
     void elementEditOk();
@@ -380,7 +382,8 @@ void TestIntegrationsPage::hoursTimeShift_data()
     QTest::addColumn<double>("stored");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("red");
-    QTest::newRow("comma") << 5 << "1,5" << 0.0 << "0" << true;
+    // Key by key: "1" was the last number typed.
+    QTest::newRow("comma") << 5 << "1,5" << 1.0 << "1" << true;
     QTest::newRow("negative") << 5 << "-2" << -2.0 << "-2" << false;
     QTest::newRow("exponent") << 5 << "1e1" << 10.0 << "10" << false;
     QTest::newRow("blanks around") << 7 << " 1.5 " << 1.5 << "1.5" << false;
@@ -409,6 +412,39 @@ void TestIntegrationsPage::hoursTimeShift()
     p.select("Shift");
     QCOMPARE(p.edit(name)->text(), shown);
     QVERIFY(!p.edit(name)->styleSheet().contains(QLatin1String("red")));
+}
+
+void TestIntegrationsPage::timeShiftNotANumberKeepsValue_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<bool>("pending");
+    QTest::newRow("letters") << "abc" << 2.0 << false;
+    QTest::newRow("emptied") << "" << 2.0 << false;
+    QTest::newRow("comma after a digit") << "1,5" << 1.0 << true;
+}
+
+void TestIntegrationsPage::timeShiftNotANumberKeepsValue()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    QFETCH(bool, pending);
+    Page p(integration(1, "Shift", 5, "TimeShift=\"2\""));
+    p.select("Shift");
+    const char *name = "m_integrations30MHzPushTimeShiftLineEdit";
+    const QString formTip = p.edit(name)->toolTip();
+    p.type(name, typed);
+    // The last number stays; what is not a number is not written.
+    QCOMPARE(dynamic_cast<Integration30MHzPush *>(p.record(1))->TimeShift, stored);
+    QCOMPARE(p.store->integrationsPendingUpdates, pending ? QList<int>{1} : QList<int>());
+    QCOMPARE(p.edit(name)->text(), typed);
+    QVERIFY(p.edit(name)->styleSheet().contains(QLatin1String("red")));
+    QVERIFY2(p.edit(name)->toolTip().contains(QLatin1String("Not a number")), qPrintable(p.edit(name)->toolTip()));
+    p.type(name, QStringLiteral("1.5"));
+    QCOMPARE(dynamic_cast<Integration30MHzPush *>(p.record(1))->TimeShift, 1.5);
+    QCOMPARE(p.store->integrationsPendingUpdates, QList<int>{1});
+    QVERIFY(!p.edit(name)->styleSheet().contains(QLatin1String("red")));
+    QCOMPARE(p.edit(name)->toolTip(), formTip);
 }
 
 void TestIntegrationsPage::deltaLinkTimeShiftAsTyped()

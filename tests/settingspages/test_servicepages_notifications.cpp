@@ -515,8 +515,10 @@ void TestNotificationsPage::thresholdValues_data()
     QTest::addColumn<double>("stored");
     QTest::addColumn<bool>("red");
     QTest::newRow("decimal") << "12.5" << 12.5 << false;
-    QTest::newRow("letters") << "abc" << 0.0 << true;
-    QTest::newRow("comma") << "1,5" << 0.0 << true;
+    // Not a number: the threshold held stays.
+    QTest::newRow("letters") << "abc" << 1000000.0 << true;
+    QTest::newRow("comma") << "1,5" << 1000000.0 << true;
+    QTest::newRow("emptied") << "" << 1000000.0 << true;
 }
 
 void TestNotificationsPage::thresholdValues()
@@ -534,11 +536,22 @@ void TestNotificationsPage::thresholdValues()
     QCOMPARE(first->text(), QStringLiteral("1e+06"));
     QVERIFY(second->isVisible());
     QCOMPARE(second->text(), QStringLiteral("0.123457"));
+    p.f.service.clearRequests();
     first->selectAll();
-    QTest::keyClicks(first, typed);
+    if (typed.isEmpty())
+        QTest::keyClick(first, Qt::Key_Delete);
+    else
+        QTest::keyClicks(first, typed);
     QTest::keyClick(first, Qt::Key_Return);
     QCOMPARE(dynamic_cast<NotificationTriggerThreshold *>(p.record(8)->trigger)->ThresholdFirst, stored);
     QCOMPARE(first->styleSheet().contains(QLatin1String("red")), red);
+    QCOMPARE(first->toolTip().contains(QLatin1String("Not a number")), red);
+    // What is not a number is not sent.
+    if (red) {
+        QTest::qWait(300);
+        QCOMPARE(p.puts().size(), 0);
+        QCOMPARE(p.store->notificationsPendingUpdates, QList<int>());
+    }
 }
 
 void TestNotificationsPage::noDataUnitKeepsNumber()

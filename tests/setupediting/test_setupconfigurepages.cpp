@@ -205,32 +205,58 @@ void TestSetupConfigurePages::deviceName()
 
 void TestSetupConfigurePages::altitudeText_data()
 {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("attribute");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("sent");
-    QTest::newRow("comma is no decimal point") << "12,5" << QStringList({"1", "12", "0", "0"});
-    QTest::newRow("exponent") << "1e3" << QStringList({"1", "0", "1000"});
+    // A text that is not a number sends nothing.
+    const QStringList device = {"Devices/Sensors/Stem A", "m_deviceLocationAltitudeLineEdit", "Devices", "LocationAltitude"};
+    const QStringList plant = {"Plants/Tree 1", "m_plantLocationAltitudeLineEdit", "Plants", "LocationAltitude"};
+    const QStringList height = {"Plants/Tree 1", "m_plantHeightLineEdit", "Plants", "Height"};
+    const QStringList length = {"Plants/Tree 1", "m_plantLengthLineEdit", "Plants", "Length"};
+    for (QStringList const &row : {device, plant, height, length}) {
+        QTest::addRow("%s comma", qPrintable(row.at(1))) << row.at(0) << row.at(1) << row.at(2) << row.at(3) << "12,5" << QStringList({"1", "12"});
+        QTest::addRow("%s exponent", qPrintable(row.at(1))) << row.at(0) << row.at(1) << row.at(2) << row.at(3) << "1e3" << QStringList({"1", "1000"});
+    }
 }
 
 void TestSetupConfigurePages::altitudeText()
 {
+    QFETCH(QString, path);
+    QFETCH(QString, field);
+    QFETCH(QString, resource);
+    QFETCH(QString, attribute);
     QFETCH(QString, typed);
     QFETCH(QStringList, sent);
     SetupEditingFixture f;
     acknowledge(f.service);
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
-    select(dialog, "Devices/Sensors/Stem A");
-    auto *altitude = child<QLineEdit>(&dialog, "m_deviceLocationAltitudeLineEdit");
-    altitude->clear();
-    QVERIFY(settled(f, 1));
-    QVERIFY(QTest::qWaitFor([&] { return dialog.m_sender->inFlight() == 0; }, 5000));
-    f.service.clearRequests();
-    typeSlowly(dialog, altitude, typed);
+    select(dialog, path);
+    auto *edit = child<QLineEdit>(&dialog, qPrintable(field));
+    // Emptied, the field is not 0: nothing goes out.
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(edit->text(), QString());
+    QTest::qWait(300);
+    QCOMPARE(bodies(f, resource).size(), 0);
+    typeSlowly(dialog, edit, typed);
     QVERIFY(settled(f, sent.size()));
+    QTest::qWait(200);
     QStringList values;
-    for (QByteArray const &body : bodies(f, QStringLiteral("Devices")))
-        values << QRegularExpression("LocationAltitude=\"([^\"]*)\"").match(QString::fromUtf8(body)).captured(1);
+    for (QByteArray const &body : bodies(f, resource))
+        values << QRegularExpression(attribute + QStringLiteral("=\"([^\"]*)\"")).match(QString::fromUtf8(body)).captured(1);
     QCOMPARE(values, sent);
-    QCOMPARE(altitude->text(), typed);
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(edit->styleSheet().contains(QLatin1String("red")), typed == QLatin1String("12,5"));
+    QCOMPARE(edit->toolTip().contains(QLatin1String("Not a number")), typed == QLatin1String("12,5"));
+    // Shown again, the field holds the last number, unmarked.
+    select(dialog, "Devices/Sensors/Stem B");
+    select(dialog, path);
+    QCOMPARE(edit->text(), sent.last());
+    QVERIFY(!edit->styleSheet().contains(QLatin1String("red")));
+    QVERIFY(!edit->toolTip().contains(QLatin1String("Not a number")));
 }
 
 void TestSetupConfigurePages::plantEdits()
@@ -256,14 +282,16 @@ void TestSetupConfigurePages::plantEdits()
     height->clear();
     QVERIFY(QTest::qWaitFor([&] { return dialog.m_sender->inFlight() == 0; }, 5000));
     typeSlowly(dialog, height, QStringLiteral("25"));
-    QVERIFY(settled(f, 3));
+    QVERIFY(settled(f, 2));
+    QTest::qWait(200);
     QStringList heights;
     for (QByteArray const &body : bodies(f, QStringLiteral("Plants"))) {
         QVERIFY2(body.startsWith(declaration + " <Plants><Plant Id=\"30\""), body.constData());
         heights << QRegularExpression(" Height=\"([^\"]*)\"").match(QString::fromUtf8(body)).captured(1);
     }
-    QCOMPARE(heights, QStringList({"0", "2", "25"}));
-    QCOMPARE(f.sent("PUT"), QStringList({"Plants?app_key=test-application-key&setup_id=3", "Plants?app_key=test-application-key&setup_id=3", "Plants?app_key=test-application-key&setup_id=3"}));
+    // The emptied field is not 0: only the numbers go out.
+    QCOMPARE(heights, QStringList({"2", "25"}));
+    QCOMPARE(f.sent("PUT"), QStringList({"Plants?app_key=test-application-key&setup_id=3", "Plants?app_key=test-application-key&setup_id=3"}));
 }
 
 void TestSetupConfigurePages::modelRecalculation_data()

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QImage>
 #include <QDateTimeEdit>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -72,6 +74,8 @@ private Q_SLOTS:
     void diameterUnits_data();
     void diameterUnits();
     void diameterCorrectionIntervals();
+    void forcedIntervalCorrectionIsANumber_data();
+    void forcedIntervalCorrectionIsANumber();
     void render_data();
     void render();
 };
@@ -230,11 +234,16 @@ void TestDeviceTransformationDialog::numberFieldMarksText()
     const QString formTip = field->toolTip();
     field->clear();
     QTest::keyClicks(field, QStringLiteral("6a"));
-    QCOMPARE(copy->MinimumQueueInterval, 0);
-    QVERIFY(field->styleSheet().contains(QStringLiteral("red")));
-    QVERIFY(field->toolTip() != formTip);
-    QTest::keyClick(field, Qt::Key_Backspace);
+    // Not a number: the last valid value stays.
     QCOMPARE(copy->MinimumQueueInterval, 6);
+    QVERIFY(field->styleSheet().contains(QStringLiteral("red")));
+    QVERIFY2(field->toolTip().contains(QStringLiteral("Not a number")), qPrintable(field->toolTip()));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    // Nor is an empty field 0.
+    QCOMPARE(copy->MinimumQueueInterval, 6);
+    QTest::keyClicks(field, QStringLiteral("7"));
+    QCOMPARE(copy->MinimumQueueInterval, 7);
     QVERIFY(field->styleSheet().isEmpty());
     QCOMPARE(field->toolTip(), formTip);
 }
@@ -454,7 +463,8 @@ void TestDeviceTransformationDialog::devudureRulesAndNumbers()
         double value;
     };
     auto *kst = f.widget<QLineEdit>(d, "m_devudureKstLineEdit");
-    for (Typed t : {Typed{"12,5", 0.0}, Typed{"1e3", 1000.0}, Typed{"", 0.0}, Typed{" 2.5 ", 2.5}}) {
+    // Not a number, an empty text included, keeps the last number.
+    for (Typed t : {Typed{"12,5", 1234567.0}, Typed{"1e3", 1000.0}, Typed{"", 1000.0}, Typed{" 2.5 ", 2.5}}) {
         kst->clear();
         kst->setText(QString::fromLatin1(t.text));
         emit kst->textEdited(kst->text());
@@ -820,11 +830,13 @@ void TestDeviceTransformationDialog::hrmRawTemperatures()
     QCOMPARE(copy->DecompressionDownstreamTemperature, 1);
 
     auto *start = f.widget<QLineEdit>(d, "m_hrmRatioPeriodStartLineEdit");
+    const int startBefore = copy->RatioPeriodStart;
     start->clear();
     QTest::keyClicks(start, QStringLiteral("abc"));
-    QCOMPARE(copy->RatioPeriodStart, 0);
+    QCOMPARE(copy->RatioPeriodStart, startBefore);
     auto *spacing = f.widget<QLineEdit>(d, "m_hrmProbeSpacingLineEdit");
     spacing->clear();
+    // Key by key: "0" is the last number.
     QTest::keyClicks(spacing, QStringLiteral("0,5"));
     QCOMPARE(copy->ProbeSpacing, 0.0);
     f.widget<QCheckBox>(d, "m_hrmUserDefinedThermalDiffusivityCheckBox")->click();
@@ -871,8 +883,9 @@ void TestDeviceTransformationDialog::pulseDecompressionDetection()
     QCOMPARE(f.widget<QLineEdit>(d, "m_pulseDecompressionHeaterCurrentLineEdit")->text(), QStringLiteral("1000"));
     auto *current = f.widget<QLineEdit>(d, "m_pulseDecompressionHeaterCurrentLineEdit");
     current->clear();
+    // Key by key: "1" is the last number.
     QTest::keyClicks(current, QStringLiteral("1,5"));
-    QCOMPARE(copy->HeaterCurrent, 0.0);
+    QCOMPARE(copy->HeaterCurrent, 1.0);
     auto *timing = f.widget<QLineEdit>(d, "m_pulseDecompressionHeaterTimingLineEdit");
     QTest::keyClicks(timing, QStringLiteral("10,1,20,0"));
     QCOMPARE(copy->HeaterTiming, QStringLiteral("10,1,20,0"));
@@ -1141,6 +1154,54 @@ void TestDeviceTransformationDialog::diameterCorrectionIntervals()
     threshold->clear();
     QTest::keyClicks(threshold, QStringLiteral("0.3"));
     QCOMPARE(copy->Threshold, 0.3);
+}
+
+void TestDeviceTransformationDialog::forcedIntervalCorrectionIsANumber_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("added");
+    QTest::addColumn<double>("correction");
+    QTest::newRow("number") << "1.5" << true << 1.5;
+    QTest::newRow("negative exponent") << "-2e-1" << true << -0.2;
+    // Neither becomes a correction of 0.
+    QTest::newRow("decimal comma") << "1,5" << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+}
+
+void TestDeviceTransformationDialog::forcedIntervalCorrectionIsANumber()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, added);
+    QFETCH(double, correction);
+    EditorFixture f;
+    f.addAllKinds();
+    ordinaryDevice(f);
+    auto *copy = f.copy<DeviceTransformationDiameterCorrection>(12, 1, 3);
+    auto editor = f.editor(copy);
+    Prompt::Script script;
+    bool okEnabled = !added;
+    QString tip;
+    script.answer(QDialog::Accepted, [&](QDialog *dialog) {
+        const QList<QDateTimeEdit *> edits = dialog->findChildren<QDateTimeEdit *>();
+        QCOMPARE(edits.size(), 2);
+        edits.at(0)->setDateTime(at(2024, 5, 1));
+        edits.at(1)->setDateTime(at(2024, 5, 3));
+        QLineEdit *line = dialog->findChild<QLineEdit *>();
+        QVERIFY(line);
+        line->setText(typed);
+        QDialogButtonBox *buttons = dialog->findChild<QDialogButtonBox *>();
+        QVERIFY(buttons);
+        okEnabled = buttons->button(QDialogButtonBox::Ok)->isEnabled();
+        tip = line->toolTip();
+    });
+    f.widget<QToolButton>(editor.get(), "m_diameterCorrectionForceAddToolButton")->click();
+    QCOMPARE(script.shown().size(), 1);
+    // Ok waits for a number; the field says why.
+    QCOMPARE(okEnabled, added);
+    QCOMPARE(tip.contains(QLatin1String("Not a number")), !added);
+    QCOMPARE(copy->forcedCorrectionIntervalStartDateTimes.size(), added ? 1 : 0);
+    if (added)
+        QCOMPARE(copy->forcedCorrectionIntervalCorrection(0), correction);
 }
 
 void TestDeviceTransformationDialog::render_data()
