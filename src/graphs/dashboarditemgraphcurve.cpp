@@ -13,6 +13,7 @@ const char *const kElementNames[] = {
     "DashboardItemGraphCurveModelCalibrationObjectiveValue",
 };
 constexpr int kKindCount = int(sizeof(kElementNames) / sizeof(kElementNames[0]));
+static_assert(kKindCount == ValueKinds::kindCount, "one element name per value kind");
 
 bool isElement(QString const &name, DashboardItemGraphCurve::Type type)
 {

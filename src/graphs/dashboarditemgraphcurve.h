@@ -1,5 +1,6 @@
 #pragma once
 
+#include "valuekinds.h"
 #include "xml.h"
 
 #include <QColor>
@@ -8,18 +9,11 @@
 class XmlLine;
 
 // Stored description of one curve of a dashboard graph tile. The kind of a
-// stored description is its element name, which equals the class name.
-class DashboardItemGraphCurve : public Xml
+// stored description is its element name, which equals the class name; its
+// Type is the value kind it shows.
+class DashboardItemGraphCurve : public Xml, public ValueKinds
 {
 public:
-    enum Type {
-        DeviceChannel = 0,
-        DeviceTransformationChannel = 1,
-        ModelSimulation = 2,
-        ModelCalibrationOptimizerVariable = 3,
-        ModelCalibrationObjectiveValue = 4
-    };
-
     DashboardItemGraphCurve(int graphId, int id);
     ~DashboardItemGraphCurve() override;
 

@@ -556,7 +556,6 @@ private:
                                   QPair<int, int> combined, QPair<int, int> outputs);
     QString navBarDeviceToolTip(Device *device, int type, NavigationIndex const &index) const;
     QString navBarCombinedChannelLine(CombinedDeviceChannel *combined, NavigationIndex const &index) const;
-    QString navBarCombinedChannelUnit(CombinedDeviceChannel *combined, NavigationIndex const &index) const;
     void navBarPlantsBuild(NavigationIndex const &index);
     void navBarSensorNetworkBuild(NavigationIndex const &index);
     void navBarSensorNetworkItemWire(NavBarItem *item, SetupDevice *setupDevice, Device *device,
@@ -722,7 +721,6 @@ private:
 
     // Device page: the chooser over the device's series.
     void navBarDeviceSelected(NavBarItem *selectedItem);
-    QString combinedDeviceChannelUnit(CombinedDeviceChannel *combined, Device *source);
     void devicePlotChannelActivated(int index);
     void devicePlotPreviousClicked(bool flag);
     void devicePlotNextClicked(bool flag);

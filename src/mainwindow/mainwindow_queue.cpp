@@ -158,7 +158,7 @@ QString MainWindow::requestUrl(QByteArray const &kind, QueuedRequest const &entr
         source = ValueSource::forDevice(entry.device);
     else if (kind == "DeviceTransformation")
         source = ValueSource::forTransformationChannel(entry.deviceTransformation,
-                                                       entry.deviceTransformation->channel(entry.channelId));
+                                                       entry.deviceTransformation->channelWithId(entry.channelId));
     else if (kind == "ModelSimulation")
         source = ValueSource::forSimulation(entry.setupModel, entry.quantityType, entry.quantityId);
     else if (kind == "OptimizerVariable")

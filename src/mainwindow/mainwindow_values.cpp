@@ -144,7 +144,7 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
         DeviceTransformation *transformation =
             m_settingsDialog->deviceTransformations.deviceTransformationWithId(intOf("DeviceTransformationId"));
         DeviceTransformationChannel *channel =
-            transformation ? transformation->channel(intOf("DeviceTransformationChannelId")) : nullptr;
+            transformation ? transformation->channelWithId(intOf("DeviceTransformationChannelId")) : nullptr;
         if (!channel)
             return false;
         m_deviceTransformationChannel = channel;

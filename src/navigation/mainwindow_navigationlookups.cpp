@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "channel.h"
+#include "combinedchannelsource.h"
 #include "dashboard.h"
 #include "device.h"
 #include "devicetransformations.h"
@@ -144,18 +145,11 @@ void MainWindow::navBarSelectedItemDeviceAndChannel(Device **device, Channel **c
     if (navBarSelectedItemIsCombinedDeviceChannel()) {
         CombinedDeviceChannel *combined = nullptr;
         navBarSelectedItemCombinedDeviceChannel(&combined);
-        if (!combined || combined->ChannelType != 0)
-            return;
-        Device *source = store->devices.deviceWithId(combined->DeviceId);
-        DeviceType *type = source ? store->deviceTypes.deviceTypeWithId(source->DeviceTypeId) : nullptr;
-        if (!type)
-            return;
-        for (Channel *candidate : store->channels.channelsWithDeviceTypeId(type->Id)) {
-            if (candidate->Id == combined->DeviceChannelId) {
-                *device = source;
-                *channel = candidate;
-                return;
-            }
+        CombinedChannelSource const source = combinedChannelSource(combined, storeChannelLookup(store));
+        Channel *found = source.memberChannel();
+        if (found && source.deviceType) {
+            *device = source.device;
+            *channel = found;
         }
         return;
     }
@@ -203,17 +197,10 @@ void MainWindow::navBarSelectedItemDeviceAndChannel(Device **device, Channel **c
         }
     } else if (owner->Type == 1) {
         CombinedDeviceChannel *combined = k >= channels.size() ? combinedChannels.value(k - channels.size()) : nullptr;
-        if (!combined || combined->ChannelType != 0)
-            return;
-        Device *source = store->devices.deviceWithId(combined->DeviceId);
-        if (!source)
-            return;
-        for (Channel *candidate : store->channels.channelsWithDeviceTypeId(source->DeviceTypeId)) {
-            if (candidate->Id == combined->DeviceChannelId) {
-                *device = source;
-                *channel = candidate;
-                return;
-            }
+        CombinedChannelSource const source = combinedChannelSource(combined, storeChannelLookup(store));
+        if (Channel *found = source.memberChannel()) {
+            *device = source.device;
+            *channel = found;
         }
     }
 }
@@ -232,14 +219,10 @@ void MainWindow::navBarSelectedItemDeviceTransformationAndChannel(
     if (navBarSelectedItemIsCombinedDeviceChannel()) {
         CombinedDeviceChannel *combined = nullptr;
         navBarSelectedItemCombinedDeviceChannel(&combined);
-        if (!combined || combined->ChannelType != 1)
-            return;
-        DeviceTransformation *transformation = transformations.deviceTransformationWithId(combined->DeviceTransformationId);
-        DeviceTransformationChannel *output
-            = transformation ? transformation->channelWithId(combined->DeviceTransformationChannelId) : nullptr;
-        if (output) {
-            *deviceTransformation = transformation;
-            *deviceTransformationChannel = output;
+        CombinedChannelSource const source = combinedChannelSource(combined, storeChannelLookup(m_settingsDialog));
+        if (source.output) {
+            *deviceTransformation = source.transformation;
+            *deviceTransformationChannel = source.output;
         }
         return;
     }

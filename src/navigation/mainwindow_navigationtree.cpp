@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "channel.h"
+#include "combinedchannelsource.h"
 #include "dashboard.h"
 #include "dashboards.h"
 #include "device.h"
@@ -314,56 +315,19 @@ QString MainWindow::navBarDeviceToolTip(Device *device, int type, NavigationInde
 // out when its source is not a device of this setup.
 QString MainWindow::navBarCombinedChannelLine(CombinedDeviceChannel *combined, NavigationIndex const &index) const
 {
-    if (!combined)
+    CombinedChannelSource const source = combinedChannelSource(combined, index);
+    SetupDevice *sourceSetupDevice
+        = source.device ? index.setupDeviceWithSetupIdAndDeviceId(m_currentSetupId, source.device->Id) : nullptr;
+    if (!sourceSetupDevice || (source.kind == CombinedChannelSource::Raw && !source.deviceType))
         return QString();
-    Device *source = index.device(combined->DeviceId);
-    SetupDevice *sourceSetupDevice = source ? index.setupDeviceWithSetupIdAndDeviceId(m_currentSetupId, source->Id) : nullptr;
-    if (!sourceSetupDevice)
-        return QString();
-    QString unit;
     QString sourceText;
-    if (combined->ChannelType == 1) {
-        DeviceTransformation *transformation
-            = index.deviceTransformation(combined->DeviceTransformationId);
-        DeviceTransformationChannel *output
-            = transformation ? transformation->channelWithId(combined->DeviceTransformationChannelId) : nullptr;
-        if (output) {
-            unit = output->Unit;
-            sourceText = sourceSetupDevice->Name + QStringLiteral(" > ") + transformation->Name + QStringLiteral(" > ")
-                + output->Name;
-        }
-    } else if (combined->ChannelType == 0) {
-        if (!index.deviceType(source->DeviceTypeId))
-            return QString();
-        for (Channel *channel : index.channelsWithDeviceTypeId(source->DeviceTypeId)) {
-            if (channel->Id == combined->DeviceChannelId) {
-                unit = channel->Unit;
-                sourceText = sourceSetupDevice->Name + QStringLiteral(" > ") + channel->Name;
-                break;
-            }
-        }
-    }
-    return QStringLiteral("\n  - ") + sourceText + QStringLiteral(" (") + unitText(unit) + QStringLiteral(") [CDCID ")
-        + QString::number(combined->Id) + QLatin1Char(']');
-}
-
-// The unit of a combined channel's child item; empty when its source lacks.
-QString MainWindow::navBarCombinedChannelUnit(CombinedDeviceChannel *combined, NavigationIndex const &index) const
-{
-    if (combined->ChannelType == 1) {
-        DeviceTransformation *transformation
-            = index.deviceTransformation(combined->DeviceTransformationId);
-        DeviceTransformationChannel *output
-            = transformation ? transformation->channelWithId(combined->DeviceTransformationChannelId) : nullptr;
-        return output ? output->Unit : QString();
-    }
-    if (combined->ChannelType == 0) {
-        Device *source = index.device(combined->DeviceId);
-        for (Channel *channel : index.channelsWithDeviceTypeId(source ? source->DeviceTypeId : -1))
-            if (channel->Id == combined->DeviceChannelId)
-                return channel->Unit;
-    }
-    return QString();
+    if (source.output)
+        sourceText = sourceSetupDevice->Name + QStringLiteral(" > ") + source.transformation->Name + QStringLiteral(" > ")
+            + source.output->Name;
+    else if (Channel *channel = source.memberChannel())
+        sourceText = sourceSetupDevice->Name + QStringLiteral(" > ") + channel->Name;
+    return QStringLiteral("\n  - ") + sourceText + QStringLiteral(" (") + unitText(source.unit())
+        + QStringLiteral(") [CDCID ") + QString::number(combined->Id) + QLatin1Char(']');
 }
 
 void MainWindow::navBarDeviceItemBuild(NavBarItem *parent, SetupDevice *setupDevice, Device *device,
@@ -395,10 +359,10 @@ void MainWindow::navBarDeviceItemBuild(NavBarItem *parent, SetupDevice *setupDev
         }
     } else if (device->Type == 1) {
         for (CombinedDeviceChannel *combined : index.combinedDeviceChannelsWithDevicesIdSorted(device->Id)) {
-            Device *source = index.device(combined->DeviceId);
-            if (!source || !index.deviceType(source->DeviceTypeId))
+            CombinedChannelSource const source = combinedChannelSource(combined, index);
+            if (!source.deviceType)
                 continue;
-            QString const unit = unitText(navBarCombinedChannelUnit(combined, index));
+            QString const unit = unitText(source.unit());
             labels << combined->Name + QStringLiteral(" (") + unit + QLatin1Char(')');
             combinedList.reserve(item, labels.last(), combined);
         }

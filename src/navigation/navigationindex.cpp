@@ -55,6 +55,7 @@ void NavigationIndex::rebuild(Devices &devices, DeviceTypes &deviceTypes, Device
 {
     auto const id = [](auto const &record) { return record.Id; };
     indexFirst(m_devices, devices.items, id);
+    indexFirst(m_channelsById, channels.items, id);
     indexFirst(m_deviceTypes, deviceTypes.items, id);
     indexFirst(m_deviceCategories, deviceCategories.items, id);
     indexFirst(m_setupDevices, setupDevices.items, id);

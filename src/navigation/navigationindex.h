@@ -54,6 +54,7 @@ public:
     Device *device(int id) const { return m_devices.value(id); }
     DeviceType *deviceType(int id) const { return m_deviceTypes.value(id); }
     DeviceCategory *deviceCategory(int id) const { return m_deviceCategories.value(id); }
+    Channel *channel(int id) const { return m_channelsById.value(id); }
     // In list order.
     QList<Channel *> channelsWithDeviceTypeId(int deviceTypeId) const { return m_channels.value(deviceTypeId); }
     // Ascending Id; of equal Ids the later record first.
@@ -94,6 +95,7 @@ private:
     QHash<int, DeviceType *> m_deviceTypes;
     QHash<int, DeviceCategory *> m_deviceCategories;
     QHash<int, QList<Channel *>> m_channels;
+    QHash<int, Channel *> m_channelsById;
     QHash<int, QList<CombinedDeviceChannel *>> m_combinedDeviceChannels;
     QHash<int, QList<DeviceTransformation *>> m_deviceTransformations;
     QHash<int, DeviceTransformation *> m_deviceTransformationsById;

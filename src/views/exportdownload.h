@@ -1,5 +1,7 @@
 #pragma once
 
+#include "valuekinds.h"
+
 #include <QList>
 #include <QString>
 #include <QTimer>
@@ -8,11 +10,11 @@
 // period) of one value cache. Targets are held by id and looked up in the
 // configuration store when the chunk goes out, so a reloaded store never
 // leaves a chunk pointing at a freed record.
-struct ExportChunk
+struct ExportChunk : ValueKinds
 {
-    enum Kind { DeviceValues, TransformationValues, SimulationValues, OptimizerVariableValues, ObjectiveValues };
+    using Kind = Type;
 
-    Kind kind = DeviceValues;
+    Kind kind = DeviceChannel;
     int deviceId = -1;
     int deviceTransformationId = -1;
     int channelId = -1; // output channel position

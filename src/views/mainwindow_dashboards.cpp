@@ -558,7 +558,7 @@ bool MainWindow::dashboardCurveSource(DashboardItemGraphCurve *curve, bool chann
     if (auto *c = curveOfKind<DashboardItemGraphCurveDeviceTransformationChannel>(curve, Curve::DeviceTransformationChannel)) {
         DeviceTransformation *transformation =
             m_settingsDialog->deviceTransformations.deviceTransformationWithId(c->DeviceTransformationId);
-        DeviceTransformationChannel *output = transformation ? transformation->channel(c->DeviceTransformationChannelId) : nullptr;
+        DeviceTransformationChannel *output = transformation ? transformation->channelWithId(c->DeviceTransformationChannelId) : nullptr;
         if (!output)
             return false;
         *source = ValueSource::forTransformationChannel(transformation, output);
@@ -598,8 +598,8 @@ void MainWindow::dashboardUpdateData(bool reload)
         QDateTime from;
         QDateTime till;
     };
-    QList<Load> loads[5];
-    QHash<QString, int> rows[5];
+    QList<Load> loads[ValueKinds::kindCount];
+    QHash<QString, int> rows[ValueKinds::kindCount];
     for (DashboardItem *item : m_currentDashboard->items()) {
         auto *graph = qobject_cast<DashboardItemGraph *>(item);
         if (!graph)
@@ -642,8 +642,8 @@ void MainWindow::dashboardLiveUpdateData()
         ValueSource source;
         QDateTime start;
     };
-    QList<Live> lives[5];
-    QSet<QString> keys[5];
+    QList<Live> lives[ValueKinds::kindCount];
+    QSet<QString> keys[ValueKinds::kindCount];
     for (DashboardItem *item : m_currentDashboard->items()) {
         auto *graph = qobject_cast<DashboardItemGraph *>(item);
         if (!graph)

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "channel.h"
+#include "combinedchannelsource.h"
 #include "dashboard.h"
 #include "dashboarditemgraph.h"
 #include "dashboarditemgraphcurve.h"
@@ -40,7 +41,7 @@ QList<ExportChunk> chunksPerRange(ExportChunk chunk, QStringList const &ranges)
 ExportChunk deviceChunk(int deviceId)
 {
     ExportChunk chunk;
-    chunk.kind = ExportChunk::DeviceValues;
+    chunk.kind = ExportChunk::DeviceChannel;
     chunk.deviceId = deviceId;
     return chunk;
 }
@@ -48,7 +49,7 @@ ExportChunk deviceChunk(int deviceId)
 ExportChunk transformationChunk(int transformationId, int channelId)
 {
     ExportChunk chunk;
-    chunk.kind = ExportChunk::TransformationValues;
+    chunk.kind = ExportChunk::DeviceTransformationChannel;
     chunk.deviceTransformationId = transformationId;
     chunk.channelId = channelId;
     return chunk;
@@ -171,16 +172,15 @@ void MainWindow::deviceExportDownloadStart(Device *device, QString const &setupD
              m_settingsDialog->combinedDeviceChannels.combinedDeviceChannelsWithDevicesIdSorted(device->Id)) {
             if (!channel)
                 return;
-            if (channel->ChannelType == 0) {
-                if (m_settingsDialog->devices.deviceWithId(channel->DeviceId))
+            CombinedChannelSource const source = combinedChannelSource(channel, storeChannelLookup(m_settingsDialog));
+            if (source.kind == CombinedChannelSource::Raw) {
+                if (source.device)
                     chunks += chunksPerRange(deviceChunk(channel->DeviceId), days);
-            } else if (channel->ChannelType == 1) {
-                DeviceTransformation *transformation =
-                    m_settingsDialog->deviceTransformations.deviceTransformationWithId(channel->DeviceTransformationId);
-                if (!transformation || !transformation->channelWithId(channel->DeviceTransformationChannelId))
+            } else if (source.kind == CombinedChannelSource::Derived) {
+                if (!source.output)
                     return;
                 chunks += chunksPerRange(
-                    transformationChunk(transformation->Id, channel->DeviceTransformationChannelId), days);
+                    transformationChunk(source.transformation->Id, channel->DeviceTransformationChannelId), days);
             }
         }
     }
@@ -189,14 +189,13 @@ void MainWindow::deviceExportDownloadStart(Device *device, QString const &setupD
         if (!transformation || transformation->Hidden)
             continue;
         for (int position = 0; position < transformation->channelCount(); ++position) {
-            if (DeviceTransformationChannel *output = transformation->channel(position))
-                chunks += chunksPerRange(
-                    transformationChunk(transformation->Id, output->DeviceTransformationChannelId), days);
+            if (transformation->channel(position))
+                chunks += chunksPerRange(transformationChunk(transformation->Id, position), days);
         }
     }
     // Raw data first, whatever order the chunks were found in.
     std::stable_partition(chunks.begin(), chunks.end(),
-                          [](ExportChunk const &chunk) { return chunk.kind == ExportChunk::DeviceValues; });
+                          [](ExportChunk const &chunk) { return chunk.kind == ExportChunk::DeviceChannel; });
     ExportTarget target;
     target.kind = ExportTarget::Device;
     target.deviceId = device->Id;
@@ -225,7 +224,7 @@ void MainWindow::modelSimulationExportDownloadStart(SetupModel *setupModel, QStr
     if (!setupModel)
         return;
     QStringList const days = timeControlsRangeStringsForExport();
-    ExportChunk chunk = modelChunk(ExportChunk::SimulationValues, setupModel->Id);
+    ExportChunk chunk = modelChunk(ExportChunk::ModelSimulation, setupModel->Id);
     chunk.quantityType = quantityType;
     chunk.quantityId = quantityId;
     ExportTarget target;
@@ -242,7 +241,7 @@ void MainWindow::modelCalibrationExportOptimizerVariableDownloadStart(SetupModel
     exportDownloadBegin(&m_modelCalibrationOptimizerVariableExport, {}, ExportTarget());
     if (!setupModel)
         return;
-    ExportChunk chunk = modelChunk(ExportChunk::OptimizerVariableValues, setupModel->Id);
+    ExportChunk chunk = modelChunk(ExportChunk::ModelCalibrationOptimizerVariable, setupModel->Id);
     chunk.optimizerVariableId = optimizerVariableId;
     chunk.rangeString = ValueRanges::full(m_timeControlsFromDateTime, m_timeControlsTillDateTime);
     ExportTarget target;
@@ -260,7 +259,7 @@ void MainWindow::modelCalibrationExportAllOptimizerVariablesDownloadStart(SetupM
     QString const range = ValueRanges::full(m_timeControlsFromDateTime, m_timeControlsTillDateTime);
     QList<ExportChunk> chunks;
     for (int i = 0; i < setupModel->calibration.optimizerVariables.size(); ++i) {
-        ExportChunk chunk = modelChunk(ExportChunk::OptimizerVariableValues, setupModel->Id);
+        ExportChunk chunk = modelChunk(ExportChunk::ModelCalibrationOptimizerVariable, setupModel->Id);
         chunk.optimizerVariableId = setupModel->calibration.optimizerVariables.item(i)->Id;
         chunk.rangeString = range;
         chunks.append(chunk);
@@ -276,7 +275,7 @@ void MainWindow::modelCalibrationExportObjectiveValueDownloadStart(SetupModel *s
     exportDownloadBegin(&m_modelCalibrationObjectiveValueExport, {}, ExportTarget());
     if (!setupModel)
         return;
-    ExportChunk chunk = modelChunk(ExportChunk::ObjectiveValues, setupModel->Id);
+    ExportChunk chunk = modelChunk(ExportChunk::ModelCalibrationObjectiveValue, setupModel->Id);
     chunk.rangeString = ValueRanges::full(m_timeControlsFromDateTime, m_timeControlsTillDateTime);
     ExportTarget target;
     target.kind = ExportTarget::ObjectiveValues;
@@ -341,7 +340,7 @@ void MainWindow::deviceChannelExportDownload()
         if (!transformation || !output)
             return;
         target.deviceTransformationId = transformation->Id;
-        target.transformationChannelId = output->DeviceTransformationChannelId;
+        target.transformationChannelId = transformation->channelId(output);
         target.columnName = output->Name;
         target.unit = output->Unit;
     } else if (m_channelItems.find(selected, &channel)) {
@@ -357,22 +356,21 @@ void MainWindow::deviceChannelExportDownload()
         if (!combined)
             return;
         target.columnName = combined->Name;
-        if (combined->ChannelType == 1) {
-            transformation =
-                m_settingsDialog->deviceTransformations.deviceTransformationWithId(combined->DeviceTransformationId);
-            output = transformation ? transformation->channelWithId(combined->DeviceTransformationChannelId) : nullptr;
-            if (!output)
+        CombinedChannelSource const source = combinedChannelSource(combined, storeChannelLookup(m_settingsDialog));
+        if (source.kind == CombinedChannelSource::Derived) {
+            if (!source.output)
                 return;
-            target.deviceTransformationId = transformation->Id;
-            target.transformationChannelId = output->DeviceTransformationChannelId;
-            target.unit = output->Unit;
-        } else if (combined->ChannelType == 0) {
-            Channel *definition = m_settingsDialog->channels.channelWithId(combined->DeviceChannelId);
-            if (!definition || !m_settingsDialog->devices.deviceWithId(combined->DeviceId))
+            target.deviceTransformationId = source.transformation->Id;
+            target.transformationChannelId = combined->DeviceTransformationChannelId;
+            target.unit = source.output->Unit;
+        } else if (source.kind == CombinedChannelSource::Raw) {
+            // The member's cache is exported; a missing definition leaves
+            // the unit empty.
+            if (!source.device)
                 return;
             target.deviceId = combined->DeviceId;
             target.channelId = combined->DeviceChannelId;
-            target.unit = definition->Unit;
+            target.unit = source.definition ? source.definition->Unit : QString();
         } else {
             return;
         }
@@ -449,26 +447,26 @@ bool MainWindow::exportChunkRequest(ExportChunk const &chunk, QByteArray *kind, 
     entry->limit = false;
     entry->rangeString = chunk.rangeString;
     switch (chunk.kind) {
-    case ExportChunk::DeviceValues:
+    case ExportChunk::DeviceChannel:
         *kind = "Device";
         entry->device = m_settingsDialog->devices.deviceWithId(chunk.deviceId);
         return entry->device;
-    case ExportChunk::TransformationValues:
+    case ExportChunk::DeviceTransformationChannel:
         *kind = "DeviceTransformation";
         entry->deviceTransformation =
             m_settingsDialog->deviceTransformations.deviceTransformationWithId(chunk.deviceTransformationId);
         entry->channelId = chunk.channelId;
         return entry->deviceTransformation;
-    case ExportChunk::SimulationValues:
+    case ExportChunk::ModelSimulation:
         *kind = "ModelSimulation";
         entry->quantityType = chunk.quantityType;
         entry->quantityId = chunk.quantityId;
         break;
-    case ExportChunk::OptimizerVariableValues:
+    case ExportChunk::ModelCalibrationOptimizerVariable:
         *kind = "OptimizerVariable";
         entry->optimizerVariableId = chunk.optimizerVariableId;
         break;
-    case ExportChunk::ObjectiveValues:
+    case ExportChunk::ModelCalibrationObjectiveValue:
         *kind = "Objective";
         break;
     }
@@ -482,25 +480,25 @@ void const *MainWindow::exportChunkTarget(ExportChunk const &chunk)
 {
     if (!m_settingsDialog)
         return nullptr;
-    if (chunk.kind == ExportChunk::DeviceValues)
+    if (chunk.kind == ExportChunk::DeviceChannel)
         return m_settingsDialog->devices.deviceWithId(chunk.deviceId);
-    if (chunk.kind == ExportChunk::TransformationValues) {
+    if (chunk.kind == ExportChunk::DeviceTransformationChannel) {
         DeviceTransformation *transformation =
             m_settingsDialog->deviceTransformations.deviceTransformationWithId(chunk.deviceTransformationId);
-        return transformation ? transformation->channel(chunk.channelId) : nullptr;
+        return transformation ? transformation->channelWithId(chunk.channelId) : nullptr;
     }
     SetupModel *setupModel = m_settingsDialog->setupModels.setupModelWithId(chunk.setupModelId);
     if (!setupModel)
         return nullptr;
     DataContainer const *container = nullptr;
-    if (chunk.kind == ExportChunk::SimulationValues) {
+    if (chunk.kind == ExportChunk::ModelSimulation) {
         if (chunk.quantityType == QLatin1String("parameter"))
             container = setupModel->simulation.parameterWithId(chunk.quantityId);
         else if (chunk.quantityType == QLatin1String("algebraic_variable"))
             container = setupModel->simulation.algebraicVariableWithId(chunk.quantityId);
         else if (chunk.quantityType == QLatin1String("derived_variable"))
             container = setupModel->simulation.derivedVariableWithId(chunk.quantityId);
-    } else if (chunk.kind == ExportChunk::OptimizerVariableValues) {
+    } else if (chunk.kind == ExportChunk::ModelCalibrationOptimizerVariable) {
         container = setupModel->calibration.optimizerVariableWithId(chunk.optimizerVariableId);
     } else {
         container = &setupModel->calibration.objectiveValues;
@@ -678,7 +676,7 @@ QString MainWindow::exportCurveChunk(DashboardItemGraphCurve *curve, ExportChunk
             return translate("Problem getting a device channel curve.");
         if (!m_settingsDialog->devices.deviceWithId(c->DeviceId))
             return translate("Problem getting a curve device.");
-        chunk->kind = ExportChunk::DeviceValues;
+        chunk->kind = ExportChunk::DeviceChannel;
         chunk->deviceId = c->DeviceId;
         return QString();
     }
@@ -688,7 +686,7 @@ QString MainWindow::exportCurveChunk(DashboardItemGraphCurve *curve, ExportChunk
             return translate("Problem getting a device transformation channel curve.");
         if (!m_settingsDialog->deviceTransformations.deviceTransformationWithId(c->DeviceTransformationId))
             return translate("Problem getting a curve device transformation.");
-        chunk->kind = ExportChunk::TransformationValues;
+        chunk->kind = ExportChunk::DeviceTransformationChannel;
         chunk->deviceTransformationId = c->DeviceTransformationId;
         chunk->channelId = c->DeviceTransformationChannelId;
         return QString();
@@ -699,7 +697,7 @@ QString MainWindow::exportCurveChunk(DashboardItemGraphCurve *curve, ExportChunk
             return translate("Problem getting a model simulation curve.");
         if (!m_settingsDialog->setupModels.setupModelWithId(c->SetupModelId))
             return translate("Problem getting a curve model.");
-        chunk->kind = ExportChunk::SimulationValues;
+        chunk->kind = ExportChunk::ModelSimulation;
         chunk->setupModelId = c->SetupModelId;
         chunk->quantityType = c->QuantityType;
         chunk->quantityId = c->QuantityId;
@@ -711,7 +709,7 @@ QString MainWindow::exportCurveChunk(DashboardItemGraphCurve *curve, ExportChunk
             return translate("Problem getting a model optimizer variable curve.");
         if (!m_settingsDialog->setupModels.setupModelWithId(c->SetupModelId))
             return translate("Problem getting a curve model.");
-        chunk->kind = ExportChunk::OptimizerVariableValues;
+        chunk->kind = ExportChunk::ModelCalibrationOptimizerVariable;
         chunk->setupModelId = c->SetupModelId;
         chunk->optimizerVariableId = c->OptimizerVariableId;
         return QString();
@@ -722,7 +720,7 @@ QString MainWindow::exportCurveChunk(DashboardItemGraphCurve *curve, ExportChunk
             return translate("Problem getting a model objective value curve.");
         if (!m_settingsDialog->setupModels.setupModelWithId(c->SetupModelId))
             return translate("Problem getting a curve model.");
-        chunk->kind = ExportChunk::ObjectiveValues;
+        chunk->kind = ExportChunk::ModelCalibrationObjectiveValue;
         chunk->setupModelId = c->SetupModelId;
         return QString();
     }

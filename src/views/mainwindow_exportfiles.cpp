@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "channel.h"
+#include "combinedchannelsource.h"
 #include "dashboarditemgraph.h"
 #include "dashboarditemgraphcurve.h"
 #include "dashboarditems.h"
@@ -96,19 +97,16 @@ void MainWindow::deviceExport()
              m_settingsDialog->combinedDeviceChannels.combinedDeviceChannelsWithDevicesIdSorted(device->Id)) {
             if (!channel)
                 continue;
-            if (channel->ChannelType == 0) {
-                // A channel without definition has nothing to head its column.
-                Device *source = m_settingsDialog->devices.deviceWithId(channel->DeviceId);
-                if (source && m_settingsDialog->channels.channelWithId(channel->DeviceChannelId))
-                    deviceExportDevice(fileName, source, channel->DeviceChannelId, channel->Name);
-            } else if (channel->ChannelType == 1) {
-                DeviceTransformation *transformation =
-                    m_settingsDialog->deviceTransformations.deviceTransformationWithId(channel->DeviceTransformationId);
-                if (!transformation || !transformation->channelWithId(channel->DeviceTransformationChannelId)) {
-                    // The files written so far stay; the folder is not taken.
+            CombinedChannelSource const source = combinedChannelSource(channel, storeChannelLookup(m_settingsDialog));
+            if (source.kind == CombinedChannelSource::Raw) {
+                // Headed by the combined channel's name, as it was downloaded.
+                if (source.device)
+                    deviceExportDevice(fileName, source.device, channel->DeviceChannelId, channel->Name);
+            } else if (source.kind == CombinedChannelSource::Derived) {
+                // The files written so far stay; the folder is not taken.
+                if (!source.output)
                     return;
-                }
-                deviceExportTransformation(fileName, transformation, channel->Name,
+                deviceExportTransformation(fileName, source.transformation, channel->Name,
                                            channel->DeviceTransformationChannelId);
             }
         }
@@ -165,7 +163,7 @@ void MainWindow::deviceExportTransformation(QString const &fileName, DeviceTrans
     QList<ExportSeries> series;
     for (int position = 0; position < transformation->channelCount(); ++position) {
         DeviceTransformationChannel *channel = transformation->channel(position);
-        if (!channel || (onlyChannelId >= 0 && channel->DeviceTransformationChannelId != onlyChannelId))
+        if (!channel || (onlyChannelId >= 0 && position != onlyChannelId))
             continue;
         ExportSeries s;
         s.name = channel->Name;

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "channel.h"
+#include "combinedchannelsource.h"
 #include "colorselector.h"
 #include "dashboarditem.h"
 #include "device.h"
@@ -436,11 +437,11 @@ void MainWindow::navBarDeviceSelected(NavBarItem *selectedItem)
     if (device->Type == 1) {
         for (CombinedDeviceChannel *combined :
              m_settingsDialog->combinedDeviceChannels.combinedDeviceChannelsWithDevicesIdSorted(device->Id)) {
-            Device *source = m_settingsDialog->devices.deviceWithId(combined->DeviceId);
-            if (!source || !m_settingsDialog->deviceTypes.deviceTypeWithId(source->DeviceTypeId))
+            CombinedChannelSource const source = combinedChannelSource(combined, storeChannelLookup(m_settingsDialog));
+            if (!source.deviceType)
                 continue;
             m_devicePlotCombinedDeviceChannels.append(combined);
-            entries.append(entryText(combined->Name, combinedDeviceChannelUnit(combined, source)));
+            entries.append(entryText(combined->Name, source.unit()));
         }
     } else if (device->Type == 0) {
         for (Channel *channel : m_settingsDialog->channels.channelsWithDeviceTypeId(device->DeviceTypeId)) {
@@ -487,26 +488,6 @@ void MainWindow::navBarDeviceSelected(NavBarItem *selectedItem)
     m_sensorNetworkUpdateTimer.stop();
     nodeLogUpdate();
     nodeCommandsUpdate();
-}
-
-// The unit of a combined channel's entry: the derived output's, or that of
-// the source device's channel definition (the last one with that Id).
-QString MainWindow::combinedDeviceChannelUnit(CombinedDeviceChannel *combined, Device *source)
-{
-    if (combined->ChannelType == 1) {
-        DeviceTransformation *transformation =
-            m_settingsDialog->deviceTransformations.deviceTransformationWithId(combined->DeviceTransformationId);
-        DeviceTransformationChannel *output =
-            transformation ? transformation->channel(combined->DeviceTransformationChannelId) : nullptr;
-        return output ? output->Unit : QString();
-    }
-    if (combined->ChannelType != 0)
-        return QString();
-    QString unit;
-    for (Channel *channel : m_settingsDialog->channels.channelsWithDeviceTypeId(source->DeviceTypeId))
-        if (channel->Id == combined->DeviceChannelId)
-            unit = channel->Unit;
-    return unit;
 }
 
 void MainWindow::devicePlotChannelActivated(int)

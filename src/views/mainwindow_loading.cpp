@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "channel.h"
+#include "combinedchannelsource.h"
 #include "device.h"
 #include "devicetransformation.h"
 #include "devicetransformations.h"
@@ -20,7 +21,7 @@ void MainWindow::valueSourceRequest(ValueSource const &source, QString const &ra
     case ValueSource::DeviceChannel:
         deviceRequest(source.device, rangeString, source.sendsLimit());
         return;
-    case ValueSource::TransformationChannel:
+    case ValueSource::DeviceTransformationChannel:
         deviceTransformationChannelRequest(source.deviceTransformation, source.outputPosition(), rangeString,
                                            source.sendsLimit());
         return;
@@ -28,10 +29,10 @@ void MainWindow::valueSourceRequest(ValueSource const &source, QString const &ra
         modelSimulationRequest(source.setupModel, source.quantityType, source.quantityId, rangeString,
                                source.sendsLimit());
         return;
-    case ValueSource::OptimizerVariable:
+    case ValueSource::ModelCalibrationOptimizerVariable:
         modelCalibrationOptimizerVariableRequest(source.setupModel, source.optimizerVariableId, rangeString);
         return;
-    case ValueSource::ObjectiveValue:
+    case ValueSource::ModelCalibrationObjectiveValue:
         modelCalibrationObjectiveRequest(source.setupModel, rangeString);
         return;
     }
@@ -48,7 +49,7 @@ bool MainWindow::valueSourceLiveQueued(ValueSource const &source) const
     switch (source.kind) {
     case ValueSource::DeviceChannel:
         return queued(m_deviceRequests, [&](QueuedRequest const &e) { return e.device == source.device; });
-    case ValueSource::TransformationChannel: {
+    case ValueSource::DeviceTransformationChannel: {
         int const position = source.outputPosition();
         return queued(m_deviceTransformationChannelRequests, [&](QueuedRequest const &e) {
             return e.deviceTransformation == source.deviceTransformation && e.channelId == position;
@@ -59,11 +60,11 @@ bool MainWindow::valueSourceLiveQueued(ValueSource const &source) const
             return e.setupModel == source.setupModel && e.quantityType == source.quantityType
                 && e.quantityId == source.quantityId;
         });
-    case ValueSource::OptimizerVariable:
+    case ValueSource::ModelCalibrationOptimizerVariable:
         return queued(m_modelCalibrationOptimizerVariableRequests, [&](QueuedRequest const &e) {
             return e.setupModel == source.setupModel && e.optimizerVariableId == source.optimizerVariableId;
         });
-    case ValueSource::ObjectiveValue:
+    case ValueSource::ModelCalibrationObjectiveValue:
         return queued(m_modelCalibrationObjectiveRequests,
                       [&](QueuedRequest const &e) { return e.setupModel == source.setupModel; });
     }
@@ -168,29 +169,16 @@ void MainWindow::modelCalibrationObjectiveUpdate(SetupModel *setupModel, QDateTi
 // loaded) or a derived output; any other type stands for nothing.
 ValueSource MainWindow::combinedDeviceChannelSource(CombinedDeviceChannel *combinedDeviceChannel)
 {
-    ValueSource nothing = ValueSource::forDevice(nullptr);
-    if (!combinedDeviceChannel || !m_settingsDialog)
-        return nothing;
-    if (combinedDeviceChannel->ChannelType == 1) {
-        DeviceTransformation *transformation = m_settingsDialog->deviceTransformations.deviceTransformationWithId(
-            combinedDeviceChannel->DeviceTransformationId);
-        DeviceTransformationChannel *channel =
-            transformation ? transformation->channelWithId(combinedDeviceChannel->DeviceTransformationChannelId)
-                           : nullptr;
-        if (!channel)
-            return nothing;
-        return ValueSource::forTransformationChannel(transformation, channel);
-    }
-    if (combinedDeviceChannel->ChannelType == 0)
-        return ValueSource::forDevice(m_settingsDialog->devices.deviceWithId(combinedDeviceChannel->DeviceId));
-    return nothing;
+    if (!m_settingsDialog)
+        return ValueSource::forDevice(nullptr);
+    return combinedChannelSource(combinedDeviceChannel, storeChannelLookup(m_settingsDialog)).valueSource();
 }
 
 void MainWindow::combinedDeviceUpdate(CombinedDeviceChannel *combinedDeviceChannel,
                                       QDateTime requiredFromDateTime, QDateTime requiredTillDateTime, bool reload)
 {
     ValueSource const source = combinedDeviceChannelSource(combinedDeviceChannel);
-    if (source.kind == ValueSource::TransformationChannel)
+    if (source.kind == ValueSource::DeviceTransformationChannel)
         deviceTransformationUpdate(source.deviceTransformation, source.deviceTransformationChannel,
                                    requiredFromDateTime, requiredTillDateTime, reload);
     else if (source.device)
@@ -267,7 +255,7 @@ void MainWindow::combinedDeviceLiveUpdate(CombinedDeviceChannel *combinedDeviceC
     if (!combinedDeviceChannel)
         navBarSelectedItemCombinedDeviceChannel(&combinedDeviceChannel);
     ValueSource const source = combinedDeviceChannelSource(combinedDeviceChannel);
-    if (source.kind == ValueSource::TransformationChannel)
+    if (source.kind == ValueSource::DeviceTransformationChannel)
         deviceTransformationLiveUpdate(source.deviceTransformation, source.deviceTransformationChannel, QDateTime());
     else if (source.device)
         deviceLiveUpdate(source.device, QDateTime());

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "channel.h"
+#include "combinedchannelsource.h"
 #include "dashboard.h"
 #include "dashboarditemgraphcurve.h"
 #include "dashboarditemgraph.h"
@@ -418,32 +419,29 @@ void MainWindow::dashboardGraphAddCurve(DashboardItemGraph *graph, DashboardItem
         delete curve;
 }
 
-// The curve of a combined channel; false when what it names is missing.
+// The curve of a combined channel; false when what it names is missing: a
+// derived output, or the definition whose ChannelId a raw curve is drawn by.
 bool MainWindow::dashboardGraphAddCombinedChannel(DashboardItemGraph *graph, CombinedDeviceChannel *combined,
                                                   bool single)
 {
-    if (combined->ChannelType == 1) {
-        DeviceTransformation *transformation =
-            m_settingsDialog->deviceTransformations.deviceTransformationWithId(combined->DeviceTransformationId);
-        DeviceTransformationChannel *output =
-            transformation ? transformation->channelWithId(combined->DeviceTransformationChannelId) : nullptr;
-        if (!output)
+    CombinedChannelSource const source = combinedChannelSource(combined, storeChannelLookup(m_settingsDialog));
+    if (source.kind == CombinedChannelSource::Derived) {
+        if (!source.output)
             return false;
         auto *curve = new DashboardItemGraphCurveDeviceTransformationChannel(graph->Id, -1);
         curve->DeviceId = combined->DeviceId;
         curve->DeviceTransformationId = combined->DeviceTransformationId;
         curve->DeviceTransformationChannelId = combined->DeviceTransformationChannelId;
-        dashboardGraphAddCurve(graph, curve, combined->Name, output->Unit, single);
+        dashboardGraphAddCurve(graph, curve, combined->Name, source.output->Unit, single);
         return true;
     }
-    if (combined->ChannelType == 0) {
-        Channel *definition = m_settingsDialog->channels.channelWithId(combined->DeviceChannelId);
-        if (!definition)
+    if (source.kind == CombinedChannelSource::Raw) {
+        if (!source.definition)
             return false;
         auto *curve = new DashboardItemGraphCurveDeviceChannel(graph->Id, -1);
         curve->DeviceId = combined->DeviceId;
-        curve->DeviceChannelId = definition->ChannelId;
-        dashboardGraphAddCurve(graph, curve, combined->Name, definition->Unit, single);
+        curve->DeviceChannelId = source.definition->ChannelId;
+        dashboardGraphAddCurve(graph, curve, combined->Name, source.definition->Unit, single);
     }
     // Other types draw nothing and are no fault.
     return true;
@@ -597,11 +595,11 @@ void MainWindow::dashboardGraphAddSetupDevice(SetupDevice *setupDevice, Dashboar
     if (!device)
         return;
     if (device->Type == 1) {
-        // A channel whose transformation or definition is gone ends the
-        // device there; what was added stays.
+        // A derived channel whose output is gone ends the device there, what
+        // was added stays; a raw channel without definition is left out.
         for (CombinedDeviceChannel *combined :
              m_settingsDialog->combinedDeviceChannels.combinedDeviceChannelsWithDevicesIdSorted(device->Id))
-            if (!dashboardGraphAddCombinedChannel(graph, combined, false))
+            if (!dashboardGraphAddCombinedChannel(graph, combined, false) && combined->ChannelType == 1)
                 return;
     } else if (device->Type == 0) {
         for (Channel *definition : m_settingsDialog->channels.channelsWithDeviceTypeId(device->DeviceTypeId)) {

@@ -20,10 +20,10 @@ struct KindFacts
 
 KindFacts const kindTable[] = {
     {ValueSource::DeviceChannel, "/Device/", 30, true},
-    {ValueSource::TransformationChannel, "/DeviceTransformation/", 0, true},
+    {ValueSource::DeviceTransformationChannel, "/DeviceTransformation/", 0, true},
     {ValueSource::ModelSimulation, "/ModelSimulation/", 0, true},
-    {ValueSource::OptimizerVariable, "/ModelCalibration/", 0, false},
-    {ValueSource::ObjectiveValue, "/ModelCalibration/", 0, false},
+    {ValueSource::ModelCalibrationOptimizerVariable, "/ModelCalibration/", 0, false},
+    {ValueSource::ModelCalibrationObjectiveValue, "/ModelCalibration/", 0, false},
 };
 
 KindFacts const &facts(ValueSource::Kind kind)
@@ -48,10 +48,10 @@ ValueSource ValueSource::forDevice(Device *device, int channelId)
 }
 
 ValueSource ValueSource::forTransformationChannel(DeviceTransformation *deviceTransformation,
-                                                  DeviceTransformationChannel *deviceTransformationChannel)
+                                                  ::DeviceTransformationChannel *deviceTransformationChannel)
 {
     ValueSource source;
-    source.kind = TransformationChannel;
+    source.kind = DeviceTransformationChannel;
     source.deviceTransformation = deviceTransformation;
     source.deviceTransformationChannel = deviceTransformationChannel;
     return source;
@@ -70,7 +70,7 @@ ValueSource ValueSource::forSimulation(SetupModel *setupModel, QString const &qu
 ValueSource ValueSource::forOptimizerVariable(SetupModel *setupModel, int optimizerVariableId)
 {
     ValueSource source;
-    source.kind = OptimizerVariable;
+    source.kind = ModelCalibrationOptimizerVariable;
     source.setupModel = setupModel;
     source.optimizerVariableId = optimizerVariableId;
     return source;
@@ -79,7 +79,7 @@ ValueSource ValueSource::forOptimizerVariable(SetupModel *setupModel, int optimi
 ValueSource ValueSource::forObjective(SetupModel *setupModel)
 {
     ValueSource source;
-    source.kind = ObjectiveValue;
+    source.kind = ModelCalibrationObjectiveValue;
     source.setupModel = setupModel;
     return source;
 }
@@ -89,13 +89,13 @@ bool ValueSource::isComplete() const
     switch (kind) {
     case DeviceChannel:
         return device != nullptr;
-    case TransformationChannel:
+    case DeviceTransformationChannel:
         return outputPosition() != -1;
     case ModelSimulation:
         return setupModel && !quantityType.isEmpty() && quantityId != -1;
-    case OptimizerVariable:
+    case ModelCalibrationOptimizerVariable:
         return setupModel && optimizerVariableId != -1;
-    case ObjectiveValue:
+    case ModelCalibrationObjectiveValue:
         return setupModel != nullptr;
     }
     return false;
@@ -103,7 +103,7 @@ bool ValueSource::isComplete() const
 
 int ValueSource::outputPosition() const
 {
-    if (kind != TransformationChannel || !deviceTransformation || !deviceTransformationChannel)
+    if (kind != DeviceTransformationChannel || !deviceTransformation || !deviceTransformationChannel)
         return -1;
     return deviceTransformation->channelId(deviceTransformationChannel);
 }
@@ -121,9 +121,9 @@ DataContainer *ValueSource::container() const
         if (quantityType == QLatin1String("derived_variable"))
             return setupModel->simulation.derivedVariableWithId(quantityId);
         return nullptr;
-    case OptimizerVariable:
+    case ModelCalibrationOptimizerVariable:
         return setupModel->calibration.optimizerVariableWithId(optimizerVariableId);
-    case ObjectiveValue:
+    case ModelCalibrationObjectiveValue:
         return &setupModel->calibration.objectiveValues;
     default:
         return nullptr;
@@ -135,7 +135,7 @@ QDateTime ValueSource::cachedFrom() const
     switch (kind) {
     case DeviceChannel:
         return device ? device->fromDateTimeActual() : QDateTime();
-    case TransformationChannel:
+    case DeviceTransformationChannel:
         return deviceTransformationChannel ? deviceTransformationChannel->fromDateTimeActual() : QDateTime();
     default:
         if (DataContainer const *cache = container())
@@ -149,7 +149,7 @@ QDateTime ValueSource::cachedTill() const
     switch (kind) {
     case DeviceChannel:
         return device ? device->tillDateTimeActual() : QDateTime();
-    case TransformationChannel:
+    case DeviceTransformationChannel:
         return deviceTransformationChannel ? deviceTransformationChannel->tillDateTimeActual() : QDateTime();
     default:
         if (DataContainer const *cache = container())
@@ -182,7 +182,7 @@ void ValueSource::data(QDateTime const &from, QDateTime const &till, QVector<QDa
         if (device)
             device->channelData(channelId, from, till, dateTimes, seconds, values, neighbours);
         return;
-    case TransformationChannel:
+    case DeviceTransformationChannel:
         if (deviceTransformationChannel)
             deviceTransformationChannel->data(from, till, dateTimes, seconds, values, neighbours);
         return;
@@ -199,13 +199,13 @@ QString ValueSource::key() const
     switch (kind) {
     case DeviceChannel:
         return path;
-    case TransformationChannel:
+    case DeviceTransformationChannel:
         return path + QLatin1Char('/') + QString::number(outputPosition());
     case ModelSimulation:
         return path + QLatin1Char('/') + quantityType + QLatin1Char('/') + QString::number(quantityId);
-    case OptimizerVariable:
+    case ModelCalibrationOptimizerVariable:
         return path + QLatin1String("/optimizer/") + QString::number(optimizerVariableId);
-    case ObjectiveValue:
+    case ModelCalibrationObjectiveValue:
         return path + QLatin1String("/objective");
     }
     return path;
@@ -218,7 +218,7 @@ QString ValueSource::resourcePath() const
     case DeviceChannel:
         id = device ? device->Id : -1;
         break;
-    case TransformationChannel:
+    case DeviceTransformationChannel:
         id = deviceTransformation ? deviceTransformation->Id : -1;
         break;
     default:
@@ -233,7 +233,7 @@ QDateTime ValueSource::lastGetDateTime() const
     switch (kind) {
     case DeviceChannel:
         return QDateTime();
-    case TransformationChannel:
+    case DeviceTransformationChannel:
         return deviceTransformationChannel ? deviceTransformationChannel->lastGetDateTime : QDateTime();
     default:
         if (DataContainer const *cache = container())
@@ -248,14 +248,14 @@ QString ValueSource::targetParameters() const
     switch (kind) {
     case DeviceChannel:
         return QString();
-    case TransformationChannel:
+    case DeviceTransformationChannel:
         return QLatin1String("&channel=") + QString::number(outputPosition()) + lastGet;
     case ModelSimulation:
         return QLatin1String("&quantity_type=") + ServiceRequest::encoded(quantityType)
             + QLatin1String("&quantity_id=") + QString::number(quantityId) + lastGet;
-    case OptimizerVariable:
+    case ModelCalibrationOptimizerVariable:
         return QLatin1String("&optimizer_variable_id=") + QString::number(optimizerVariableId) + lastGet;
-    case ObjectiveValue:
+    case ModelCalibrationObjectiveValue:
         return lastGet;
     }
     return QString();

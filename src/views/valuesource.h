@@ -1,5 +1,7 @@
 #pragma once
 
+#include "valuekinds.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -15,10 +17,9 @@ class SetupModel;
 // five kinds differ only in the facts of the kind table (valuesource.cpp),
 // so loading, drawing, live keys and export chunks all go through here.
 // The pointers are borrowed from the configuration store.
-struct ValueSource
+struct ValueSource : ValueKinds
 {
-    enum Kind { DeviceChannel = 0, TransformationChannel = 1, ModelSimulation = 2, OptimizerVariable = 3,
-                ObjectiveValue = 4 };
+    using Kind = Type;
 
     Kind kind = DeviceChannel;
     Device *device = nullptr;
@@ -26,7 +27,7 @@ struct ValueSource
     // (loading always fetches every channel of a device).
     int channelId = -1;
     DeviceTransformation *deviceTransformation = nullptr;
-    DeviceTransformationChannel *deviceTransformationChannel = nullptr;
+    ::DeviceTransformationChannel *deviceTransformationChannel = nullptr;
     SetupModel *setupModel = nullptr;
     QString quantityType;
     int quantityId = -1;
@@ -34,7 +35,7 @@ struct ValueSource
 
     static ValueSource forDevice(Device *device, int channelId = -1);
     static ValueSource forTransformationChannel(DeviceTransformation *deviceTransformation,
-                                                DeviceTransformationChannel *deviceTransformationChannel);
+                                                ::DeviceTransformationChannel *deviceTransformationChannel);
     static ValueSource forSimulation(SetupModel *setupModel, QString const &quantityType, int quantityId);
     static ValueSource forOptimizerVariable(SetupModel *setupModel, int optimizerVariableId);
     static ValueSource forObjective(SetupModel *setupModel);

@@ -127,22 +127,30 @@ void TestDashboardsDrops::modelItems()
 void TestDashboardsDrops::combinedDevice_data()
 {
     QTest::addColumn<bool>("transformationGone");
+    QTest::addColumn<bool>("definitionGone"); // of the first "Twice" (803)
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<QStringList>("units");
     // The combined channels in ascending Id: 801 to 806.
-    QTest::newRow("every channel") << false
+    QTest::newRow("every channel") << false << false
                                    << QStringList{"Stem diameter", "Smoothed", "Twice", "Twice", "Outside", "No type"}
                                    << QStringList{"mm", "", "%", "", "mm", "mm"};
-    QTest::newRow("a derived channel gone ends it") << true << QStringList{"Stem diameter"} << QStringList{"mm"};
+    QTest::newRow("a derived channel gone ends it") << true << false << QStringList{"Stem diameter"}
+                                                    << QStringList{"mm"};
+    QTest::newRow("a raw channel without definition is left out")
+        << false << true << QStringList{"Stem diameter", "Smoothed", "Twice", "Outside", "No type"}
+        << QStringList{"mm", "", "", "mm", "mm"};
 }
 
 void TestDashboardsDrops::combinedDevice()
 {
     QFETCH(bool, transformationGone);
+    QFETCH(bool, definitionGone);
     QFETCH(QStringList, titles);
     QFETCH(QStringList, units);
     if (transformationGone)
         m_f->store->combinedDeviceChannels.combinedDeviceChannelWithId(802)->DeviceTransformationId = 999;
+    if (definitionGone)
+        m_f->store->combinedDeviceChannels.combinedDeviceChannelWithId(803)->DeviceChannelId = 9999;
     NavBarItem *item = m_f->item(QStringLiteral("Devices/Combined devices/Combo"));
     QVERIFY(item);
     m_f->access->dropped(item);

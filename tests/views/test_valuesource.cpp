@@ -81,7 +81,7 @@ void TestValueSource::loadingRanges_data()
     QTest::addColumn<QStringList>("expected");
 
     int const device = ValueSource::DeviceChannel;
-    int const derived = ValueSource::TransformationChannel;
+    int const derived = ValueSource::DeviceTransformationChannel;
     int const simulation = ValueSource::ModelSimulation;
     QDateTime const none;
     QDateTime const ten = at("2024-05-01 10:00:00");
@@ -140,7 +140,7 @@ void TestValueSource::loadingRanges()
         if (cachedFrom.isValid())
             m_device->addData({cachedFrom, cachedTill}, {{1.0, 2.0}, {3.0, 4.0}});
         source = ValueSource::forDevice(m_device.get());
-    } else if (kind == ValueSource::TransformationChannel) {
+    } else if (kind == ValueSource::DeviceTransformationChannel) {
         if (cachedFrom.isValid())
             m_transformation->channel(0)->addData({cachedFrom, cachedTill}, {1.0, 2.0});
         source = ValueSource::forTransformationChannel(m_transformation.get(), m_transformation->channel(0));
@@ -161,13 +161,13 @@ void TestValueSource::liveRanges_data()
 
     QTest::newRow("device re-reads its last 30 s") << int(ValueSource::DeviceChannel) << true
                                                     << QStringLiteral("&after=2024-05-01+11:59:30");
-    QTest::newRow("derived channel from its end") << int(ValueSource::TransformationChannel) << true
+    QTest::newRow("derived channel from its end") << int(ValueSource::DeviceTransformationChannel) << true
                                                   << QStringLiteral("&after=2024-05-01+12:00:00");
-    QTest::newRow("objective from its end") << int(ValueSource::ObjectiveValue) << true
+    QTest::newRow("objective from its end") << int(ValueSource::ModelCalibrationObjectiveValue) << true
                                             << QStringLiteral("&after=2024-05-01+12:00:00");
     QTest::newRow("empty device from the start, no end") << int(ValueSource::DeviceChannel) << false
                                                          << QStringLiteral("&from=2024-05-01+00:00:00");
-    QTest::newRow("empty optimizer variable") << int(ValueSource::OptimizerVariable) << false
+    QTest::newRow("empty optimizer variable") << int(ValueSource::ModelCalibrationOptimizerVariable) << false
                                               << QStringLiteral("&from=2024-05-01+00:00:00");
 }
 
@@ -186,12 +186,12 @@ void TestValueSource::liveRanges()
             m_device->addData({ten, twelve}, {{1.0, 2.0}, {3.0, 4.0}});
         source = ValueSource::forDevice(m_device.get());
         break;
-    case ValueSource::TransformationChannel:
+    case ValueSource::DeviceTransformationChannel:
         if (cached)
             m_transformation->channel(0)->addData({ten, twelve}, {1.0, 2.0});
         source = ValueSource::forTransformationChannel(m_transformation.get(), m_transformation->channel(0));
         break;
-    case ValueSource::OptimizerVariable:
+    case ValueSource::ModelCalibrationOptimizerVariable:
         if (cached)
             fill(m_model->calibration.optimizerVariableWithId(8), ten, twelve);
         source = ValueSource::forOptimizerVariable(m_model.get(), 8);
@@ -319,7 +319,7 @@ void TestValueSource::completeness()
     else
         source = ValueSource::forObjective(nullptr);
     QCOMPARE(source.isComplete(), complete);
-    bool const cache = source.kind == ValueSource::DeviceChannel || source.kind == ValueSource::TransformationChannel
+    bool const cache = source.kind == ValueSource::DeviceChannel || source.kind == ValueSource::DeviceTransformationChannel
         ? (source.device || source.deviceTransformationChannel)
         : source.container() != nullptr;
     QCOMPARE(cache, hasCache);
