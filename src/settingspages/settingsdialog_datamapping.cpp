@@ -268,7 +268,9 @@ void SettingsDialog::dataMappingIdentifierTextEdited(QString const &text)
         return;
     const QString base = text.isEmpty() ? QStringLiteral("DataMapping") : text;
     const QString identifier =
-        SettingsPage::uniqueName(base, [this](QString const &candidate) { return dataMappings.count(candidate) > 0; });
+        SettingsPage::uniqueName(base, [this](QString const &candidate) {
+            return dataMappings.count(candidate) > (dataMappingCurrent->Identifier == candidate ? 1 : 0);
+        });
     dataMappingCurrent->Identifier = identifier;
     item->setText(identifier);
     SettingsPage::showKeepingCursor(m_dataMappingIdentifierLineEdit, identifier);

@@ -129,7 +129,7 @@ void SettingsDialog::deviceCategoryNameTextEdited(QString const &text)
         return;
     const QString base = text.isEmpty() ? QStringLiteral("Device Category") : text;
     const QString name
-        = SettingsPage::uniqueName(base, [this](QString const &n) { return deviceCategories.count(n) > 0; });
+        = SettingsPage::uniqueName(base, [&](QString const &n) { return deviceCategories.count(n) > (category->Name == n ? 1 : 0); });
     category->Name = name;
     m_deviceCategoriesListWidget->currentItem()->setText(name);
     SettingsPage::showKeepingCursor(m_deviceCategoriesNameLineEdit, name);

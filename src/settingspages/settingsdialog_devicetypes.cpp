@@ -219,7 +219,7 @@ void SettingsDialog::deviceTypeNameTextEdited(QString const &text)
     if (!type || type != deviceTypesCurrent)
         return;
     const QString base = text.isEmpty() ? QStringLiteral("Device Type") : text;
-    const QString name = SettingsPage::uniqueName(base, [this](QString const &n) { return deviceTypes.count(n) > 0; });
+    const QString name = SettingsPage::uniqueName(base, [&](QString const &n) { return deviceTypes.count(n) > (type->Name == n ? 1 : 0); });
     type->Name = name;
     m_deviceTypesListWidget->currentItem()->setText(name);
     SettingsPage::showKeepingCursor(m_deviceTypesNameLineEdit, name);
@@ -420,7 +420,10 @@ void SettingsDialog::channelNameTextEdited(QString const &text)
     const QString base = text.isEmpty() ? QStringLiteral("Channel") : text;
     const int typeId = channel->DeviceTypeId;
     const QString name = SettingsPage::uniqueName(
-        base, [this, typeId](QString const &n) { return channels.channelWithNameAndDeviceTypeId(n, typeId); });
+        base, [&](QString const &n) {
+            Channel *found = channels.channelWithNameAndDeviceTypeId(n, typeId);
+            return found && found != channel;
+        });
     channel->Name = name;
     m_deviceChannelsListWidget->currentItem()->setText(name);
     SettingsPage::showKeepingCursor(m_deviceChannelsNameLineEdit, name);

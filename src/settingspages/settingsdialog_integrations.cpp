@@ -217,7 +217,9 @@ void SettingsDialog::integrationsNameTextEdited(QString const &text)
     if (!m_integrationsListWidget->currentItem() || !integrationsCurrent)
         return;
     const QString base = text.isEmpty() ? QStringLiteral("Integration") : text;
-    const QString name = SettingsPage::uniqueName(base, [this](QString const &n) { return integrations.count(n) > 0; });
+    const QString name = SettingsPage::uniqueName(base, [this](QString const &n) {
+        return integrations.count(n) > (integrationsCurrent->Name == n ? 1 : 0);
+    });
     integrationsCurrent->Name = name;
     m_integrationsListWidget->currentItem()->setText(name);
     SettingsPage::showKeepingCursor(m_integrationsNameLineEdit, name);

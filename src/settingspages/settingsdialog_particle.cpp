@@ -209,7 +209,9 @@ void SettingsDialog::particleDevicesIdentifierTextEdited(QString const &text)
         return;
     const QString base = text.isEmpty() ? QStringLiteral("ParticleDevice") : text;
     const QString identifier =
-        SettingsPage::uniqueName(base, [this](QString const &candidate) { return particleDevices.count(candidate) > 0; });
+        SettingsPage::uniqueName(base, [this](QString const &candidate) {
+            return particleDevices.count(candidate) > (particleDevicesCurrent->Identifier == candidate ? 1 : 0);
+        });
     particleDevicesCurrent->Identifier = identifier;
     item->setText(identifier);
     SettingsPage::showKeepingCursor(m_particleIdentifierLineEdit, identifier);

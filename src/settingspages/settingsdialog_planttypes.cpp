@@ -121,7 +121,10 @@ void SettingsDialog::plantTypeRename(QString const &text, bool common)
                                          : QStringLiteral("Scientific name");
     // Both names together must be unique.
     const QString name = SettingsPage::uniqueName(base, [&](QString const &n) {
-        return common ? plantTypes.count(n, other) > 0 : plantTypes.count(other, n) > 0;
+        // The edited type itself does not count.
+        const bool self = common ? type->CommonName == n && type->ScientificName == other
+                                 : type->CommonName == other && type->ScientificName == n;
+        return (common ? plantTypes.count(n, other) : plantTypes.count(other, n)) > (self ? 1 : 0);
     });
     if (common)
         type->CommonName = name;

@@ -219,7 +219,7 @@ void SettingsDialog::setupNameTextEdited(QString const &text)
     if (!setup)
         return;
     const QString base = text.isEmpty() ? QStringLiteral("Setup") : text;
-    const QString name = SettingsPage::uniqueName(base, [this](QString const &n) { return setups.count(n) > 0; });
+    const QString name = SettingsPage::uniqueName(base, [&](QString const &n) { return setups.count(n) > (setup->Name == n ? 1 : 0); });
     setup->Name = name;
     m_setupsListWidget->currentItem()->setText(name);
     SettingsPage::showKeepingCursor(m_setupNameLineEdit, name);

@@ -174,7 +174,7 @@ void SettingsDialog::usersUsernameTextEdited(QString const &text)
     // Found before the rename: the log-in record follows it on acknowledgement.
     ownUserId();
     const QString name
-        = SettingsPage::uniqueName(base, [this](QString const &n) { return users.count(n) > 0; }, QString());
+        = SettingsPage::uniqueName(base, [&](QString const &n) { return users.count(n) > (user->Username == n ? 1 : 0); }, QString());
     user->Username = name;
     m_usersListWidget->currentItem()->setText(name);
     SettingsPage::showKeepingCursor(m_usersUsernameLineEdit, name);

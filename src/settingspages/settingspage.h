@@ -93,6 +93,8 @@ public:
     void setCurrentQuietly(QListWidgetItem *item);
 
     // A name nobody bears yet: base, else base + separator + 2, 3, ...
+    // `taken` leaves out the object being renamed: its own name is free to
+    // it, so pasting it over itself or trimming a blank changes nothing.
     static QString uniqueName(QString const &base, std::function<bool(QString const &)> const &taken,
                               QString const &separator = QStringLiteral(" "));
     // Sets the field's text and puts the cursor back where it was.

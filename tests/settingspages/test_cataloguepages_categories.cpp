@@ -239,7 +239,8 @@ void TestCataloguePagesCategories::categoriesRename_data()
                       "<DeviceCategory Id=\"17\" Name=\"Device Category 2\"></DeviceCategory>")
         << "Device Category 3";
     QTest::newRow("another's name") << "Pump" << "Relay" << QByteArray() << "Relay 2";
-    QTest::newRow("own name pasted") << "Relay" << "Relay" << QByteArray() << "Relay 2";
+    // The edited category does not count against itself.
+    QTest::newRow("own name pasted") << "Relay" << "Relay" << QByteArray() << "Relay";
     QTest::newRow("free name") << "Pump" << "Valve" << QByteArray() << "Valve";
 }
 
@@ -481,6 +482,11 @@ void TestCataloguePagesCategories::plantTypesRename_data()
                                 << "Tomato" << "Solanum lycopersicum 2" << "Tomato - Solanum lycopersicum 2";
     QTest::newRow("shared common name") << QByteArray("m_plantTypesCommonNameLineEdit") << "Apple" << "Apple"
                                         << "Cherry" << "Apple - Cherry";
+    // The edited type does not count against itself.
+    QTest::newRow("own common name") << QByteArray("m_plantTypesCommonNameLineEdit") << "Tomato" << "Tomato"
+                                     << "Cherry" << "Tomato - Cherry";
+    QTest::newRow("own scientific name") << QByteArray("m_plantTypesScientificNameLineEdit") << "Cherry" << "Tomato"
+                                         << "Cherry" << "Tomato - Cherry";
 }
 
 void TestCataloguePagesCategories::plantTypesRename()

@@ -206,6 +206,12 @@ void TestCataloguePagesDeviceTypes::renameTypes()
     p.type("m_deviceTypesNameLineEdit", QStringLiteral("Beta"));
     QCOMPARE(p.child<QLineEdit>("m_deviceTypesNameLineEdit")->text(), QStringLiteral("Beta 2"));
     QCOMPARE(p.texts("m_deviceTypesListWidget"), (QStringList{"Beta", "Beta 2"}));
+    // Its own name pasted over itself: it does not count against itself.
+    QLineEdit *name = p.child<QLineEdit>("m_deviceTypesNameLineEdit");
+    name->selectAll();
+    name->insert(QStringLiteral("Beta 2"));
+    QCOMPARE(p.store->deviceTypes.deviceTypeWithId(5)->Name, QStringLiteral("Beta 2"));
+    QCOMPARE(name->text(), QStringLiteral("Beta 2"));
     QCOMPARE(p.store->deviceTypesPendingUpdates, QList<int>{5});
 }
 
@@ -217,6 +223,8 @@ void TestCataloguePagesDeviceTypes::channelRename_data()
     QTest::newRow("name of a sibling") << "Battery" << "Battery 2";
     // Another device type may have a channel of that name.
     QTest::newRow("name in another type") << "Flow" << "Flow";
+    // The edited channel does not count against itself.
+    QTest::newRow("own name") << "Diameter" << "Diameter";
 }
 
 void TestCataloguePagesDeviceTypes::channelRename()
@@ -225,15 +233,22 @@ void TestCataloguePagesDeviceTypes::channelRename()
     QFETCH(QString, expected);
     Page p;
     p.select("m_deviceTypesListWidget", QStringLiteral("Alpha"));
-    p.type("m_deviceChannelsNameLineEdit", typed);
+    QLineEdit *name = p.child<QLineEdit>("m_deviceChannelsNameLineEdit");
+    if (typed.isEmpty()) {
+        p.type("m_deviceChannelsNameLineEdit", typed);
+    } else {
+        // Pasted over the whole field: one edit.
+        name->selectAll();
+        name->insert(typed);
+    }
     QCOMPARE(p.store->channels.channelWithId(51)->Name, expected);
     QCOMPARE(p.child<QListWidget>("m_deviceChannelsListWidget")->currentItem()->text(), expected);
     QCOMPARE(p.store->channelsPendingUpdates, QList<int>{51});
 
-    // A second emptying finds "Channel" taken by itself.
+    // A second emptying: "Channel" is its own name, not taken.
     if (typed.isEmpty()) {
         p.type("m_deviceChannelsNameLineEdit", QString());
-        QCOMPARE(p.store->channels.channelWithId(51)->Name, QStringLiteral("Channel 2"));
+        QCOMPARE(p.store->channels.channelWithId(51)->Name, QStringLiteral("Channel"));
     }
 }
 

@@ -148,6 +148,12 @@ void TestCataloguePagesSetups::renameKeepsBlanks()
     QCOMPARE(p.store->setups.setupWithId(31)->Name, QStringLiteral("Field 2"));
     p.type("m_setupNameLineEdit", QStringLiteral("North  bay "));
     QCOMPARE(p.store->setups.setupWithId(31)->Name, QStringLiteral("North  bay "));
+    // Its own name pasted over itself: it does not count against itself.
+    QLineEdit *name = p.child<QLineEdit>("m_setupNameLineEdit");
+    name->selectAll();
+    name->insert(QStringLiteral("North  bay "));
+    QCOMPARE(p.store->setups.setupWithId(31)->Name, QStringLiteral("North  bay "));
+    QCOMPARE(name->text(), QStringLiteral("North  bay "));
     QCOMPARE(p.store->setupsPendingUpdates, QList<int>{31});
 }
 

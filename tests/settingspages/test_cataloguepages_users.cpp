@@ -176,6 +176,9 @@ void TestCataloguePagesUsers::rename_data()
     QTest::newRow("blanks only") << "   " << "user";
     QTest::newRow("another's name") << "bob" << "bob2";
     QTest::newRow("blank removed") << "a nn" << "ann";
+    // The edited user does not count against itself.
+    QTest::newRow("own name pasted") << "x" << "x";
+    QTest::newRow("blank after the own name") << "x " << "x";
 }
 
 void TestCataloguePagesUsers::rename()

@@ -239,6 +239,8 @@ void TestDataMappingPage::renaming_data()
     QTest::newRow("emptied, default taken") << "" << "DataMapping 2";
     QTest::newRow("taken") << "south" << "south 2";
     QTest::newRow("free") << "east" << "east";
+    // The edited mapping does not count against itself.
+    QTest::newRow("own identifier") << "north" << "north";
 }
 
 void TestDataMappingPage::renaming()

@@ -285,6 +285,12 @@ void TestIntegrationsPage::renaming()
     QCOMPARE(p.store->integrationsPendingUpdates, QList<int>{1});
     // Kept in place: the list does not sort itself.
     QCOMPARE(p.texts(), (QStringList{"Integration", "Integration 2"}));
+    // Its own name pasted over itself: it does not count against itself.
+    QLineEdit *name = p.edit("m_integrationsNameLineEdit");
+    name->selectAll();
+    name->insert(QStringLiteral("Integration 2"));
+    QCOMPARE(p.record(1)->Name, QStringLiteral("Integration 2"));
+    QCOMPARE(name->text(), QStringLiteral("Integration 2"));
 }
 
 void TestIntegrationsPage::triggerInterval()

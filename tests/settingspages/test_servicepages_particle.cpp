@@ -240,6 +240,8 @@ void TestParticlePage::renaming_data()
     QTest::newRow("emptied") << "" << "ParticleDevice 2";
     QTest::newRow("taken") << "boron" << "boron 2";
     QTest::newRow("free") << "zeta" << "zeta";
+    // The edited device does not count against itself.
+    QTest::newRow("own identifier") << "alpha" << "alpha";
 }
 
 void TestParticlePage::renaming()
