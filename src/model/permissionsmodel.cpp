@@ -269,8 +269,18 @@ bool PermissionsModel::setData(QModelIndex const &index, QVariant const &value, 
         PermissionType *chosen = m_permissionTypes->permissionTypeWithName(value.toString());
         if (!chosen)
             return false;
+        // The same kind again (an editor closed without a choice) keeps the
+        // scope: "All" with the rights held would grant every object.
+        if (chosen == type)
+            return true;
         permission->PermissionTypeId = chosen->Id;
         permission->ScopeId = 0;
+        // The scope is now every object of the new kind: the rights held for
+        // the old scope would grant them all. The user sets them again.
+        permission->ReadAccess = false;
+        permission->WriteAccess = false;
+        permission->AddAccess = false;
+        permission->RemoveAccess = false;
         break;
     }
     case 1: {

@@ -43,6 +43,7 @@ private slots:
     void scopeTexts_data();
     void scopeTexts();
     void choices();
+    void editType_data();
     void editType();
     void editScope_data();
     void editScope();
@@ -189,23 +190,56 @@ void TestPermissionsModel::choices()
     QVERIFY(model->comboBoxItems(model->index(0, 2)).isEmpty());
 }
 
+void TestPermissionsModel::editType_data()
+{
+    QTest::addColumn<int>("typeId");
+    QTest::addColumn<int>("scopeId");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("typeAfter");
+    QTest::addColumn<int>("scopeAfter");
+    QTest::addColumn<bool>("rightsKept");
+    QTest::addColumn<int>("emitted");
+    // R, W, + and - on one setup; a new kind means every object of it.
+    QTest::newRow("one setup to devices") << 6 << 3 << "Devices" << true << 3 << 0 << false << 1;
+    QTest::newRow("one device to setups") << 3 << 17 << "Setups" << true << 6 << 0 << false << 1;
+    QTest::newRow("all categories to types") << 1 << 0 << "DeviceTypes" << true << 2 << 0 << false << 1;
+    // The editor closed on the kind it had: nothing changes.
+    QTest::newRow("same kind again") << 6 << 3 << "Setups" << true << 6 << 3 << true << 0;
+    QTest::newRow("unknown kind") << 6 << 3 << "Nothing" << false << 6 << 3 << true << 0;
+}
+
 void TestPermissionsModel::editType()
 {
+    QFETCH(int, typeId);
+    QFETCH(int, scopeId);
+    QFETCH(QString, chosen);
+    QFETCH(bool, accepted);
+    QFETCH(int, typeAfter);
+    QFETCH(int, scopeAfter);
+    QFETCH(bool, rightsKept);
+    QFETCH(int, emitted);
     qRegisterMetaType<QList<QPersistentModelIndex>>();
     qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+    Permission *row = store->permissions.permission(0);
+    row->PermissionTypeId = typeId;
+    row->ScopeId = scopeId;
+    row->ReadAccess = row->WriteAccess = row->AddAccess = row->RemoveAccess = true;
     QSignalSpy changed(model.get(), &PermissionsModel::permissionChanged);
     QSignalSpy layout(model.get(), &QAbstractItemModel::layoutChanged);
-    Permission *row = store->permissions.permission(0);
-    QVERIFY(model->setData(model->index(0, 0), "Setups"));
-    QCOMPARE(row->PermissionTypeId, 6);
-    QCOMPARE(row->ScopeId, 0);
-    QCOMPARE(model->data(model->index(0, 1)).toString(), QString("All"));
-    QCOMPARE(changed.count(), 1);
-    QCOMPARE(changed.at(0).at(0).toInt(), 1);
-    QCOMPARE(layout.count(), 1);
-    QVERIFY(!model->setData(model->index(0, 0), "Nothing"));
-    QCOMPARE(row->PermissionTypeId, 6);
-    QCOMPARE(changed.count(), 1);
+    QCOMPARE(model->setData(model->index(0, 0), chosen), accepted);
+    QCOMPARE(row->PermissionTypeId, typeAfter);
+    QCOMPARE(row->ScopeId, scopeAfter);
+    QCOMPARE(row->ReadAccess, rightsKept);
+    QCOMPARE(row->WriteAccess, rightsKept);
+    QCOMPARE(row->AddAccess, rightsKept);
+    QCOMPARE(row->RemoveAccess, rightsKept);
+    if (scopeAfter == 0)
+        QCOMPARE(model->data(model->index(0, 1)).toString(), QString("All"));
+    QCOMPARE(changed.count(), emitted);
+    if (emitted)
+        QCOMPARE(changed.at(0).at(0).toInt(), 1);
+    QCOMPARE(layout.count(), emitted);
 }
 
 void TestPermissionsModel::editScope_data()
