@@ -153,8 +153,20 @@ void SettingsDialog::integrationsAccountFieldsClear()
 
 void SettingsDialog::integrationsAccountFieldsEnable(bool enabled)
 {
-    for (IntegrationAccountField const &field : integrationAccountFields())
-        (this->*field.widget)->setEnabled(enabled);
+    // Without the scrambler key a password typed could not be stored: its
+    // field says so instead of taking text that would look saved.
+    static const char *const ownToolTip = "quorvaneKeylessToolTip";
+    for (IntegrationAccountField const &field : integrationAccountFields()) {
+        QLineEdit *edit = this->*field.widget;
+        const bool keyless = field.form == IntegrationAccountField::Password && !integrationsPasswordKeySet;
+        edit->setEnabled(enabled && !keyless);
+        if (field.form != IntegrationAccountField::Password)
+            continue;
+        if (!edit->property(ownToolTip).isValid())
+            edit->setProperty(ownToolTip, edit->toolTip());
+        edit->setToolTip(keyless ? tr("Passwords cannot be stored: no scrambler key is configured ([Scrambler] Key).")
+                                 : edit->property(ownToolTip).toString());
+    }
 }
 
 void SettingsDialog::integrationsAccountFieldsFill(Integration *integration)

@@ -116,6 +116,8 @@ private slots:
     void hoursTimeShift();
     void timeShiftNotANumberKeepsValue_data();
     void timeShiftNotANumberKeepsValue();
+    void passwordFieldsWithoutKey_data();
+    void passwordFieldsWithoutKey();
     void deltaLinkTimeShiftAsTyped();
     void createdReplySelects();
     void elementEditOk();
@@ -451,6 +453,58 @@ void TestIntegrationsPage::timeShiftNotANumberKeepsValue()
     QCOMPARE(p.store->integrationsPendingUpdates, QList<int>{1});
     QVERIFY(!p.edit(name)->styleSheet().contains(QLatin1String("red")));
     QCOMPARE(p.edit(name)->toolTip(), formTip);
+}
+
+void TestIntegrationsPage::passwordFieldsWithoutKey_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("passwords");
+    QTest::addColumn<QString>("other");
+    QTest::newRow("Quorvane push") << 0
+        << QStringList{"m_integrationsQuorvanePushSourcePasswordLineEdit", "m_integrationsQuorvanePushTargetPasswordLineEdit"}
+        << "m_integrationsQuorvanePushSourceUserLineEdit";
+    QTest::newRow("Quorvane pull") << 1
+        << QStringList{"m_integrationsQuorvanePullSourcePasswordLineEdit", "m_integrationsQuorvanePullTargetPasswordLineEdit"}
+        << "m_integrationsQuorvanePullSourceUserLineEdit";
+    QTest::newRow("LetsGrow push") << 2
+        << QStringList{"m_integrationsLetsGrowPushSourcePasswordLineEdit", "m_integrationsLetsGrowPushTargetPasswordLineEdit"}
+        << "m_integrationsLetsGrowPushSourceUserLineEdit";
+    QTest::newRow("LetsGrow pull") << 3
+        << QStringList{"m_integrationsLetsGrowPullSourcePasswordLineEdit", "m_integrationsLetsGrowPullTargetPasswordLineEdit"}
+        << "m_integrationsLetsGrowPullSourceUserLineEdit";
+    QTest::newRow("DeltaLINK pull") << 4 << QStringList{"m_integrationsDeltaLINKPullTargetPasswordLineEdit"}
+        << "m_integrationsDeltaLINKPullTargetUserLineEdit";
+    QTest::newRow("30MHz push") << 5 << QStringList{"m_integrations30MHzPushSourcePasswordLineEdit"}
+        << "m_integrations30MHzPushSourceUserLineEdit";
+    QTest::newRow("30MHz pull") << 6 << QStringList{"m_integrations30MHzPullTargetPasswordLineEdit"}
+        << "m_integrations30MHzPullTargetUserLineEdit";
+    QTest::newRow("Quorvane2 push") << 7 << QStringList{"m_integrationsQuorvane2PushSourcePasswordLineEdit"}
+        << "m_integrationsQuorvane2PushSourceUserLineEdit";
+}
+
+void TestIntegrationsPage::passwordFieldsWithoutKey()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, passwords);
+    QFETCH(QString, other);
+    Page p(integration(1, "Keyless", type) + integration(2, "Other", type));
+    p.store->integrationsPasswordKeySet = false;
+    p.select("Keyless");
+    // Not editable, and the field says why, instead of looking saved.
+    for (QString const &name : passwords) {
+        QLineEdit *password = p.edit(qPrintable(name));
+        QVERIFY2(!password->isEnabled(), qPrintable(name));
+        QVERIFY2(password->toolTip().contains(QLatin1String("no scrambler key")), qPrintable(password->toolTip()));
+    }
+    QVERIFY(p.edit(qPrintable(other))->isEnabled());
+    // With a key the fields take passwords again.
+    p.store->integrationsPasswordKeySet = true;
+    p.select("Other");
+    for (QString const &name : passwords) {
+        QLineEdit *password = p.edit(qPrintable(name));
+        QVERIFY2(password->isEnabled(), qPrintable(name));
+        QVERIFY2(!password->toolTip().contains(QLatin1String("scrambler key")), qPrintable(password->toolTip()));
+    }
 }
 
 void TestIntegrationsPage::deltaLinkTimeShiftAsTyped()
