@@ -63,6 +63,8 @@ private slots:
     void confirmedPassword();
     void ownPasswordEntersLoginOnlyWhenAcknowledged_data();
     void ownPasswordEntersLoginOnlyWhenAcknowledged();
+    void ownPasswordSentIsTheOneAdopted();
+    void ownRenameFollowedByLogin();
     void pendingUserKeepsEditsOnFetch();
     void addAndRemoveGoToBothServers();
     void addedUserFetchedOncePerReply();
@@ -280,6 +282,60 @@ void TestCataloguePagesUsers::ownPasswordEntersLoginOnlyWhenAcknowledged()
     QCOMPARE(p.f.authentication.password(), refused ? QStringLiteral("secret") : QStringLiteral("newpw"));
     QCOMPARE(p.store->users.userWithId(1)->Password, refused ? QStringLiteral("newpw") : QString());
     QCOMPARE(p.store->usersPendingUpdates, refused ? QList<int>{1} : QList<int>{});
+}
+
+void TestCataloguePagesUsers::ownPasswordSentIsTheOneAdopted()
+{
+    Page p;
+    // The acknowledgement comes after the confirm field changed again.
+    auto answer = [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(FakeService::reply(QStringLiteral("UsersPut"), "<User Id=\"1\"></User>"));
+    };
+    p.f.service.onCentral("PUT", QStringLiteral("Users"), answer);
+    p.f.service.on("PUT", QStringLiteral("Users"), answer);
+    p.f.service.setFault(QStringLiteral(".*/Users"), FakeFault{FakeFault::Delay, 600, 2});
+    QVERIFY(p.show(QStringLiteral("tester")));
+    p.type("m_usersPasswordLineEdit", QStringLiteral("newpw"));
+    p.type("m_usersConfirmPasswordLineEdit", QStringLiteral("newpw"));
+    QVERIFY(p.expect("PUT", QStringLiteral("Users"), 2));
+    QTest::keyClicks(p.child<QLineEdit>("m_usersConfirmPasswordLineEdit"), QStringLiteral("x"));
+    QVERIFY(p.waitFor([&] { return p.f.authentication.password() == QLatin1String("newpw"); }, 3000));
+    QTest::qWait(300);
+    // What the service holds now: later requests authenticate with it.
+    QCOMPARE(p.f.authentication.password(), QStringLiteral("newpw"));
+}
+
+void TestCataloguePagesUsers::ownRenameFollowedByLogin()
+{
+    Page p;
+    auto answer = [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(FakeService::reply(QStringLiteral("UsersPut"), "<User Id=\"1\"></User>"));
+    };
+    p.f.service.onCentral("PUT", QStringLiteral("Users"), answer);
+    p.f.service.on("PUT", QStringLiteral("Users"), answer);
+    QVERIFY(p.show(QStringLiteral("tester")));
+    QLineEdit *name = p.child<QLineEdit>("m_usersUsernameLineEdit");
+    name->selectAll();
+    name->insert(QStringLiteral("tess"));
+    // The write-back pass, as its timer runs it.
+    QVERIFY(QMetaObject::invokeMethod(p.store.get(), "networkUpdate"));
+    QVERIFY(p.waitFor([&] { return p.store->usersPendingUpdates.isEmpty(); }));
+    // The log-in record follows the acknowledged rename: the own user is
+    // found again, with its rights and its page.
+    QCOMPARE(p.f.authentication.username, QStringLiteral("tess"));
+    QVERIFY(p.store->users.userWithUsername(p.f.authentication.username));
+    QVERIFY(name->isEnabled());
+    QVERIFY(p.child<QToolButton>("m_usersAddToolButton")->isEnabled());
+    // Later requests go out under the new name.
+    p.f.service.clearRequests();
+    p.type("m_usersFirstNameLineEdit", QStringLiteral("Tessa"));
+    QVERIFY(QMetaObject::invokeMethod(p.store.get(), "networkUpdate"));
+    QVERIFY(p.expect("PUT", QStringLiteral("Users"), 2));
+    for (FakeRequest const &put : p.requests("PUT", QStringLiteral("Users"))) {
+        QString user, password;
+        QVERIFY(put.basicCredentials(&user, &password));
+        QCOMPARE(user, QStringLiteral("tess"));
+    }
 }
 
 void TestCataloguePagesUsers::pendingUserKeepsEditsOnFetch()
