@@ -9,6 +9,7 @@
 #include "integrationquorvanepull.h"
 #include "integrationquorvanepush.h"
 
+#include <QBuffer>
 #include <QHeaderView>
 #include <QListWidget>
 
@@ -202,8 +203,25 @@ void SettingsDialog::parseNotificationElement(QString const &name, QXmlStreamAtt
         // The sorting proxy would sort again at every added row: it takes
         // the table back once the whole list is in.
         notificationsSortFilterProxyModel.setSourceModel(nullptr);
+        // A rule with an edit on its way keeps the edit, as in every other
+        // reload; one gone from the service leaves nothing to write.
+        QHash<int, QByteArray> kept;
+        for (int pendingId : qAsConst(notificationsPendingUpdates))
+            if (Notification *rule = notifications.notificationWithId(pendingId))
+                kept.insert(pendingId, rule->stream().toUtf8());
         notifications.clear();
         notifications.parseFrom(*this, name);
+        for (int pendingId : QList<int>(notificationsPendingUpdates)) {
+            if (!notifications.exists(pendingId)) {
+                forgetPending(KindNotifications, pendingId);
+                continue;
+            }
+            QByteArray text = kept.value(pendingId);
+            QBuffer buffer(&text);
+            Notification local;
+            if (buffer.open(QIODevice::ReadOnly) && local.parse(&buffer))
+                notifications.replace(&local);
+        }
         notificationsSortFilterProxyModel.setSourceModel(&notifications);
         m_notificationsTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     }

@@ -78,6 +78,10 @@ void TestStoreEdits::seed(FakeService &s)
     o.add("DataMappings", "<DataMapping Id=\"21\" Identifier=\"dm\" Description=\"old\" LastContact=\"2026-03-04 05:06:07\" LastData=\"t=1\"></DataMapping>");
     o.add("Integrations", "<Integration Id=\"31\" Name=\"i\" Description=\"old\" Enabled=\"1\" Type=\"5\" TriggerInterval=\"600\""
                           " LastTriggered=\"2026-03-04 05:06:07\"><Integration30MHzPush SourceUser=\"su\"></Integration30MHzPush></Integration>");
+    o.add("Notifications", "<Notification Id=\"61\" UserId=\"0\" Status=\"disabled\" SourceType=\"2\" TriggerType=\"1\" ByMail=\"1\">"
+                           "<NotificationSourceSetupDeviceChannel Id=\"61\" SetupId=\"3\" DeviceId=\"0\" ChannelType=\"0\">"
+                           "</NotificationSourceSetupDeviceChannel><NotificationTriggerNoData Id=\"61\" DuringTimeValue=\"2\""
+                           " DuringTimeUnit=\"d\"></NotificationTriggerNoData></Notification>");
 }
 
 std::unique_ptr<SettingsDialog> TestStoreEdits::loadedStore(StoreFixture &f)
@@ -238,11 +242,18 @@ void TestStoreEdits::reloadKeepsPendingEdit_data()
     QTest::newRow("data mapping Last Contact") << QStringLiteral("DataMappings") << QByteArray("dataMappingSortOrderLastContactActivated");
     QTest::newRow("integrations reload") << QStringLiteral("Integrations") << QByteArray("integrationsReloadClicked");
     QTest::newRow("integrations Last Triggered") << QStringLiteral("Integrations") << QByteArray("integrationsSortOrderLastTriggeredActivated");
+    QTest::newRow("notifications catalogue reload") << QStringLiteral("Notifications") << QByteArray("notificationsInit");
 }
 
 namespace {
+// The edit as the local copy and a PUT carry it: a new description, or
+// the direct e-mail of the rule turned off.
 QString description(SettingsDialog *store, QString const &resource)
 {
+    if (resource == QLatin1String("Notifications")) {
+        Notification *rule = store->notifications.notificationWithId(61);
+        return !rule ? QString() : rule->ByMail ? QStringLiteral("old") : QStringLiteral("new");
+    }
     if (resource == QLatin1String("ParticleDevices"))
         return store->particleDevices.particleDeviceWithId(51) ? store->particleDevices.particleDeviceWithId(51)->Description : QString();
     if (resource == QLatin1String("DataMappings"))
@@ -250,8 +261,15 @@ QString description(SettingsDialog *store, QString const &resource)
     return store->integrations.integrationWithId(31) ? store->integrations.integrationWithId(31)->Description : QString();
 }
 
+QByteArray sentEdit(QString const &resource)
+{
+    return resource == QLatin1String("Notifications") ? QByteArray("ByMail=\"0\"") : QByteArray("Description=\"new\"");
+}
+
 QList<int> &pendingOf(SettingsDialog *store, QString const &resource)
 {
+    if (resource == QLatin1String("Notifications"))
+        return store->notificationsPendingUpdates;
     if (resource == QLatin1String("ParticleDevices"))
         return store->particleDevicesPendingUpdates;
     if (resource == QLatin1String("DataMappings"))
@@ -261,7 +279,10 @@ QList<int> &pendingOf(SettingsDialog *store, QString const &resource)
 
 void edit(SettingsDialog *store, QString const &resource)
 {
-    if (resource == QLatin1String("ParticleDevices")) {
+    if (resource == QLatin1String("Notifications")) {
+        store->notifications.notificationWithId(61)->ByMail = false;
+        store->notificationsPendingUpdates = {61};
+    } else if (resource == QLatin1String("ParticleDevices")) {
         store->particleDevices.particleDeviceWithId(51)->Description = QStringLiteral("new");
         store->particleDevicesPendingUpdates = {51};
     } else if (resource == QLatin1String("DataMappings")) {
@@ -275,6 +296,8 @@ void edit(SettingsDialog *store, QString const &resource)
 
 int idOf(QString const &resource)
 {
+    if (resource == QLatin1String("Notifications"))
+        return 61;
     return resource == QLatin1String("ParticleDevices") ? 51 : resource == QLatin1String("DataMappings") ? 21 : 31;
 }
 }
@@ -307,7 +330,7 @@ void TestStoreEdits::reloadKeepsPendingEdit()
     // No PUT brought the service's old text back.
     for (FakeRequest const &put : f.service.requestsTo(resource))
         if (put.method == "PUT")
-            QVERIFY2(put.body.contains("Description=\"new\""), put.body.constData());
+            QVERIFY2(put.body.contains(sentEdit(resource)), put.body.constData());
     QVERIFY(pendingOf(store.get(), resource).isEmpty());
 }
 
@@ -318,6 +341,7 @@ void TestStoreEdits::reloadDropsPendingOfGoneRecord_data()
     QTest::newRow("particle") << QStringLiteral("ParticleDevices") << QByteArray("particleDevicesReloadClicked");
     QTest::newRow("data mapping") << QStringLiteral("DataMappings") << QByteArray("dataMappingReloadClicked");
     QTest::newRow("integration") << QStringLiteral("Integrations") << QByteArray("integrationsReloadClicked");
+    QTest::newRow("notification rule") << QStringLiteral("Notifications") << QByteArray("notificationsInit");
 }
 
 void TestStoreEdits::reloadDropsPendingOfGoneRecord()
