@@ -1,9 +1,12 @@
 // Statistics replies merged into models that already hold as much: clicks of
 // 365 days, interface entries of 30 days (then the day aggregates of 100
-// keys), database sizes of 365 days; each at two sizes.
+// keys), database sizes of 365 days; each at two sizes. And the font role of
+// every cell of each table.
 #include "analyticsapi.h"
 #include "analyticsclicks.h"
 #include "analyticsdatabase.h"
+
+#include "../foundation/benchzones.h"
 
 #include <benchmark/benchmark.h>
 
@@ -161,22 +164,57 @@ void BM_ApiStatistics(benchmark::State &state)
     state.counters["entries"] = 60.0 * perDay;
 }
 
-// The font role of every cell of a day's interface table, as a view asks
-// for it when it paints or sizes its columns.
+// The font role of every cell of a table, as a view asks for it when it
+// paints or sizes its columns.
+void fontRoleOfEveryCell(benchmark::State &state, QAbstractItemModel const &model)
+{
+    int const rows = model.rowCount();
+    int const columns = model.columnCount();
+    if (rows == 0 || !model.index(0, 0).data(Qt::FontRole).isValid()) {
+        state.SkipWithError("the table is empty or has no font");
+        return;
+    }
+    for (auto _ : state) {
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column)
+                benchmark::DoNotOptimize(model.data(model.index(row, column), Qt::FontRole));
+    }
+    state.counters["cells"] = double(rows) * columns;
+}
+
+// A day's interface table.
 void BM_ApiFontRole(benchmark::State &state)
 {
     int const perDay = int(state.range(0));
     AnalyticsApi api;
     parseBytes(&api, apiReply(0, 1, perDay));
     api.setCurrentDate(firstDay);
-    int const rows = api.rowCount();
-    int const columns = api.columnCount();
-    for (auto _ : state) {
-        for (int row = 0; row < rows; ++row)
-            for (int column = 0; column < columns; ++column)
-                benchmark::DoNotOptimize(api.data(api.index(row, column), Qt::FontRole));
-    }
-    state.counters["cells"] = double(rows) * columns;
+    fontRoleOfEveryCell(state, api);
+}
+
+// The click table of as many users.
+void BM_ClicksFontRole(benchmark::State &state)
+{
+    int const users = int(state.range(0));
+    AnalyticsClicks clicks;
+    clicks.beginResetModel();
+    for (int u = 1; u <= users; ++u)
+        clicks.userNames.insert(u, QStringLiteral("user%1").arg(u));
+    clicks.endResetModel();
+    parseBytes(&clicks, clicksReply(0, 7, users));
+    fontRoleOfEveryCell(state, clicks);
+}
+
+QByteArray databaseReply(int firstOffset, int days, int tables);
+
+// A day's database table of as many tables.
+void BM_DatabaseFontRole(benchmark::State &state)
+{
+    int const tables = int(state.range(0));
+    AnalyticsDatabase database;
+    parseBytes(&database, databaseReply(0, 1, tables));
+    database.setCurrentDate(firstDay);
+    fontRoleOfEveryCell(state, database);
 }
 
 QByteArray databaseReply(int firstOffset, int days, int tables)
@@ -237,6 +275,8 @@ BENCHMARK(BM_Api)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_ApiReadOnly)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ApiStatistics)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_ApiFontRole)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_ClicksFontRole)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_DatabaseFontRole)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_Database)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_DatabaseReadOnly)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
@@ -245,8 +285,5 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksInBothZones(argc, argv);
 }

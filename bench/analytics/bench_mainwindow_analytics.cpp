@@ -1,7 +1,8 @@
 // The analytics pages of the main window at an organisation's size (Arg:
 // users, or table rows): the API-ids reply of an administrator's setup load
 // with as many users in the store, and the selection restore of the API and
-// click tables after a refresh with 100 remembered rows.
+// click tables after a refresh with 100 remembered rows, beside the same
+// refresh with none.
 #include "analyticstestaccess.h"
 #include "benchzones.h"
 #include "clientconfig.h"
@@ -10,6 +11,8 @@
 #include "user.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QTableView>
 
 #include <memory>
@@ -93,54 +96,85 @@ QByteArray apiReply(int rows)
     return xml + "</StatisticsApi></StatisticsApiGet></QuorvaneReply>";
 }
 
-// The page after a refresh: sort, restore 100 remembered rows, replot.
+// The page after a refresh: sort, restore the remembered rows, replot.
+// Args: table rows, remembered rows (0 gives the refresh without a restore
+// in the same run; the difference is the restore's share).
 void BM_ApiSelectionRestore(benchmark::State &state)
 {
     Window &w = *g_window;
     int const rows = int(state.range(0));
+    int const kept = int(state.range(1));
     w.access->apiKeys().clear();
     if (!w.access->read(apiReply(rows))) {
         state.SkipWithError("the reply was not read");
         return;
     }
     QStringList keys;
-    for (int k = 0; k < 100; ++k) {
-        int const e = k * (rows / 100);
+    for (int k = 0; k < kept; ++k) {
+        int const e = k * (rows / kept);
         keys << QStringLiteral("%1_%2_%3_%4").arg(e % 7).arg(e / 7).arg(e % 40).arg(e % 3);
     }
+    QItemSelectionModel *selection = w.access->ui().m_analyticsApiTableView->selectionModel();
     for (auto _ : state) {
-        w.access->apiKeys() = keys;
-        w.access->ui().m_analyticsApiTableView->clearSelection();
+        {
+            QSignalBlocker blocker(selection);
+            selection->clearSelection();
+        }
         w.access->apiKeys() = keys;
         w.access->apiUpdateGui();
+        if (w.access->apiProxy().rowCount() != rows || selection->selectedRows().size() != kept) {
+            state.SkipWithError("the table or the restored rows are not what was asked for");
+            break;
+        }
     }
     state.counters["rows"] = w.access->apiProxy().rowCount();
-    state.counters["selected"] = w.access->ui().m_analyticsApiTableView->selectionModel()->selectedRows().size();
+    state.counters["selected"] = selection->selectedRows().size();
 }
 
 void BM_ClicksSelectionRestore(benchmark::State &state)
 {
     Window &w = *g_window;
     int const users = int(state.range(0));
+    int const kept = int(state.range(1));
     w.setUsers(users);
     w.access->read(idsReply(users));
     QStringList names;
-    for (int k = 0; k < 100; ++k)
-        names << QStringLiteral("user%1").arg(k * (users / 100) + 1);
+    for (int k = 0; k < kept; ++k)
+        names << QStringLiteral("user%1").arg(k * (users / kept) + 1);
+    QItemSelectionModel *selection = w.access->ui().m_analyticsClicksTableView->selectionModel();
     for (auto _ : state) {
-        w.access->ui().m_analyticsClicksTableView->clearSelection();
+        {
+            QSignalBlocker blocker(selection);
+            selection->clearSelection();
+        }
         w.access->clicksUsers() = names;
         w.access->clicksUpdateGui();
+        if (w.access->clicksProxy().rowCount() != users || selection->selectedRows().size() != kept) {
+            state.SkipWithError("the table or the restored rows are not what was asked for");
+            break;
+        }
     }
     state.counters["rows"] = w.access->clicksProxy().rowCount();
-    state.counters["selected"] = w.access->ui().m_analyticsClicksTableView->selectionModel()->selectedRows().size();
+    state.counters["selected"] = selection->selectedRows().size();
 }
 
 } // namespace
 
 BENCHMARK(BM_ApiIdsReply)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_ApiSelectionRestore)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ClicksSelectionRestore)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ApiSelectionRestore)
+    ->Args({2000, 0})
+    ->Args({2000, 100})
+    ->Args({20000, 0})
+    ->Args({20000, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_ClicksSelectionRestore)
+    ->Args({2000, 0})
+    ->Args({2000, 100})
+    ->Args({20000, 0})
+    ->Args({20000, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -1,11 +1,11 @@
 #include "servicecall.h"
 
+#include "benchxmlfloor.h"
 #include "benchzones.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -25,23 +25,6 @@ QByteArray catalogue(int records)
     }
     xml += "</DevicesGet></QuorvaneReply>";
     return xml;
-}
-
-// The floor: a bare reader's pass that reads every attribute.
-double bareScanSeconds(QByteArray const &body)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QXmlStreamReader reader(body);
-    qint64 characters = 0;
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        for (QXmlStreamAttribute const &attribute : reader.attributes())
-            characters += attribute.name().size() + attribute.value().size();
-    }
-    benchmark::DoNotOptimize(characters);
-    return timer.nsecsElapsed() * 1e-9;
 }
 
 // Argument: records in the reply. The outcome check's time beside the bare

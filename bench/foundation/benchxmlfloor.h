@@ -27,6 +27,7 @@ inline double bareScanSeconds(QByteArray const &bytes, qint64 *characters = null
             seen += attribute.name().size() + attribute.value().size();
     }
     double const seconds = timer.nsecsElapsed() * 1e-9;
+    benchmark::DoNotOptimize(seen);
     if (characters)
         *characters = seen;
     return seconds;

@@ -6,6 +6,7 @@
 #include "demowindow.h"
 #include "device.h"
 
+#include "../foundation/benchxmlfloor.h"
 #include "../foundation/benchzones.h"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimeZone>
-#include <QXmlStreamReader>
 
 #include <cstdio>
 #include <memory>
@@ -69,17 +69,9 @@ double floorSeconds(QByteArray const &section)
     QElapsedTimer timer;
     timer.start();
     QByteArray const base64 = section.mid(9, section.size() - 12);
-    QByteArray const xml = qUncompress(QByteArray::fromBase64(base64));
-    QXmlStreamReader reader("<R>" + xml + "</R>");
-    qint64 characters = 0;
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        for (QXmlStreamAttribute const &attribute : reader.attributes())
-            characters += attribute.name().size() + attribute.value().size();
-    }
-    benchmark::DoNotOptimize(characters);
-    return timer.nsecsElapsed() * 1e-9;
+    QByteArray const xml = "<R>" + qUncompress(QByteArray::fromBase64(base64)) + "</R>";
+    double const inflate = timer.nsecsElapsed() * 1e-9;
+    return inflate + bareScanSeconds(xml);
 }
 
 // Argument: minutes of data (a year is 525,600).

@@ -5,6 +5,11 @@
 #include "../foundation/benchzones.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QTableView>
 #include <QLineEdit>
 
 #include <memory>
@@ -111,35 +116,60 @@ QList<QByteArray> rightsReplies(int setups)
             reply("SetupsGet", "<Setups>" + list + "</Setups>")};
 }
 
-// A rule on a setup's channel chosen in the list, its source editor filled
-// with the setups the user may read: 500 setups (scale 10: 5,000).
+QByteArray setupChannelRule(int id, int setupId)
+{
+    return "<Notification Id=\"" + QByteArray::number(id) + "\" UserId=\"1\" Status=\"disabled\" SourceType=\"2\" "
+           "TriggerType=\"1\"><NotificationSourceSetupDeviceChannel Id=\"" + QByteArray::number(id) + "\" SetupId=\""
+        + QByteArray::number(setupId) + "\" DeviceId=\"0\" ChannelType=\"0\"></NotificationSourceSetupDeviceChannel>"
+        "<NotificationTriggerNoData Id=\"" + QByteArray::number(id) + "\"></NotificationTriggerNoData></Notification>";
+}
+
+// The editors of the chosen rule on a setup's channel filled again, as after
+// its fetch: the setup list holds the setups the user may read, 500 (scale
+// 10: 5,000), each by its own right among as many permissions.
 void notificationSetupList(benchmark::State &state)
 {
     const int setups = int(state.range(0));
     Store s;
     QList<QByteArray> replies = rightsReplies(setups);
-    QByteArray rules;
-    for (int id : {1, 2})
-        rules += "<Notification Id=\"" + QByteArray::number(id) + "\" UserId=\"1\" Status=\"disabled\" SourceType=\"2\" "
-                 "TriggerType=\"1\"><NotificationSourceSetupDeviceChannel Id=\"0\" SetupId=\""
-            + QByteArray::number(setups / id) + "\"></NotificationSourceSetupDeviceChannel>"
-                                                "<NotificationTriggerNoData Id=\"0\"></NotificationTriggerNoData></Notification>";
-    replies << reply("NotificationsGet", "<Notifications>" + rules + "</Notifications>");
-    s.store->parseCombinedReplies(replies);
-    // The two rules in turn: each click refreshes the editors.
-    int row = 0;
+    replies << reply("NotificationsGet", "<Notifications>" + setupChannelRule(1, setups) + setupChannelRule(2, setups / 2)
+                                             + "</Notifications>");
+    if (!s.store->parseCombinedReplies(replies)) {
+        state.SkipWithError("the fixture did not read");
+        return;
+    }
+    auto *table = s.store->findChild<QTableView *>(QStringLiteral("m_notificationsTableView"));
+    auto *combo = s.store->findChild<QComboBox *>(QStringLiteral("m_notificationsSourceSetupDeviceChannelSetupComboBox"));
+    if (!table || !combo || !table->selectionModel()) {
+        state.SkipWithError("no rule table or setup list");
+        return;
+    }
+    // The first rule is the chosen one; its fetch has not gone out.
+    {
+        const QSignalBlocker blocker(table->selectionModel());
+        table->selectionModel()->setCurrentIndex(table->model()->index(0, 0),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    const int chosenId = table->model()->index(0, 0).data().toInt();
+    s.store->notificationsCurrent = s.store->notifications.notificationWithId(chosenId);
+    const QByteArray fetched = reply("NotificationsGetWithId", setupChannelRule(chosenId, chosenId == 1 ? setups : setups / 2));
     for (auto _ : state) {
-        const QModelIndex rule = s.store->notificationsSortFilterProxyModel.index(row, 0);
-        QMetaObject::invokeMethod(s.store.get(), "notificationsItemClicked", Q_ARG(QModelIndex, rule));
-        row = 1 - row;
+        s.store->parseCombinedReplies({fetched});
+        // "Any" and every setup.
+        if (combo->count() != setups + 1) {
+            state.SkipWithError("the setup list was not filled");
+            break;
+        }
     }
     state.counters["setups"] = setups;
+    state.counters["listed"] = combo->count();
 }
 BENCHMARK(notificationSetupList)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // A keystroke in the data mapping search: 2,000 mappings (scale 10: 20,000)
-// of 10 element rows each, delivering to 200 setups; the word is found in
-// no identifier or description, so every mapping's setups are read.
+// of 10 element rows each, delivering to 200 setups. "house" is found in no
+// identifier or description, so every mapping's setups are read; with "200"
+// about one mapping in twenty is listed.
 void dataMappingSearch(benchmark::State &state)
 {
     const int mappings = int(state.range(0));
@@ -160,10 +190,22 @@ void dataMappingSearch(benchmark::State &state)
         state.SkipWithError("no search field");
         return;
     }
-    search->setText(QStringLiteral("house 1"));
-    for (auto _ : state)
+    auto *list = s.store->findChild<QListWidget *>(QStringLiteral("m_dataMappingListWidget"));
+    if (!list) {
+        state.SkipWithError("no mapping list");
+        return;
+    }
+    search->setText(QStringLiteral("house 200"));
+    for (auto _ : state) {
         emit search->textEdited(search->text());
+        // Some mappings deliver to a setup of that name, not all.
+        if (list->count() == 0 || list->count() >= mappings) {
+            state.SkipWithError(("the search did not narrow the list: " + std::to_string(list->count())).c_str());
+            break;
+        }
+    }
     state.counters["mappings"] = mappings;
+    state.counters["listed"] = list->count();
 }
 BENCHMARK(dataMappingSearch)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 }

@@ -1511,35 +1511,47 @@ double transformationValueAt(int transformationId, QDateTime const &dateTime)
     return t ? transformationValue(*t, dateTime.toSecsSinceEpoch()) : qQNaN();
 }
 
-double modelValueAt(int setupModelId, QString const &quantityType, int quantityId, QDateTime const &dateTime)
+namespace {
+// A simulated quantity at `secs` of a model whose run started at `startSecs`.
+double modelValue(SetupModelDef const &m, qint64 startSecs, QString const &quantityType, int quantityId, qint64 secs)
 {
-    SetupModelDef const *m = setupModelDef(setupModelId);
-    if (!m)
-        return qQNaN();
     if (quantityType == QLatin1String("parameter")) {
-        for (auto const &p : m->parameters) {
+        for (auto const &p : m.parameters) {
             if (p.first == quantityId)
                 return p.second;
         }
         return qQNaN();
     }
-    QDateTime const start = QDateTime::fromString(m->start, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    double const days = double(start.secsTo(dateTime)) / 86400.0;
+    double const days = double(secs - startSecs) / 86400.0;
     if (quantityType == QLatin1String("algebraic_variable")) {
-        if (m->modelId == 1 && quantityId == 21)
-            return 0.9 * valueAt(105, 4, dateTime);
-        if (m->modelId == 2 && quantityId == 22)
-            return 0.045 * valueAt(109, 6, dateTime);
+        if (m.modelId == 1 && quantityId == 21)
+            return 0.9 * valueAt(105, 4, secs);
+        if (m.modelId == 2 && quantityId == 22)
+            return 0.045 * valueAt(109, 6, secs);
         return qQNaN();
     }
     if (quantityType == QLatin1String("derived_variable")) {
         // The stem shrinks while it transpires and swells and shrinks over the year.
-        if (m->modelId == 1 && quantityId == 31)
-            return 11.8 + 0.3 * qSin(2 * M_PI * days / 365.0) - 0.002 * valueAt(105, 4, dateTime);
-        if (m->modelId == 2 && quantityId == 32)
-            return 0.8 * days + 0.002 * valueAt(109, 6, dateTime);
+        if (m.modelId == 1 && quantityId == 31)
+            return 11.8 + 0.3 * qSin(2 * M_PI * days / 365.0) - 0.002 * valueAt(105, 4, secs);
+        if (m.modelId == 2 && quantityId == 32)
+            return 0.8 * days + 0.002 * valueAt(109, 6, secs);
     }
     return qQNaN();
+}
+
+qint64 modelStartSecs(SetupModelDef const &m)
+{
+    return QDateTime::fromString(m.start, QStringLiteral("yyyy-MM-dd hh:mm:ss")).toSecsSinceEpoch();
+}
+} // namespace
+
+double modelValueAt(int setupModelId, QString const &quantityType, int quantityId, QDateTime const &dateTime)
+{
+    SetupModelDef const *m = setupModelDef(setupModelId);
+    if (!m)
+        return qQNaN();
+    return modelValue(*m, modelStartSecs(*m), quantityType, quantityId, dateTime.toSecsSinceEpoch());
 }
 
 // The slots outside the gaps, as seconds since the epoch: a local date-time
@@ -1664,18 +1676,23 @@ void install(FakeService &service, LogIn const &logIn, Clock clock)
         QDateTime from;
         QDateTime till;
         queryRange(r, now, &from, &till);
-        QDateTime const start = QDateTime::fromString(def->start, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        QVector<QDateTime> stamps;
-        QDateTime const last = qMin(till, now);
-        for (QDateTime dt = firstSlotAtOrAfter(qMax(qMax(from, start), now.addDays(-365))); dt <= last; dt = dt.addSecs(stepSeconds))
-            stamps.append(dt.toLocalTime());
+        // Slots counted in seconds, as the device replies do: a local
+        // date-time per slot would look the zone up at every step.
+        qint64 const startSecs = modelStartSecs(*def);
+        QDateTime const start = QDateTime::fromSecsSinceEpoch(startSecs);
+        qint64 const first = firstSlotAtOrAfter(qMax(qMax(from, start), now.addDays(-365))).toSecsSinceEpoch();
+        qint64 const last = qMin(till, now).toSecsSinceEpoch();
+        QVector<qint64> stamps;
+        for (qint64 secs = first; secs <= last; secs += stepSeconds)
+            stamps.append(secs);
         int const step = thinning(r, stamps.size());
         QByteArray xml = "<ModelSimulationValues SetupModelId=\"" + QByteArray::number(id) + "\" ModelQuantityType=\""
             + FakeService::escape(type).toUtf8() + "\" ModelQuantityId=\"" + QByteArray::number(quantity) + "\" GetDateTime=\""
             + stamp(now).toUtf8() + "\">";
         for (int k = 0; k < stamps.size(); k += step)
-            xml += "<ModelSimulationValue DateTime=\"" + stamp(stamps.at(k)).toUtf8() + "\" Value=\""
-                + n(modelValueAt(id, type, quantity, stamps.at(k))).toUtf8() + "\"></ModelSimulationValue>";
+            xml += "<ModelSimulationValue DateTime=\"" + stamp(QDateTime::fromSecsSinceEpoch(stamps.at(k))).toUtf8()
+                + "\" Value=\"" + n(modelValue(*def, startSecs, type, quantity, stamps.at(k))).toUtf8()
+                + "\"></ModelSimulationValue>";
         xml += "</ModelSimulationValues>";
         return FakeService::ok(valuesBody(r, xml));
     });

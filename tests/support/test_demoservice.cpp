@@ -1,5 +1,6 @@
 #include "demoorganisation.h"
 #include "fakeservice.h"
+#include "localzone.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -534,6 +535,48 @@ private slots:
         day(12, 105, 4, &sapWinterPeak, &sapWinterTotal);
         QVERIFY(sapTotal > 3 * sapWinterTotal);
         QVERIFY(sapPeak > 100);
+    }
+
+    // A model's simulated values come every five minutes of real time, also
+    // across a change of the clock: the repeated hour of autumn twice, the
+    // skipped hour of spring not at all.
+    void modelSimulationAcrossClockChanges_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("till");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("hourText");
+        QTest::addColumn<int>("hourTimes");
+        QTest::newRow("autumn") << "2025-10-26 01:00:00" << "2025-10-26 04:00:00" << 4 * 12 + 1 << "2025-10-26 02:30:00"
+                                << 2;
+        QTest::newRow("spring") << "2026-03-29 01:00:00" << "2026-03-29 04:00:00" << 2 * 12 + 1 << "2026-03-29 02:30:00"
+                                << 0;
+        QTest::newRow("summer day") << "2026-06-14 01:00:00" << "2026-06-14 04:00:00" << 3 * 12 + 1
+                                    << "2026-06-14 02:30:00" << 1;
+    }
+    void modelSimulationAcrossClockChanges()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, till);
+        LocalZone zone("Europe/Amsterdam");
+        auto query = [](QString text) { return text.replace(QLatin1Char(' '), QLatin1Char('+')); };
+        Result const r = org(QStringLiteral("ModelSimulation/%1").arg(DemoOrganisation::greenhouseSetupModelId),
+                             QStringLiteral("&quantity_type=derived_variable&quantity_id=31&from=") + query(from)
+                                 + QStringLiteral("&till=") + query(till));
+        QCOMPARE(r.status, 200);
+        QByteArray const xml = r.body.contains("<![CDATA[") ? inflate(r.body) : r.body;
+        QStringList const stamps = attributeValues(xml, QStringLiteral("ModelSimulationValue"), QStringLiteral("DateTime"));
+        QStringList const values = attributeValues(xml, QStringLiteral("ModelSimulationValue"), QStringLiteral("Value"));
+        QTEST(int(stamps.size()), "count");
+        QCOMPARE(values.size(), stamps.size());
+        QCOMPARE(stamps.first(), from);
+        QCOMPARE(stamps.last(), till);
+        QFETCH(QString, hourText);
+        QTEST(int(stamps.count(hourText)), "hourTimes");
+        QDateTime const first = QDateTime::fromString(from, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        QCOMPARE(values.first().toDouble(),
+                 DemoOrganisation::modelValueAt(DemoOrganisation::greenhouseSetupModelId, QStringLiteral("derived_variable"),
+                                                31, first));
     }
 
     void dailyMeanIsFlatOverADay()
