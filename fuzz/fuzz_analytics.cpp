@@ -78,7 +78,10 @@ void checkClicks(AnalyticsClicks &clicks)
         FUZZ_CHECK(clicks.entryDates.at(i) == clicks.actualFromDate().addDays(i / width));
         FUZZ_CHECK(clicks.entryUserIds.at(i) == clicks.entryUserIds.at(i % width));
     }
+    // The table takes its rows at a reset, as the page gives it names.
+    clicks.beginResetModel();
     clicks.userNames.insert(clicks.entryUserIds.at(0), QStringLiteral("a"));
+    clicks.endResetModel();
     clicks.setPeriodStartDate(clicks.actualFromDate());
     clicks.setPeriodStopDate(clicks.actualTillDate());
     readAllCells(clicks);
