@@ -4,4 +4,4 @@ list(APPEND quorvane_mainwindow_sources
   ${CMAKE_CURRENT_LIST_DIR}/mainwindow_navigationlookups.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainwindow_navigationhandlers.cpp
 )
-list(APPEND quorvane_mainwindow_area_libs quorvane_navigation quorvane_views)
+list(APPEND quorvane_mainwindow_area_libs quorvane_navigation)

@@ -1,6 +1,7 @@
 #include "sensornetworkchannels.h"
 
 #include "channel.h"
+#include "combinedchannelsource.h"
 #include "device.h"
 #include "devicetransformation.h"
 #include "devicetransformationchannel.h"
@@ -20,30 +21,6 @@ QString SensorNetworkChannels::entry(QString const &name, QString const &unit)
     return name + QStringLiteral(" (") + (unit.isEmpty() ? QStringLiteral("-") : unit) + QLatin1Char(')');
 }
 
-namespace {
-
-// The unit of a combined channel: its derived channel's, or the raw
-// channel's among the member device type's channels; empty when neither.
-QString combinedUnit(CombinedDeviceChannel const &channel, Device const &member, Channels &allChannels,
-                     DeviceTransformations &transformations)
-{
-    if (channel.ChannelType == 1) {
-        DeviceTransformation *transformation =
-            transformations.deviceTransformationWithId(channel.DeviceTransformationId);
-        DeviceTransformationChannel *output =
-            transformation ? transformation->channelWithId(channel.DeviceTransformationChannelId) : nullptr;
-        return output ? output->Unit : QString();
-    }
-    if (channel.ChannelType == 0) {
-        for (Channel *raw : allChannels.channelsWithDeviceTypeId(member.DeviceTypeId))
-            if (raw->Id == channel.DeviceChannelId)
-                return raw->Unit;
-    }
-    return QString();
-}
-
-} // namespace
-
 SensorNetworkChannels SensorNetworkChannels::build(Device const &device, Devices &devices,
                                                    DeviceTypes &deviceTypes, Channels &allChannels,
                                                    CombinedDeviceChannels &combined,
@@ -51,12 +28,13 @@ SensorNetworkChannels SensorNetworkChannels::build(Device const &device, Devices
 {
     SensorNetworkChannels result;
     if (device.Type == 1) {
+        CollectionChannelLookup const lookup{devices, deviceTypes, allChannels, transformations};
         for (CombinedDeviceChannel *channel : combined.combinedDeviceChannelsWithDevicesIdSorted(device.Id)) {
-            Device *member = devices.deviceWithId(channel->DeviceId);
-            if (!member || !deviceTypes.deviceTypeWithId(member->DeviceTypeId))
+            CombinedChannelSource const source = combinedChannelSource(channel, lookup);
+            if (!source.deviceType)
                 continue;
             result.combinedChannels.append(channel);
-            result.entries << entry(channel->Name, combinedUnit(*channel, *member, allChannels, transformations));
+            result.entries << entry(channel->Name, source.unit());
         }
     } else if (device.Type == 0) {
         for (Channel *channel : allChannels.channelsWithDeviceTypeId(device.DeviceTypeId)) {

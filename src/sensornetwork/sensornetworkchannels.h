@@ -14,7 +14,8 @@ class DeviceTypes;
 class DeviceTransformationChannel;
 class DeviceTransformations;
 
-// The channel chooser of the gateway and node page for one device: its raw
+// The channel chooser of the device page and of the gateway and node page
+// for one device: its raw
 // channels (those of its device type, or for a combined device its combined
 // channels whose member device and device type exist), then the output
 // channels of its visible transformations by sort order. Entry i of

@@ -1,7 +1,6 @@
 #include "mainwindow.h"
 
 #include "channel.h"
-#include "combinedchannelsource.h"
 #include "colorselector.h"
 #include "dashboarditem.h"
 #include "device.h"
@@ -19,6 +18,7 @@
 #include "plotselector.h"
 #include "plottracker.h"
 #include "plotwidget.h"
+#include "sensornetworkchannels.h"
 #include "settingsdialog.h"
 #include "setupdevice.h"
 #include "setupmodel.h"
@@ -60,11 +60,6 @@ QString shown(double value)
 qint64 wholeSeconds(double x)
 {
     return qint64(std::trunc(x));
-}
-
-QString entryText(QString const &name, QString const &unit)
-{
-    return name + QLatin1String(" (") + (unit.isEmpty() ? QStringLiteral("-") : unit) + QLatin1Char(')');
 }
 
 } // namespace
@@ -431,44 +426,15 @@ void MainWindow::navBarDeviceSelected(NavBarItem *selectedItem)
     if (!device)
         return;
 
-    m_devicePlotChannels.clear();
-    m_devicePlotCombinedDeviceChannels.clear();
-    QStringList entries;
-    if (device->Type == 1) {
-        for (CombinedDeviceChannel *combined :
-             m_settingsDialog->combinedDeviceChannels.combinedDeviceChannelsWithDevicesIdSorted(device->Id)) {
-            CombinedChannelSource const source = combinedChannelSource(combined, storeChannelLookup(m_settingsDialog));
-            if (!source.deviceType)
-                continue;
-            m_devicePlotCombinedDeviceChannels.append(combined);
-            entries.append(entryText(combined->Name, source.unit()));
-        }
-    } else if (device->Type == 0) {
-        for (Channel *channel : m_settingsDialog->channels.channelsWithDeviceTypeId(device->DeviceTypeId)) {
-            m_devicePlotChannels.append(channel);
-            entries.append(entryText(channel->Name, channel->Unit));
-        }
-    }
-
-    m_devicePlotTransformationChannels.clear();
-    for (DeviceTransformation *transformation :
-         m_settingsDialog->deviceTransformations.deviceTransformationsWithDeviceIdSorted(device->Id)) {
-        int const outputs = transformation->channelCount();
-        if (transformation->Hidden || outputs == 0)
-            continue;
-        for (int position = 0; position < outputs; ++position) {
-            DeviceTransformationChannel *output = transformation->channel(position);
-            if (!output)
-                continue;
-            m_devicePlotTransformationChannels.append(output);
-            QString const name =
-                outputs == 1 ? output->Name : transformation->Name + QLatin1String(" - ") + output->Name;
-            entries.append(entryText(name, output->Unit));
-        }
-    }
-
+    // The same chooser as the gateway and node page's.
+    SensorNetworkChannels const chooser = SensorNetworkChannels::build(
+        *device, m_settingsDialog->devices, m_settingsDialog->deviceTypes, m_settingsDialog->channels,
+        m_settingsDialog->combinedDeviceChannels, m_settingsDialog->deviceTransformations);
+    m_devicePlotChannels = chooser.channels;
+    m_devicePlotCombinedDeviceChannels = chooser.combinedChannels;
+    m_devicePlotTransformationChannels = chooser.derivedChannels;
     m_devicePlotChannelComboBox->clear();
-    m_devicePlotChannelComboBox->addItems(entries);
+    m_devicePlotChannelComboBox->addItems(chooser.entries);
 
     m_devicePlotCurve->setData(new PlotData(QVector<double>(), QVector<double>(), 0.0));
     m_devicePlot->m_plot->updateAxes();

@@ -171,7 +171,8 @@ ValueSource MainWindow::combinedDeviceChannelSource(CombinedDeviceChannel *combi
 {
     if (!m_settingsDialog)
         return ValueSource::forDevice(nullptr);
-    return combinedChannelSource(combinedDeviceChannel, storeChannelLookup(m_settingsDialog)).valueSource();
+    return ValueSource::forCombinedChannel(
+        combinedChannelSource(combinedDeviceChannel, storeChannelLookup(m_settingsDialog)));
 }
 
 void MainWindow::combinedDeviceUpdate(CombinedDeviceChannel *combinedDeviceChannel,

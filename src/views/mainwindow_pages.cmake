@@ -2,4 +2,4 @@
 list(APPEND quorvane_mainwindow_sources
   ${CMAKE_CURRENT_LIST_DIR}/mainwindow_loading.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainwindow_itempages.cpp)
-list(APPEND quorvane_mainwindow_area_libs quorvane_views)
+list(APPEND quorvane_mainwindow_area_libs quorvane_views quorvane_sensornetwork)

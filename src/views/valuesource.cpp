@@ -1,5 +1,6 @@
 #include "valuesource.h"
 
+#include "combinedchannelsource.h"
 #include "datacontainer.h"
 #include "device.h"
 #include "devicetransformation.h"
@@ -82,6 +83,13 @@ ValueSource ValueSource::forObjective(SetupModel *setupModel)
     source.kind = ModelCalibrationObjectiveValue;
     source.setupModel = setupModel;
     return source;
+}
+
+ValueSource ValueSource::forCombinedChannel(CombinedChannelSource const &combined)
+{
+    if (combined.kind == CombinedChannelSource::Derived && combined.output)
+        return forTransformationChannel(combined.transformation, combined.output);
+    return forDevice(combined.kind == CombinedChannelSource::Raw ? combined.device : nullptr);
 }
 
 bool ValueSource::isComplete() const

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+struct CombinedChannelSource;
 class DataContainer;
 class Device;
 class DeviceTransformation;
@@ -39,6 +40,10 @@ struct ValueSource : ValueKinds
     static ValueSource forSimulation(SetupModel *setupModel, QString const &quantityType, int quantityId);
     static ValueSource forOptimizerVariable(SetupModel *setupModel, int optimizerVariableId);
     static ValueSource forObjective(SetupModel *setupModel);
+    // The cache a combined channel reads: its output's, or its member
+    // device's as a whole (loading fetches every channel of a device). Not
+    // complete when what it names is missing.
+    static ValueSource forCombinedChannel(CombinedChannelSource const &combined);
 
     // The target names everything a request needs: a device; a derived
     // output that is one of its transformation's outputs; a model with a

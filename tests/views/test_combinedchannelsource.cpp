@@ -5,6 +5,7 @@
 #include "devicetransformationequation.h"
 #include "devicetransformations.h"
 #include "devicetype.h"
+#include "valuesource.h"
 
 #include <QtTest>
 
@@ -134,7 +135,7 @@ void TestCombinedChannelSource::resolution()
     QCOMPARE(source.memberChannel() ? source.memberChannel()->Id : -1, memberChannel);
     QCOMPARE(source.output ? source.output->Name : QString(), output);
     QCOMPARE(source.unit(), unit);
-    ValueSource const values = source.valueSource();
+    ValueSource const values = ValueSource::forCombinedChannel(source);
     QCOMPARE(values.isComplete() ? values.key() : QString(), cache);
 }
 
@@ -144,7 +145,7 @@ void TestCombinedChannelSource::nullRecordStandsForNothing()
     QCOMPARE(int(source.kind), int(CombinedChannelSource::Nothing));
     QVERIFY(!source.device);
     QVERIFY(source.unit().isEmpty());
-    QVERIFY(!source.valueSource().isComplete());
+    QVERIFY(!ValueSource::forCombinedChannel(source).isComplete());
 }
 
 QTEST_GUILESS_MAIN(TestCombinedChannelSource)

@@ -16,6 +16,8 @@ private slots:
     void cleanup();
     void deviceFiles_data();
     void deviceFiles();
+    void combinedDeviceFiles_data();
+    void combinedDeviceFiles();
     void channelFile_data();
     void channelFile();
     void channelWithoutSamplesAsksNothing();
@@ -112,6 +114,49 @@ void TestExportFiles::deviceFiles()
     QCOMPARE(ExportFixture::read(path("bay - Mean temperature.txt")), transformation);
     QCOMPARE(QDir(f->folder.path()).entryList(QDir::Files).size(), 2);
     QCOMPARE(f->exports->exportPath(), f->folder.path() + "/");
+}
+
+// A combined device's raw channel is written from its member device under the
+// combined channel's name, whether or not its definition is still listed.
+void TestExportFiles::combinedDeviceFiles_data()
+{
+    QTest::addColumn<bool>("definitionListed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("definition listed") << true
+                                       << "Date\tTime\tBay humidity (%)\n"
+                                          "6/2/26\t12:00:00 PM\t1000000\n"
+                                          "6/2/26\t12:30:15 PM\t1.2e-05\n";
+    QTest::newRow("definition gone") << false
+                                     << "Date\tTime\tBay humidity\n"
+                                        "6/2/26\t12:00:00 PM\t1000000\n"
+                                        "6/2/26\t12:30:15 PM\t1.2e-05\n";
+}
+
+void TestExportFiles::combinedDeviceFiles()
+{
+    QFETCH(bool, definitionListed);
+    QFETCH(QString, expected);
+    QLocale::setDefault(point);
+    SettingsDialog *store = f->demo.access->store();
+    Device *combined = store->devices.add(190, 1);
+    combined->Type = 1;
+    CombinedDeviceChannel *raw = store->combinedDeviceChannels.add(802);
+    raw->DevicesId = 190;
+    raw->Name = "Bay humidity";
+    raw->ChannelType = 0;
+    raw->DeviceId = DemoOrganisation::climateDeviceId;
+    raw->DeviceChannelId = 2;
+    Channel *definition = store->channels.channelWithId(2);
+    QVERIFY(definition);
+    if (!definitionListed)
+        definition->Id = 902;
+    bool const finished = run([&] { f->exports->device(combined, "Combined bay"); }, path("bay.txt"));
+    definition->Id = 2;
+    store->combinedDeviceChannels.remove(802);
+    store->devices.remove(190);
+    QVERIFY(finished);
+    QCOMPARE(ExportFixture::read(path("bay - Bay humidity.txt")), expected);
+    QCOMPARE(QDir(f->folder.path()).entryList(QDir::Files), QStringList{"bay - Bay humidity.txt"});
 }
 
 void TestExportFiles::channelFile_data()

@@ -3,9 +3,9 @@
 #include "channel.h"
 #include "device.h"
 #include "devicetransformation.h"
+#include "devicetransformationchannel.h"
 #include "devicetransformations.h"
 #include "devicetype.h"
-#include "valuesource.h"
 
 #include <QString>
 
@@ -47,37 +47,31 @@ struct CombinedChannelSource
         Channel const *channel = memberChannel();
         return channel ? channel->Unit : QString();
     }
-    // The cache it reads: the output's, or the member device's as a whole
-    // (loading fetches every channel of a device). Not complete when what it
-    // names is missing.
-    ValueSource valueSource() const
-    {
-        if (kind == Derived && output)
-            return ValueSource::forTransformationChannel(transformation, output);
-        return ValueSource::forDevice(kind == Raw ? device : nullptr);
-    }
 };
 
-// The store's finders as the resolution asks them; NavigationIndex answers
-// the same questions from its tables.
-template<class Store>
-struct StoreChannelLookup
+// The collections' own finders as the resolution asks them; NavigationIndex
+// answers the same questions from its tables.
+struct CollectionChannelLookup
 {
-    Store *store;
+    Devices &devices;
+    DeviceTypes &deviceTypes;
+    Channels &channels;
+    DeviceTransformations &deviceTransformations;
 
-    Device *device(int id) const { return store->devices.deviceWithId(id); }
-    DeviceType *deviceType(int id) const { return store->deviceTypes.deviceTypeWithId(id); }
-    Channel *channel(int id) const { return store->channels.channelWithId(id); }
+    Device *device(int id) const { return devices.deviceWithId(id); }
+    DeviceType *deviceType(int id) const { return deviceTypes.deviceTypeWithId(id); }
+    Channel *channel(int id) const { return channels.channelWithId(id); }
     DeviceTransformation *deviceTransformation(int id) const
     {
-        return store->deviceTransformations.deviceTransformationWithId(id);
+        return deviceTransformations.deviceTransformationWithId(id);
     }
 };
 
+// The lookup of a store's members of those names.
 template<class Store>
-StoreChannelLookup<Store> storeChannelLookup(Store *store)
+CollectionChannelLookup storeChannelLookup(Store *store)
 {
-    return StoreChannelLookup<Store>{store};
+    return {store->devices, store->deviceTypes, store->channels, store->deviceTransformations};
 }
 
 // The one resolution of a combined channel. A null record stands for
