@@ -185,13 +185,25 @@ private:
     SetupTreeEntry const *treeWidgetEntry(QTreeWidgetItem *item) const;
     QTreeWidgetItem *treeWidgetItemOf(void const *record) const;
     QList<QTreeWidgetItem *> treeWidgetItemsOf(void const *record) const;
-    // A link the service has just stored goes in under its parent, at its
-    // sorted place, with whatever the store holds below it.
+    // A link goes in under its parent with whatever the store holds below
+    // it: the rebuild and a link the service has just stored take the same
+    // path, and treeWidgetPlace puts it where a rebuild's sort puts it.
     void treeWidgetInsertSetupGateway(SetupGateway *gateway);
     void treeWidgetInsertSetupGatewaySensor(SetupGatewaySensor *link, QTreeWidgetItem *gatewayItem);
     void treeWidgetInsertSetupNode(SetupNode *node, QTreeWidgetItem *gatewayItem);
     void treeWidgetInsertSetupSensor(SetupSensor *link, QTreeWidgetItem *nodeItem);
-    void treeWidgetInsertSetupPlantDevice(SetupPlantDevice *link);
+    void treeWidgetInsertSetupPlantDevice(SetupPlantDevice *link, QTreeWidgetItem *plantItem);
+    // During a rebuild a child is appended and every parent's children are
+    // sorted once at its end; otherwise it goes straight to its sorted place
+    // (a gateway's sensors before its nodes of equal text: `beforeNodes`).
+    void treeWidgetPlace(QTreeWidgetItem *parent, QTreeWidgetItem *item, bool beforeNodes = false);
+    QString treeWidgetTooltipFormat() const;
+    struct TreeRebuild
+    {
+        QString format;
+        QList<QTreeWidgetItem *> parents;  // each with children, once
+    };
+    TreeRebuild *m_treeRebuild = nullptr;
     QTreeWidgetItem *treeWidgetNewLinkItem(int setupDeviceId);
     void treeWidgetSetLinkBar(QTreeWidgetItem *item, QDateTime const &attached, QDateTime const &detached,
                               QString const &format);
@@ -228,7 +240,18 @@ private:
     void send(QByteArray const &method, QString const &path, QString const &parameters, QByteArray const &body,
               QString const &key = QString());
     QString setupParameter() const;
+    // The POST of a new link, the DELETE of a record and the PUT of a link,
+    // alike for every kind: the resource names the path, the list element
+    // of the body and the request's key.
+    template<class Record>
+    void sendLinkPost(char const *resource, Record *link, int parentId);
+    void sendRemove(char const *resource, int id, bool withSetup);
+    template<class Record>
+    void sendLinkPut(char const *resource, Record *link);
     bool mayAdd();
+    // Add below a plant, the "Sensor Network" item, a gateway or a node:
+    // the picker, then the new link's POST.
+    void addLinkBelow(QTreeWidgetItem *current);
     bool mayRemove();
 
     // Pages
@@ -251,9 +274,15 @@ private:
     // the messages about it.
     QString recordInWords(char const *resource, int id) const;
     void sendRecordPut(QString const &key, QString const &path, QString const &parameters, QByteArray const &body);
-    // The answer to a record's PUT: false when refused (reported once per
-    // record until the selection changes) or overtaken by a later PUT.
-    bool replyPutAnswered(char const *resource, QXmlStreamAttributes const &attributes);
+    // The answer to any PUT of this dialog, handled alike for every record.
+    // Refused: told in a box once per record until the selection changes,
+    // the record marked "(not saved)", and the store keeps what it holds
+    // (`putBack` first restores what was last saved of an edit the store took
+    // at once). Overtaken: a later PUT of the record is on its way and its
+    // answer counts. Saved: the mark goes.
+    enum class PutAnswer { Saved, Refused, Overtaken };
+    PutAnswer replyPut(char const *resource, QXmlStreamAttributes const &attributes,
+                       std::function<void()> const &putBack = {}, char const *refusedTail = "the edit is kept here.");
     template<class List>
     void replyReread(List *list, QString const &element, QXmlStreamAttributes const &attributes,
                      std::function<void(int)> const &refill);

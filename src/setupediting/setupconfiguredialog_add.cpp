@@ -6,24 +6,11 @@
 #include "setupaddmodeldialog.h"
 #include "setupaddplantdialog.h"
 #include "setupdevicetreedialog.h"
+#include "setupreplyframe.h"
 #include "setuprequestsender.h"
+#include "setuptreeindex.h"
 
 #include <QTreeWidgetItem>
-
-namespace {
-
-QByteArray declaration()
-{
-    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
-}
-
-template<class Record>
-QByteArray listBody(char const *listElement, Record *record)
-{
-    return declaration() + '<' + listElement + '>' + record->stream().toUtf8() + "</" + listElement + '>';
-}
-
-}
 
 QString SetupConfigureDialog::setupParameter() const
 {
@@ -67,7 +54,7 @@ void SetupConfigureDialog::addToolButtonClicked()
 
     // An add dialog's run; the record its chain stored is selected, not
     // whatever other replies appended to the list meanwhile.
-    auto runAddDialog = [this](QDialog *dialog, auto clearAdded, auto addedId, auto findItem) {
+    auto runAddDialog = [this](QDialog *dialog, auto clearAdded, auto addedId, auto recordWithId) {
         clearAdded();
         // A run turned down, or one that stored nothing, leaves the tree as
         // the user had opened it; what replies added meanwhile shows at the
@@ -78,67 +65,52 @@ void SetupConfigureDialog::addToolButtonClicked()
         if (id == -1)
             return;
         treeWidgetUpdate();
-        if (QTreeWidgetItem *item = findItem(id))
+        if (QTreeWidgetItem *item = treeWidgetItemOf(recordWithId(id)))
             m_treeWidget->setCurrentItem(item);
-    };
-    auto itemOf = [](auto const &items, auto const &records, auto *record) -> QTreeWidgetItem * {
-        int const position = record ? records.indexOf(record) : -1;
-        return position >= 0 ? items.at(position) : nullptr;
     };
     if (current == m_devicesTreeWidgetItem) {
         runAddDialog(
             m_setupAddDeviceDialog, [this] { m_setupAddDeviceDialog->clearAdded(); },
             [this] { return m_setupAddDeviceDialog->addedSetupDeviceId(); },
-            [&](int id) { return itemOf(m_setupDeviceItems, m_itemSetupDevices, m_setupDevices->setupDeviceWithId(id)); });
-        return;
-    }
-    if (current == m_plantsTreeWidgetItem) {
+            [this](int id) { return m_setupDevices->setupDeviceWithId(id); });
+    } else if (current == m_plantsTreeWidgetItem) {
         runAddDialog(
             m_setupAddPlantDialog, [this] { m_setupAddPlantDialog->clearAdded(); },
             [this] { return m_setupAddPlantDialog->addedSetupPlantId(); },
-            [&](int id) { return itemOf(m_setupPlantItems, m_itemSetupPlants, m_setupPlants->setupPlantWithId(id)); });
-        return;
-    }
-    if (current == m_modelsTreeWidgetItem) {
+            [this](int id) { return m_setupPlants->setupPlantWithId(id); });
+    } else if (current == m_modelsTreeWidgetItem) {
         runAddDialog(
             m_setupAddModelDialog, [this] { m_setupAddModelDialog->clearAdded(); },
             [this] { return m_setupAddModelDialog->addedSetupModelId(); },
-            [&](int id) { return itemOf(m_setupModelItems, m_itemSetupModels, m_setupModels->setupModelWithId(id)); });
-        return;
+            [this](int id) { return m_setupModels->setupModelWithId(id); });
+    } else {
+        addLinkBelow(current);
     }
+}
 
-    enum class Target { None, Plant, SensorNetwork, Gateway, Node };
-    Target target = Target::None;
-    // The record behind the item, kept by Id: replies during the picker's
-    // run may rebuild the tree and the lists.
-    int recordId = -1;
-    int position = -1;
-    bool gateways = false, nodes = false, others = false;
-    if ((position = m_setupPlantItems.indexOf(current)) >= 0) {
-        target = Target::Plant;
-        others = true;
-        recordId = m_itemSetupPlants.at(position) ? m_itemSetupPlants.at(position)->Id : -1;
-    } else if (current == m_sensorNetworkTreeWidgetItem) {
-        target = Target::SensorNetwork;
-        gateways = true;
-    } else if ((position = m_setupGatewayItems.indexOf(current)) >= 0) {
-        target = Target::Gateway;
-        nodes = others = true;
-        recordId = m_itemSetupGateways.at(position) ? m_itemSetupGateways.at(position)->Id : -1;
-    } else if ((position = m_setupNodeItems.indexOf(current)) >= 0) {
-        target = Target::Node;
-        others = true;
-        recordId = m_itemSetupNodes.at(position) ? m_itemSetupNodes.at(position)->Id : -1;
-    }
-    if (target == Target::None)
+void SetupConfigureDialog::addLinkBelow(QTreeWidgetItem *current)
+{
+    // What the picker offers below each kind of item; the record behind the
+    // item is kept by Id, as replies during the picker's run may rebuild
+    // the tree and the lists.
+    SetupTreeEntry const *entry = treeWidgetEntry(current);
+    SetupTreeKind const kind = entry ? entry->kind : SetupTreeKind::Category;
+    bool const network = current == m_sensorNetworkTreeWidgetItem;
+    if (!network && kind != SetupTreeKind::SetupPlant && kind != SetupTreeKind::Gateway && kind != SetupTreeKind::Node)
         return;
+    int recordId = -1;
+    if (entry)
+        m_treeIndex->withLists(kind, [&](auto const &lists) {
+            auto const *record = lists.recordOf(current, *entry);
+            recordId = record ? record->Id : -1;
+        });
 
     int chosenId = -1;
     {
         SetupDeviceTreeDialog picker(m_deviceCategories, m_deviceTypes, m_devices, m_setupDevices, m_setup->Id, this);
-        picker.setShowGateways(gateways);
-        picker.setShowNodes(nodes);
-        picker.setShowOthers(others);
+        picker.setShowGateways(network);
+        picker.setShowNodes(!network && kind == SetupTreeKind::Gateway);
+        picker.setShowOthers(!network);
         if (Prompt::exec(&picker) != QDialog::Accepted)
             return;
         chosenId = picker.selectedSetupDeviceId();
@@ -146,34 +118,27 @@ void SetupConfigureDialog::addToolButtonClicked()
     SetupDevice *chosen = m_setupDevices->setupDeviceWithId(chosenId);
     if (!chosen || chosen->SetupId != m_setup->Id)
         return;
+    // The parent must still be shown, and its device still be in the setup.
+    auto shown = [this](auto *record) { return record && !treeWidgetItemsOf(record).isEmpty(); };
 
-    switch (target) {
-    case Target::Plant: {
-        SetupPlant *plant = m_setupPlants->setupPlantWithId(recordId);
-        if (!plant || !m_itemSetupPlants.contains(plant))
+    if (network) {
+        if (m_setupGateways->setupGatewayWithSetupDeviceId(chosen->Id))
             return;
-        if (m_setupPlantDevices->setupPlantDeviceWithSetupPlantIdAndSetupDeviceId(plant->Id, chosen->Id))
+        SetupGateway link;
+        link.SetupDeviceId = chosen->Id;
+        setupGatewayAdd(&link);
+    } else if (kind == SetupTreeKind::SetupPlant) {
+        SetupPlant *plant = m_setupPlants->setupPlantWithId(recordId);
+        if (!shown(plant) || m_setupPlantDevices->setupPlantDeviceWithSetupPlantIdAndSetupDeviceId(plant->Id, chosen->Id))
             return;
         SetupPlantDevice link;
         link.Id = -1;
         link.SetupPlantId = plant->Id;
         link.SetupDeviceId = chosen->Id;
         setupPlantDeviceAdd(&link);
-        break;
-    }
-    case Target::SensorNetwork: {
-        if (m_setupGateways->setupGatewayWithSetupDeviceId(chosen->Id))
-            return;
-        SetupGateway link;
-        link.SetupDeviceId = chosen->Id;
-        setupGatewayAdd(&link);
-        break;
-    }
-    case Target::Gateway: {
+    } else if (kind == SetupTreeKind::Gateway) {
         SetupGateway *gateway = m_setupGateways->setupGatewayWithId(recordId);
-        if (!gateway || !m_itemSetupGateways.contains(gateway))
-            return;
-        if (!m_setupDevices->setupDeviceWithId(gateway->SetupDeviceId))
+        if (!shown(gateway) || !m_setupDevices->setupDeviceWithId(gateway->SetupDeviceId))
             return;
         DeviceCategory *category = categoryOfDevice(m_devices->deviceWithId(chosen->DeviceId));
         if (!category)
@@ -193,66 +158,55 @@ void SetupConfigureDialog::addToolButtonClicked()
             link.SetupGatewayId = gateway->Id;
             setupGatewaySensorAdd(&link);
         }
-        break;
-    }
-    case Target::Node: {
+    } else {
         SetupNode *node = m_setupNodes->setupNodeWithId(recordId);
-        if (!node || !m_itemSetupNodes.contains(node))
-            return;
-        if (!m_setupDevices->setupDeviceWithId(node->SetupDeviceId))
-            return;
-        if (m_setupSensors->setupSensorWithSetupDeviceIdAndSetupNodeId(chosen->Id, node->Id))
+        if (!shown(node) || !m_setupDevices->setupDeviceWithId(node->SetupDeviceId)
+            || m_setupSensors->setupSensorWithSetupDeviceIdAndSetupNodeId(chosen->Id, node->Id))
             return;
         SetupSensor link;
         link.SetupDeviceId = chosen->Id;
         link.SetupNodeId = node->Id;
         setupSensorAdd(&link);
-        break;
-    }
-    case Target::None:
-        break;
     }
 }
 
 // A link asked for again while its POST is under way follows that POST only
-// when it failed: its key names the parent and the chosen setup device.
+// when it failed: its key names the parent (none for a gateway) and the
+// chosen setup device.
+template<class Record>
+void SetupConfigureDialog::sendLinkPost(char const *resource, Record *link, int parentId)
+{
+    if (!link)
+        return;
+    QString key = QStringLiteral("POST ") + QLatin1String(resource);
+    if (parentId >= 0)
+        key += QLatin1Char(' ') + QString::number(parentId);
+    key += QLatin1Char(' ') + QString::number(link->SetupDeviceId);
+    send("POST", QLatin1Char('/') + QLatin1String(resource), setupParameter(),
+         SetupReplyFrame::listBody(resource, *link), key);
+}
+
 void SetupConfigureDialog::setupPlantDeviceAdd(SetupPlantDevice *setupPlantDevice)
 {
-    if (!setupPlantDevice)
-        return;
-    QString const key = QStringLiteral("POST SetupPlantDevices %1 %2").arg(setupPlantDevice->SetupPlantId).arg(setupPlantDevice->SetupDeviceId);
-    send("POST", QStringLiteral("/SetupPlantDevices"), setupParameter(), listBody("SetupPlantDevices", setupPlantDevice), key);
+    sendLinkPost("SetupPlantDevices", setupPlantDevice, setupPlantDevice ? setupPlantDevice->SetupPlantId : -1);
 }
 
 void SetupConfigureDialog::setupGatewayAdd(SetupGateway *setupGateway)
 {
-    if (!setupGateway)
-        return;
-    QString const key = QStringLiteral("POST SetupGateways %1").arg(setupGateway->SetupDeviceId);
-    send("POST", QStringLiteral("/SetupGateways"), setupParameter(), listBody("SetupGateways", setupGateway), key);
+    sendLinkPost("SetupGateways", setupGateway, -1);
 }
 
 void SetupConfigureDialog::setupNodeAdd(SetupNode *setupNode)
 {
-    if (!setupNode)
-        return;
-    QString const key = QStringLiteral("POST SetupNodes %1 %2").arg(setupNode->SetupGatewayId).arg(setupNode->SetupDeviceId);
-    send("POST", QStringLiteral("/SetupNodes"), setupParameter(), listBody("SetupNodes", setupNode), key);
+    sendLinkPost("SetupNodes", setupNode, setupNode ? setupNode->SetupGatewayId : -1);
 }
 
 void SetupConfigureDialog::setupGatewaySensorAdd(SetupGatewaySensor *setupGatewaySensor)
 {
-    if (!setupGatewaySensor)
-        return;
-    QString const key = QStringLiteral("POST SetupGatewaySensors %1 %2").arg(setupGatewaySensor->SetupGatewayId).arg(setupGatewaySensor->SetupDeviceId);
-    send("POST", QStringLiteral("/SetupGatewaySensors"), setupParameter(),
-         listBody("SetupGatewaySensors", setupGatewaySensor), key);
+    sendLinkPost("SetupGatewaySensors", setupGatewaySensor, setupGatewaySensor ? setupGatewaySensor->SetupGatewayId : -1);
 }
 
 void SetupConfigureDialog::setupSensorAdd(SetupSensor *setupSensor)
 {
-    if (!setupSensor)
-        return;
-    QString const key = QStringLiteral("POST SetupSensors %1 %2").arg(setupSensor->SetupNodeId).arg(setupSensor->SetupDeviceId);
-    send("POST", QStringLiteral("/SetupSensors"), setupParameter(), listBody("SetupSensors", setupSensor), key);
+    sendLinkPost("SetupSensors", setupSensor, setupSensor ? setupSensor->SetupNodeId : -1);
 }

@@ -167,17 +167,15 @@ void SetupConfigureDialog::deviceChannelsRemoveClicked()
     if (!item)
         return;
     int const id = item->type();
-    QString const key = QStringLiteral("DELETE CombinedDeviceChannels %1").arg(id);
     if (Prompt::question(this, QStringLiteral("Remove combined device channel"),
                          QStringLiteral("Are you sure you want to remove this combined device channel?"),
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    // Not again once gone; while its removal is on the way, a second one
-    // follows only if that one fails.
+    // Not again once gone.
     if (!m_combinedDeviceChannels->combinedDeviceChannelWithId(id))
         return;
-    send("DELETE", QStringLiteral("/CombinedDeviceChannels/") + QString::number(id), QString(), QByteArray(), key);
+    sendRemove("CombinedDeviceChannels", id, false);
 }
 
 bool SetupConfigureDialog::replyCombinedDeviceChannel(QString const &name, QXmlStreamAttributes const &attributes)
@@ -195,11 +193,10 @@ bool SetupConfigureDialog::replyCombinedDeviceChannel(QString const &name, QXmlS
     } else if (wrapperOpen(QStringLiteral("CombinedDeviceChannelsPut"))) {
         CombinedDeviceChannel channel;
         QIODevice *whole = extract(name);
-        if (!whole || !channel.parse(whole))
-            return true;
-        // A refusal is told and marked, and changes nothing; nor does an
-        // answer to an older PUT.
-        if (!replyPutAnswered("CombinedDeviceChannels", attributes))
+        bool const read = whole && channel.parse(whole);
+        // A refusal is told and marked also when the record is cut off; it
+        // changes nothing, nor does an answer to an older PUT.
+        if (replyPut("CombinedDeviceChannels", attributes) != PutAnswer::Saved || !read)
             return true;
         CombinedDeviceChannel *stored = m_combinedDeviceChannels->combinedDeviceChannelWithId(channel.Id);
         if (!stored)

@@ -23,29 +23,27 @@ bool SetupConfigureDialog::currentLinkDates(CurrentLinkDates *link)
     SetupTreeEntry const *entry = current ? treeWidgetEntry(current) : nullptr;
     if (!entry)
         return false;
-    auto take = [&](auto const &items, auto const &records, auto write, char const *resource) {
-        int const p = entry->position;
-        if (p < 0 || p >= items.size() || items.at(p) != current || !records.at(p))
+    // Sensor-network links only: their records carry the dates.
+    auto take = [&](auto const &lists, auto write, char const *resource) {
+        auto *record = lists.recordOf(current, *entry);
+        if (!record)
             return false;
-        auto *record = records.at(p);
         link->attached = &record->AttachedDateTime;
         link->detached = &record->DetachedDateTime;
         link->write = [this, record, write] { (this->*write)(record); };
         link->key = recordKey(resource, record->Id);
         return true;
     };
+    SetupConfigureTreeIndex &index = *m_treeIndex;
     switch (entry->kind) {
     case SetupTreeKind::Gateway:
-        return take(m_setupGatewayItems, m_itemSetupGateways, &SetupConfigureDialog::setupGatewayUpdate,
-                    "SetupGateways");
+        return take(index.gatewayLists, &SetupConfigureDialog::setupGatewayUpdate, "SetupGateways");
     case SetupTreeKind::GatewaySensor:
-        return take(m_setupGatewaySensorItems, m_itemSetupGatewaySensors,
-                    &SetupConfigureDialog::setupGatewaySensorUpdate, "SetupGatewaySensors");
+        return take(index.gatewaySensorLists, &SetupConfigureDialog::setupGatewaySensorUpdate, "SetupGatewaySensors");
     case SetupTreeKind::Node:
-        return take(m_setupNodeItems, m_itemSetupNodes, &SetupConfigureDialog::setupNodeUpdate, "SetupNodes");
+        return take(index.nodeLists, &SetupConfigureDialog::setupNodeUpdate, "SetupNodes");
     case SetupTreeKind::Sensor:
-        return take(m_setupSensorItems, m_itemSetupSensors, &SetupConfigureDialog::setupSensorUpdate,
-                    "SetupSensors");
+        return take(index.sensorLists, &SetupConfigureDialog::setupSensorUpdate, "SetupSensors");
     default:
         return false;
     }

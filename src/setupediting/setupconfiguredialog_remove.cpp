@@ -2,25 +2,11 @@
 
 #include "prompt.h"
 #include "settingsdialog.h"
+#include "setupreplyframe.h"
 #include "setuprequestsender.h"
+#include "setuptreeindex.h"
 
 #include <QTreeWidgetItem>
-
-namespace {
-
-QString removeKey(char const *resource, int id)
-{
-    return QStringLiteral("DELETE %1 %2").arg(QLatin1String(resource)).arg(id);
-}
-
-template<class Record>
-QByteArray linkBody(char const *listElement, Record *record)
-{
-    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + '<' + listElement + '>'
-        + record->stream().toUtf8() + "</" + listElement + '>';
-}
-
-}
 
 bool SetupConfigureDialog::mayRemove()
 {
@@ -39,62 +25,61 @@ void SetupConfigureDialog::removeToolButtonClicked()
         return;
     }
 
-    // One row per kind: the question, and how the record is found again by
-    // its Id after the question's event loop and removed.
+    SetupTreeEntry const *entry = treeWidgetEntry(current);
+    if (!entry)
+        return;  // a top-level or category item: nothing to remove
+    SetupConfigureTreeIndex &index = *m_treeIndex;
+    // The record behind the item, kept by Id: it is found again after the
+    // question's event loop.
+    int id = -1;
+    index.withLists(entry->kind, [&](auto const &lists) {
+        auto const *record = lists.recordOf(current, *entry);
+        id = record ? record->Id : -1;
+    });
+
+    // One row per kind: the question, and how the record of the Id is
+    // removed.
     struct Row
     {
-        QList<QTreeWidgetItem *> const *items;
-        std::function<int(int)> idAt;
-        std::function<void(int)> removeId;
+        SetupTreeKind kind;
         QString title;
         QString text;
+        std::function<void(int)> removeId;
     };
     QString const networkTail = QStringLiteral(
         " from the sensor network?\nIf removed, it will remain as a device in the setup until you remove it.\n\n"
         "If you want to disable the %1 and keep a reference to it, detach it below instead of removing it.");
     QList<Row> const rows = {
-        {&m_setupDeviceItems, [this](int p) { return m_itemSetupDevices.at(p) ? m_itemSetupDevices.at(p)->Id : -1; },
-         [this](int id) { if (SetupDevice *r = m_setupDevices->setupDeviceWithId(id)) setupDeviceRemove(r); },
-         QStringLiteral("Remove device"),
+        {SetupTreeKind::SetupDevice, QStringLiteral("Remove device"),
          QStringLiteral("Are you sure you want to remove the device?\n\nIf it is not used in other setups it will be "
-                        "removed and all data will be lost.")},
-        {&m_setupPlantItems, [this](int p) { return m_itemSetupPlants.at(p) ? m_itemSetupPlants.at(p)->Id : -1; },
-         [this](int id) { if (SetupPlant *r = m_setupPlants->setupPlantWithId(id)) setupPlantRemove(r); },
-         QStringLiteral("Remove plant"), QStringLiteral("Are you sure you want to remove the plant?")},
-        {&m_setupPlantDeviceItems,
-         [this](int p) { return m_itemSetupPlantDevices.at(p) ? m_itemSetupPlantDevices.at(p)->Id : -1; },
-         [this](int id) { if (SetupPlantDevice *r = m_setupPlantDevices->setupPlantDeviceWithId(id)) setupPlantDeviceRemove(r); },
-         QStringLiteral("Remove plant device"),
+                        "removed and all data will be lost."),
+         [this](int id) { setupDeviceRemove(m_setupDevices->setupDeviceWithId(id)); }},
+        {SetupTreeKind::SetupPlant, QStringLiteral("Remove plant"), QStringLiteral("Are you sure you want to remove the plant?"),
+         [this](int id) { setupPlantRemove(m_setupPlants->setupPlantWithId(id)); }},
+        {SetupTreeKind::PlantDevice, QStringLiteral("Remove plant device"),
          QStringLiteral("Are you sure you want to remove the device from the plant?\nIf removed, it will remain as a "
-                        "device in the setup until you remove it.")},
-        {&m_setupGatewayItems, [this](int p) { return m_itemSetupGateways.at(p) ? m_itemSetupGateways.at(p)->Id : -1; },
-         [this](int id) { if (SetupGateway *r = m_setupGateways->setupGatewayWithId(id)) setupGatewayRemove(r); },
-         QStringLiteral("Remove gateway"),
-         QStringLiteral("Are you sure you want to remove the gateway") + networkTail.arg(QStringLiteral("gateway"))},
-        {&m_setupGatewaySensorItems,
-         [this](int p) { return m_itemSetupGatewaySensors.at(p) ? m_itemSetupGatewaySensors.at(p)->Id : -1; },
-         [this](int id) { if (SetupGatewaySensor *r = m_setupGatewaySensors->setupGatewaySensorWithId(id)) setupGatewaySensorRemove(r); },
-         QStringLiteral("Remove gateway sensor"),
+                        "device in the setup until you remove it."),
+         [this](int id) { setupPlantDeviceRemove(m_setupPlantDevices->setupPlantDeviceWithId(id)); }},
+        {SetupTreeKind::Gateway, QStringLiteral("Remove gateway"),
+         QStringLiteral("Are you sure you want to remove the gateway") + networkTail.arg(QStringLiteral("gateway")),
+         [this](int id) { setupGatewayRemove(m_setupGateways->setupGatewayWithId(id)); }},
+        {SetupTreeKind::GatewaySensor, QStringLiteral("Remove gateway sensor"),
          QStringLiteral("Are you sure you want to remove the gateway sensor")
-             + networkTail.arg(QStringLiteral("gateway sensor"))},
-        {&m_setupNodeItems, [this](int p) { return m_itemSetupNodes.at(p) ? m_itemSetupNodes.at(p)->Id : -1; },
-         [this](int id) { if (SetupNode *r = m_setupNodes->setupNodeWithId(id)) setupNodeRemove(r); },
-         QStringLiteral("Remove node"),
-         QStringLiteral("Are you sure you want to remove the node") + networkTail.arg(QStringLiteral("node"))},
-        {&m_setupSensorItems, [this](int p) { return m_itemSetupSensors.at(p) ? m_itemSetupSensors.at(p)->Id : -1; },
-         [this](int id) { if (SetupSensor *r = m_setupSensors->setupSensorWithId(id)) setupSensorRemove(r); },
-         QStringLiteral("Remove sensor"),
-         QStringLiteral("Are you sure you want to remove the sensor") + networkTail.arg(QStringLiteral("sensor"))},
-        {&m_setupModelItems, [this](int p) { return m_itemSetupModels.at(p) ? m_itemSetupModels.at(p)->Id : -1; },
-         [this](int id) { if (SetupModel *r = m_setupModels->setupModelWithId(id)) setupModelRemove(r); },
-         QStringLiteral("Remove model"), QStringLiteral("Are you sure you want to remove the model?")},
+             + networkTail.arg(QStringLiteral("gateway sensor")),
+         [this](int id) { setupGatewaySensorRemove(m_setupGatewaySensors->setupGatewaySensorWithId(id)); }},
+        {SetupTreeKind::Node, QStringLiteral("Remove node"),
+         QStringLiteral("Are you sure you want to remove the node") + networkTail.arg(QStringLiteral("node")),
+         [this](int id) { setupNodeRemove(m_setupNodes->setupNodeWithId(id)); }},
+        {SetupTreeKind::Sensor, QStringLiteral("Remove sensor"),
+         QStringLiteral("Are you sure you want to remove the sensor") + networkTail.arg(QStringLiteral("sensor")),
+         [this](int id) { setupSensorRemove(m_setupSensors->setupSensorWithId(id)); }},
+        {SetupTreeKind::Model, QStringLiteral("Remove model"), QStringLiteral("Are you sure you want to remove the model?"),
+         [this](int id) { setupModelRemove(m_setupModels->setupModelWithId(id)); }},
     };
-
     for (Row const &row : rows) {
-        int const position = row.items->indexOf(current);
-        if (position < 0)
+        if (row.kind != entry->kind)
             continue;
-        int const id = row.idAt(position);
+        SetupTreeKind const kind = row.kind;  // the entry may go under the question
         if (Prompt::question(this, row.title, row.text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)
             return;
@@ -103,70 +88,68 @@ void SetupConfigureDialog::removeToolButtonClicked()
         if (id < 0)
             return;
         bool shown = false;
-        for (int i = 0; i < row.items->size(); ++i)
-            shown = shown || row.idAt(i) == id;
+        index.withLists(kind, [&](auto const &lists) {
+            for (auto const *record : qAsConst(*lists.records))
+                shown = shown || (record && record->Id == id);
+        });
         if (shown)
             row.removeId(id);
         return;
     }
 }
 
+void SetupConfigureDialog::sendRemove(char const *resource, int id, bool withSetup)
+{
+    // While a removal is on the way, a second one follows only if that one
+    // fails.
+    send("DELETE", QLatin1Char('/') + QLatin1String(resource) + QLatin1Char('/') + QString::number(id),
+         withSetup ? setupParameter() : QString(), QByteArray(),
+         QStringLiteral("DELETE %1 %2").arg(QLatin1String(resource)).arg(id));
+}
+
 void SetupConfigureDialog::setupDeviceRemove(SetupDevice *setupDevice)
 {
     if (!setupDevice)
         return;
-    send("DELETE", QStringLiteral("/SetupDevices/") + QString::number(setupDevice->Id), setupParameter(), QByteArray(),
-         removeKey("SetupDevices", setupDevice->Id));
+    sendRemove("SetupDevices", setupDevice->Id, true);
     if (SetupGateway *gateway = m_setupGateways->setupGatewayWithSetupDeviceId(setupDevice->Id))
         setupGatewayRemove(gateway);
 }
 
 void SetupConfigureDialog::setupPlantRemove(SetupPlant *setupPlant)
 {
-    if (!setupPlant)
-        return;
-    send("DELETE", QStringLiteral("/SetupPlants/") + QString::number(setupPlant->Id), QString(), QByteArray(),
-         removeKey("SetupPlants", setupPlant->Id));
+    if (setupPlant)
+        sendRemove("SetupPlants", setupPlant->Id, false);
 }
 
 void SetupConfigureDialog::setupPlantDeviceRemove(SetupPlantDevice *setupPlantDevice)
 {
-    if (!setupPlantDevice)
-        return;
-    send("DELETE", QStringLiteral("/SetupPlantDevices/") + QString::number(setupPlantDevice->Id), setupParameter(),
-         QByteArray(), removeKey("SetupPlantDevices", setupPlantDevice->Id));
+    if (setupPlantDevice)
+        sendRemove("SetupPlantDevices", setupPlantDevice->Id, true);
 }
 
 void SetupConfigureDialog::setupGatewayRemove(SetupGateway *setupGateway)
 {
-    if (!setupGateway)
-        return;
-    send("DELETE", QStringLiteral("/SetupGateways/") + QString::number(setupGateway->Id), setupParameter(), QByteArray(),
-         removeKey("SetupGateways", setupGateway->Id));
+    if (setupGateway)
+        sendRemove("SetupGateways", setupGateway->Id, true);
 }
 
 void SetupConfigureDialog::setupGatewaySensorRemove(SetupGatewaySensor *setupGatewaySensor)
 {
-    if (!setupGatewaySensor)
-        return;
-    send("DELETE", QStringLiteral("/SetupGatewaySensors/") + QString::number(setupGatewaySensor->Id), setupParameter(),
-         QByteArray(), removeKey("SetupGatewaySensors", setupGatewaySensor->Id));
+    if (setupGatewaySensor)
+        sendRemove("SetupGatewaySensors", setupGatewaySensor->Id, true);
 }
 
 void SetupConfigureDialog::setupNodeRemove(SetupNode *setupNode)
 {
-    if (!setupNode)
-        return;
-    send("DELETE", QStringLiteral("/SetupNodes/") + QString::number(setupNode->Id), setupParameter(), QByteArray(),
-         removeKey("SetupNodes", setupNode->Id));
+    if (setupNode)
+        sendRemove("SetupNodes", setupNode->Id, true);
 }
 
 void SetupConfigureDialog::setupSensorRemove(SetupSensor *setupSensor)
 {
-    if (!setupSensor)
-        return;
-    send("DELETE", QStringLiteral("/SetupSensors/") + QString::number(setupSensor->Id), setupParameter(), QByteArray(),
-         removeKey("SetupSensors", setupSensor->Id));
+    if (setupSensor)
+        sendRemove("SetupSensors", setupSensor->Id, true);
 }
 
 void SetupConfigureDialog::setupModelRemove(SetupModel *setupModel)
@@ -175,42 +158,40 @@ void SetupConfigureDialog::setupModelRemove(SetupModel *setupModel)
         return;
     // Leaving or closing its page must not recalculate a model being removed.
     m_setupModelChanged = false;
-    send("DELETE", QStringLiteral("/SetupModels/") + QString::number(setupModel->Id), QString(), QByteArray(),
-         removeKey("SetupModels", setupModel->Id));
+    sendRemove("SetupModels", setupModel->Id, false);
+}
+
+// The link writers: one PUT at a time per link, in edit order (the detach
+// field sends one per edit).
+template<class Record>
+void SetupConfigureDialog::sendLinkPut(char const *resource, Record *link)
+{
+    if (link)
+        sendRecordPut(recordKey(resource, link->Id), QLatin1Char('/') + QLatin1String(resource), setupParameter(),
+                      SetupReplyFrame::listBody(resource, *link));
 }
 
 void SetupConfigureDialog::setupGatewayUpdate(SetupGateway *setupGateway)
 {
-    // Ordered per link: the detach field sends one PUT per edit.
-    if (setupGateway)
-        sendRecordPut(recordKey("SetupGateways", setupGateway->Id), QStringLiteral("/SetupGateways"), setupParameter(),
-                      linkBody("SetupGateways", setupGateway));
+    sendLinkPut("SetupGateways", setupGateway);
 }
 
 void SetupConfigureDialog::setupGatewaySensorUpdate(SetupGatewaySensor *setupGatewaySensor)
 {
-    if (setupGatewaySensor)
-        sendRecordPut(recordKey("SetupGatewaySensors", setupGatewaySensor->Id), QStringLiteral("/SetupGatewaySensors"),
-                      setupParameter(), linkBody("SetupGatewaySensors", setupGatewaySensor));
+    sendLinkPut("SetupGatewaySensors", setupGatewaySensor);
 }
 
 void SetupConfigureDialog::setupNodeUpdate(SetupNode *setupNode)
 {
-    if (setupNode)
-        sendRecordPut(recordKey("SetupNodes", setupNode->Id), QStringLiteral("/SetupNodes"), setupParameter(),
-                      linkBody("SetupNodes", setupNode));
+    sendLinkPut("SetupNodes", setupNode);
 }
 
 void SetupConfigureDialog::setupSensorUpdate(SetupSensor *setupSensor)
 {
-    if (setupSensor)
-        sendRecordPut(recordKey("SetupSensors", setupSensor->Id), QStringLiteral("/SetupSensors"), setupParameter(),
-                      linkBody("SetupSensors", setupSensor));
+    sendLinkPut("SetupSensors", setupSensor);
 }
 
 void SetupConfigureDialog::setupPlantDeviceUpdate(SetupPlantDevice *setupPlantDevice)
 {
-    if (setupPlantDevice)
-        sendRecordPut(recordKey("SetupPlantDevices", setupPlantDevice->Id), QStringLiteral("/SetupPlantDevices"),
-                      setupParameter(), linkBody("SetupPlantDevices", setupPlantDevice));
+    sendLinkPut("SetupPlantDevices", setupPlantDevice);
 }

@@ -113,20 +113,29 @@ QString SetupConfigureDialog::recordInWords(char const *resource, int id) const
     return QStringLiteral("a record of this setup");
 }
 
-bool SetupConfigureDialog::replyPutAnswered(char const *resource, QXmlStreamAttributes const &attributes)
+SetupConfigureDialog::PutAnswer SetupConfigureDialog::replyPut(char const *resource,
+                                                              QXmlStreamAttributes const &attributes,
+                                                              std::function<void()> const &putBack,
+                                                              char const *refusedTail)
 {
-    QString const key = recordKey(resource, intAttribute(attributes, QStringLiteral("Id")));
-    if (intAttribute(attributes, QStringLiteral("Error")) != 0) {
-        reportNotSaved(key, QStringLiteral("The service did not store the change of %1; the edit is kept here.")
-                                .arg(recordInWords(resource, intAttribute(attributes, QStringLiteral("Id")))));
-        return false;
-    }
+    int const id = intAttribute(attributes, QStringLiteral("Id"));
+    QString const key = recordKey(resource, id);
     // Replayed bodies carry no key: they count as the newest.
-    if (!m_replyKey.isEmpty() && (m_replyKey != key || !m_replyNewest))
-        return false;
+    bool const overtaken = !m_replyKey.isEmpty() && (m_replyKey != key || !m_replyNewest);
+    if (intAttribute(attributes, QStringLiteral("Error")) != 0) {
+        // An edit the store took at once goes back to what was last saved,
+        // so nothing else takes the refused value for the service's.
+        if (!overtaken && putBack)
+            putBack();
+        reportNotSaved(key, QStringLiteral("The service did not store the change of %1; %2")
+                                .arg(recordInWords(resource, id), QLatin1String(refusedTail)));
+        return PutAnswer::Refused;
+    }
+    if (overtaken)
+        return PutAnswer::Overtaken;
     if (m_unsavedKeys.remove(key))
         unsavedMarkersUpdate();
-    return true;
+    return PutAnswer::Saved;
 }
 
 void SetupConfigureDialog::reportNotSaved(QString const &key, QString const &text)
@@ -223,31 +232,22 @@ void SetupConfigureDialog::replyLinkDates(List *list, char const *resource, QXml
 {
     int const id = intAttribute(attributes, QStringLiteral("Id"));
     QString const key = recordKey(resource, id);
-    // The answer to a PUT that a later edit of the link overtook: the later
-    // one's answer follows.
-    bool const overtaken = !m_replyNewest && m_replyKey == key;
     Record *link = list->withId(id);
-    if (intAttribute(attributes, QStringLiteral("Error")) != 0) {
-        // The store goes back to the dates last saved, so nothing else takes
-        // the refused date for the service's.
-        if (!overtaken && link && m_linkSavedDates.contains(key)) {
-            QPair<QDateTime, QDateTime> const saved = m_linkSavedDates.take(key);
-            link->AttachedDateTime = saved.first;
-            link->DetachedDateTime = saved.second;
-        }
-        reportNotSaved(key, QStringLiteral("The service did not store the change of %1; its dates are shown as last saved.")
-                                .arg(recordInWords(resource, id)));
-    } else {
-        if (overtaken || !link)
+    auto putBack = [&] {
+        if (!link || !m_linkSavedDates.contains(key))
             return;
+        QPair<QDateTime, QDateTime> const saved = m_linkSavedDates.take(key);
+        link->AttachedDateTime = saved.first;
+        link->DetachedDateTime = saved.second;
+    };
+    PutAnswer const answer = replyPut(resource, attributes, putBack, "its dates are shown as last saved.");
+    if (answer == PutAnswer::Overtaken || !link)
+        return;
+    if (answer == PutAnswer::Saved) {
         link->AttachedDateTime = dateTimeAttribute(attributes, QStringLiteral("AttachedDateTime"));
         link->DetachedDateTime = dateTimeAttribute(attributes, QStringLiteral("DetachedDateTime"));
         m_linkSavedDates.remove(key);
-        if (m_unsavedKeys.remove(key))
-            unsavedMarkersUpdate();
     }
-    if (!link)
-        return;
     for (QTreeWidgetItem *item : treeWidgetItemsOf(link)) {
         treeWidgetItemUpdateDateTimeRange(item, link->AttachedDateTime, link->DetachedDateTime);
         if (item == m_treeWidget->currentItem())
@@ -331,7 +331,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
         if (wrapperOpen(QStringLiteral("SetupDevicesDeleteWithId")))
             replySetupDeviceRemoved(id);
         else if (wrapperOpen(QStringLiteral("SetupDevicesPut")))
-            replyPutAnswered("SetupDevices", attributes);
+            replyPut("SetupDevices", attributes);
     } else if (name == QLatin1String("SetupGateway")) {
         if (wrapperOpen(QStringLiteral("SetupGatewaysPost")))
             replyLinkAdded<SetupGateways, SetupGateway>(m_setupGateways, index.setupGateways, name,
@@ -378,32 +378,35 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
     } else if (name == QLatin1String("SetupPlant")) {
         if (wrapperOpen(QStringLiteral("SetupPlantsDeleteWithId")))
             replyRemoved(m_setupPlants, index.setupPlants, id, noGroup);
-        else if (wrapperOpen(QStringLiteral("SetupPlantsPut")) && replyPutAnswered("SetupPlants", attributes))
+        else if (wrapperOpen(QStringLiteral("SetupPlantsPut")) && replyPut("SetupPlants", attributes) == PutAnswer::Saved)
             replyReread(m_setupPlants, name, attributes, [this](int id) {
                 SetupPlant *setupPlant = m_setupPlants->setupPlantWithId(id);
                 if (setupPlant && currentSetupPlant() == setupPlant)
                     setupPlantUpdateGui(setupPlant);
             });
     } else if (name == QLatin1String("Plant")) {
-        if (wrapperOpen(QStringLiteral("PlantsPut")) && replyPutAnswered("Plants", attributes))
+        if (wrapperOpen(QStringLiteral("PlantsPut")) && replyPut("Plants", attributes) == PutAnswer::Saved)
             replyReread(m_plants, name, attributes, [](int) {});
     } else if (name == QLatin1String("Device")) {
         if (wrapperOpen(QStringLiteral("DevicesPut")))
-            replyPutAnswered("Devices", attributes);
+            replyPut("Devices", attributes);
     } else if (name == QLatin1String("SetupPlantDevice")) {
         if (wrapperOpen(QStringLiteral("SetupPlantDevicesPost")))
             replyLinkAdded<SetupPlantDevices, SetupPlantDevice>(
                 m_setupPlantDevices, index.setupPlantDevices, name, [&](SetupPlantDevice *link) {
                     index.plantDevicesByPlant.added(link);
-                    treeWidgetInsertSetupPlantDevice(link);
+                    for (QTreeWidgetItem *plantItem : parentItems(index.setupPlants, link->SetupPlantId))
+                        treeWidgetInsertSetupPlantDevice(link, plantItem);
                 });
         else if (wrapperOpen(QStringLiteral("SetupPlantDevicesDeleteWithId")))
             replyRemoved(m_setupPlantDevices, index.setupPlantDevices, id,
                          group(index.plantDevicesByPlant));
+        else if (wrapperOpen(QStringLiteral("SetupPlantDevicesPut")))
+            replyPut("SetupPlantDevices", attributes);  // the link holds no field the tree shows
     } else if (name == QLatin1String("SetupModel")) {
         if (wrapperOpen(QStringLiteral("SetupModelsDeleteWithId")))
             replyRemoved(m_setupModels, index.setupModels, id, noGroup);
-        else if (wrapperOpen(QStringLiteral("SetupModelsPut")) && replyPutAnswered("SetupModels", attributes))
+        else if (wrapperOpen(QStringLiteral("SetupModelsPut")) && replyPut("SetupModels", attributes) == PutAnswer::Saved)
             replyReread(m_setupModels, name, attributes, [this](int id) {
                 SetupModel *setupModel = m_setupModels->setupModelWithId(id);
                 if (setupModel && currentSetupModel() == setupModel)

@@ -188,10 +188,8 @@ void SetupConfigureDialog::deviceTransformationUpdate(DeviceTransformation *devi
 {
     if (!deviceTransformation)
         return;
-    QByteArray const body = SetupReplyFrame::declaration(true) + "<DeviceTransformations>"
-        + deviceTransformation->stream().toUtf8() + "</DeviceTransformations>";
     sendRecordPut(recordKey("DeviceTransformations", deviceTransformation->Id), QStringLiteral("/DeviceTransformations"),
-                  setupParameter(), body);
+                  setupParameter(), SetupReplyFrame::listBody("DeviceTransformations", *deviceTransformation, true));
 }
 
 void SetupConfigureDialog::deviceTransformationsAddClicked()
@@ -221,20 +219,18 @@ void SetupConfigureDialog::deviceTransformationsRemoveClicked()
     if (!item)
         return;
     int const id = item->type();
-    QString const key = QStringLiteral("DELETE DeviceTransformations %1").arg(id);
     if (Prompt::question(this, QStringLiteral("Remove device transformation"),
                          QStringLiteral("Are you sure you want to remove this device transformation?\n\n"
                                         "All calculated data for this transformation will be removed."),
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    // Found again after the question; while its removal is on the way, a
-    // second one follows only if that one fails.
+    // Found again after the question.
     DeviceTransformation *transformation = m_deviceTransformations->deviceTransformationWithId(id);
     if (!transformation)
         return;
     deviceTransformationsClearDataAfter(transformation->DeviceId, transformation->SortOrder);
-    send("DELETE", QStringLiteral("/DeviceTransformations/") + QString::number(id), QString(), QByteArray(), key);
+    sendRemove("DeviceTransformations", id, false);
 }
 
 void SetupConfigureDialog::deviceTransformationsMoveUpClicked()
@@ -327,7 +323,7 @@ bool SetupConfigureDialog::replyDeviceTransformation(QString const &name, QXmlSt
     }
     // The store keeps what the edit or the move wrote; a refusal is reported.
     if ((kind || name == QLatin1String("DeviceTransformation")) && wrapperOpen(QStringLiteral("DeviceTransformationsPut"))) {
-        replyPutAnswered("DeviceTransformations", attributes);
+        replyPut("DeviceTransformations", attributes);
         return true;
     }
     return false;

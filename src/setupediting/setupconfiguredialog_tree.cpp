@@ -30,60 +30,6 @@ void deleteChildren(QTreeWidgetItem *parent)
     qDeleteAll(children);
 }
 
-// The item lists of one kind, each entry also in the index. Removal moves
-// the last entry into the hole: positions are not an order.
-template<class Record>
-void mapAppend(SetupConfigureTreeIndex &index, SetupTreeKind kind, QList<QTreeWidgetItem *> &items,
-               QList<Record *> &records, QTreeWidgetItem *item, Record *record, int setupDeviceId)
-{
-    index.entries.insert(item, SetupTreeEntry{kind, items.size(), setupDeviceId});
-    items.append(item);
-    records.append(record);
-    index.recordItems.insert(record, item);
-    if (kind != SetupTreeKind::SetupDevice)
-        index.linkItemsBySetupDevice.insert(setupDeviceId, item);
-}
-
-template<class Record>
-void mapRemove(SetupConfigureTreeIndex &index, QList<QTreeWidgetItem *> &items, QList<Record *> &records,
-               QTreeWidgetItem *item, SetupTreeEntry entry)
-{
-    int position = entry.position;
-    if (position < 0 || position >= items.size() || items.at(position) != item)
-        position = items.indexOf(item);  // the lists were changed behind the index
-    index.entries.remove(item);
-    index.linkItemsBySetupDevice.remove(entry.setupDeviceId, item);
-    if (position < 0)
-        return;
-    index.recordItems.remove(records.at(position), item);
-    int const last = items.size() - 1;
-    if (position != last) {
-        items[position] = items.at(last);
-        records[position] = records.at(last);
-        auto moved = index.entries.find(items.at(position));
-        if (moved != index.entries.end())
-            moved->position = position;
-    }
-    items.removeLast();
-    records.removeLast();
-}
-
-// Empties the lists of one kind and their entries in the index.
-template<class Record>
-void mapClear(SetupConfigureTreeIndex &index, QList<QTreeWidgetItem *> &items, QList<Record *> &records)
-{
-    for (int i = 0; i < items.size(); ++i) {
-        auto const entry = index.entries.constFind(items.at(i));
-        if (entry != index.entries.constEnd()) {
-            index.linkItemsBySetupDevice.remove(entry->setupDeviceId, items.at(i));
-            index.entries.erase(entry);
-        }
-        index.recordItems.remove(records.at(i), items.at(i));
-    }
-    items.clear();
-    records.clear();
-}
-
 // Puts a new child where a fresh rebuild puts it: after every sibling that
 // does not sort after it (the rebuild's sort is stable and new records come
 // last in their list). A rebuild adds a gateway's sensors before its nodes,
@@ -183,23 +129,28 @@ DateTimeRangeWidget *SetupConfigureDialog::newDateTimeRangeWidgetForSensorNetwor
 
 void SetupConfigureDialog::treeWidgetUpdate()
 {
-    QString const format = tooltipFormat();
     int const setupId = m_setup->Id;
     // No layout pass per item or bar while the sections are refilled.
     m_treeWidget->setUpdatesEnabled(false);
+    TreeRebuild rebuild;
+    rebuild.format = tooltipFormat();
+    m_treeRebuild = &rebuild;
     struct Resume
     {
-        QTreeWidget *tree;
-        ~Resume() { tree->setUpdatesEnabled(true); }
-    } const resume{m_treeWidget};
+        SetupConfigureDialog *dialog;
+        ~Resume()
+        {
+            dialog->m_treeRebuild = nullptr;
+            dialog->m_treeWidget->setUpdatesEnabled(true);
+        }
+    } const resume{this};
 
     SetupConfigureTreeIndex &index = *m_treeIndex;
     index.invalidate();
 
     // Devices
-    mapClear(index, m_setupDeviceItems, m_itemSetupDevices);
-    m_deviceCategoryItems.clear();
-    index.categoryItemsByName.clear();
+    index.clear(index.setupDeviceLists);
+    index.clearCategories();
     deleteChildren(m_devicesTreeWidgetItem);
     for (int i = 0; i < m_setupDevices->size(); ++i) {
         SetupDevice *setupDevice = m_setupDevices->setupDevice(i);
@@ -212,35 +163,31 @@ void SetupConfigureDialog::treeWidgetUpdate()
         DeviceCategory *category = treeWidgetCategoryOf(device, &type);
         if (!category)
             continue;
-        QTreeWidgetItem *&categoryItem = index.categoryItemsByName[category->Name];
+        QTreeWidgetItem *categoryItem = index.categoryItemsByName.value(category->Name);
         if (!categoryItem) {
             categoryItem = new QTreeWidgetItem(QStringList(category->Name));
-            m_devicesTreeWidgetItem->addChild(categoryItem);
-            m_deviceCategoryItems.append(categoryItem);
+            treeWidgetPlace(m_devicesTreeWidgetItem, categoryItem);
+            index.addCategory(categoryItem);
         }
         auto *item = new QTreeWidgetItem(QStringList(setupDevice->Name));
-        categoryItem->addChild(item);
+        treeWidgetPlace(categoryItem, item);
         if (type)
             item->setToolTip(0, QStringLiteral("Normal device\nDevice category: ") + category->Name
                                     + QStringLiteral("\nDevice type: ") + type->Name);
         else
             item->setToolTip(0, QStringLiteral("Combined device\nDevice category: ") + category->Name);
         if (DateTimeRangeWidget *bar = newDateTimeRangeWidgetForDevice(device)) {
-            bar->setToolTip(QStringLiteral("Data from ") + bar->rangeFrom.toString(format) + QStringLiteral(" till ")
-                            + bar->rangeTill.toString(format));
+            bar->setToolTip(QStringLiteral("Data from ") + bar->rangeFrom.toString(rebuild.format)
+                            + QStringLiteral(" till ") + bar->rangeTill.toString(rebuild.format));
             m_treeWidget->setItemWidget(item, 1, bar);
         }
-        mapAppend(index, SetupTreeKind::SetupDevice, m_setupDeviceItems, m_itemSetupDevices, item, setupDevice,
+        index.add(index.setupDeviceLists, item, setupDevice,
                   setupDevice->Id);
     }
-    for (QTreeWidgetItem *categoryItem : qAsConst(m_deviceCategoryItems))
-        categoryItem->sortChildren(0, Qt::AscendingOrder);
-    m_devicesTreeWidgetItem->sortChildren(0, Qt::AscendingOrder);
-    m_devicesTreeWidgetItem->setExpanded(m_devicesTreeWidgetItem->childCount() > 0);
 
     // Plants
-    mapClear(index, m_setupPlantItems, m_itemSetupPlants);
-    mapClear(index, m_setupPlantDeviceItems, m_itemSetupPlantDevices);
+    index.clear(index.setupPlantLists);
+    index.clear(index.plantDeviceLists);
     deleteChildren(m_plantsTreeWidgetItem);
     for (int i = 0; i < m_setupPlants->size(); ++i) {
         SetupPlant *setupPlant = m_setupPlants->setupPlant(i);
@@ -252,69 +199,24 @@ void SetupConfigureDialog::treeWidgetUpdate()
             continue;
         auto *item = new QTreeWidgetItem(QStringList(setupPlant->Name));
         item->setToolTip(0, plantType->commonAndScientificName());
-        m_plantsTreeWidgetItem->addChild(item);
-        mapAppend(index, SetupTreeKind::SetupPlant, m_setupPlantItems, m_itemSetupPlants, item, setupPlant, -1);
-        for (SetupPlantDevice *link : index.plantDevicesByPlant.children(setupPlant->Id)) {
-            SetupDevice *setupDevice = index.setupDevices.withId(link->SetupDeviceId);
-            if (!setupDevice)
-                continue;
-            auto *child = new QTreeWidgetItem(QStringList(setupDevice->Name));
-            item->addChild(child);
-            mapAppend(index, SetupTreeKind::PlantDevice, m_setupPlantDeviceItems, m_itemSetupPlantDevices, child, link,
-                      link->SetupDeviceId);
-        }
-        item->sortChildren(0, Qt::AscendingOrder);
+        treeWidgetPlace(m_plantsTreeWidgetItem, item);
+        index.add(index.setupPlantLists, item, setupPlant, -1);
+        for (SetupPlantDevice *link : index.plantDevicesByPlant.children(setupPlant->Id))
+            treeWidgetInsertSetupPlantDevice(link, item);
     }
-    m_plantsTreeWidgetItem->sortChildren(0, Qt::AscendingOrder);
 
     // Sensor Network
-    mapClear(index, m_setupGatewayItems, m_itemSetupGateways);
-    mapClear(index, m_setupGatewaySensorItems, m_itemSetupGatewaySensors);
-    mapClear(index, m_setupNodeItems, m_itemSetupNodes);
-    mapClear(index, m_setupSensorItems, m_itemSetupSensors);
+    index.clear(index.gatewayLists);
+    index.clear(index.gatewaySensorLists);
+    index.clear(index.nodeLists);
+    index.clear(index.sensorLists);
     deleteChildren(m_sensorNetworkTreeWidgetItem);
-    // The item of one link, appended below its parent, or null when the link
-    // is not shown.
-    auto linkItem = [&](QTreeWidgetItem *parent, auto *link) -> QTreeWidgetItem * {
-        QTreeWidgetItem *item = treeWidgetNewLinkItem(link->SetupDeviceId);
-        if (!item)
-            return nullptr;
-        parent->addChild(item);
-        treeWidgetSetLinkBar(item, link->AttachedDateTime, link->DetachedDateTime, format);
-        return item;
-    };
-    for (int i = 0; i < m_setupGateways->size(); ++i) {
-        SetupGateway *gateway = m_setupGateways->setupGateway(i);
-        if (!gateway)
-            continue;
-        QTreeWidgetItem *gatewayItem = linkItem(m_sensorNetworkTreeWidgetItem, gateway);
-        if (!gatewayItem)
-            continue;
-        mapAppend(index, SetupTreeKind::Gateway, m_setupGatewayItems, m_itemSetupGateways, gatewayItem, gateway,
-                  gateway->SetupDeviceId);
-        for (SetupGatewaySensor *link : index.gatewaySensorsByGateway.children(gateway->Id))
-            if (QTreeWidgetItem *item = linkItem(gatewayItem, link))
-                mapAppend(index, SetupTreeKind::GatewaySensor, m_setupGatewaySensorItems, m_itemSetupGatewaySensors,
-                          item, link, link->SetupDeviceId);
-        for (SetupNode *node : index.nodesByGateway.children(gateway->Id)) {
-            QTreeWidgetItem *nodeItem = linkItem(gatewayItem, node);
-            if (!nodeItem)
-                continue;
-            mapAppend(index, SetupTreeKind::Node, m_setupNodeItems, m_itemSetupNodes, nodeItem, node,
-                      node->SetupDeviceId);
-            for (SetupSensor *link : index.sensorsByNode.children(node->Id))
-                if (QTreeWidgetItem *item = linkItem(nodeItem, link))
-                    mapAppend(index, SetupTreeKind::Sensor, m_setupSensorItems, m_itemSetupSensors, item, link,
-                              link->SetupDeviceId);
-            nodeItem->sortChildren(0, Qt::AscendingOrder);
-        }
-        gatewayItem->sortChildren(0, Qt::AscendingOrder);
-    }
-    m_sensorNetworkTreeWidgetItem->sortChildren(0, Qt::AscendingOrder);
+    for (int i = 0; i < m_setupGateways->size(); ++i)
+        treeWidgetInsertSetupGateway(m_setupGateways->setupGateway(i));
 
     // Models: every setup model the store holds, as the service sends only
     // those of the loaded setups; filtered by setup all the same.
-    mapClear(index, m_setupModelItems, m_itemSetupModels);
+    index.clear(index.modelLists);
     deleteChildren(m_modelsTreeWidgetItem);
     for (int i = 0; i < m_setupModels->size(); ++i) {
         SetupModel *setupModel = m_setupModels->setupModel(i);
@@ -326,10 +228,32 @@ void SetupConfigureDialog::treeWidgetUpdate()
         auto *item = new QTreeWidgetItem(QStringList(setupModel->Name));
         item->setToolTip(0, QStringLiteral("Model: ") + model->Name + QStringLiteral(" (v")
                                 + QString::number(model->Version) + QLatin1Char(')'));
-        m_modelsTreeWidgetItem->addChild(item);
-        mapAppend(index, SetupTreeKind::Model, m_setupModelItems, m_itemSetupModels, item, setupModel, -1);
+        treeWidgetPlace(m_modelsTreeWidgetItem, item);
+        index.add(index.modelLists, item, setupModel, -1);
     }
-    m_modelsTreeWidgetItem->sortChildren(0, Qt::AscendingOrder);
+
+    // Every parent's children in order at once: the sort is stable, so
+    // among equal texts the store's order (and a gateway's sensors before
+    // its nodes) stays.
+    for (QTreeWidgetItem *parent : qAsConst(rebuild.parents))
+        parent->sortChildren(0, Qt::AscendingOrder);
+    m_devicesTreeWidgetItem->setExpanded(m_devicesTreeWidgetItem->childCount() > 0);
+}
+
+void SetupConfigureDialog::treeWidgetPlace(QTreeWidgetItem *parent, QTreeWidgetItem *item, bool beforeNodes)
+{
+    if (!m_treeRebuild) {
+        insertSorted(parent, item, *m_treeIndex, beforeNodes);
+        return;
+    }
+    if (parent->childCount() == 0)
+        m_treeRebuild->parents.append(parent);
+    parent->addChild(item);
+}
+
+QString SetupConfigureDialog::treeWidgetTooltipFormat() const
+{
+    return m_treeRebuild ? m_treeRebuild->format : tooltipFormat();
 }
 
 DeviceCategory *SetupConfigureDialog::treeWidgetCategoryOf(Device *device, DeviceType **type)
@@ -386,11 +310,11 @@ void SetupConfigureDialog::treeWidgetInsertSetupGateway(SetupGateway *gateway)
     QTreeWidgetItem *item = treeWidgetNewLinkItem(gateway->SetupDeviceId);
     if (!item)
         return;
-    insertSorted(m_sensorNetworkTreeWidgetItem, item, index);
-    treeWidgetSetLinkBar(item, gateway->AttachedDateTime, gateway->DetachedDateTime, tooltipFormat());
-    mapAppend(index, SetupTreeKind::Gateway, m_setupGatewayItems, m_itemSetupGateways, item, gateway,
+    treeWidgetPlace(m_sensorNetworkTreeWidgetItem, item);
+    treeWidgetSetLinkBar(item, gateway->AttachedDateTime, gateway->DetachedDateTime, treeWidgetTooltipFormat());
+    index.add(index.gatewayLists, item, gateway,
               gateway->SetupDeviceId);
-    // What the store already holds below it, in the order of a rebuild.
+    // What the store holds below it: its sensors before its nodes.
     for (SetupGatewaySensor *link : index.gatewaySensorsByGateway.children(gateway->Id))
         treeWidgetInsertSetupGatewaySensor(link, item);
     for (SetupNode *node : index.nodesByGateway.children(gateway->Id))
@@ -405,9 +329,9 @@ void SetupConfigureDialog::treeWidgetInsertSetupGatewaySensor(SetupGatewaySensor
     if (!item)
         return;
     // A rebuild adds a gateway's sensors before its nodes.
-    insertSorted(gatewayItem, item, *m_treeIndex, true);
-    treeWidgetSetLinkBar(item, link->AttachedDateTime, link->DetachedDateTime, tooltipFormat());
-    mapAppend(*m_treeIndex, SetupTreeKind::GatewaySensor, m_setupGatewaySensorItems, m_itemSetupGatewaySensors, item,
+    treeWidgetPlace(gatewayItem, item, true);
+    treeWidgetSetLinkBar(item, link->AttachedDateTime, link->DetachedDateTime, treeWidgetTooltipFormat());
+    m_treeIndex->add(m_treeIndex->gatewaySensorLists, item,
               link, link->SetupDeviceId);
 }
 
@@ -418,9 +342,9 @@ void SetupConfigureDialog::treeWidgetInsertSetupNode(SetupNode *node, QTreeWidge
     QTreeWidgetItem *item = treeWidgetNewLinkItem(node->SetupDeviceId);
     if (!item)
         return;
-    insertSorted(gatewayItem, item, *m_treeIndex);
-    treeWidgetSetLinkBar(item, node->AttachedDateTime, node->DetachedDateTime, tooltipFormat());
-    mapAppend(*m_treeIndex, SetupTreeKind::Node, m_setupNodeItems, m_itemSetupNodes, item, node, node->SetupDeviceId);
+    treeWidgetPlace(gatewayItem, item);
+    treeWidgetSetLinkBar(item, node->AttachedDateTime, node->DetachedDateTime, treeWidgetTooltipFormat());
+    m_treeIndex->add(m_treeIndex->nodeLists, item, node, node->SetupDeviceId);
     for (SetupSensor *link : m_treeIndex->sensorsByNode.children(node->Id))
         treeWidgetInsertSetupSensor(link, item);
 }
@@ -432,26 +356,23 @@ void SetupConfigureDialog::treeWidgetInsertSetupSensor(SetupSensor *link, QTreeW
     QTreeWidgetItem *item = treeWidgetNewLinkItem(link->SetupDeviceId);
     if (!item)
         return;
-    insertSorted(nodeItem, item, *m_treeIndex);
-    treeWidgetSetLinkBar(item, link->AttachedDateTime, link->DetachedDateTime, tooltipFormat());
-    mapAppend(*m_treeIndex, SetupTreeKind::Sensor, m_setupSensorItems, m_itemSetupSensors, item, link,
+    treeWidgetPlace(nodeItem, item);
+    treeWidgetSetLinkBar(item, link->AttachedDateTime, link->DetachedDateTime, treeWidgetTooltipFormat());
+    m_treeIndex->add(m_treeIndex->sensorLists, item, link,
               link->SetupDeviceId);
 }
 
-void SetupConfigureDialog::treeWidgetInsertSetupPlantDevice(SetupPlantDevice *link)
+void SetupConfigureDialog::treeWidgetInsertSetupPlantDevice(SetupPlantDevice *link, QTreeWidgetItem *plantItem)
 {
-    if (!link)
+    if (!link || !plantItem)
         return;
     SetupDevice *setupDevice = m_treeIndex->setupDevices.withId(link->SetupDeviceId);
     if (!setupDevice)
         return;
-    for (SetupPlant *setupPlant : m_treeIndex->setupPlants.allWithId(link->SetupPlantId))
-        for (QTreeWidgetItem *plantItem : treeWidgetItemsOf(setupPlant)) {
-            auto *item = new QTreeWidgetItem(QStringList(setupDevice->Name));
-            insertSorted(plantItem, item, *m_treeIndex);
-            mapAppend(*m_treeIndex, SetupTreeKind::PlantDevice, m_setupPlantDeviceItems, m_itemSetupPlantDevices, item,
-                      link, link->SetupDeviceId);
-        }
+    auto *item = new QTreeWidgetItem(QStringList(setupDevice->Name));
+    treeWidgetPlace(plantItem, item);
+    m_treeIndex->add(m_treeIndex->plantDeviceLists, item, link,
+              link->SetupDeviceId);
 }
 
 SetupTreeEntry const *SetupConfigureDialog::treeWidgetEntry(QTreeWidgetItem *item) const
@@ -475,42 +396,7 @@ void SetupConfigureDialog::treeWidgetForgetItem(QTreeWidgetItem *item)
 {
     for (int i = 0; i < item->childCount(); ++i)
         treeWidgetForgetItem(item->child(i));
-    SetupConfigureTreeIndex &index = *m_treeIndex;
-    SetupTreeEntry const *found = treeWidgetEntry(item);
-    if (!found) {
-        if (m_deviceCategoryItems.removeAll(item) > 0)
-            index.categoryItemsByName.remove(item->text(0));
-        return;
-    }
-    SetupTreeEntry const entry = *found;
-    switch (entry.kind) {
-    case SetupTreeKind::Category:
-        break;
-    case SetupTreeKind::SetupDevice:
-        mapRemove(index, m_setupDeviceItems, m_itemSetupDevices, item, entry);
-        break;
-    case SetupTreeKind::SetupPlant:
-        mapRemove(index, m_setupPlantItems, m_itemSetupPlants, item, entry);
-        break;
-    case SetupTreeKind::PlantDevice:
-        mapRemove(index, m_setupPlantDeviceItems, m_itemSetupPlantDevices, item, entry);
-        break;
-    case SetupTreeKind::Gateway:
-        mapRemove(index, m_setupGatewayItems, m_itemSetupGateways, item, entry);
-        break;
-    case SetupTreeKind::GatewaySensor:
-        mapRemove(index, m_setupGatewaySensorItems, m_itemSetupGatewaySensors, item, entry);
-        break;
-    case SetupTreeKind::Node:
-        mapRemove(index, m_setupNodeItems, m_itemSetupNodes, item, entry);
-        break;
-    case SetupTreeKind::Sensor:
-        mapRemove(index, m_setupSensorItems, m_itemSetupSensors, item, entry);
-        break;
-    case SetupTreeKind::Model:
-        mapRemove(index, m_setupModelItems, m_itemSetupModels, item, entry);
-        break;
-    }
+    m_treeIndex->forget(item);
 }
 
 void SetupConfigureDialog::treeWidgetRemoveItem(QTreeWidgetItem *item)
@@ -529,7 +415,7 @@ SetupDevice *SetupConfigureDialog::setupDeviceForCurrentTreeWidgetItem()
         return nullptr;
     switch (entry->kind) {
     case SetupTreeKind::SetupDevice:
-        return entry->position < m_itemSetupDevices.size() ? m_itemSetupDevices.at(entry->position) : nullptr;
+        return m_treeIndex->setupDeviceLists.recordOf(current, *entry);
     case SetupTreeKind::PlantDevice:
     case SetupTreeKind::Gateway:
     case SetupTreeKind::GatewaySensor:

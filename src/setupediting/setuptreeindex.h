@@ -18,8 +18,7 @@
 #include <QList>
 #include <QMultiHash>
 #include <QString>
-
-class QTreeWidgetItem;
+#include <QTreeWidgetItem>
 
 // Records of one store list by Id, built on first use and kept current by
 // the dialog's own additions and removals. The list may also grow behind the
@@ -162,6 +161,24 @@ struct SetupTreeEntry
     int setupDeviceId = -1;
 };
 
+// One kind's two parallel lists of the dialog: the tree items and the
+// records they show, at the same position in both.
+template<class Record>
+struct SetupTreeLists
+{
+    SetupTreeKind kind;
+    QList<QTreeWidgetItem *> *items;
+    QList<Record *> *records;
+
+    // The record behind an item of this kind, null when the item does not
+    // stand where its entry says.
+    Record *recordOf(QTreeWidgetItem *item, SetupTreeEntry const &entry) const
+    {
+        int const p = entry.position;
+        return p >= 0 && p < items->size() && items->at(p) == item ? records->at(p) : nullptr;
+    }
+};
+
 // The lookups of the configure dialog's tree: the store's records by Id and
 // by parent, built once per rebuild, and the items by record, by kind and by
 // setup device, kept current by every change of the tree in place.
@@ -177,8 +194,88 @@ struct SetupConfigureTreeIndex
           plantDevicesByPlant(d->m_setupPlantDevices, [](SetupPlantDevice const &r) { return r.SetupPlantId; }),
           gatewaySensorsByGateway(d->m_setupGatewaySensors, &SetupGatewaySensor::parentId),
           nodesByGateway(d->m_setupNodes, &SetupNode::parentId),
-          sensorsByNode(d->m_setupSensors, &SetupSensor::parentId)
+          sensorsByNode(d->m_setupSensors, &SetupSensor::parentId),
+          setupDeviceLists{SetupTreeKind::SetupDevice, &d->m_setupDeviceItems, &d->m_itemSetupDevices},
+          setupPlantLists{SetupTreeKind::SetupPlant, &d->m_setupPlantItems, &d->m_itemSetupPlants},
+          plantDeviceLists{SetupTreeKind::PlantDevice, &d->m_setupPlantDeviceItems, &d->m_itemSetupPlantDevices},
+          gatewayLists{SetupTreeKind::Gateway, &d->m_setupGatewayItems, &d->m_itemSetupGateways},
+          gatewaySensorLists{SetupTreeKind::GatewaySensor, &d->m_setupGatewaySensorItems, &d->m_itemSetupGatewaySensors},
+          nodeLists{SetupTreeKind::Node, &d->m_setupNodeItems, &d->m_itemSetupNodes},
+          sensorLists{SetupTreeKind::Sensor, &d->m_setupSensorItems, &d->m_itemSetupSensors},
+          modelLists{SetupTreeKind::Model, &d->m_setupModelItems, &d->m_itemSetupModels},
+          categoryItems(&d->m_deviceCategoryItems)
     {
+    }
+
+    // The one way from a kind to its lists: `f` gets the kind's
+    // SetupTreeLists; false for the category items, which have none.
+    template<class F>
+    bool withLists(SetupTreeKind kind, F &&f)
+    {
+        switch (kind) {
+        case SetupTreeKind::SetupDevice: f(setupDeviceLists); return true;
+        case SetupTreeKind::SetupPlant: f(setupPlantLists); return true;
+        case SetupTreeKind::PlantDevice: f(plantDeviceLists); return true;
+        case SetupTreeKind::Gateway: f(gatewayLists); return true;
+        case SetupTreeKind::GatewaySensor: f(gatewaySensorLists); return true;
+        case SetupTreeKind::Node: f(nodeLists); return true;
+        case SetupTreeKind::Sensor: f(sensorLists); return true;
+        case SetupTreeKind::Model: f(modelLists); return true;
+        case SetupTreeKind::Category: return false;
+        }
+        return false;
+    }
+
+    // The lists of the tree and the lookups of its items change here only.
+    // An item of a record goes at the end of its kind's lists.
+    template<class Record>
+    void add(SetupTreeLists<Record> &lists, QTreeWidgetItem *item, Record *record, int setupDeviceId)
+    {
+        entries.insert(item, SetupTreeEntry{lists.kind, int(lists.items->size()), setupDeviceId});
+        lists.items->append(item);
+        lists.records->append(record);
+        recordItems.insert(record, item);
+        if (lists.kind != SetupTreeKind::SetupDevice)
+            linkItemsBySetupDevice.insert(setupDeviceId, item);
+    }
+    void addCategory(QTreeWidgetItem *item)
+    {
+        categoryItems->append(item);
+        categoryItemsByName.insert(item->text(0), item);
+    }
+    // Takes one item (not those below it) out of its lists and every lookup.
+    // Removal moves the last entry into the hole: positions are not an order.
+    void forget(QTreeWidgetItem *item)
+    {
+        auto const found = entries.constFind(item);
+        if (found == entries.constEnd()) {
+            if (categoryItems->removeAll(item) > 0)
+                categoryItemsByName.remove(item->text(0));
+            return;
+        }
+        SetupTreeEntry const entry = *found;
+        withLists(entry.kind, [&](auto &lists) { remove(lists, item, entry); });
+    }
+    // Empties one kind's lists and their lookups.
+    template<class Record>
+    void clear(SetupTreeLists<Record> &lists)
+    {
+        for (int i = 0; i < lists.items->size(); ++i) {
+            QTreeWidgetItem *item = lists.items->at(i);
+            auto const entry = entries.constFind(item);
+            if (entry != entries.constEnd()) {
+                linkItemsBySetupDevice.remove(entry->setupDeviceId, item);
+                entries.erase(entry);
+            }
+            recordItems.remove(lists.records->at(i), item);
+        }
+        lists.items->clear();
+        lists.records->clear();
+    }
+    void clearCategories()
+    {
+        categoryItems->clear();
+        categoryItemsByName.clear();
     }
 
     // Every store lookup is taken afresh at the next use.
@@ -223,10 +320,47 @@ struct SetupConfigureTreeIndex
     SetupGroupIndex<SetupNodes, SetupNode> nodesByGateway;
     SetupGroupIndex<SetupSensors, SetupSensor> sensorsByNode;
 
+    // The dialog's parallel lists (not owned).
+    SetupTreeLists<SetupDevice> setupDeviceLists;
+    SetupTreeLists<SetupPlant> setupPlantLists;
+    SetupTreeLists<SetupPlantDevice> plantDeviceLists;
+    SetupTreeLists<SetupGateway> gatewayLists;
+    SetupTreeLists<SetupGatewaySensor> gatewaySensorLists;
+    SetupTreeLists<SetupNode> nodeLists;
+    SetupTreeLists<SetupSensor> sensorLists;
+    SetupTreeLists<SetupModel> modelLists;
+    QList<QTreeWidgetItem *> *categoryItems;
+
     QHash<QTreeWidgetItem *, SetupTreeEntry> entries;
     // A link below a parent whose Id several records share has an item below
     // each of them, as in a rebuild.
     QMultiHash<void const *, QTreeWidgetItem *> recordItems;
     QMultiHash<int, QTreeWidgetItem *> linkItemsBySetupDevice;
     QHash<QString, QTreeWidgetItem *> categoryItemsByName;
+
+private:
+    template<class Record>
+    void remove(SetupTreeLists<Record> &lists, QTreeWidgetItem *item, SetupTreeEntry const &entry)
+    {
+        QList<QTreeWidgetItem *> &items = *lists.items;
+        QList<Record *> &records = *lists.records;
+        int position = entry.position;
+        if (position < 0 || position >= items.size() || items.at(position) != item)
+            position = items.indexOf(item);  // the lists were changed behind the index
+        entries.remove(item);
+        linkItemsBySetupDevice.remove(entry.setupDeviceId, item);
+        if (position < 0)
+            return;
+        recordItems.remove(records.at(position), item);
+        int const last = items.size() - 1;
+        if (position != last) {
+            items[position] = items.at(last);
+            records[position] = records.at(last);
+            auto moved = entries.find(items.at(position));
+            if (moved != entries.end())
+                moved->position = position;
+        }
+        items.removeLast();
+        records.removeLast();
+    }
 };

@@ -19,6 +19,10 @@ private Q_SLOTS:
     void cleanup() { ServiceCall::setTransferTimeoutForTests(0); }
     void linkDates_data();
     void linkDates();
+    void linkWriters_data();
+    void linkWriters();
+    void refusedPutOfEveryKind_data();
+    void refusedPutOfEveryKind();
     void errorBox_data();
     void errorBox();
     void removeQuestions_data();
@@ -113,6 +117,121 @@ void TestSetupConfigureReplies::linkDates()
     QCOMPARE(bar->rangeTill, detached.isValid() ? detached : QDateTime(QDate(7999, 12, 31), QTime(23, 59, 59)));
     // A refusal is told like the other refused changes of the dialog.
     QCOMPARE(f.prompts.shown().size(), boxes);
+}
+
+// The PUT writers of the five kinds of link: path, query and body alike.
+void TestSetupConfigureReplies::linkWriters_data()
+{
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("end");
+    QTest::newRow("gateway") << 0 << "SetupGateways?app_key=test-application-key&setup_id=3"
+                             << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><SetupGateways><SetupGateway Id=\"60\" ")
+                             << QByteArray("</SetupGateway>\n</SetupGateways>");
+    QTest::newRow("gateway sensor") << 1 << "SetupGatewaySensors?app_key=test-application-key&setup_id=3"
+                                    << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><SetupGatewaySensors><SetupGatewaySensor Id=\"90\" ")
+                                    << QByteArray("</SetupGatewaySensor>\n</SetupGatewaySensors>");
+    QTest::newRow("node") << 2 << "SetupNodes?app_key=test-application-key&setup_id=3"
+                          << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><SetupNodes><SetupNode Id=\"70\" ")
+                          << QByteArray("</SetupNode>\n</SetupNodes>");
+    QTest::newRow("sensor") << 3 << "SetupSensors?app_key=test-application-key&setup_id=3"
+                            << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><SetupSensors><SetupSensor Id=\"80\" ")
+                            << QByteArray("</SetupSensor>\n</SetupSensors>");
+    QTest::newRow("plant device") << 4 << "SetupPlantDevices?app_key=test-application-key&setup_id=3"
+                                  << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><SetupPlantDevices><SetupPlantDevice Id=\"50\" ")
+                                  << QByteArray("</SetupPlantDevice>\n</SetupPlantDevices>");
+}
+
+void TestSetupConfigureReplies::linkWriters()
+{
+    QFETCH(int, writer);
+    QFETCH(QString, request);
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, end);
+    SetupEditingFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    SettingsDialog *store = f.store.get();
+    switch (writer) {
+    case 0: dialog.setupGatewayUpdate(store->setupGateways.setupGatewayWithId(60)); break;
+    case 1: dialog.setupGatewaySensorUpdate(store->setupGatewaySensors.setupGatewaySensorWithId(90)); break;
+    case 2: dialog.setupNodeUpdate(store->setupNodes.setupNodeWithId(70)); break;
+    case 3: dialog.setupSensorUpdate(store->setupSensors.setupSensorWithId(80)); break;
+    default: dialog.setupPlantDeviceUpdate(store->setupPlantDevices.setupPlantDeviceWithId(50)); break;
+    }
+    // A null record sends nothing.
+    dialog.setupGatewayUpdate(nullptr);
+    dialog.setupPlantDeviceUpdate(nullptr);
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.sent("PUT"), QStringList({request}));
+    QByteArray const body = f.service.requests().first().body;
+    QVERIFY2(body.startsWith(start), body.constData());
+    QVERIFY2(body.endsWith(end), body.constData());
+}
+
+namespace {
+
+// The text of every record the configure dialog may write, to see that a
+// refusal leaves the store as it was.
+template<class List>
+QString listText(List &list)
+{
+    QString text;
+    for (int i = 0; i < list.size(); ++i)
+        if (auto *record = list.item(i))
+            text += record->stream();
+    return text;
+}
+
+QString storeText(SettingsDialog *store)
+{
+    return listText(store->devices) + listText(store->setupDevices) + listText(store->plants)
+        + listText(store->setupPlants) + listText(store->setupModels) + listText(store->setupGateways)
+        + listText(store->setupGatewaySensors) + listText(store->setupNodes) + listText(store->setupSensors)
+        + listText(store->setupPlantDevices) + listText(store->combinedDeviceChannels);
+}
+
+}
+
+// Every PUT answer of the dialog, refused: told once in the same box, the
+// store as it was, also when the refused record is cut off.
+void TestSetupConfigureReplies::refusedPutOfEveryKind_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("setup device") << QByteArray("<SetupDevicesPut><SetupDevice Id=\"200\" Error=\"1\" Name=\"X\"></SetupDevice></SetupDevicesPut>");
+    QTest::newRow("device") << QByteArray("<DevicesPut><Device Id=\"100\" Error=\"1\" SerialNumber=\"X\"></Device></DevicesPut>");
+    QTest::newRow("setup plant") << QByteArray("<SetupPlantsPut><SetupPlant Id=\"40\" Error=\"1\" Name=\"X\"></SetupPlant></SetupPlantsPut>");
+    QTest::newRow("plant") << QByteArray("<PlantsPut><Plant Id=\"30\" Error=\"1\" Height=\"9\"></Plant></PlantsPut>");
+    QTest::newRow("setup model") << QByteArray("<SetupModelsPut><SetupModel Id=\"300\" Error=\"1\" Name=\"X\"></SetupModel></SetupModelsPut>");
+    QTest::newRow("gateway") << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"60\" Error=\"1\" DetachedDateTime=\"2024-05-01 00:00:00\"></SetupGateway></SetupGatewaysPut>");
+    QTest::newRow("gateway sensor") << QByteArray("<SetupGatewaySensorsPut><SetupGatewaySensor Id=\"90\" Error=\"1\" DetachedDateTime=\"2024-05-01 00:00:00\"></SetupGatewaySensor></SetupGatewaySensorsPut>");
+    QTest::newRow("node") << QByteArray("<SetupNodesPut><SetupNode Id=\"70\" Error=\"1\" DetachedDateTime=\"2024-05-01 00:00:00\"></SetupNode></SetupNodesPut>");
+    QTest::newRow("sensor") << QByteArray("<SetupSensorsPut><SetupSensor Id=\"80\" Error=\"1\" DetachedDateTime=\"2024-05-01 00:00:00\"></SetupSensor></SetupSensorsPut>");
+    QTest::newRow("plant device") << QByteArray("<SetupPlantDevicesPut><SetupPlantDevice Id=\"50\" Error=\"1\" SetupDeviceId=\"201\"></SetupPlantDevice></SetupPlantDevicesPut>");
+    QTest::newRow("combined channel") << QByteArray("<CombinedDeviceChannelsPut><CombinedDeviceChannel Id=\"3\" Error=\"1\" Name=\"X\"></CombinedDeviceChannel></CombinedDeviceChannelsPut>");
+    QTest::newRow("derived channel") << QByteArray("<DeviceTransformationsPut><DeviceTransformation Id=\"7\" Error=\"1\"></DeviceTransformation></DeviceTransformationsPut>");
+    // The answer breaks off inside the refused record.
+    QTest::newRow("combined channel cut off") << QByteArray("<CombinedDeviceChannelsPut><CombinedDeviceChannel Id=\"3\" Error=\"1\" Name=\"X\"><Na");
+    QTest::newRow("setup plant cut off") << QByteArray("<SetupPlantsPut><SetupPlant Id=\"40\" Error=\"1\" Name=\"X\"><Na");
+}
+
+void TestSetupConfigureReplies::refusedPutOfEveryKind()
+{
+    QFETCH(QByteArray, content);
+    SetupEditingFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    QString const before = storeText(f.store.get());
+    // A cut-off answer ends inside its record, the others are whole.
+    QByteArray body = declaration + "<QuorvaneReply>" + content;
+    if (content.endsWith("Put>"))
+        body += "</QuorvaneReply>";
+    dialog.parseReplies({body, body});
+    // Told once for the record until the selection changes.
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Change not saved"));
+    QCOMPARE(storeText(f.store.get()), before);
+    QVERIFY(f.service.requests().isEmpty());
 }
 
 void TestSetupConfigureReplies::errorBox_data()
