@@ -269,7 +269,18 @@ private:
 
     // Queue and reply frame helpers
     QByteArray requestIdNew() const;
-    QString requestUrl(QByteArray const &kind, QueuedRequest const &entry) const;
+    // A kind of queued request is a value source kind; kinds are served in
+    // that order.
+    static constexpr int requestKinds = ValueSource::kindCount;
+    struct RequestKind;
+    static RequestKind const &requestKind(int kind);
+    QMap<QByteArray, QueuedRequest> &requestMap(int kind);
+    QMap<QByteArray, QueuedRequest> const &requestMap(int kind) const;
+    // The target fields and limit flag of an entry for a source.
+    static QueuedRequest requestTarget(ValueSource const &source);
+    static bool requestSameTarget(QueuedRequest const &a, QueuedRequest const &b);
+    void requestQueueAdd(int kind, QueuedRequest entry);
+    QString requestUrl(int kind, QueuedRequest const &entry) const;
     QNetworkReply *get(QString const &url, QByteArray const &requestId = QByteArray());
     QNetworkReply *send(QByteArray const &verb, QString const &url, QByteArray const &body);
     struct ArrivedReply
@@ -860,7 +871,7 @@ private:
     // checked against the chunk out.
     void exportDownloadBegin(ExportDownload *download, QList<ExportChunk> chunks, ExportTarget const &target);
     void exportDownloadSend(ExportDownload *download);
-    bool exportChunkRequest(ExportChunk const &chunk, QByteArray *kind, QueuedRequest *entry);
+    bool exportChunkRequest(ExportChunk const &chunk, int *kind, QueuedRequest *entry);
     void const *exportChunkTarget(ExportChunk const &chunk);
     void exportValuesMerged(void const *target);
     void exportChunkAnswered(quint64 ticket, bool merged, QString const &problem);

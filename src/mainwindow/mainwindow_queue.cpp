@@ -30,9 +30,89 @@ QByteArray MainWindow::requestIdNew() const
 
 bool MainWindow::requestIdExists(QByteArray const &id) const
 {
-    return m_deviceRequests.contains(id) || m_deviceTransformationChannelRequests.contains(id)
-        || m_modelSimulationRequests.contains(id) || m_modelCalibrationOptimizerVariableRequests.contains(id)
-        || m_modelCalibrationObjectiveRequests.contains(id);
+    for (int kind = 0; kind < requestKinds; ++kind)
+        if (requestMap(kind).contains(id))
+            return true;
+    return false;
+}
+
+// The five kinds of queued request in serving order, indexed by value source
+// kind: the map an entry waits in, the cache it fills (whose source names the
+// resource and the target's own parameters) and the entry's target fields
+// for a source. Fields of other kinds stay at their defaults, so two entries
+// for one cache have equal targets.
+struct MainWindow::RequestKind
+{
+    QMap<QByteArray, QueuedRequest> MainWindow::*map;
+    ValueSource (*source)(QueuedRequest const &entry);
+    void (*target)(ValueSource const &source, QueuedRequest *entry);
+};
+
+MainWindow::RequestKind const &MainWindow::requestKind(int kind)
+{
+    static RequestKind const kinds[requestKinds] = {
+        {&MainWindow::m_deviceRequests,
+         [](QueuedRequest const &e) { return ValueSource::forDevice(e.device); },
+         [](ValueSource const &s, QueuedRequest *e) { e->device = s.device; }},
+        {&MainWindow::m_deviceTransformationChannelRequests,
+         [](QueuedRequest const &e) {
+             return ValueSource::forTransformationChannel(e.deviceTransformation,
+                                                          e.deviceTransformation->channelWithId(e.channelId));
+         },
+         [](ValueSource const &s, QueuedRequest *e) {
+             e->deviceTransformation = s.deviceTransformation;
+             e->channelId = s.outputPosition();
+         }},
+        {&MainWindow::m_modelSimulationRequests,
+         [](QueuedRequest const &e) { return ValueSource::forSimulation(e.setupModel, e.quantityType, e.quantityId); },
+         [](ValueSource const &s, QueuedRequest *e) {
+             e->setupModel = s.setupModel;
+             e->quantityType = s.quantityType;
+             e->quantityId = s.quantityId;
+         }},
+        {&MainWindow::m_modelCalibrationOptimizerVariableRequests,
+         [](QueuedRequest const &e) { return ValueSource::forOptimizerVariable(e.setupModel, e.optimizerVariableId); },
+         [](ValueSource const &s, QueuedRequest *e) {
+             e->setupModel = s.setupModel;
+             e->optimizerVariableId = s.optimizerVariableId;
+         }},
+        {&MainWindow::m_modelCalibrationObjectiveRequests,
+         [](QueuedRequest const &e) { return ValueSource::forObjective(e.setupModel); },
+         [](ValueSource const &s, QueuedRequest *e) { e->setupModel = s.setupModel; }},
+    };
+    return kinds[kind];
+}
+
+QMap<QByteArray, QueuedRequest> &MainWindow::requestMap(int kind)
+{
+    return this->*requestKind(kind).map;
+}
+
+QMap<QByteArray, QueuedRequest> const &MainWindow::requestMap(int kind) const
+{
+    return this->*requestKind(kind).map;
+}
+
+QueuedRequest MainWindow::requestTarget(ValueSource const &source)
+{
+    QueuedRequest entry;
+    requestKind(source.kind).target(source, &entry);
+    entry.limit = source.sendsLimit();
+    return entry;
+}
+
+bool MainWindow::requestSameTarget(QueuedRequest const &a, QueuedRequest const &b)
+{
+    return a.device == b.device && a.deviceTransformation == b.deviceTransformation && a.channelId == b.channelId
+        && a.setupModel == b.setupModel && a.quantityType == b.quantityType && a.quantityId == b.quantityId
+        && a.optimizerVariableId == b.optimizerVariableId;
+}
+
+void MainWindow::requestQueueAdd(int kind, QueuedRequest entry)
+{
+    m_requestLastQueuedId = requestIdNew();
+    requestMap(kind).insert(m_requestLastQueuedId, std::move(entry));
+    m_requestsUnsent.insert({kind, m_requestLastQueuedId});
 }
 
 void MainWindow::deviceRequest(Device *device, QString rangeString, bool limit)
@@ -41,9 +121,7 @@ void MainWindow::deviceRequest(Device *device, QString rangeString, bool limit)
     entry.device = device;
     entry.rangeString = std::move(rangeString);
     entry.limit = limit;
-    m_requestLastQueuedId = requestIdNew();
-    m_deviceRequests.insert(m_requestLastQueuedId, entry);
-    m_requestsUnsent.insert({0, m_requestLastQueuedId});
+    requestQueueAdd(ValueSource::DeviceChannel, std::move(entry));
 }
 
 void MainWindow::deviceTransformationChannelRequest(DeviceTransformation *deviceTransformation, int channelId,
@@ -54,9 +132,7 @@ void MainWindow::deviceTransformationChannelRequest(DeviceTransformation *device
     entry.channelId = channelId;
     entry.rangeString = std::move(rangeString);
     entry.limit = limit;
-    m_requestLastQueuedId = requestIdNew();
-    m_deviceTransformationChannelRequests.insert(m_requestLastQueuedId, entry);
-    m_requestsUnsent.insert({1, m_requestLastQueuedId});
+    requestQueueAdd(ValueSource::DeviceTransformationChannel, std::move(entry));
 }
 
 void MainWindow::modelSimulationRequest(SetupModel *setupModel, QString quantityType, int quantityId,
@@ -68,9 +144,7 @@ void MainWindow::modelSimulationRequest(SetupModel *setupModel, QString quantity
     entry.quantityId = quantityId;
     entry.rangeString = std::move(rangeString);
     entry.limit = limit;
-    m_requestLastQueuedId = requestIdNew();
-    m_modelSimulationRequests.insert(m_requestLastQueuedId, entry);
-    m_requestsUnsent.insert({2, m_requestLastQueuedId});
+    requestQueueAdd(ValueSource::ModelSimulation, std::move(entry));
 }
 
 void MainWindow::modelCalibrationOptimizerVariableRequest(SetupModel *setupModel, int optimizerVariableId,
@@ -81,9 +155,7 @@ void MainWindow::modelCalibrationOptimizerVariableRequest(SetupModel *setupModel
     entry.optimizerVariableId = optimizerVariableId;
     entry.rangeString = std::move(rangeString);
     entry.limit = false;
-    m_requestLastQueuedId = requestIdNew();
-    m_modelCalibrationOptimizerVariableRequests.insert(m_requestLastQueuedId, entry);
-    m_requestsUnsent.insert({3, m_requestLastQueuedId});
+    requestQueueAdd(ValueSource::ModelCalibrationOptimizerVariable, std::move(entry));
 }
 
 void MainWindow::modelCalibrationObjectiveRequest(SetupModel *setupModel, QString rangeString)
@@ -92,9 +164,7 @@ void MainWindow::modelCalibrationObjectiveRequest(SetupModel *setupModel, QStrin
     entry.setupModel = setupModel;
     entry.rangeString = std::move(rangeString);
     entry.limit = false;
-    m_requestLastQueuedId = requestIdNew();
-    m_modelCalibrationObjectiveRequests.insert(m_requestLastQueuedId, entry);
-    m_requestsUnsent.insert({4, m_requestLastQueuedId});
+    requestQueueAdd(ValueSource::ModelCalibrationObjectiveValue, std::move(entry));
 }
 
 QueuedRequest *MainWindow::requestQueueLast()
@@ -102,19 +172,12 @@ QueuedRequest *MainWindow::requestQueueLast()
     return requestQueueFind(m_requestLastQueuedId);
 }
 
-namespace {
-// The five maps in serving order; a kind is an index into it.
-constexpr int requestKinds = 5;
-}
-
 QueuedRequest *MainWindow::requestQueueFind(QByteArray const &id, int *kind)
 {
-    QMap<QByteArray, QueuedRequest> *const maps[requestKinds] = {
-        &m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
-        &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests};
     for (int k = 0; k < requestKinds; ++k) {
-        auto it = maps[k]->find(id);
-        if (it != maps[k]->end()) {
+        QMap<QByteArray, QueuedRequest> &map = requestMap(k);
+        auto it = map.find(id);
+        if (it != map.end()) {
             if (kind)
                 *kind = k;
             return &it.value();
@@ -133,15 +196,12 @@ void MainWindow::requestQueueLiveLost()
 void MainWindow::requestQueueClear()
 {
     exportDownloadsCancel();
-    for (auto *map : {&m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
-                      &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests})
-        for (QueuedRequest const &entry : *map)
+    for (int kind = 0; kind < requestKinds; ++kind) {
+        QMap<QByteArray, QueuedRequest> &map = requestMap(kind);
+        for (QueuedRequest const &entry : map)
             m_waitCursor.release(entry.waitCursor);
-    m_deviceRequests.clear();
-    m_deviceTransformationChannelRequests.clear();
-    m_modelSimulationRequests.clear();
-    m_modelCalibrationOptimizerVariableRequests.clear();
-    m_modelCalibrationObjectiveRequests.clear();
+        map.clear();
+    }
     m_requestsUnsent.clear();
     m_requestsDue.clear();
     m_requestsToDrop.clear();
@@ -149,22 +209,10 @@ void MainWindow::requestQueueClear()
     // their connections are still taken.
 }
 
-// The URL of one queued entry; kind is the resource of its map. The value
-// source table names the resource and the target's own parameters.
-QString MainWindow::requestUrl(QByteArray const &kind, QueuedRequest const &entry) const
+// The URL of one queued entry of a kind.
+QString MainWindow::requestUrl(int kind, QueuedRequest const &entry) const
 {
-    ValueSource source;
-    if (kind == "Device")
-        source = ValueSource::forDevice(entry.device);
-    else if (kind == "DeviceTransformation")
-        source = ValueSource::forTransformationChannel(entry.deviceTransformation,
-                                                       entry.deviceTransformation->channelWithId(entry.channelId));
-    else if (kind == "ModelSimulation")
-        source = ValueSource::forSimulation(entry.setupModel, entry.quantityType, entry.quantityId);
-    else if (kind == "OptimizerVariable")
-        source = ValueSource::forOptimizerVariable(entry.setupModel, entry.optimizerVariableId);
-    else
-        source = ValueSource::forObjective(entry.setupModel);
+    ValueSource const source = requestKind(kind).source(entry);
     // A target that no longer resolves (an output position gone) has no URL.
     if (!source.isComplete())
         return QString();
@@ -176,8 +224,6 @@ QString MainWindow::requestUrl(QByteArray const &kind, QueuedRequest const &entr
 }
 
 namespace {
-char const *const requestKindNames[requestKinds] = {"Device", "DeviceTransformation", "ModelSimulation",
-                                                    "OptimizerVariable", "Objective"};
 // Queued sends under way at once. The network manager opens six connections
 // per host; a few more keep them busy while replies are read, and nothing
 // waits in the manager's own queue long enough to meet the transfer timeout.
@@ -191,16 +237,13 @@ bool MainWindow::requestQueueSend(int kind, QByteArray const &id, qint64 now)
     QueuedRequest *entry = requestQueueFind(id);
     if (!entry)
         return false;
-    QString const url = requestUrl(requestKindNames[kind], *entry);
+    QString const url = requestUrl(kind, *entry);
     if (url.isEmpty()) {
         // Nothing to ask for (an output position gone): the entry goes
         // without a request and without counting as unanswered.
         m_waitCursor.release(entry->waitCursor);
         bool const live = entry->live;
-        QMap<QByteArray, QueuedRequest> *const maps[requestKinds] = {
-            &m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
-            &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests};
-        maps[kind]->remove(id);
+        requestMap(kind).remove(id);
         if (live)
             requestQueueLiveLost();
         return false;
@@ -239,19 +282,17 @@ void MainWindow::requestQueueUnanswered(QByteArray const &id)
 void MainWindow::requestTimerTimeout()
 {
     qint64 const now = Clock::currentMSecsSinceEpoch();
-    QMap<QByteArray, QueuedRequest> *const maps[requestKinds] = {
-        &m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
-        &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests};
     int dropped = 0;
     auto drop = [&](int kind, QByteArray const &id) {
-        auto it = maps[kind]->find(id);
-        if (it == maps[kind]->end())
+        QMap<QByteArray, QueuedRequest> &map = requestMap(kind);
+        auto it = map.find(id);
+        if (it == map.end())
             return;
         ++dropped;
         m_waitCursor.release(it->waitCursor);
         if (it->live)
             requestQueueLiveLost();
-        maps[kind]->erase(it);
+        map.erase(it);
     };
     QList<std::pair<int, QByteArray>> const spent = std::move(m_requestsToDrop);
     m_requestsToDrop.clear();
@@ -315,13 +356,13 @@ QNetworkReply *MainWindow::send(QByteArray const &verb, QString const &url, QByt
 
 void MainWindow::requestQueueRemove(QByteArray const &id)
 {
-    for (auto *map : {&m_deviceRequests, &m_deviceTransformationChannelRequests, &m_modelSimulationRequests,
-                      &m_modelCalibrationOptimizerVariableRequests, &m_modelCalibrationObjectiveRequests}) {
-        auto it = map->find(id);
-        if (it == map->end())
+    for (int kind = 0; kind < requestKinds; ++kind) {
+        QMap<QByteArray, QueuedRequest> &map = requestMap(kind);
+        auto it = map.find(id);
+        if (it == map.end())
             continue;
         m_waitCursor.release(it->waitCursor);
-        map->erase(it);
+        map.erase(it);
     }
 }
 

@@ -440,34 +440,30 @@ void MainWindow::exportDownloadBegin(ExportDownload *download, QList<ExportChunk
     exportDownloadSend(download);
 }
 
-bool MainWindow::exportChunkRequest(ExportChunk const &chunk, QByteArray *kind, QueuedRequest *entry)
+bool MainWindow::exportChunkRequest(ExportChunk const &chunk, int *kind, QueuedRequest *entry)
 {
     if (!m_settingsDialog)
         return false;
     entry->limit = false;
     entry->rangeString = chunk.rangeString;
+    *kind = chunk.kind;
     switch (chunk.kind) {
     case ExportChunk::DeviceChannel:
-        *kind = "Device";
         entry->device = m_settingsDialog->devices.deviceWithId(chunk.deviceId);
         return entry->device;
     case ExportChunk::DeviceTransformationChannel:
-        *kind = "DeviceTransformation";
         entry->deviceTransformation =
             m_settingsDialog->deviceTransformations.deviceTransformationWithId(chunk.deviceTransformationId);
         entry->channelId = chunk.channelId;
         return entry->deviceTransformation;
     case ExportChunk::ModelSimulation:
-        *kind = "ModelSimulation";
         entry->quantityType = chunk.quantityType;
         entry->quantityId = chunk.quantityId;
         break;
     case ExportChunk::ModelCalibrationOptimizerVariable:
-        *kind = "OptimizerVariable";
         entry->optimizerVariableId = chunk.optimizerVariableId;
         break;
     case ExportChunk::ModelCalibrationObjectiveValue:
-        *kind = "Objective";
         break;
     }
     entry->setupModel = m_settingsDialog->setupModels.setupModelWithId(chunk.setupModelId);
@@ -512,7 +508,7 @@ void MainWindow::exportDownloadSend(ExportDownload *download)
     if (!chunk.title.isNull())
         exportDownloadDialog(download)->setLabelText(translate("Download progress") + QLatin1String("\n")
                                                      + translate("Now downloading: ") + chunk.title);
-    QByteArray kind;
+    int kind = 0;
     QueuedRequest entry;
     // A chunk whose cache is gone could never be merged: no request.
     QNetworkReply *reply = exportChunkRequest(chunk, &kind, &entry) && exportChunkTarget(chunk)

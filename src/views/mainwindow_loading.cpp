@@ -17,57 +17,17 @@
 
 void MainWindow::valueSourceRequest(ValueSource const &source, QString const &rangeString)
 {
-    switch (source.kind) {
-    case ValueSource::DeviceChannel:
-        deviceRequest(source.device, rangeString, source.sendsLimit());
-        return;
-    case ValueSource::DeviceTransformationChannel:
-        deviceTransformationChannelRequest(source.deviceTransformation, source.outputPosition(), rangeString,
-                                           source.sendsLimit());
-        return;
-    case ValueSource::ModelSimulation:
-        modelSimulationRequest(source.setupModel, source.quantityType, source.quantityId, rangeString,
-                               source.sendsLimit());
-        return;
-    case ValueSource::ModelCalibrationOptimizerVariable:
-        modelCalibrationOptimizerVariableRequest(source.setupModel, source.optimizerVariableId, rangeString);
-        return;
-    case ValueSource::ModelCalibrationObjectiveValue:
-        modelCalibrationObjectiveRequest(source.setupModel, rangeString);
-        return;
-    }
+    QueuedRequest entry = requestTarget(source);
+    entry.rangeString = rangeString;
+    requestQueueAdd(source.kind, std::move(entry));
 }
 
 bool MainWindow::valueSourceLiveQueued(ValueSource const &source) const
 {
-    auto queued = [](QMap<QByteArray, QueuedRequest> const &map, auto const &same) {
-        for (QueuedRequest const &entry : map)
-            if (entry.live && same(entry))
-                return true;
-        return false;
-    };
-    switch (source.kind) {
-    case ValueSource::DeviceChannel:
-        return queued(m_deviceRequests, [&](QueuedRequest const &e) { return e.device == source.device; });
-    case ValueSource::DeviceTransformationChannel: {
-        int const position = source.outputPosition();
-        return queued(m_deviceTransformationChannelRequests, [&](QueuedRequest const &e) {
-            return e.deviceTransformation == source.deviceTransformation && e.channelId == position;
-        });
-    }
-    case ValueSource::ModelSimulation:
-        return queued(m_modelSimulationRequests, [&](QueuedRequest const &e) {
-            return e.setupModel == source.setupModel && e.quantityType == source.quantityType
-                && e.quantityId == source.quantityId;
-        });
-    case ValueSource::ModelCalibrationOptimizerVariable:
-        return queued(m_modelCalibrationOptimizerVariableRequests, [&](QueuedRequest const &e) {
-            return e.setupModel == source.setupModel && e.optimizerVariableId == source.optimizerVariableId;
-        });
-    case ValueSource::ModelCalibrationObjectiveValue:
-        return queued(m_modelCalibrationObjectiveRequests,
-                      [&](QueuedRequest const &e) { return e.setupModel == source.setupModel; });
-    }
+    QueuedRequest const target = requestTarget(source);
+    for (QueuedRequest const &entry : requestMap(source.kind))
+        if (entry.live && requestSameTarget(entry, target))
+            return true;
     return false;
 }
 

@@ -91,16 +91,16 @@ public:
     void objectiveRequest(SetupModel *m, QString const &range) { w.modelCalibrationObjectiveRequest(m, range); }
     int queued() const
     {
-        return w.m_deviceRequests.size() + w.m_deviceTransformationChannelRequests.size()
-            + w.m_modelSimulationRequests.size() + w.m_modelCalibrationOptimizerVariableRequests.size()
-            + w.m_modelCalibrationObjectiveRequests.size();
+        int count = 0;
+        for (int kind = 0; kind < MainWindow::requestKinds; ++kind)
+            count += w.requestMap(kind).size();
+        return count;
     }
     QueuedRequest *first()
     {
-        for (auto *map : {&w.m_deviceRequests, &w.m_deviceTransformationChannelRequests, &w.m_modelSimulationRequests,
-                          &w.m_modelCalibrationOptimizerVariableRequests, &w.m_modelCalibrationObjectiveRequests})
-            if (!map->isEmpty())
-                return &map->first();
+        for (int kind = 0; kind < MainWindow::requestKinds; ++kind)
+            if (!w.requestMap(kind).isEmpty())
+                return &w.requestMap(kind).first();
         return nullptr;
     }
     QueuedRequest *lastQueued() { return w.requestQueueLast(); }
@@ -149,9 +149,8 @@ public:
     QStringList queuedRanges() const
     {
         QStringList ranges;
-        for (auto *map : {&w.m_deviceRequests, &w.m_deviceTransformationChannelRequests, &w.m_modelSimulationRequests,
-                          &w.m_modelCalibrationOptimizerVariableRequests, &w.m_modelCalibrationObjectiveRequests})
-            for (QueuedRequest const &entry : *map)
+        for (int kind = 0; kind < MainWindow::requestKinds; ++kind)
+            for (QueuedRequest const &entry : w.requestMap(kind))
                 ranges << entry.rangeString;
         ranges.sort();
         return ranges;
