@@ -409,33 +409,23 @@ void MainWindow::navBarDeviceChildrenMake(NavBarItem *item, bool devicesGroup, Q
                               true);
         return child;
     };
-    auto &channelList = devicesGroup ? m_channelItems : m_plantChannelItems;
-    for (int i = channels.first; i < channels.second; ++i) {
-        Channel *channel = channelList.object(i);
-        if (!channel || channelList.label(i).isEmpty())
-            continue;
-        channelList.setItem(i, item,
-                            addChild(channelList.label(i), QStringLiteral("Channel id: ") + QString::number(channel->Id),
-                                     &MainWindow::navBarDeviceChannelSelected));
-    }
-    auto &combinedList = devicesGroup ? m_combinedDeviceChannelItems : m_plantCombinedDeviceChannelItems;
-    for (int i = combined.first; i < combined.second; ++i) {
-        CombinedDeviceChannel *channel = combinedList.object(i);
-        if (!channel || combinedList.label(i).isEmpty())
-            continue;
-        combinedList.setItem(i, item,
-                             addChild(combinedList.label(i), QStringLiteral("Channel id: ") + QString::number(channel->Id),
-                                      &MainWindow::navBarCombinedDeviceChannelSelected));
-    }
-    auto &outputList = devicesGroup ? m_transformationChannelItems : m_plantTransformationChannelItems;
-    for (int i = outputs.first; i < outputs.second; ++i) {
-        DeviceTransformation *transformation = outputList.object<0>(i);
-        if (!transformation || outputList.label(i).isEmpty())
-            continue;
-        outputList.setItem(i, item,
-                           addChild(outputList.label(i), transformation->toolTip(),
-                                    &MainWindow::navBarDeviceTransformationChannelSelected));
-    }
+    // An entry whose object or label is gone gets no child.
+    auto addChildren = [&](auto &list, QPair<int, int> range, ItemSlot selected, auto const &toolTip) {
+        for (int i = range.first; i < range.second; ++i) {
+            auto *object = list.object(i);
+            if (!object || list.label(i).isEmpty())
+                continue;
+            list.setItem(i, item, addChild(list.label(i), toolTip(object), selected));
+        }
+    };
+    auto const channelToolTip = [](auto *channel) { return QStringLiteral("Channel id: ") + QString::number(channel->Id); };
+    addChildren(devicesGroup ? m_channelItems : m_plantChannelItems, channels, &MainWindow::navBarDeviceChannelSelected,
+                channelToolTip);
+    addChildren(devicesGroup ? m_combinedDeviceChannelItems : m_plantCombinedDeviceChannelItems, combined,
+                &MainWindow::navBarCombinedDeviceChannelSelected, channelToolTip);
+    addChildren(devicesGroup ? m_transformationChannelItems : m_plantTransformationChannelItems, outputs,
+                &MainWindow::navBarDeviceTransformationChannelSelected,
+                [](DeviceTransformation *transformation) { return transformation->toolTip(); });
 }
 
 // Below a hidden item nothing is visible, so the walk stops there.
