@@ -727,10 +727,16 @@ private:
         // The reply to the request of an element-table edit.
         int tableEdit = NoTableEdit;
     };
+    // A reply slot of a load, in join order: the reply, its marker, the
+    // loader that asks for it (a catalogue or a setup loader) and the
+    // loader's place in the order the requests go out.
     struct Slot
     {
         QByteArray SettingsDialog::*reply;
         const char *marker;
+        void (SettingsDialog::*catalogueLoader)();
+        void (SettingsDialog::*setupLoader)(int setupId);
+        int requestOrder;
     };
     static QList<Slot> const &catalogueSlots();
     static QList<Slot> const &setupSlots();
@@ -741,8 +747,19 @@ private:
     void getCentral(QString const &path, QString const &parameters);
     void getSetup(QString const &path, int setupId, bool skipWithoutSetup);
     void startCatalogueLoad();
+    // Empties the load's reply slots and sends its requests in their order.
+    void sendLoadRequests(bool catalogue, int setupId);
 
-    // Intake
+    // Intake: what becomes of a reply taken from the waiting list.
+    enum class ReplyFate {
+        LoadUnanswered,  // a request of the load under way got no answer: the load fails
+        Unanswered,      // no answer, of no load under way
+        Stale,           // of an earlier round or of another setup
+        Gathered,        // into its slot of the load under way
+        Held,            // waits until the loads are over
+        Parsed           // read by itself
+    };
+    ReplyFate fateOf(Arrival const &arrival) const;
     void intake(Arrival arrival);
     void drainWaiting();
     void drainArrivals();
@@ -754,6 +771,37 @@ private:
     void loadTimedOut(bool catalogue);
     void noteLoadRefusal(QString const &url);
     bool parseDocument(QByteArray const &document);
+
+    // What the replies of one collection do to its records: the creation
+    // (Post), removal (DeleteWithId) and acknowledgement (Put, and PutWithId
+    // where the collection has it) wrappers of its element, in one row.
+    struct RecordReplies
+    {
+        const char *element;
+        const char *post;
+        const char *remove;
+        const char *put;
+        bool putWithId;
+        // The pending list that a removed record leaves, and the one of its
+        // element table (KindCount for none).
+        int kind;
+        int tableKind;
+        void (SettingsDialog::*refresh)();
+        void (*created)(SettingsDialog &, RecordReplies const &, QString const &element, int id);
+        void (*removed)(SettingsDialog &, RecordReplies const &, int id);
+        // After the acknowledgement; may be null.
+        void (*acknowledged)(SettingsDialog &);
+    };
+    static QList<RecordReplies> const &recordReplies();
+    void parseRecordReplies(QString const &name, QXmlStreamAttributes const &attributes);
+    // A created record parsed into the list, the page refreshed; the parsed
+    // copy is returned.
+    template<class List>
+    auto recordCreated(List &list, RecordReplies const &row, QString const &element);
+    // A removed record out of the list and its pending lists, the page's
+    // current record (when there is one) cleared if it was that one.
+    template<class List, class Record>
+    void recordRemoved(List &list, Record **current, RecordReplies const &row, int id);
 
     // Parsing helpers
     void showServiceError(QXmlStreamAttributes const &attributes);
@@ -767,7 +815,7 @@ private:
     void mergeLinks(Links &target, QString const &element);
     void emitLoaded(LoadedCause cause);
     void acknowledge(int kind, QXmlStreamAttributes const &attributes);
-    void parseNotificationElement(QString const &name, QXmlStreamAttributes const &attributes);
+    void parseNotificationElement(QString const &name);
     void parseLiveElement(QString const &name, QXmlStreamAttributes const &attributes);
     void particleLogItemsEnded();
     void parseParticleLogElement(QString const &name, QXmlStreamAttributes const &attributes);
@@ -890,20 +938,37 @@ private:
     // Users: the editable text each server acknowledged, per id; the id
     // leaves its list once every server holds its current text.
     QHash<int, QString> m_usersAcknowledged[ServerCount];
-    // Refusals of replies held during a load, told in one box.
-    bool m_collectRefusals = false;
-    QStringList m_collectedRefusals;
     QHash<QNetworkReply *, int> m_loadAllRequests;
-    QList<Arrival> m_held;
+    // The replies on their way through the store, one at a time.
+    struct Intake
+    {
+        // Arrived while a load gathered and not of it: parsed after it.
+        QList<Arrival> held;
+        // Arrived while a parse ran: parsed after it.
+        QList<Arrival> waiting;
+        // A parse (or a box it opened) is running.
+        int busy = 0;
+        // The round of each load: a reply of an earlier round is not its.
+        quint64 catalogueRound = 0;
+        quint64 setupRound = 0;
+        // Refusals of replies held during a load, told in one box.
+        bool collectRefusals = false;
+        QStringList collectedRefusals;
+        // A load is over: what it held comes first.
+        void releaseHeld()
+        {
+            waiting = held + waiting;
+            held.clear();
+        }
+    };
+    Intake m_intake;
+    // What pendingList() answers for no kind of the write-back.
+    QList<int> m_noPending;
     bool m_sendingCatalogue = false;
     bool m_sendingSetup = false;
     // The addresses the client refused to send a load's requests to.
     QStringList m_loadRefusedAddresses;
     int m_parsingLoadAll = NoLoadAll;
-    quint64 m_catalogueRound = 0;
-    quint64 m_setupRound = 0;
-    QList<Arrival> m_waiting;
-    int m_busy = 0;
     bool m_parsingCatalogue = false;
     QString m_lastRefusal;
     QString m_lastWriteBackFailure;

@@ -247,9 +247,9 @@ void SettingsDialog::tableEditAbandoned(int tableEdit)
         integrationsTimer.start();
     }
     qDebug().noquote() << "SettingsDialog::tableEditAbandoned -" << text;
-    ++m_busy;
+    ++m_intake.busy;
     Prompt::warning(this, tr("Quorvane"), text);
-    --m_busy;
+    --m_intake.busy;
 }
 
 void SettingsDialog::pagePollsStart()
@@ -267,7 +267,7 @@ void SettingsDialog::runTableEdits()
 {
     // The editors run outside any parse; replies that come meanwhile are
     // parsed as they arrive and their edits wait for this loop.
-    if (m_runningTableEdits || m_busy)
+    if (m_runningTableEdits || m_intake.busy)
         return;
     m_runningTableEdits = true;
     while (!m_tableEdits.isEmpty()) {

@@ -46,23 +46,6 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
         particleDevicesCurrent = particleDevices.particleDeviceWithId(currentId);
         particleDevicesWidgetUpdate();
     }
-    if (name == QLatin1String("ParticleDevice") && pathHas("ParticleDevicesPost")) {
-        ParticleDevice device;
-        device.parseFrom(*this, name);
-        particleDevices.add(device);
-        particleDevicesWidgetUpdate();
-        selectCreated(m_particleDevicesListWidget, device.Identifier, &SettingsDialog::particleDevicesItemClicked);
-    }
-    if (name == QLatin1String("ParticleDevice") && pathHas("ParticleDevicesDeleteWithId")) {
-        if (particleDevicesCurrent && particleDevicesCurrent->Id == id)
-            particleDevicesCurrent = nullptr;
-        particleDevices.remove(id);
-        particleDevicesPendingUpdates.removeAll(id);
-        particleDevicesWidgetUpdate();
-    }
-    if (name == QLatin1String("ParticleDevice")
-        && (pathHas("ParticleDevicesPut") || pathHas("ParticleDevicesPutWithId")))
-        acknowledge(KindParticleDevices, attributes);
     if (name == QLatin1String("ParticleDevice") && pathHas("ParticleDevicesGetWithId")
         && attributes.hasAttribute(QLatin1String("Id")) && attributes.hasAttribute(QLatin1String("LastContact"))) {
         if (ParticleDevice *device = particleDevices.particleDeviceWithId(id)) {
@@ -104,18 +87,6 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
                 forgetPending(KindDataMappingElements, pendingId);
         dataMappingWidgetUpdate();
     }
-    if (name == QLatin1String("DataMapping") && pathHas("DataMappingsPost"))
-        dataMappingCreated();
-    if (name == QLatin1String("DataMapping") && pathHas("DataMappingsDeleteWithId")) {
-        if (dataMappingCurrent && dataMappingCurrent->Id == id)
-            dataMappingCurrent = nullptr;
-        dataMappings.remove(id);
-        dataMappingsPendingUpdates.removeAll(id);
-        dataMappingElementsPendingUpdates.removeAll(id);
-        dataMappingWidgetUpdate();
-    }
-    if (name == QLatin1String("DataMapping") && (pathHas("DataMappingsPut") || pathHas("DataMappingsPutWithId")))
-        acknowledge(KindDataMappings, attributes);
     if (name == QLatin1String("DataMapping") && pathHas("DataMappingsGetWithId")
         && attributes.hasAttribute(QLatin1String("Id")) && attributes.hasAttribute(QLatin1String("LastContact"))
         && attributes.hasAttribute(QLatin1String("LastData"))) {
@@ -137,23 +108,6 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
         integrationsCurrent = integrations.integrationWithId(currentId);
         integrationsWidgetUpdate();
     }
-    if (name == QLatin1String("Integration") && pathHas("IntegrationsPost")) {
-        // A reply repeated for an id already held adds nothing.
-        if (!integrations.exists(id))
-            integrations.parseFrom(*this, name);
-        integrationsWidgetUpdate();
-        integrationsCreated(id);
-    }
-    if (name == QLatin1String("Integration") && pathHas("IntegrationsDeleteWithId")) {
-        if (integrationsCurrent && integrationsCurrent->Id == id)
-            integrationsCurrent = nullptr;
-        integrations.remove(id);
-        integrationsPendingUpdates.removeAll(id);
-        integrationElementsPendingUpdates.removeAll(id);
-        integrationsWidgetUpdate();
-    }
-    if (name == QLatin1String("Integration") && (pathHas("IntegrationsPut") || pathHas("IntegrationsPutWithId")))
-        acknowledge(KindIntegrations, attributes);
     if (name == QLatin1String("Integration") && pathHas("IntegrationsGetWithId")
         && attributes.hasAttribute(QLatin1String("Id")) && attributes.hasAttribute(QLatin1String("LastTriggered"))) {
         if (Integration *integration = integrations.integrationWithId(id))
@@ -195,9 +149,8 @@ void SettingsDialog::integrationsReloadKeepingPending(QString const &element)
                 forgetPending(kind, id);
 }
 
-void SettingsDialog::parseNotificationElement(QString const &name, QXmlStreamAttributes const &attributes)
+void SettingsDialog::parseNotificationElement(QString const &name)
 {
-    const int id = attributes.value(QLatin1String("Id")).toString().toInt();
     if (name == QLatin1String("Notifications") && pathHas("NotificationsGet")) {
         notificationsCurrent = nullptr;
         // The sorting proxy would sort again at every added row: it takes
@@ -229,17 +182,6 @@ void SettingsDialog::parseNotificationElement(QString const &name, QXmlStreamAtt
         Notification notification;
         notification.parseFrom(*this, name);
         notificationsFetched(&notification);
-    }
-    if (name == QLatin1String("Notification") && pathHas("NotificationsPost")) {
-        Notification notification;
-        notification.parseFrom(*this, name);
-        notificationsCreated(&notification);
-    }
-    if (name == QLatin1String("Notification") && pathHas("NotificationsDeleteWithId"))
-        notificationsRemoved(id);
-    if (name == QLatin1String("Notification") && pathHas("NotificationsPut")) {
-        acknowledge(KindNotifications, attributes);
-        notificationsWidgetUpdate();
     }
 }
 

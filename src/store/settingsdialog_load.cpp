@@ -11,28 +11,30 @@
 #include <QNetworkReply>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cstring>
 
-// Join order, which is also the order in which the markers are tested.
+// Join order, which is also the order in which the markers are tested; the
+// requests go out in their own order.
 QList<SettingsDialog::Slot> const &SettingsDialog::catalogueSlots()
 {
     static const QList<Slot> table = {
-        {&SettingsDialog::usersReply, "<UsersGet>"},
-        {&SettingsDialog::permissionTypesReply, "<PermissionTypesGet>"},
-        {&SettingsDialog::permissionsReply, "<PermissionsGet>"},
-        {&SettingsDialog::notificationsReply, "<NotificationsGet>"},
-        {&SettingsDialog::channelDataTypesReply, "<ChannelDataTypesGet>"},
-        {&SettingsDialog::deviceTransformationTypesReply, "<DeviceTransformationTypesGet>"},
-        {&SettingsDialog::deviceCategoriesReply, "<DeviceCategoriesGet>"},
-        {&SettingsDialog::deviceTypesReply, "<DeviceTypesGet>"},
-        {&SettingsDialog::channelsReply, "<ChannelsGet>"},
-        {&SettingsDialog::combinedDeviceChannelsReply, "<CombinedDeviceChannelsGet>"},
-        {&SettingsDialog::plantTypesReply, "<PlantTypesGet>"},
-        {&SettingsDialog::setupsReply, "<SetupsGet>"},
-        {&SettingsDialog::particleDevicesReply, "<ParticleDevicesGet>"},
-        {&SettingsDialog::dataMappingsReply, "<DataMappingsGet>"},
-        {&SettingsDialog::integrationsReply, "<IntegrationsGet>"},
-        {&SettingsDialog::modelsReply, "<ModelsGet>"},
+        {&SettingsDialog::usersReply, "<UsersGet>", &SettingsDialog::usersInit, nullptr, 1},
+        {&SettingsDialog::permissionTypesReply, "<PermissionTypesGet>", &SettingsDialog::permissionTypesInit, nullptr, 2},
+        {&SettingsDialog::permissionsReply, "<PermissionsGet>", &SettingsDialog::permissionsInit, nullptr, 3},
+        {&SettingsDialog::notificationsReply, "<NotificationsGet>", &SettingsDialog::notificationsInit, nullptr, 4},
+        {&SettingsDialog::channelDataTypesReply, "<ChannelDataTypesGet>", &SettingsDialog::channelDataTypesInit, nullptr, 5},
+        {&SettingsDialog::deviceTransformationTypesReply, "<DeviceTransformationTypesGet>", &SettingsDialog::deviceTransformationTypesInit, nullptr, 6},
+        {&SettingsDialog::deviceCategoriesReply, "<DeviceCategoriesGet>", &SettingsDialog::deviceCategoriesInit, nullptr, 7},
+        {&SettingsDialog::deviceTypesReply, "<DeviceTypesGet>", &SettingsDialog::deviceTypesInit, nullptr, 8},
+        {&SettingsDialog::channelsReply, "<ChannelsGet>", &SettingsDialog::channelsInit, nullptr, 9},
+        {&SettingsDialog::combinedDeviceChannelsReply, "<CombinedDeviceChannelsGet>", &SettingsDialog::combinedDeviceChannelsInit, nullptr, 10},
+        {&SettingsDialog::plantTypesReply, "<PlantTypesGet>", &SettingsDialog::plantTypesInit, nullptr, 11},
+        {&SettingsDialog::setupsReply, "<SetupsGet>", &SettingsDialog::setupsInit, nullptr, 15},
+        {&SettingsDialog::particleDevicesReply, "<ParticleDevicesGet>", &SettingsDialog::particleDevicesInit, nullptr, 12},
+        {&SettingsDialog::dataMappingsReply, "<DataMappingsGet>", &SettingsDialog::dataMappingInit, nullptr, 13},
+        {&SettingsDialog::integrationsReply, "<IntegrationsGet>", &SettingsDialog::integrationsInit, nullptr, 14},
+        {&SettingsDialog::modelsReply, "<ModelsGet>", &SettingsDialog::modelsInit, nullptr, 16},
     };
     return table;
 }
@@ -40,19 +42,19 @@ QList<SettingsDialog::Slot> const &SettingsDialog::catalogueSlots()
 QList<SettingsDialog::Slot> const &SettingsDialog::setupSlots()
 {
     static const QList<Slot> table = {
-        {&SettingsDialog::devicesReply, "<DevicesGet>"},
-        {&SettingsDialog::deviceTransformationsReply, "<DeviceTransformationsGet>"},
-        {&SettingsDialog::plantsReply, "<PlantsGet>"},
-        {&SettingsDialog::setupDevicesReply, "<SetupDevicesGet>"},
-        {&SettingsDialog::setupPlantsReply, "<SetupPlantsGet>"},
-        {&SettingsDialog::setupPlantDevicesReply, "<SetupPlantDevicesGet>"},
-        {&SettingsDialog::setupGatewaysReply, "<SetupGatewaysGet>"},
-        {&SettingsDialog::setupNodesReply, "<SetupNodesGet>"},
-        {&SettingsDialog::setupSensorsReply, "<SetupSensorsGet>"},
-        {&SettingsDialog::setupGatewaySensorsReply, "<SetupGatewaySensorsGet>"},
-        {&SettingsDialog::setupModelsReply, "<SetupModelsGet>"},
-        {&SettingsDialog::dashboardItemsReply, "<DashboardItemsGet>"},
-        {&SettingsDialog::dashboardsReply, "<DashboardsGet>"},
+        {&SettingsDialog::devicesReply, "<DevicesGet>", nullptr, &SettingsDialog::devicesInit, 1},
+        {&SettingsDialog::deviceTransformationsReply, "<DeviceTransformationsGet>", nullptr, &SettingsDialog::deviceTransformationsInit, 2},
+        {&SettingsDialog::plantsReply, "<PlantsGet>", nullptr, &SettingsDialog::plantsInit, 3},
+        {&SettingsDialog::setupDevicesReply, "<SetupDevicesGet>", nullptr, &SettingsDialog::setupDevicesInit, 4},
+        {&SettingsDialog::setupPlantsReply, "<SetupPlantsGet>", nullptr, &SettingsDialog::setupPlantsInit, 5},
+        {&SettingsDialog::setupPlantDevicesReply, "<SetupPlantDevicesGet>", nullptr, &SettingsDialog::setupPlantDevicesInit, 6},
+        {&SettingsDialog::setupGatewaysReply, "<SetupGatewaysGet>", nullptr, &SettingsDialog::setupGatewaysInit, 7},
+        {&SettingsDialog::setupNodesReply, "<SetupNodesGet>", nullptr, &SettingsDialog::setupNodesInit, 8},
+        {&SettingsDialog::setupSensorsReply, "<SetupSensorsGet>", nullptr, &SettingsDialog::setupSensorsInit, 9},
+        {&SettingsDialog::setupGatewaySensorsReply, "<SetupGatewaySensorsGet>", nullptr, &SettingsDialog::setupGatewaySensorsInit, 10},
+        {&SettingsDialog::setupModelsReply, "<SetupModelsGet>", nullptr, &SettingsDialog::setupModelsInit, 11},
+        {&SettingsDialog::dashboardItemsReply, "<DashboardItemsGet>", nullptr, &SettingsDialog::dashboardItemsInit, 12},
+        {&SettingsDialog::dashboardsReply, "<DashboardsGet>", nullptr, &SettingsDialog::dashboardsInit, 13},
     };
     return table;
 }
@@ -80,7 +82,7 @@ void SettingsDialog::getCatalogue(QString const &path, QString const &parameters
     if (!reply)
         noteLoadRefusal(url);
     else if (m_sendingCatalogue)
-        m_loadRequests.insert(reply, LoadRequest{true, -1, m_catalogueRound});
+        m_loadRequests.insert(reply, LoadRequest{true, -1, m_intake.catalogueRound});
 }
 
 void SettingsDialog::getCentral(QString const &path, QString const &parameters)
@@ -90,7 +92,7 @@ void SettingsDialog::getCentral(QString const &path, QString const &parameters)
     if (!reply)
         noteLoadRefusal(url);
     else if (m_sendingCatalogue)
-        m_loadRequests.insert(reply, LoadRequest{true, -1, m_catalogueRound});
+        m_loadRequests.insert(reply, LoadRequest{true, -1, m_intake.catalogueRound});
 }
 
 void SettingsDialog::noteLoadRefusal(QString const &url)
@@ -120,7 +122,7 @@ void SettingsDialog::getSetup(QString const &path, int setupId, bool skipWithout
         return;
     }
     if (m_sendingSetup)
-        m_loadRequests.insert(reply, LoadRequest{false, setupId, m_setupRound});
+        m_loadRequests.insert(reply, LoadRequest{false, setupId, m_intake.setupRound});
     else if (setupId == -1 && path == QLatin1String("/Devices"))
         m_loadAllRequests.insert(reply, DevicesLoadAll);
     else if (setupId == -1 && path == QLatin1String("/SetupDevices"))
@@ -163,27 +165,9 @@ void SettingsDialog::dashboardsInit(int setupId) { getSetup(QStringLiteral("/Das
 void SettingsDialog::startCatalogueLoad()
 {
     initialLoading = true;
-    ++m_catalogueRound;
-    for (Slot const &slot : catalogueSlots())
-        (this->*slot.reply).clear();
-    m_loadRefusedAddresses.clear();
+    ++m_intake.catalogueRound;
     m_sendingCatalogue = true;
-    usersInit();
-    permissionTypesInit();
-    permissionsInit();
-    notificationsInit();
-    channelDataTypesInit();
-    deviceTransformationTypesInit();
-    deviceCategoriesInit();
-    deviceTypesInit();
-    channelsInit();
-    combinedDeviceChannelsInit();
-    plantTypesInit();
-    particleDevicesInit();
-    dataMappingInit();
-    integrationsInit();
-    setupsInit();
-    modelsInit();
+    sendLoadRequests(true, -1);
     m_sendingCatalogue = false;
     catalogueLoadTimer.start(loadTimeoutMs);
     if (!m_loadRefusedAddresses.isEmpty())
@@ -194,28 +178,31 @@ void SettingsDialog::loadSetupSettings(int setupId)
 {
     setupLoading = true;
     loadingSetupId = setupId;
-    ++m_setupRound;
-    for (Slot const &slot : setupSlots())
-        (this->*slot.reply).clear();
-    m_loadRefusedAddresses.clear();
+    ++m_intake.setupRound;
     m_sendingSetup = true;
-    devicesInit(setupId);
-    deviceTransformationsInit(setupId);
-    plantsInit(setupId);
-    setupDevicesInit(setupId);
-    setupPlantsInit(setupId);
-    setupPlantDevicesInit(setupId);
-    setupGatewaysInit(setupId);
-    setupNodesInit(setupId);
-    setupSensorsInit(setupId);
-    setupGatewaySensorsInit(setupId);
-    setupModelsInit(setupId);
-    dashboardItemsInit(setupId);
-    dashboardsInit(setupId);
+    sendLoadRequests(false, setupId);
     m_sendingSetup = false;
     setupLoadTimer.start(loadTimeoutMs);
     if (!m_loadRefusedAddresses.isEmpty())
         loadRefused(false);
+}
+
+void SettingsDialog::sendLoadRequests(bool catalogue, int setupId)
+{
+    QList<Slot> const &table = catalogue ? catalogueSlots() : setupSlots();
+    QVarLengthArray<Slot const *, 16> order;
+    for (Slot const &slot : table) {
+        (this->*slot.reply).clear();
+        order.append(&slot);
+    }
+    std::sort(order.begin(), order.end(), [](Slot const *a, Slot const *b) { return a->requestOrder < b->requestOrder; });
+    m_loadRefusedAddresses.clear();
+    for (Slot const *slot : order) {
+        if (catalogue)
+            (this->*slot->catalogueLoader)();
+        else
+            (this->*slot->setupLoader)(setupId);
+    }
 }
 
 void SettingsDialog::devicesLoadAll()
@@ -247,15 +234,15 @@ void SettingsDialog::setupLoadTimedOut()
 void SettingsDialog::loadTimedOut(bool catalogue)
 {
     // A parse (with a box open) is running: the load ends after it.
-    if (m_busy) {
+    if (m_intake.busy) {
         (catalogue ? catalogueLoadTimer : setupLoadTimer).start(1000);
         return;
     }
     const QString reason = QStringLiteral("the service did not answer every request within %1 s")
                                .arg(loadTimeoutMs / 1000.0);
-    ++m_busy;
+    ++m_intake.busy;
     loadFailed(catalogue, reason);
-    --m_busy;
+    --m_intake.busy;
     drainWaiting();
 }
 
@@ -266,16 +253,15 @@ bool SettingsDialog::endLoad(bool catalogue)
     // Replies still on their way belong to a round that is over.
     if (catalogue) {
         initialLoading = false;
-        ++m_catalogueRound;
+        ++m_intake.catalogueRound;
         catalogueLoadTimer.stop();
     } else {
         setupLoading = false;
         loadingSetupId = -1;
-        ++m_setupRound;
+        ++m_intake.setupRound;
         setupLoadTimer.stop();
     }
-    m_waiting = m_held + m_waiting;
-    m_held.clear();
+    m_intake.releaseHeld();
     return true;
 }
 
@@ -368,63 +354,80 @@ void SettingsDialog::sslErrors(QNetworkReply *reply, QList<QSslError> const &err
 
 void SettingsDialog::intake(Arrival arrival)
 {
-    if (m_busy) {
-        m_waiting.append(arrival);
+    if (m_intake.busy) {
+        m_intake.waiting.append(arrival);
         return;
     }
-    m_waiting.append(arrival);
+    m_intake.waiting.append(arrival);
     drainWaiting();
 }
 
 void SettingsDialog::drainWaiting()
 {
-    while (!m_busy && !m_waiting.isEmpty()) {
+    while (!m_intake.busy && !m_intake.waiting.isEmpty()) {
         drainArrivals();
         // The refusals of the replies a load held come as one box, not as
         // a box per reply.
-        if (m_busy || m_collectedRefusals.isEmpty())
+        if (m_intake.busy || m_intake.collectedRefusals.isEmpty())
             break;
-        const QString text = m_collectedRefusals.join(QLatin1String("\n\n"));
-        m_collectedRefusals.clear();
-        ++m_busy;
+        const QString text = m_intake.collectedRefusals.join(QLatin1String("\n\n"));
+        m_intake.collectedRefusals.clear();
+        ++m_intake.busy;
         Prompt::critical(this, QStringLiteral("Quorvane Webservice Error"), text);
-        --m_busy;
+        --m_intake.busy;
     }
     runTableEdits();
 }
 
+SettingsDialog::ReplyFate SettingsDialog::fateOf(Arrival const &arrival) const
+{
+    const bool current = arrival.isLoadRequest
+        && (arrival.load.catalogue ? initialLoading && arrival.load.round == m_intake.catalogueRound
+                                   : setupLoading && arrival.load.round == m_intake.setupRound
+                                         && arrival.load.setupId == loadingSetupId);
+    if (!arrival.hasStatus)
+        return current ? ReplyFate::LoadUnanswered : ReplyFate::Unanswered;
+    if (arrival.isLoadRequest) {
+        if (!current)
+            return ReplyFate::Stale;
+        // A setup's replies wait for the catalogue.
+        return !arrival.load.catalogue && initialLoading ? ReplyFate::Held : ReplyFate::Gathered;
+    }
+    return initialLoading || setupLoading ? ReplyFate::Held : ReplyFate::Parsed;
+}
+
 void SettingsDialog::drainArrivals()
 {
-    while (!m_busy && !m_waiting.isEmpty()) {
-        const Arrival arrival = m_waiting.takeFirst();
-        ++m_busy;
-        m_collectRefusals = arrival.held;
+    while (!m_intake.busy && !m_intake.waiting.isEmpty()) {
+        Arrival arrival = m_intake.waiting.takeFirst();
+        ++m_intake.busy;
+        m_intake.collectRefusals = arrival.held;
         if (reader)
             reader->clear();
 
-        const bool current = arrival.isLoadRequest
-            && (arrival.load.catalogue ? initialLoading && arrival.load.round == m_catalogueRound
-                                       : setupLoading && arrival.load.round == m_setupRound
-                                             && arrival.load.setupId == loadingSetupId);
-        if (!arrival.hasStatus) {
+        const ReplyFate fate = fateOf(arrival);
+        switch (fate) {
+        case ReplyFate::LoadUnanswered:
+        case ReplyFate::Unanswered:
             qDebug().noquote() << "SettingsDialog::networkReply - could not get HTTP status code";
             if (arrival.isPut)
                 putClosed(arrival.put);
-            if (current)
+            if (fate == ReplyFate::LoadUnanswered)
                 loadFailed(arrival.load.catalogue, tr("no answer from the service (%1)").arg(arrival.error));
             tableEditReplyEnded(arrival.tableEdit);
-        } else if (arrival.isLoadRequest) {
-            if (!current)
-                ; // a reply of an earlier round or of another setup: not this load's
-            else if (!arrival.load.catalogue && initialLoading)
-                m_held.append(arrival);
-            else
-                gather(arrival, arrival.load.catalogue);
-        } else if (initialLoading || setupLoading) {
-            Arrival held = arrival;
-            held.held = true;
-            m_held.append(held);
-        } else {
+            break;
+        case ReplyFate::Stale:
+            break;
+        case ReplyFate::Gathered:
+            gather(arrival, arrival.load.catalogue);
+            break;
+        case ReplyFate::Held:
+            // Outside a load's own requests its refusals are told together.
+            if (!arrival.isLoadRequest)
+                arrival.held = true;
+            m_intake.held.append(arrival);
+            break;
+        case ReplyFate::Parsed: {
             PutInfo put = arrival.put;
             // A failed write-back is not a refusal: it goes again with the
             // next pass. Only a refusal parks it until the record changes.
@@ -441,9 +444,11 @@ void SettingsDialog::drainArrivals()
             if (arrival.isPut)
                 putFinished(put);
             tableEditReplyEnded(arrival.tableEdit);
+            break;
         }
-        m_collectRefusals = false;
-        --m_busy;
+        }
+        m_intake.collectRefusals = false;
+        --m_intake.busy;
     }
 }
 
@@ -531,8 +536,7 @@ bool SettingsDialog::joinAndParse(bool catalogue)
         }
         initialLoading = false;
         catalogueLoadTimer.stop();
-        m_waiting = m_held + m_waiting;
-        m_held.clear();
+        m_intake.releaseHeld();
         m_usersToolButton->click();
         return true;
     }
@@ -545,8 +549,7 @@ bool SettingsDialog::joinAndParse(bool catalogue)
     setupLoading = false;
     loadingSetupId = -1;
     setupLoadTimer.stop();
-    m_waiting = m_held + m_waiting;
-    m_held.clear();
+    m_intake.releaseHeld();
     emit setupSettingsLoaded();
     return true;
 }
@@ -578,10 +581,10 @@ bool SettingsDialog::parseDocument(QByteArray const &document)
 
 bool SettingsDialog::parseCombinedReplies(QList<QByteArray> const &bodies)
 {
-    ++m_busy;
+    ++m_intake.busy;
     JoinedReplies document(bodies);
     const bool ok = parse(&document);
-    --m_busy;
+    --m_intake.busy;
     drainWaiting();
     return ok;
 }

@@ -209,6 +209,140 @@ void SettingsDialog::removeSetup(int id)
     emitLoaded(LoadedCause::SetupRemoved);
 }
 
+template<class List>
+auto SettingsDialog::recordCreated(List &list, RecordReplies const &row, QString const &element)
+{
+    std::remove_reference_t<decltype(list.items.first())> record;
+    record.parseFrom(*this, element);
+    list.add(record);
+    (this->*row.refresh)();
+    return record;
+}
+
+template<class List, class Record>
+void SettingsDialog::recordRemoved(List &list, Record **current, RecordReplies const &row, int id)
+{
+    if (current && *current && (*current)->Id == id)
+        *current = nullptr;
+    list.remove(id);
+    pendingList(row.kind).removeAll(id);
+    if (row.tableKind != KindCount)
+        pendingList(row.tableKind).removeAll(id);
+    (this->*row.refresh)();
+}
+
+QList<SettingsDialog::RecordReplies> const &SettingsDialog::recordReplies()
+{
+    using D = SettingsDialog;
+    using R = RecordReplies;
+    static const QList<RecordReplies> table = {
+        {"User", "UsersPost", "UsersDeleteWithId", "UsersPut", true, KindUsers, KindCount,
+         &D::usersListWidgetUpdate,
+         [](D &d, R const &r, QString const &e, int) {
+             d.selectCreated(d.m_usersListWidget, d.recordCreated(d.users, r, e).Username, &D::usersItemClicked);
+         },
+         [](D &d, R const &r, int id) { d.recordRemoved(d.users, &d.usersCurrent, r, id); }, nullptr},
+        {"Permission", "PermissionsPostWithUserId", "PermissionsDeleteWithId", "PermissionsPut", true,
+         KindPermissions, KindCount, &D::permissionsTableUpdate,
+         [](D &d, R const &r, QString const &e, int) { d.recordCreated(d.permissions, r, e); },
+         [](D &d, R const &r, int id) { d.recordRemoved(d.permissions, static_cast<Permission **>(nullptr), r, id); },
+         nullptr},
+        // The notifications page keeps its own table and selection.
+        {"Notification", "NotificationsPost", "NotificationsDeleteWithId", "NotificationsPut", false,
+         KindNotifications, KindCount, &D::notificationsWidgetUpdate,
+         [](D &d, R const &, QString const &e, int) {
+             Notification notification;
+             notification.parseFrom(d, e);
+             d.notificationsCreated(&notification);
+         },
+         [](D &d, R const &, int id) { d.notificationsRemoved(id); },
+         [](D &d) { d.notificationsWidgetUpdate(); }},
+        {"DeviceCategory", "DeviceCategoriesPost", "DeviceCategoriesDeleteWithId", "DeviceCategoriesPut", true,
+         KindDeviceCategories, KindCount, &D::deviceCategoriesWidgetUpdate,
+         [](D &d, R const &r, QString const &e, int) {
+             d.selectCreated(d.m_deviceCategoriesListWidget, d.recordCreated(d.deviceCategories, r, e).Name,
+                             &D::deviceCategoriesItemClicked);
+         },
+         [](D &d, R const &r, int id) { d.recordRemoved(d.deviceCategories, &d.deviceCategoriesCurrent, r, id); },
+         nullptr},
+        {"DeviceType", "DeviceTypesPost", "DeviceTypesDeleteWithId", "DeviceTypesPut", true, KindDeviceTypes,
+         KindCount, &D::deviceTypesWidgetUpdate,
+         [](D &d, R const &r, QString const &e, int) {
+             d.selectCreated(d.m_deviceTypesListWidget, d.recordCreated(d.deviceTypes, r, e).Name,
+                             &D::deviceTypesItemClicked);
+         },
+         [](D &d, R const &r, int id) { d.recordRemoved(d.deviceTypes, &d.deviceTypesCurrent, r, id); }, nullptr},
+        {"Channel", "ChannelsPostWithDeviceTypeId", "ChannelsDeleteWithId", "ChannelsPut", true, KindChannels,
+         KindCount, &D::channelsWidgetUpdate,
+         [](D &d, R const &r, QString const &e, int) {
+             d.selectCreated(d.m_deviceChannelsListWidget, d.recordCreated(d.channels, r, e).Name,
+                             &D::channelsItemClicked);
+         },
+         [](D &d, R const &r, int id) { d.recordRemoved(d.channels, &d.channelsCurrent, r, id); }, nullptr},
+        {"Device", nullptr, nullptr, "DevicesPut", true, KindDevices, KindCount, nullptr, nullptr, nullptr, nullptr},
+        {"PlantType", "PlantTypesPost", "PlantTypesDeleteWithId", "PlantTypesPut", true, KindPlantTypes, KindCount,
+         &D::plantTypesWidgetUpdate,
+         [](D &d, R const &r, QString const &e, int) {
+             const PlantType type = d.recordCreated(d.plantTypes, r, e);
+             d.selectCreated(d.m_plantTypesListWidget, d.plantTypeLabel(type.CommonName, type.ScientificName),
+                             &D::plantTypesItemClicked);
+         },
+         [](D &d, R const &r, int id) { d.recordRemoved(d.plantTypes, &d.plantTypesCurrent, r, id); }, nullptr},
+        {"Plant", nullptr, nullptr, "PlantsPut", true, KindPlants, KindCount, nullptr, nullptr, nullptr, nullptr},
+        // A removed setup takes what hangs off it along.
+        {"Setup", "SetupsPost", "SetupsDeleteWithId", "SetupsPut", true, KindSetups, KindCount,
+         &D::setupsWidgetUpdate,
+         [](D &d, R const &r, QString const &e, int) {
+             d.selectCreated(d.m_setupsListWidget, d.recordCreated(d.setups, r, e).Name, &D::setupsItemClicked);
+             d.emitLoaded(LoadedCause::SetupCreated);
+         },
+         [](D &d, R const &, int id) { d.removeSetup(id); },
+         [](D &d) { d.emitLoaded(LoadedCause::SetupAcknowledged); }},
+        {"ParticleDevice", "ParticleDevicesPost", "ParticleDevicesDeleteWithId", "ParticleDevicesPut", true,
+         KindParticleDevices, KindCount, &D::particleDevicesWidgetUpdate,
+         [](D &d, R const &r, QString const &e, int) {
+             d.selectCreated(d.m_particleDevicesListWidget, d.recordCreated(d.particleDevices, r, e).Identifier,
+                             &D::particleDevicesItemClicked);
+         },
+         [](D &d, R const &r, int id) { d.recordRemoved(d.particleDevices, &d.particleDevicesCurrent, r, id); },
+         nullptr},
+        // A created mapping may be a duplicate that takes its source's table.
+        {"DataMapping", "DataMappingsPost", "DataMappingsDeleteWithId", "DataMappingsPut", true, KindDataMappings,
+         KindDataMappingElements, &D::dataMappingWidgetUpdate, [](D &d, R const &, QString const &, int) { d.dataMappingCreated(); },
+         [](D &d, R const &r, int id) { d.recordRemoved(d.dataMappings, &d.dataMappingCurrent, r, id); }, nullptr},
+        // Integrations are of eight kinds: the list parses the element itself.
+        {"Integration", "IntegrationsPost", "IntegrationsDeleteWithId", "IntegrationsPut", true, KindIntegrations,
+         KindIntegrationElements, &D::integrationsWidgetUpdate,
+         [](D &d, R const &, QString const &e, int id) {
+             // A reply repeated for an id already held adds nothing.
+             if (!d.integrations.exists(id))
+                 d.integrations.parseFrom(d, e);
+             d.integrationsWidgetUpdate();
+             d.integrationsCreated(id);
+         },
+         [](D &d, R const &r, int id) { d.recordRemoved(d.integrations, &d.integrationsCurrent, r, id); }, nullptr},
+    };
+    return table;
+}
+
+void SettingsDialog::parseRecordReplies(QString const &name, QXmlStreamAttributes const &attributes)
+{
+    for (RecordReplies const &row : recordReplies()) {
+        if (name != QLatin1String(row.element))
+            continue;
+        if (row.post && pathHas(row.post))
+            row.created(*this, row, name, idOf(attributes));
+        if (row.remove && pathHas(row.remove))
+            row.removed(*this, row, idOf(attributes));
+        if (pathHas(row.put) || (row.putWithId && elementPath.contains(QLatin1String(row.put) + QLatin1String("WithId")))) {
+            acknowledge(row.kind, attributes);
+            if (row.acknowledged)
+                row.acknowledged(*this);
+        }
+        return;
+    }
+}
+
 bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (elementPath.size() == 2)
@@ -219,11 +353,8 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
         qDebug() << "SettingsDialog::parseElement - Debug - Message:" << attribute(attributes, "Message") << "@"
                  << attribute(attributes, "Path");
 
-    // Users
-    if (name == QLatin1String("Users") && pathHas("UsersGet")) {
-        usersCurrent = nullptr;
-        reloadKeepingPending(users, KindUsers, name);
-    }
+    // A fetched user or notification is read before the record replies of
+    // its element.
     if (name == QLatin1String("User") && pathHas("UsersGetWithId")) {
         User user;
         user.parseFrom(*this, name);
@@ -233,26 +364,14 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
             *held = user;
         usersItemDisplay();
     }
-    if (name == QLatin1String("User") && pathHas("UsersPost")) {
-        User user;
-        user.parseFrom(*this, name);
-        users.add(user);
-        usersListWidgetUpdate();
-        selectCreated(m_usersListWidget, user.Username, &SettingsDialog::usersItemClicked);
-    }
-    if (name == QLatin1String("User") && pathHas("UsersDeleteWithId")) {
-        const int id = idOf(attributes);
-        if (usersCurrent && usersCurrent->Id == id)
-            usersCurrent = nullptr;
-        users.remove(id);
-        usersPendingUpdates.removeAll(id);
-        usersListWidgetUpdate();
-    }
-    if (name == QLatin1String("User") && (pathHas("UsersPut") || pathHas("UsersPutWithId"))) {
-        acknowledge(KindUsers, attributes);
-    }
+    parseNotificationElement(name);
+    parseRecordReplies(name, attributes);
 
-    // Permission types and permissions
+    // Users, permission types and permissions
+    if (name == QLatin1String("Users") && pathHas("UsersGet")) {
+        usersCurrent = nullptr;
+        reloadKeepingPending(users, KindUsers, name);
+    }
     if (name == QLatin1String("PermissionTypes") && pathHas("PermissionTypesGet")) {
         permissionTypes.clear();
         permissionTypes.parseFrom(*this, name);
@@ -260,23 +379,6 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     if (name == QLatin1String("Permissions") && pathHas("PermissionsGet")) {
         reloadKeepingPending(permissions, KindPermissions, name);
     }
-    if (name == QLatin1String("Permission") && pathHas("PermissionsPostWithUserId")) {
-        Permission permission;
-        permission.parseFrom(*this, name);
-        permissions.add(permission);
-        permissionsTableUpdate();
-    }
-    if (name == QLatin1String("Permission") && pathHas("PermissionsDeleteWithId")) {
-        const int id = idOf(attributes);
-        permissions.remove(id);
-        permissionsPendingUpdates.removeAll(id);
-        permissionsTableUpdate();
-    }
-    if (name == QLatin1String("Permission") && (pathHas("PermissionsPut") || pathHas("PermissionsPutWithId")))
-        acknowledge(KindPermissions, attributes);
-
-    // Notifications
-    parseNotificationElement(name, attributes);
 
     // Catalogue collections without a page of their own here
     if (name == QLatin1String("ChannelDataTypes") && pathHas("ChannelDataTypesGet")) {
@@ -288,84 +390,26 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
         deviceTransformationTypes.parseFrom(*this, name);
     }
 
-    // Device categories
+    // Device categories, device types and channels
     if (name == QLatin1String("DeviceCategories") && pathHas("DeviceCategoriesGet")) {
         deviceCategoriesCurrent = nullptr;
         reloadKeepingPending(deviceCategories, KindDeviceCategories, name);
         deviceCategoriesWidgetUpdate();
     }
-    if (name == QLatin1String("DeviceCategory") && pathHas("DeviceCategoriesPost")) {
-        DeviceCategory category;
-        category.parseFrom(*this, name);
-        deviceCategories.add(category);
-        deviceCategoriesWidgetUpdate();
-        selectCreated(m_deviceCategoriesListWidget, category.Name, &SettingsDialog::deviceCategoriesItemClicked);
-    }
-    if (name == QLatin1String("DeviceCategory") && pathHas("DeviceCategoriesDeleteWithId")) {
-        const int id = idOf(attributes);
-        if (deviceCategoriesCurrent && deviceCategoriesCurrent->Id == id)
-            deviceCategoriesCurrent = nullptr;
-        deviceCategories.remove(id);
-        deviceCategoriesPendingUpdates.removeAll(id);
-        deviceCategoriesWidgetUpdate();
-    }
-    if (name == QLatin1String("DeviceCategory")
-        && (pathHas("DeviceCategoriesPut") || pathHas("DeviceCategoriesPutWithId")))
-        acknowledge(KindDeviceCategories, attributes);
-
-    // Device types
     if (name == QLatin1String("DeviceTypes") && pathHas("DeviceTypesGet")) {
         deviceTypesCurrent = nullptr;
         reloadKeepingPending(deviceTypes, KindDeviceTypes, name);
     }
-    if (name == QLatin1String("DeviceType") && pathHas("DeviceTypesPost")) {
-        DeviceType type;
-        type.parseFrom(*this, name);
-        deviceTypes.add(type);
-        deviceTypesWidgetUpdate();
-        selectCreated(m_deviceTypesListWidget, type.Name, &SettingsDialog::deviceTypesItemClicked);
-    }
-    if (name == QLatin1String("DeviceType") && pathHas("DeviceTypesDeleteWithId")) {
-        const int id = idOf(attributes);
-        if (deviceTypesCurrent && deviceTypesCurrent->Id == id)
-            deviceTypesCurrent = nullptr;
-        deviceTypes.remove(id);
-        deviceTypesPendingUpdates.removeAll(id);
-        deviceTypesWidgetUpdate();
-    }
-    if (name == QLatin1String("DeviceType") && (pathHas("DeviceTypesPut") || pathHas("DeviceTypesPutWithId")))
-        acknowledge(KindDeviceTypes, attributes);
-
-    // Channels
     if (name == QLatin1String("Channels") && pathHas("ChannelsGet")) {
         channelsCurrent = nullptr;
         reloadKeepingPending(channels, KindChannels, name);
     }
-    if (name == QLatin1String("Channel") && pathHas("ChannelsPostWithDeviceTypeId")) {
-        Channel channel;
-        channel.parseFrom(*this, name);
-        channels.add(channel);
-        channelsWidgetUpdate();
-        selectCreated(m_deviceChannelsListWidget, channel.Name, &SettingsDialog::channelsItemClicked);
-    }
-    if (name == QLatin1String("Channel") && pathHas("ChannelsDeleteWithId")) {
-        const int id = idOf(attributes);
-        if (channelsCurrent && channelsCurrent->Id == id)
-            channelsCurrent = nullptr;
-        channels.remove(id);
-        channelsPendingUpdates.removeAll(id);
-        channelsWidgetUpdate();
-    }
-    if (name == QLatin1String("Channel") && (pathHas("ChannelsPut") || pathHas("ChannelsPutWithId")))
-        acknowledge(KindChannels, attributes);
 
     // Devices and what belongs to a setup
     if (name == QLatin1String("Devices") && pathHas("DevicesGet")) {
         devices.parseFrom(*this, name);
         devicesParsed();
     }
-    if (name == QLatin1String("Device") && (pathHas("DevicesPut") || pathHas("DevicesPutWithId")))
-        acknowledge(KindDevices, attributes);
     if (name == QLatin1String("CombinedDeviceChannels") && pathHas("CombinedDeviceChannelsGet")) {
         combinedDeviceChannels.clear();
         combinedDeviceChannels.parseFrom(*this, name);
@@ -382,51 +426,14 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
         plantTypesCurrent = nullptr;
         reloadKeepingPending(plantTypes, KindPlantTypes, name);
     }
-    if (name == QLatin1String("PlantType") && pathHas("PlantTypesPost")) {
-        PlantType type;
-        type.parseFrom(*this, name);
-        plantTypes.add(type);
-        plantTypesWidgetUpdate();
-        const bool commonFirst = !plantTypesSortByCommonNameAction || plantTypesSortByCommonNameAction->isChecked();
-        selectCreated(m_plantTypesListWidget,
-                      commonFirst ? type.CommonName + QLatin1String(" - ") + type.ScientificName
-                                  : type.ScientificName + QLatin1String(" - ") + type.CommonName,
-                      &SettingsDialog::plantTypesItemClicked);
-    }
-    if (name == QLatin1String("PlantType") && pathHas("PlantTypesDeleteWithId")) {
-        const int id = idOf(attributes);
-        if (plantTypesCurrent && plantTypesCurrent->Id == id)
-            plantTypesCurrent = nullptr;
-        plantTypes.remove(id);
-        plantTypesPendingUpdates.removeAll(id);
-        plantTypesWidgetUpdate();
-    }
-    if (name == QLatin1String("PlantType") && (pathHas("PlantTypesPut") || pathHas("PlantTypesPutWithId")))
-        acknowledge(KindPlantTypes, attributes);
     if (name == QLatin1String("Plants") && pathHas("PlantsGet"))
         plants.parseFrom(*this, name);
-    if (name == QLatin1String("Plant") && (pathHas("PlantsPut") || pathHas("PlantsPutWithId")))
-        acknowledge(KindPlants, attributes);
 
     // Setups
     if (name == QLatin1String("Setups") && pathHas("SetupsGet")) {
         setupsCurrent = nullptr;
         reloadKeepingPending(setups, KindSetups, name);
         setupsWidgetUpdate();
-    }
-    if (name == QLatin1String("Setup") && pathHas("SetupsPost")) {
-        Setup setup;
-        setup.parseFrom(*this, name);
-        setups.add(setup);
-        setupsWidgetUpdate();
-        selectCreated(m_setupsListWidget, setup.Name, &SettingsDialog::setupsItemClicked);
-        emitLoaded(LoadedCause::SetupCreated);
-    }
-    if (name == QLatin1String("Setup") && pathHas("SetupsDeleteWithId"))
-        removeSetup(idOf(attributes));
-    if (name == QLatin1String("Setup") && (pathHas("SetupsPut") || pathHas("SetupsPutWithId"))) {
-        acknowledge(KindSetups, attributes);
-        emitLoaded(LoadedCause::SetupAcknowledged);
     }
     if (name == QLatin1String("SetupDevices") && pathHas("SetupDevicesGet")) {
         setupDevices.parseFrom(*this, name);

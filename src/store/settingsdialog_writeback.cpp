@@ -1,6 +1,7 @@
 #include "settingsdialog.h"
 
 #include <QCloseEvent>
+#include <QDebug>
 #include <QNetworkReply>
 #include <QRegularExpression>
 
@@ -27,8 +28,15 @@ QList<int> &SettingsDialog::pendingList(int kind)
     case KindDataMappings: return dataMappingsPendingUpdates;
     case KindDataMappingElements: return dataMappingElementsPendingUpdates;
     case KindIntegrations: return integrationsPendingUpdates;
-    default: return integrationElementsPendingUpdates;
+    case KindIntegrationElements: return integrationElementsPendingUpdates;
+    case KindCount: break;
     }
+    // No kind of the write-back: a list of its own, emptied each time, so
+    // that no collection's edits are touched through it.
+    Q_ASSERT_X(false, "SettingsDialog::pendingList", "not a kind of the write-back");
+    qWarning().noquote() << "SettingsDialog::pendingList - not a kind of the write-back:" << kind;
+    m_noPending.clear();
+    return m_noPending;
 }
 
 Xml *SettingsDialog::pendingObject(int kind, int id)
@@ -282,9 +290,9 @@ void SettingsDialog::forgetPending(int kind, int id)
 
 void SettingsDialog::showRefusal(QString const &text)
 {
-    if (m_collectRefusals) {
-        if (!m_collectedRefusals.contains(text))
-            m_collectedRefusals.append(text);
+    if (m_intake.collectRefusals) {
+        if (!m_intake.collectedRefusals.contains(text))
+            m_intake.collectedRefusals.append(text);
         return;
     }
     Prompt::critical(this, QStringLiteral("Quorvane Webservice Error"), text);
