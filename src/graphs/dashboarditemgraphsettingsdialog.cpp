@@ -3,6 +3,7 @@
 #include "colorselector.h"
 #include "dashboarditemgraph.h"
 #include "dashboarditemgraphcurve.h"
+#include "numberfield.h"
 #include "plot.h"
 #include "plotcurve.h"
 #include "unit.h"
@@ -26,15 +27,12 @@ QString numberText(double value)
     return QString::number(value, 'g', 6);
 }
 
-double textNumber(QString const &text)
-{
-    return text.trimmed().toDouble();
-}
-
 void setBlockedText(QLineEdit *edit, QString const &text)
 {
     const QSignalBlocker blocker(edit);
     edit->setText(text);
+    // Filled from a stored value: a not-a-number mark from earlier typing goes.
+    NumberField::mark(edit, true);
 }
 
 QString dataSourceText(DashboardItemGraphCurve *curve)
@@ -312,7 +310,10 @@ void DashboardItemGraphSettingsDialog::yAxisLeftMinimumTextEdited(QString text)
 {
     if (!m_graph)
         return;
-    m_graph->setYAxisLeftMinimum(textNumber(text));
+    double value = m_graph->YAxisLeftMinimum;
+    if (!NumberField::read(m_yAxisLeftAutoscaleMinimumLineEdit, text, &value))
+        return;
+    m_graph->setYAxisLeftMinimum(value);
     modified();
 }
 
@@ -320,7 +321,10 @@ void DashboardItemGraphSettingsDialog::yAxisLeftMaximumTextEdited(QString text)
 {
     if (!m_graph)
         return;
-    m_graph->setYAxisLeftMaximum(textNumber(text));
+    double value = m_graph->YAxisLeftMaximum;
+    if (!NumberField::read(m_yAxisLeftAutoscaleMaximumLineEdit, text, &value))
+        return;
+    m_graph->setYAxisLeftMaximum(value);
     modified();
 }
 
@@ -353,7 +357,10 @@ void DashboardItemGraphSettingsDialog::yAxisRightMinimumTextEdited(QString text)
 {
     if (!m_graph)
         return;
-    m_graph->setYAxisRightMinimum(textNumber(text));
+    double value = m_graph->YAxisRightMinimum;
+    if (!NumberField::read(m_yAxisRightAutoscaleMinimumLineEdit, text, &value))
+        return;
+    m_graph->setYAxisRightMinimum(value);
     modified();
 }
 
@@ -361,7 +368,10 @@ void DashboardItemGraphSettingsDialog::yAxisRightMaximumTextEdited(QString text)
 {
     if (!m_graph)
         return;
-    m_graph->setYAxisRightMaximum(textNumber(text));
+    double value = m_graph->YAxisRightMaximum;
+    if (!NumberField::read(m_yAxisRightAutoscaleMaximumLineEdit, text, &value))
+        return;
+    m_graph->setYAxisRightMaximum(value);
     modified();
 }
 
@@ -633,7 +643,8 @@ void DashboardItemGraphSettingsDialog::curveFillbaselineTextEdited(QString text)
     PlotCurve *plotCurve = nullptr;
     if (!current(&curve, &plotCurve))
         return;
-    curve->FillBaseline = textNumber(text);
+    if (!NumberField::read(m_fillBaselineLineEdit, text, &curve->FillBaseline))
+        return;
     plotCurve->setBaseline(curve->FillBaseline);
     modified();
 }

@@ -91,6 +91,13 @@ struct Fixture {
         edit->clear();
         QTest::keyClicks(edit, text);
     }
+    // The whole text at once, as a paste gives it.
+    void paste(const char *lineEditName, QString const &text)
+    {
+        auto *edit = find<QLineEdit>(lineEditName);
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
 };
 
 } // namespace
@@ -425,9 +432,12 @@ void TestDashboardItemGraphSettingsDialog::lineSymbolFill()
     f.type("m_fillBaselineLineEdit", QStringLiteral(" 2.5 "));
     QCOMPARE(curve->FillBaseline, 2.5);
     QCOMPARE(pc->baseline(), 2.5);
+    // Not a number: the baseline keeps its last value and the field says why.
     f.type("m_fillBaselineLineEdit", QStringLiteral("abc"));
-    QCOMPARE(curve->FillBaseline, 0.0);
+    QCOMPARE(curve->FillBaseline, 2.5);
+    QCOMPARE(pc->baseline(), 2.5);
     QCOMPARE(f.find<QLineEdit>("m_fillBaselineLineEdit")->text(), QStringLiteral("abc"));
+    QVERIFY(f.find<QLineEdit>("m_fillBaselineLineEdit")->toolTip().contains(QLatin1String("Not a number")));
 
     f.find<QCheckBox>("m_fillCheckBox")->click();
     QVERIFY(!curve->Fill);
@@ -488,9 +498,22 @@ void TestDashboardItemGraphSettingsDialog::axisRanges()
     QCOMPARE(div.lowerBound(), -5.0);
     QCOMPARE(div.upperBound(), 12.5);
 
+    // A text that is not a number (an empty one included) changes neither the
+    // stored bound nor the scale, and is no edit of the tile.
     f.find<QCheckBox>("m_yAxisRightAutoscaleCheckBox")->click();
-    f.type("m_yAxisRightAutoscaleMaximumLineEdit", QStringLiteral("nonsense"));
-    QCOMPARE(f.graph->YAxisRightMaximum, 0.0);
+    f.type("m_yAxisRightAutoscaleMaximumLineEdit", QStringLiteral("7"));
+    QSignalSpy edits(f.graph.get(), &DashboardItemGraph::graphModified);
+    for (QString const &text : {QStringLiteral("nonsense"), QStringLiteral("12,5"), QString()}) {
+        f.paste("m_yAxisRightAutoscaleMaximumLineEdit", text);
+        QCOMPARE(f.graph->YAxisRightMaximum, 7.0);
+        QCOMPARE(f.graph->plot()->axisScaleDiv(QwtPlot::yRight).upperBound(), 7.0);
+        QVERIFY(f.find<QLineEdit>("m_yAxisRightAutoscaleMaximumLineEdit")->toolTip().contains(QLatin1String("Not a number")));
+    }
+    QCOMPARE(edits.count(), 0);
+    f.paste("m_yAxisRightAutoscaleMaximumLineEdit", QStringLiteral("8.5"));
+    QCOMPARE(f.graph->YAxisRightMaximum, 8.5);
+    QVERIFY(!f.find<QLineEdit>("m_yAxisRightAutoscaleMaximumLineEdit")->toolTip().contains(QLatin1String("Not a number")));
+    QCOMPARE(edits.count(), 1);
     f.find<QCheckBox>("m_yAxisRightLogarithmicCheckBox")->click();
     QVERIFY(f.graph->YAxisRightLogarithmic);
     f.type("m_yAxisRightTitleLineEdit", QStringLiteral("Flow"));
