@@ -1,5 +1,6 @@
 #include "networkaccess.h"
 
+#include <QDebug>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 
@@ -67,4 +68,10 @@ void NetworkAccess::setExtraCaCertificates(QList<QSslCertificate> const &certifi
 QList<QSslCertificate> NetworkAccess::extraCaCertificates()
 {
     return state().extraCas;
+}
+
+void NetworkAccess::logSslErrors(char const *className, QList<QSslError> const &errors)
+{
+    if (!errors.isEmpty())
+        qDebug().noquote() << QLatin1String(className) + QLatin1String("::sslErrors - SSL errors encountered.");
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QSslCertificate>
+#include <QSslError>
 
 #include <functional>
 
@@ -22,6 +23,10 @@ void setFactory(Factory factory);
 // add to this list (from [Test] CaCertificate), the shipped client never does.
 void setExtraCaCertificates(QList<QSslCertificate> const &certificates);
 QList<QSslCertificate> extraCaCertificates();
+
+// The debug line of the class for TLS errors of a reply. None is ignored:
+// the reply then ends without an HTTP status.
+void logSslErrors(char const *className, QList<QSslError> const &errors);
 }
 
 #ifdef QUORVANE_TEST_PROGRAM

@@ -2,18 +2,16 @@
 
 #include "devicetransformationkind.h"
 #include "devicetransformations.h"
+#include "networkaccess.h"
 #include "prompt.h"
 #include "settingsdialog.h"
 #include "setupchainprogress.h"
 #include "setupchains.h"
 #include "setupreplyframe.h"
 
-#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProgressDialog>
-
-#include <algorithm>
 
 namespace {
 
@@ -21,19 +19,8 @@ QString const tipOpening = QStringLiteral(
     "<html><head/><body><p align=\"justify\"><span style=\" font-size:10pt; color:#7f7f7f;\">");
 QString const tipClosing = QStringLiteral("</span></p></body></html>");
 
-// Entries by text, case-sensitively; equal texts keep their order.
-void fillCombo(QComboBox *combo, QList<QPair<QString, int>> entries)
-{
-    std::stable_sort(entries.begin(), entries.end(), [](auto const &a, auto const &b) { return a.first < b.first; });
-    combo->clear();
-    for (auto const &entry : qAsConst(entries))
-        combo->addItem(entry.first, entry.second);
-}
-
-int currentId(QComboBox *combo)
-{
-    return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
-}
+using SetupReplyFrame::currentId;
+using SetupReplyFrame::fillCombo;
 
 }
 
@@ -55,18 +42,12 @@ SetupAddDeviceDialog::SetupAddDeviceDialog(QWidget *parent, SettingsDialog *sett
     setupUi(this);
     m_descriptionLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 10pt;"));
 
-    connect(m_addPushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::addClicked);
-    connect(m_closePushButton, &QPushButton::clicked, this, &QDialog::accept);
+    m_progress = m_chainList.open(this, m_addPushButton, m_closePushButton, m_sender,
+                                  {&SetupAddDeviceDialog::addClicked, &SetupAddDeviceDialog::progressCancelled,
+                                   &SetupAddDeviceDialog::networkReply, &SetupAddDeviceDialog::sslErrors});
     connect(m_newDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::newDeviceClicked);
     connect(m_newCombinedDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::newCombinedDeviceClicked);
     connect(m_existingDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::existingDeviceClicked);
-    m_sender->setHandler([this](SetupRequestSender::Reply const &reply) { networkReply(reply); });
-    connect(m_sender->manager(), &QNetworkAccessManager::sslErrors, this, &SetupAddDeviceDialog::sslErrors);
-
-    m_progress = std::make_unique<SetupChainProgress>(this, m_addPushButton, m_closePushButton);
-    connect(m_progress->dialog(), &QProgressDialog::canceled, this, &SetupAddDeviceDialog::progressCancelled);
-    m_progress->dialog()->reset();
-    m_chainList.attach(m_progress.get(), m_sender);
 
     // Categories that have a device type, each record once.
     QList<QPair<QString, int>> withTypes, all;
@@ -346,10 +327,12 @@ void SetupAddDeviceDialog::newDeviceAdd(Chain &chain)
     m_chainList.send(chain, "POST", QStringLiteral("/Devices"), setupParameter(), SetupReplyFrame::declaration());
 }
 
-void SetupAddDeviceDialog::newDeviceAdded(Chain &chain, Device *device)
+// The second step of both new-device chains: the stored device goes into
+// the setup.
+void SetupAddDeviceDialog::addAsSetupDevice(Chain &chain, Device *device, char const *failTitle)
 {
     if (!device) {
-        m_chainList.fail(chain, QStringLiteral("Error adding device"), QStringLiteral("Bad device"));
+        m_chainList.fail(chain, QString::fromLatin1(failTitle), QStringLiteral("Bad device"));
         return;
     }
     progress(chain, QStringLiteral("Adding the setup device"), 2);
@@ -359,7 +342,12 @@ void SetupAddDeviceDialog::newDeviceAdded(Chain &chain, Device *device)
     setupDevice.DeviceId = device->Id;
     chain.step = 2;
     m_chainList.send(chain, "POST", QStringLiteral("/SetupDevices"), QString(),
-         SetupReplyFrame::listBody("SetupDevices", setupDevice));
+                     SetupReplyFrame::listBody("SetupDevices", setupDevice));
+}
+
+void SetupAddDeviceDialog::newDeviceAdded(Chain &chain, Device *device)
+{
+    addAsSetupDevice(chain, device, "Error adding device");
 }
 
 void SetupAddDeviceDialog::newDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice)
@@ -411,13 +399,8 @@ void SetupAddDeviceDialog::newDeviceConfiguredDevice(Chain &chain, Device *devic
 
 void SetupAddDeviceDialog::newDeviceConfiguredSetupDevice(Chain &chain, SetupDevice *setupDevice)
 {
-    if (!setupDevice) {
-        m_chainList.fail(chain, QStringLiteral("Error configuring setup device"), QStringLiteral("Bad setup device"));
-        return;
-    }
-    Prompt::information(this, QStringLiteral("Device added"),
-                        QStringLiteral("Successfully added the device ") + setupDevice->Name);
-    m_chainList.finish(chain);
+    m_chainList.succeed(chain, setupDevice, "Error configuring setup device", "Bad setup device", "Device added",
+                        "Successfully added the device ");
 }
 
 void SetupAddDeviceDialog::newCombinedDeviceAdd(Chain &chain)
@@ -436,18 +419,7 @@ void SetupAddDeviceDialog::newCombinedDeviceAdd(Chain &chain)
 
 void SetupAddDeviceDialog::newCombinedDeviceAdded(Chain &chain, Device *device)
 {
-    if (!device) {
-        m_chainList.fail(chain, QStringLiteral("Error adding combined device"), QStringLiteral("Bad device"));
-        return;
-    }
-    progress(chain, QStringLiteral("Adding the setup device"), 2);
-    SetupDevice setupDevice;
-    setupDevice.Id = 0;
-    setupDevice.SetupId = m_setup->Id;
-    setupDevice.DeviceId = device->Id;
-    chain.step = 2;
-    m_chainList.send(chain, "POST", QStringLiteral("/SetupDevices"), QString(),
-         SetupReplyFrame::listBody("SetupDevices", setupDevice));
+    addAsSetupDevice(chain, device, "Error adding combined device");
 }
 
 void SetupAddDeviceDialog::newCombinedDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice)
@@ -477,13 +449,8 @@ void SetupAddDeviceDialog::newCombinedDeviceAddedAsSetupDevice(Chain &chain, Set
 
 void SetupAddDeviceDialog::newCombinedDeviceConfiguredSetupDevice(Chain &chain, SetupDevice *setupDevice)
 {
-    if (!setupDevice) {
-        m_chainList.fail(chain, QStringLiteral("Error configuring setup device"), QStringLiteral("Bad setup device"));
-        return;
-    }
-    Prompt::information(this, QStringLiteral("Device added"),
-                        QStringLiteral("Successfully added the device ") + setupDevice->Name);
-    m_chainList.finish(chain);
+    m_chainList.succeed(chain, setupDevice, "Error configuring setup device", "Bad setup device", "Device added",
+                        "Successfully added the device ");
 }
 
 void SetupAddDeviceDialog::existingDeviceAdd(Chain &chain)
@@ -511,22 +478,15 @@ void SetupAddDeviceDialog::existingDeviceAdd(Chain &chain)
 
 void SetupAddDeviceDialog::existingDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice)
 {
-    if (!setupDevice) {
-        m_chainList.fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Bad setup device"));
-        return;
-    }
-    Prompt::information(this, QStringLiteral("Device added"),
-                        QStringLiteral("Successfully added the device ") + setupDevice->Name);
-    m_chainList.finish(chain);
+    m_chainList.succeed(chain, setupDevice, "Error adding setup device", "Bad setup device", "Device added",
+                        "Successfully added the device ");
 }
 
 // ---- replies ----
 
 void SetupAddDeviceDialog::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
 {
-    // None is ignored: the reply ends without an HTTP status.
-    if (!errors.isEmpty())
-        qDebug() << "SetupAddDeviceDialog::sslErrors - SSL errors encountered.";
+    NetworkAccess::logSslErrors("SetupAddDeviceDialog", errors);
 }
 
 void SetupAddDeviceDialog::networkReply(SetupRequestSender::Reply const &reply)
@@ -555,15 +515,8 @@ bool SetupAddDeviceDialog::parseElement(QString name, QXmlStreamAttributes attri
     Chain *chain = m_chainList.replyChain();
     auto at = [chain](Chain::Kind kind, int step) { return chain && chain->kind == kind && chain->step == step; };
 
-    if (name == QLatin1String("Error")) {
-        SetupReplyFrame::showServiceError(this, attributes);
-        m_chainList.errorShown();
+    if (m_chainList.frameElement(name, attributes, "SetupAddDeviceDialog"))
         return true;
-    }
-    if (name == QLatin1String("Debug")) {
-        SetupReplyFrame::writeDebugElement("SetupAddDeviceDialog", attributes);
-        return true;
-    }
 
     if (name == QLatin1String("Device") && open("DevicesPost")) {
         Device *device = storeDevice();

@@ -86,6 +86,7 @@ private:
 
     // The steps of the three chains.
     void newDeviceAdd(Chain &chain);
+    void addAsSetupDevice(Chain &chain, Device *device, char const *failTitle);
     void newDeviceAdded(Chain &chain, Device *device);
     void newDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice);
     void newDeviceConfiguredDevice(Chain &chain, Device *device);

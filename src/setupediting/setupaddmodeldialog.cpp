@@ -1,5 +1,6 @@
 #include "setupaddmodeldialog.h"
 
+#include "networkaccess.h"
 #include "prompt.h"
 #include "settingsdialog.h"
 #include "setupreplyframe.h"
@@ -10,8 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProgressDialog>
-
-#include <algorithm>
 
 SetupAddModelDialog::SetupAddModelDialog(QWidget *parent, SettingsDialog *settingsDialog, Setup *setup)
     : QDialog(parent),
@@ -33,9 +32,7 @@ SetupAddModelDialog::SetupAddModelDialog(QWidget *parent, SettingsDialog *settin
     for (int i = 0; i < m_models->size(); ++i)
         if (Model *model = m_models->model(i))
             items.append({model->Name + QStringLiteral(" (v") + QString::number(model->Version) + QLatin1Char(')'), model->Id});
-    std::stable_sort(items.begin(), items.end(), [](auto const &a, auto const &b) { return a.first < b.first; });
-    for (auto const &item : qAsConst(items))
-        m_modelComboBox->addItem(item.first, item.second);
+    SetupReplyFrame::fillCombo(m_modelComboBox, items);
     connect(m_modelComboBox, QOverload<int>::of(&QComboBox::activated), this, &SetupAddModelDialog::modelActivated);
     m_sender->setHandler([this](SetupRequestSender::Reply const &reply) { networkReply(reply); });
     connect(m_sender->manager(), &QNetworkAccessManager::sslErrors, this, &SetupAddModelDialog::sslErrors);
@@ -125,8 +122,7 @@ void SetupAddModelDialog::setupModelAdded(SetupModel *setupModel)
 
 void SetupAddModelDialog::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
 {
-    if (!errors.isEmpty())
-        qDebug() << "SetupAddModelDialog::sslErrors - SSL errors encountered.";
+    NetworkAccess::logSslErrors("SetupAddModelDialog", errors);
 }
 
 void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
@@ -147,13 +143,17 @@ void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
 
 bool SetupAddModelDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
-    if (name == QLatin1String("Error")) {
+    switch (SetupReplyFrame::frameElement(this, name, attributes, "SetupAddModelDialog")) {
+    case SetupReplyFrame::FrameElement::Error:
         m_replyAnswered = true;
-        SetupReplyFrame::showServiceError(this, attributes);
         chainEnd();
-    } else if (name == QLatin1String("Debug")) {
-        SetupReplyFrame::writeDebugElement("SetupAddModelDialog", attributes);
-    } else if (name == QLatin1String("SetupModel") && elementPath.contains(QStringLiteral("SetupModelsPost"))) {
+        return true;
+    case SetupReplyFrame::FrameElement::Debug:
+        return true;
+    case SetupReplyFrame::FrameElement::None:
+        break;
+    }
+    if (name == QLatin1String("SetupModel") && elementPath.contains(QStringLiteral("SetupModelsPost"))) {
         m_replyAnswered = true;
         SetupModel setupModel;
         QIODevice *whole = extract(name);

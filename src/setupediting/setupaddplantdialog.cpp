@@ -1,5 +1,6 @@
 #include "setupaddplantdialog.h"
 
+#include "networkaccess.h"
 #include "prompt.h"
 #include "settingsdialog.h"
 #include "setupchainprogress.h"
@@ -7,12 +8,9 @@
 #include "setupreplyframe.h"
 
 #include <QAction>
-#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProgressDialog>
-
-#include <algorithm>
 
 namespace {
 
@@ -20,18 +18,8 @@ QString const tipOpening = QStringLiteral(
     "<html><head/><body><p align=\"justify\"><span style=\" font-size:10pt; color:#7f7f7f;\">"
     "Leave blank for default name: ");
 
-void fillCombo(QComboBox *combo, QList<QPair<QString, int>> entries)
-{
-    std::stable_sort(entries.begin(), entries.end(), [](auto const &a, auto const &b) { return a.first < b.first; });
-    combo->clear();
-    for (auto const &entry : qAsConst(entries))
-        combo->addItem(entry.first, entry.second);
-}
-
-int currentId(QComboBox *combo)
-{
-    return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
-}
+using SetupReplyFrame::currentId;
+using SetupReplyFrame::fillCombo;
 
 }
 
@@ -49,17 +37,11 @@ SetupAddPlantDialog::SetupAddPlantDialog(QWidget *parent, SettingsDialog *settin
 {
     setupUi(this);
     m_descriptionLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 10pt;"));
-    connect(m_addPushButton, &QPushButton::clicked, this, &SetupAddPlantDialog::addClicked);
-    connect(m_closePushButton, &QPushButton::clicked, this, &QDialog::accept);
+    m_progress = m_chainList.open(this, m_addPushButton, m_closePushButton, m_sender,
+                                  {&SetupAddPlantDialog::addClicked, &SetupAddPlantDialog::progressCancelled,
+                                   &SetupAddPlantDialog::networkReply, &SetupAddPlantDialog::sslErrors});
     connect(m_newPlantPushButton, &QPushButton::clicked, this, &SetupAddPlantDialog::newPlantClicked);
     connect(m_existingPlantPushButton, &QPushButton::clicked, this, &SetupAddPlantDialog::existingPlantClicked);
-    m_sender->setHandler([this](SetupRequestSender::Reply const &reply) { networkReply(reply); });
-    connect(m_sender->manager(), &QNetworkAccessManager::sslErrors, this, &SetupAddPlantDialog::sslErrors);
-
-    m_progress = std::make_unique<SetupChainProgress>(this, m_addPushButton, m_closePushButton);
-    connect(m_progress->dialog(), &QProgressDialog::canceled, this, &SetupAddPlantDialog::progressCancelled);
-    m_progress->dialog()->reset();
-    m_chainList.attach(m_progress.get(), m_sender);
 
     auto activated = QOverload<int>::of(&QComboBox::activated);
     connect(m_newPlantTypeComboBox, activated, this, &SetupAddPlantDialog::newPlantTypeActivated);
@@ -324,12 +306,8 @@ void SetupAddPlantDialog::newPlantConfiguredPlant(Chain &chain, Plant *plant)
 
 void SetupAddPlantDialog::newPlantConfiguredSetupPlant(Chain &chain, SetupPlant *setupPlant)
 {
-    if (!setupPlant) {
-        m_chainList.fail(chain, QStringLiteral("Error configuring setup plant"), QStringLiteral("Bad setup plant"));
-        return;
-    }
-    Prompt::information(this, QStringLiteral("Plant added"), QStringLiteral("Successfully added the plant ") + setupPlant->Name);
-    m_chainList.finish(chain);
+    m_chainList.succeed(chain, setupPlant, "Error configuring setup plant", "Bad setup plant", "Plant added",
+                        "Successfully added the plant ");
 }
 
 void SetupAddPlantDialog::existingPlantAdd(Chain &chain)
@@ -361,20 +339,15 @@ void SetupAddPlantDialog::existingPlantAdd(Chain &chain)
 
 void SetupAddPlantDialog::existingPlantAddedAsSetupPlant(Chain &chain, SetupPlant *setupPlant)
 {
-    if (!setupPlant) {
-        m_chainList.fail(chain, QStringLiteral("Error adding setup plant"), QStringLiteral("Bad setup plant"));
-        return;
-    }
-    Prompt::information(this, QStringLiteral("Plant added"), QStringLiteral("Successfully added the plant ") + setupPlant->Name);
-    m_chainList.finish(chain);
+    m_chainList.succeed(chain, setupPlant, "Error adding setup plant", "Bad setup plant", "Plant added",
+                        "Successfully added the plant ");
 }
 
 // ---- replies ----
 
 void SetupAddPlantDialog::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
 {
-    if (!errors.isEmpty())
-        qDebug() << "SetupAddPlantDialog::sslErrors - SSL errors encountered.";
+    NetworkAccess::logSslErrors("SetupAddPlantDialog", errors);
 }
 
 void SetupAddPlantDialog::networkReply(SetupRequestSender::Reply const &reply)
@@ -392,12 +365,10 @@ bool SetupAddPlantDialog::parseElement(QString name, QXmlStreamAttributes attrib
     auto refused = [&attributes] { return SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0; };
     auto id = [&attributes] { return SetupReplyFrame::intAttribute(attributes, QLatin1String("Id")); };
 
-    if (name == QLatin1String("Error")) {
-        SetupReplyFrame::showServiceError(this, attributes);
-        m_chainList.errorShown();
-    } else if (name == QLatin1String("Debug")) {
-        SetupReplyFrame::writeDebugElement("SetupAddPlantDialog", attributes);
-    } else if (name == QLatin1String("Plant") && open("PlantsPost")) {
+    if (m_chainList.frameElement(name, attributes, "SetupAddPlantDialog"))
+        return true;
+
+    if (name == QLatin1String("Plant") && open("PlantsPost")) {
         Plant parsed;
         QIODevice *whole = extract(name);
         Plant *stored = whole && parsed.parse(whole) ? m_plants->add(parsed) : nullptr;

@@ -2,16 +2,22 @@
 
 #include "prompt.h"
 #include "setupchainprogress.h"
+#include "setupreplyframe.h"
 #include "setuprequestsender.h"
 
 #include <QByteArray>
 #include <QDebug>
 #include <QString>
 
+#include <QDialog>
+#include <QNetworkAccessManager>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QXmlStreamAttributes>
+
 #include <initializer_list>
 #include <map>
-
-class QWidget;
+#include <memory>
 
 // The chains of requests of one add dialog: each addition is numbered and
 // kept (map nodes stay put while its steps run) until it ends, each request
@@ -36,6 +42,32 @@ public:
     {
         m_progress = progress;
         m_sender = sender;
+    }
+    // The slots of an add dialog that the frame connects.
+    template<class Dialog>
+    struct Slots
+    {
+        void (Dialog::*addClicked)();
+        void (Dialog::*progressCancelled)();
+        void (Dialog::*networkReply)(SetupRequestSender::Reply const &);
+        void (Dialog::*sslErrors)(QNetworkReply *, QList<QSslError> const &);
+    };
+    // Wires an add dialog alike: Add and Close, the sender's replies and TLS
+    // errors, and the progress window over the two buttons with its Cancel.
+    template<class Dialog>
+    std::unique_ptr<SetupChainProgress> open(Dialog *dialog, QPushButton *add, QPushButton *close,
+                                             SetupRequestSender *sender, Slots<Dialog> const &wiring)
+    {
+        auto const reply = wiring.networkReply;
+        QObject::connect(add, &QPushButton::clicked, dialog, wiring.addClicked);
+        QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+        sender->setHandler([dialog, reply](SetupRequestSender::Reply const &arrived) { (dialog->*reply)(arrived); });
+        QObject::connect(sender->manager(), &QNetworkAccessManager::sslErrors, dialog, wiring.sslErrors);
+        auto progress = std::make_unique<SetupChainProgress>(dialog, add, close);
+        QObject::connect(progress->dialog(), &QProgressDialog::canceled, dialog, wiring.progressCancelled);
+        progress->dialog()->reset();
+        attach(progress.get(), sender);
+        return progress;
     }
 
     // Takes the chain with the next number.
@@ -68,6 +100,28 @@ public:
                 return;
             }
         finish(chain);
+    }
+    // The answer to a chain's last step: the record it stored, or null for
+    // the step's failure box; then the box that tells the record's name.
+    template<class Record>
+    void succeed(Chain &chain, Record const *record, char const *failTitle, char const *failText, char const *title,
+                 char const *text)
+    {
+        if (!record) {
+            fail(chain, QString::fromLatin1(failTitle), QString::fromLatin1(failText));
+            return;
+        }
+        Prompt::information(m_dialog, QString::fromLatin1(title), QString::fromLatin1(text) + record->Name);
+        finish(chain);
+    }
+    // The Error and Debug elements of a reply; an Error's box ends the
+    // chain's progress. True when it was one of them.
+    bool frameElement(QString const &name, QXmlStreamAttributes const &attributes, char const *className)
+    {
+        auto const element = SetupReplyFrame::frameElement(m_dialog, name, attributes, className);
+        if (element == SetupReplyFrame::FrameElement::Error)
+            errorShown();
+        return element != SetupReplyFrame::FrameElement::None;
     }
     // The request of the chain's step; a request that cannot go out ends it.
     void send(Chain &chain, QByteArray const &method, QString const &path, QString const &parameters,

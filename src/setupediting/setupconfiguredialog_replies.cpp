@@ -1,5 +1,6 @@
 #include "setupconfiguredialog.h"
 
+#include "networkaccess.h"
 #include "prompt.h"
 #include "settingsdialog.h"
 #include "setupreplyframe.h"
@@ -39,9 +40,7 @@ bool SetupConfigureDialog::parseEndElement(QString, QXmlStreamAttributes)
 
 void SetupConfigureDialog::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
 {
-    // None is ignored: the reply ends without an HTTP status.
-    if (!errors.isEmpty())
-        qDebug() << "SetupConfigureDialog::sslErrors - SSL errors encountered.";
+    NetworkAccess::logSslErrors("SetupConfigureDialog", errors);
 }
 
 void SetupConfigureDialog::networkReply(SetupRequestSender::Reply const &reply)
@@ -300,14 +299,9 @@ void SetupConfigureDialog::replySetupDeviceRemoved(int id)
 
 bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
-    if (name == QLatin1String("Error")) {
-        SetupReplyFrame::showServiceError(this, attributes);
+    using SetupReplyFrame::FrameElement;
+    if (SetupReplyFrame::frameElement(this, name, attributes, "SetupConfigureDialog") != FrameElement::None)
         return true;
-    }
-    if (name == QLatin1String("Debug")) {
-        SetupReplyFrame::writeDebugElement("SetupConfigureDialog", attributes);
-        return true;
-    }
     if (replyCombinedDeviceChannel(name, attributes) || replyDeviceTransformation(name, attributes))
         return true;
 

@@ -4,7 +4,10 @@
 #include "xml.h"
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QDebug>
+
+#include <algorithm>
 
 namespace SetupReplyFrame {
 
@@ -47,6 +50,33 @@ void writeDebugElement(char const *className, QXmlStreamAttributes const &attrib
 int intAttribute(QXmlStreamAttributes const &attributes, QLatin1String name)
 {
     return attributes.value(name).toString().toInt();
+}
+
+FrameElement frameElement(QWidget *parent, QString const &name, QXmlStreamAttributes const &attributes,
+                          char const *className)
+{
+    if (name == QLatin1String("Error")) {
+        showServiceError(parent, attributes);
+        return FrameElement::Error;
+    }
+    if (name == QLatin1String("Debug")) {
+        writeDebugElement(className, attributes);
+        return FrameElement::Debug;
+    }
+    return FrameElement::None;
+}
+
+void fillCombo(QComboBox *combo, QList<QPair<QString, int>> entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](auto const &a, auto const &b) { return a.first < b.first; });
+    combo->clear();
+    for (auto const &entry : qAsConst(entries))
+        combo->addItem(entry.first, entry.second);
+}
+
+int currentId(QComboBox *combo)
+{
+    return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
 }
 
 }

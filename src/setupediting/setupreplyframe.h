@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QLatin1String>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QXmlStreamAttributes>
 
+class QComboBox;
 class QWidget;
 class Xml;
 
@@ -35,5 +38,17 @@ void writeDebugElement(char const *className, QXmlStreamAttributes const &attrib
 
 // An absent or non-numeric value reads as 0.
 int intAttribute(QXmlStreamAttributes const &attributes, QLatin1String name);
+
+// What a reply holds besides its records, dealt with alike everywhere:
+// an Error element's box, a Debug element's line.
+enum class FrameElement { None, Error, Debug };
+FrameElement frameElement(QWidget *parent, QString const &name, QXmlStreamAttributes const &attributes,
+                          char const *className);
+
+// Entries of text and Id by text, case-sensitively; equal texts keep their
+// order.
+void fillCombo(QComboBox *combo, QList<QPair<QString, int>> entries);
+// The Id of the current entry, -1 when there is none.
+int currentId(QComboBox *combo);
 
 }

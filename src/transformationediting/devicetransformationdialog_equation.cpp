@@ -2,6 +2,7 @@
 #include "devicetransformationdialog.h"
 
 #include "devicetransformationequation.h"
+#include "networkaccess.h"
 #include "prompt.h"
 #include "servicecall.h"
 #include "settingsdialog.h"
@@ -173,9 +174,7 @@ void DeviceTransformationDialog::readReply(QByteArray const &data, quint64 check
 
 void DeviceTransformationDialog::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
 {
-    // Never ignored: the reply fails and reaches networkReply as such.
-    if (!errors.isEmpty())
-        qDebug() << "DeviceTransformationDialog::sslErrors - SSL errors encountered.";
+    NetworkAccess::logSslErrors("DeviceTransformationDialog", errors);
 }
 
 QString DeviceTransformationDialog::stream()

@@ -121,6 +121,14 @@ void TestSetupAddModelDialog::replies_data()
                             << true << "Model added" << "Successfully added the model Mine";
     QTest::newRow("error element") << QByteArray("<Error Message=\"No room\" Path=\"/SetupModels\"></Error>")
                                    << false << "Quorvane Webservice Error" << "No room\n(@ /SetupModels)";
+    // A Debug element is only written out: the record beside it is read,
+    // and alone it answers nothing.
+    QTest::newRow("debug before the record")
+        << QByteArray("<Debug Message=\"Note\" Path=\"/SetupModels\"></Debug><SetupModelsPost>"
+                      "<SetupModel Id=\"302\" SetupId=\"3\" ModelId=\"1\" Name=\"Mine\"></SetupModel></SetupModelsPost>")
+        << true << "Model added" << "Successfully added the model Mine";
+    QTest::newRow("debug alone") << QByteArray("<Debug Message=\"Note\" Path=\"/SetupModels\"></Debug>")
+                                 << false << "Error adding setup model" << "Bad setup model";
     QTest::newRow("other wrapper") << QByteArray("<SetupModelsPut><SetupModel Id=\"302\" SetupId=\"3\" ModelId=\"1\" Name=\"Mine\"></SetupModel></SetupModelsPut>")
                                    << false << "Error adding setup model" << "Bad setup model";
     QTest::newRow("record cut off") << QByteArray("<SetupModelsPost><SetupModel Id=\"302\" SetupId=\"3\"")

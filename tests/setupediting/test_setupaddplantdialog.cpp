@@ -267,6 +267,9 @@ void TestSetupAddPlantDialog::chainFailures_data()
     QTest::newRow("service error") << QByteArray("POST") << "SetupPlants"
                                    << QByteArray("<Error Message=\"No\" Path=\"/SetupPlants\"></Error>") << 2
                                    << "Quorvane Webservice Error" << "No\n(@ /SetupPlants)";
+    QTest::newRow("debug alone") << QByteArray("POST") << "SetupPlants"
+                                 << QByteArray("<Debug Message=\"Note\" Path=\"/SetupPlants\"></Debug>") << 2
+                                 << "Error adding setup plant" << "Bad setup plant";
     QTest::newRow("plant refused") << QByteArray("PUT") << "Plants"
                                    << QByteArray("<PlantsPut><Plant Id=\"35\" Error=\"2\"></Plant></PlantsPut>") << 3
                                    << "Error configuring plant" << "The service did not store the change";
