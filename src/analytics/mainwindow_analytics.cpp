@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "analyticsloading.h"
+#include "logitem.h"
 #include "navbar.h"
 #include "navbargroup.h"
 #include "navbaritem.h"
@@ -284,9 +285,19 @@ void MainWindow::analyticsServerLogDebugClicked(bool checked)
 
 // ---- Replies
 
-bool MainWindow::analyticsStart(QString const &name, QXmlStreamAttributes const &attributes, bool *handled)
+// The server log, the statistics and the click acknowledgement.
+bool MainWindow::analyticsReplyStart(QString const &name, QXmlStreamAttributes const &attributes)
 {
-    *handled = true;
+    if (name == QLatin1String("LogItem")) {
+        if (!pathHolds(QStringLiteral("ServerLogGet")))
+            return false;
+        LogItem fields;
+        if (LogItem::fromReply(attributes, &fields)) {
+            m_serverLog.add(fields.DeviceId, fields.DateTime, fields.Type, fields.Message);
+            timeControlsRaiseMaximum(fields.DateTime);
+        }
+        return true;
+    }
     if (name == QLatin1String("StatisticsClicksPut")) {
         // Only the answer to this account's own upload lowers the count.
         if (m_analyticsClicksReplyUpload != 0)
@@ -334,12 +345,20 @@ bool MainWindow::analyticsStart(QString const &name, QXmlStreamAttributes const 
         kind.names->insert(id, text);
         return true;
     }
-    *handled = false;
-    return true;
+    return false;
 }
 
-void MainWindow::analyticsEnd(QString const &name)
+void MainWindow::analyticsReplyEnd(QString const &name)
 {
+    if (name == QLatin1String("LogItems") && pathHolds(QStringLiteral("ServerLogGet"))) {
+        if (m_timeControlsLive) {
+            timeControlsMoveToMaximum();
+            m_analyticsLiveTimer.start();
+        }
+        m_serverLogModel.setLog(&m_serverLog);
+        timeControlsUpdate();
+        return;
+    }
     bool const idsList = name == QLatin1String("StatisticsApiIds");
     if (idsList || name == QLatin1String("StatisticsApiIdsGet")) {
         // The users are the click table's rows: one reset for the whole list,

@@ -316,10 +316,14 @@ private:
     void valuesCommitMoves(QVector<QDateTime> const &dateTimes);
     void valuesDropPending();
 
-    // Sensor-network replies, the saved dashboards and tiles, the server log
-    // and the click acknowledgement.
-    bool sensorNetworkStart(QString const &name, QXmlStreamAttributes const &attributes, bool *handled);
-    void sensorNetworkEnd(QString const &name);
+    // The areas' reply readers: a start handler is true when it took the
+    // element; none of them stops a parse.
+    struct ReplyArea
+    {
+        bool (MainWindow::*start)(QString const &name, QXmlStreamAttributes const &attributes);
+        void (MainWindow::*end)(QString const &name);
+    };
+    static ReplyArea const replyAreas[3];
     // Raises the time bar's upper limit to a newly read stamp; tiles' limits
     // only move forward.
     void timeControlsRaiseMaximum(QDateTime const &dateTime);
@@ -763,7 +767,9 @@ private:
     void dashboardMarkModified(Dashboard *dashboard);
     void dashboardConnect(Dashboard *dashboard);
     void dashboardGraphConnect(DashboardItemGraph *graph);
-    // The service's Post and Delete answers, read inside the reply parse.
+    // The service's Put, Post and Delete answers, read inside the reply parse.
+    bool dashboardsReplyStart(QString const &name, QXmlStreamAttributes const &attributes);
+    void dashboardsReplyEnd(QString const &name);
     void dashboardCreatedRead(QXmlStreamAttributes const &attributes);
     void dashboardDeletedRead(QXmlStreamAttributes const &attributes);
     void dashboardItemCreatedRead();
@@ -1032,6 +1038,8 @@ private:
     QList<SensorNetworkPendingLine> m_nodeLogPending;
     QList<SensorNetworkPendingCommand> m_gatewayCommandsPending;
     QList<SensorNetworkPendingCommand> m_nodeCommandsPending;
+    bool sensorNetworkReplyStart(QString const &name, QXmlStreamAttributes const &attributes);
+    void sensorNetworkReplyEnd(QString const &name);
     void sensorNetworkCommitLog(SensorNetworkLoading::Family family);
     void sensorNetworkCommitCommands(SensorNetworkLoading::Family family);
     void sensorNetworkDropPending();
@@ -1056,8 +1064,8 @@ private:
     void analyticsAccountLeave();
     // Time-bar refresh of the shown statistics page; false when none is shown.
     bool analyticsTimerTimeout();
-    bool analyticsStart(QString const &name, QXmlStreamAttributes const &attributes, bool *handled);
-    void analyticsEnd(QString const &name);
+    bool analyticsReplyStart(QString const &name, QXmlStreamAttributes const &attributes);
+    void analyticsReplyEnd(QString const &name);
     void analyticsReplyArrived(QNetworkReply *reply, ArrivedReply *arrived);
     void analyticsReplyDone(ArrivedReply const &arrived);
     // One GET of the resource with the range text; null when it could not go.

@@ -9,6 +9,14 @@
 #include <QMessageBox>
 #include <QPixmap>
 
+// Each area reads the reply elements it owns. An element goes to the areas
+// in this order until one takes it; every area sees every end.
+MainWindow::ReplyArea const MainWindow::replyAreas[] = {
+    {&MainWindow::sensorNetworkReplyStart, &MainWindow::sensorNetworkReplyEnd},
+    {&MainWindow::dashboardsReplyStart, &MainWindow::dashboardsReplyEnd},
+    {&MainWindow::analyticsReplyStart, &MainWindow::analyticsReplyEnd},
+};
+
 bool MainWindow::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name == QLatin1String("Error")) {
@@ -54,10 +62,10 @@ bool MainWindow::parseElement(QString name, QXmlStreamAttributes attributes)
     bool const result = valuesStart(name, attributes, &handled);
     if (handled)
         return result;
-    sensorNetworkStart(name, attributes, &handled);
-    if (handled)
-        return true;
-    return analyticsStart(name, attributes, &handled);
+    for (ReplyArea const &area : replyAreas)
+        if ((this->*area.start)(name, attributes))
+            break;
+    return true;
 }
 
 bool MainWindow::parseEndElement(QString name, QXmlStreamAttributes)
@@ -93,10 +101,9 @@ bool MainWindow::parseEndElement(QString name, QXmlStreamAttributes)
         }
         return true;
     }
-    if (!valuesEnd(name)) {
-        sensorNetworkEnd(name);
-        analyticsEnd(name);
-    }
+    if (!valuesEnd(name))
+        for (ReplyArea const &area : replyAreas)
+            (this->*area.end)(name);
     return true;
 }
 

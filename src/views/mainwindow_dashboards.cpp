@@ -449,6 +449,38 @@ void MainWindow::dashboardRename()
     dashboardMarkModified(dashboard);
 }
 
+// The answers to dashboard and tile saves, creations and removals.
+bool MainWindow::dashboardsReplyStart(QString const &name, QXmlStreamAttributes const &attributes)
+{
+    if (name == QLatin1String("Dashboard")) {
+        if (pathHolds(QStringLiteral("DashboardsPut")))
+            dashboardAcknowledged(false, attributes);
+        else if (pathHolds(QStringLiteral("DashboardsPost")))
+            dashboardCreatedRead(attributes);
+        else if (pathHolds(QStringLiteral("DashboardsDeleteWithId")))
+            dashboardDeletedRead(attributes);
+        return true;
+    }
+    if (name == QLatin1String("DashboardItem")) {
+        if (pathHolds(QStringLiteral("DashboardItemsPut")))
+            dashboardAcknowledged(true, attributes);
+        else if (pathHolds(QStringLiteral("DashboardItemsDelete")))
+            dashboardItemDeletedRead(attributes);
+        return true;
+    }
+    if (name == QLatin1String("DashboardItemGraph") && pathHolds(QStringLiteral("DashboardItemsPost"))) {
+        dashboardItemCreatedRead();
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::dashboardsReplyEnd(QString const &name)
+{
+    if (name == QLatin1String("DashboardsPut") || name == QLatin1String("DashboardItemsPut"))
+        m_dashboardUpdateTimer.start();
+}
+
 void MainWindow::dashboardCreatedRead(QXmlStreamAttributes const &attributes)
 {
     int const id = XmlValue::toInt(attributes.value(QLatin1String("Id")));
