@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "dashboarditem.h"
 #include "navbar.h"
 #include "plot.h"
 #include "plotcurve.h"
@@ -513,20 +514,16 @@ bool MainWindow::analyticsPlotRegionMarked(PlotWidget *plot)
     selector->removeSelection();
     if (t1 == t2)
         return false;
-    m_rangeFromHistory.append(m_timeControlsFromDateTime);
-    m_rangeTillHistory.append(m_timeControlsTillDateTime);
-    m_timeControlsFromDateTime = t1;
-    m_timeControlsTillDateTime = t2;
+    // The analytics plots zoom the main period, whatever tile is locked.
+    timeControlsPeriod(nullptr).zoomTo(t1, t2);
     timeControlsLiveClicked(false);
     return true;
 }
 
 bool MainWindow::analyticsPlotKeyEvent(QKeyEvent *event)
 {
-    if (event->key() != Qt::Key_Escape || m_rangeFromHistory.isEmpty() || m_rangeTillHistory.isEmpty())
+    if (event->key() != Qt::Key_Escape || !timeControlsPeriod(nullptr).zoomBack())
         return false;
-    m_timeControlsFromDateTime = m_rangeFromHistory.takeLast();
-    m_timeControlsTillDateTime = m_rangeTillHistory.takeLast();
     timeControlsLiveClicked(false);
     return true;
 }

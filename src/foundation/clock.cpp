@@ -19,6 +19,13 @@ QDateTime Clock::currentDateTime()
     return QDateTime::fromMSecsSinceEpoch(currentMSecsSinceEpoch());
 }
 
+QDateTime Clock::currentWholeSecond()
+{
+    QDateTime now = currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    return now;
+}
+
 void Clock::setSource(std::function<qint64()> s)
 {
     source() = std::move(s);

@@ -10,5 +10,8 @@
 namespace Clock {
 qint64 currentMSecsSinceEpoch();
 QDateTime currentDateTime();
+// The current time in whole seconds, as the time bar's editors and the
+// service's stamps have it.
+QDateTime currentWholeSecond();
 void setSource(std::function<qint64()> source);
 }

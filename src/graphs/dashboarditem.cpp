@@ -61,6 +61,17 @@ void TimePeriod::moveToMaximum()
     }
 }
 
+void TimePeriod::setSetupLimits(QDateTime const &start, QDateTime const &stop, QDateTime const &now)
+{
+    minimum = start;
+    if (stop.isValid()) {
+        maximum = stop;
+        live = false;
+    } else {
+        maximum = now;
+    }
+}
+
 DashboardItem::DashboardItem(int id, QWidget *parent)
     : QWidget(parent)
     , Id(id)

@@ -35,6 +35,10 @@ struct TimePeriod
     // The live move: the period ends at the maximum, keeping its length
     // while locked.
     void moveToMaximum();
+    // The limits of a setup that runs from start to stop: one without a
+    // valid stop runs till now and keeps its live mode; a stopped one is
+    // not live.
+    void setSetupLimits(QDateTime const &start, QDateTime const &stop, QDateTime const &now);
 };
 
 // Abstract base of the tiles of a dashboard: the bordered frame with its

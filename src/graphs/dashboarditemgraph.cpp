@@ -231,6 +231,13 @@ void DashboardItemGraph::setDayNightTimeZone(QString timeZone)
     updateDayNight();
 }
 
+void DashboardItemGraph::setDayNightPlace(double latitude, double longitude, QString const &timeZone)
+{
+    setDayNightLatitude(latitude);
+    setDayNightLongitude(longitude);
+    setDayNightTimeZone(timeZone);
+}
+
 void DashboardItemGraph::updateDayNight()
 {
     plot()->setDayNight(DayNightEnabled, DayNightLatitude, DayNightLongitude, DayNightTimeZone);

@@ -98,6 +98,8 @@ public slots:
     void setDayNightLatitude(double value);
     void setDayNightLongitude(double value);
     void setDayNightTimeZone(QString timeZone);
+    // The place whose nights are shaded: latitude, longitude, time zone.
+    void setDayNightPlace(double latitude, double longitude, QString const &timeZone);
 
 signals:
     void navBarItemDropped(NavBarItem *item);

@@ -118,20 +118,10 @@ void MainWindow::setupSettingsLoaded()
     sensorNetworkClear();
     m_currentDashboard = nullptr;
 
-    // Whole seconds, as the editors of the time bar and the service's stamps.
-    QDateTime now = Clock::currentDateTime();
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    m_timeControlsMinimumDateTime = setup->StartDateTime;
-    if (setup->StopDateTime.isValid()) {
-        m_timeControlsMaximumDateTime = setup->StopDateTime;
-        m_timeControlsLive = false;
-        m_timeControlsLivePushButton->setChecked(false);
-        m_timeControlsLivePushButton->setEnabled(false);
-    } else {
-        m_timeControlsMaximumDateTime = now;
-        m_timeControlsLivePushButton->setChecked(false);
-        m_timeControlsLivePushButton->setEnabled(true);
-    }
+    QDateTime const now = Clock::currentWholeSecond();
+    timeControlsPeriod(nullptr).setSetupLimits(setup->StartDateTime, setup->StopDateTime, now);
+    m_timeControlsLivePushButton->setChecked(false);
+    m_timeControlsLivePushButton->setEnabled(!setup->StopDateTime.isValid());
     timeControlsLiveClicked(m_timeControlsLive);
     navBarClear();
     navBarUpdate();
@@ -148,17 +138,9 @@ void MainWindow::setupSettingsLoaded()
         DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItem(i);
         if (!item)
             continue;
-        item->TimeLockedMinimumDateTime = setup->StartDateTime;
-        if (setup->StopDateTime.isValid()) {
-            item->TimeLockedMaximumDateTime = setup->StopDateTime;
-            item->TimeLockedLive = false;
-        } else {
-            item->TimeLockedMaximumDateTime = now;
-        }
+        item->timeLockedPeriod().setSetupLimits(setup->StartDateTime, setup->StopDateTime, now);
         if (auto *graph = qobject_cast<DashboardItemGraph *>(item)) {
-            graph->setDayNightLatitude(setup->LocationLatitude);
-            graph->setDayNightLongitude(setup->LocationLongitude);
-            graph->setDayNightTimeZone(setup->LocationTimeZone);
+            graph->setDayNightPlace(setup->LocationLatitude, setup->LocationLongitude, setup->LocationTimeZone);
             dashboardGraphConnect(graph);
         }
     }

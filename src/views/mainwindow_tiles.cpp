@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "channel.h"
+#include "clock.h"
 #include "combinedchannelsource.h"
 #include "dashboard.h"
 #include "dashboarditemgraphcurve.h"
@@ -148,17 +149,11 @@ void MainWindow::dashboardItemCreatedRead()
     if (!graph)
         return;
     if (Setup *setup = m_settingsDialog->setups.setupWithId(m_currentSetupId)) {
-        graph->TimeLockedMinimumDateTime = setup->StartDateTime;
-        if (setup->StopDateTime.isValid()) {
-            graph->TimeLockedMaximumDateTime = setup->StopDateTime;
-            graph->TimeLockedLive = false;
-        } else {
-            graph->TimeLockedMaximumDateTime = QDateTime::currentDateTime();
-        }
+        // The limits and the time of day as at the setup's activation.
+        graph->timeLockedPeriod().setSetupLimits(setup->StartDateTime, setup->StopDateTime,
+                                                 Clock::currentWholeSecond());
         // The kept tile, pooled before or not, draws nights where the setup is.
-        graph->setDayNightLatitude(setup->LocationLatitude);
-        graph->setDayNightLongitude(setup->LocationLongitude);
-        graph->setDayNightTimeZone(setup->LocationTimeZone);
+        graph->setDayNightPlace(setup->LocationLatitude, setup->LocationLongitude, setup->LocationTimeZone);
     }
     dashboardGraphConnect(graph);
     // The dashboard the tile was made for: the user may have opened another

@@ -44,6 +44,8 @@ private slots:
     void timeLockedToolTip_data();
     void timeLockedToolTip();
     void toolTipShownOnDemand();
+    void setupLimits_data();
+    void setupLimits();
 };
 
 void TestDashboardItem::initTestCase()
@@ -206,3 +208,40 @@ void TestDashboardItem::toolTipShownOnDemand()
 
 QTEST_MAIN(TestDashboardItem)
 #include "test_dashboarditem.moc"
+
+void TestDashboardItem::setupLimits_data()
+{
+    QTest::addColumn<QDateTime>("stop");
+    QTest::addColumn<bool>("liveBefore");
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<bool>("live");
+    QDateTime const stop(QDate(2026, 2, 1), QTime(12, 0));
+    QTest::newRow("running, live") << QDateTime() << true << false << true;
+    QTest::newRow("running, not live") << QDateTime() << false << false << false;
+    QTest::newRow("stopped, was live") << stop << true << true << false;
+    QTest::newRow("stopped, not live") << stop << false << true << false;
+}
+
+// The tile's own period and the time bar take a setup's limits alike.
+void TestDashboardItem::setupLimits()
+{
+    QFETCH(QDateTime, stop);
+    QFETCH(bool, liveBefore);
+    QFETCH(bool, stopped);
+    QFETCH(bool, live);
+    QDateTime const start(QDate(2025, 1, 1), QTime(0, 0));
+    QDateTime const now(QDate(2026, 3, 2), QTime(9, 15, 30));
+    QDateTime const from(QDate(2026, 1, 10), QTime(0, 0));
+    QDateTime const till(QDate(2026, 1, 11), QTime(0, 0));
+    Tile tile;
+    tile.TimeLockedFromDateTime = from;
+    tile.TimeLockedTillDateTime = till;
+    tile.TimeLockedLive = liveBefore;
+    tile.timeLockedPeriod().setSetupLimits(start, stop, now);
+    QCOMPARE(tile.TimeLockedMinimumDateTime, start);
+    QCOMPARE(tile.TimeLockedMaximumDateTime, stopped ? stop : now);
+    QCOMPARE(tile.TimeLockedLive, live);
+    // The shown window is not moved by the limits.
+    QCOMPARE(tile.TimeLockedFromDateTime, from);
+    QCOMPARE(tile.TimeLockedTillDateTime, till);
+}

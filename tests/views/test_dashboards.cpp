@@ -6,6 +6,7 @@
 #include "dashboarditemgraphcurve.h"
 #include "dashboarditemgraphsettingsdialog.h"
 #include "dashboardrow.h"
+#include "clock.h"
 #include "device.h"
 #include "plot.h"
 #include "plotcurve.h"
@@ -39,6 +40,7 @@ private slots:
     void refusedSaveWaitsForAChange();
     void editWhileSavingStaysPending();
     void addedTile();
+    void addedTileTakesTheClientClock();
     void removedTile_data();
     void removedTile();
     void tileRepliesGoToTheirOwnDashboard();
@@ -80,6 +82,7 @@ void TestDashboards::init()
 
 void TestDashboards::cleanup()
 {
+    Clock::setSource({});
     ServiceCall::setTransferTimeoutForTests(0);
     if (m_demo && m_demo->window)
         a().ui().m_dashboardScrollArea->takeWidget();
@@ -326,6 +329,26 @@ void TestDashboards::addedTile()
     QVERIFY(QTest::qWaitFor(
         [&] { return a().ui().m_dashboardScrollArea->verticalScrollBar()->value()
                      == a().ui().m_dashboardScrollArea->verticalScrollBar()->maximum(); }, 2000));
+}
+
+// A new tile of a running setup ends its own period at the client's time,
+// in whole seconds, as the setup's activation does for the time bar.
+void TestDashboards::addedTileTakesTheClientClock()
+{
+    Dashboard *dashboard = store()->dashboards.dashboardWithId(501);
+    QVERIFY(dashboard);
+    show(dashboard);
+    int const rows = dashboard->rowCount();
+    qint64 const ahead = 3 * 86400 * qint64(1000) + 250;
+    Clock::setSource([ahead] { return QDateTime::currentMSecsSinceEpoch() + ahead; });
+    a().ui().m_dashboardAddItemToolButton->click();
+    QVERIFY(QTest::qWaitFor([&] { return dashboard->rowCount() == rows + 1; }, 5000));
+    auto *tile = qobject_cast<DashboardItemGraph *>(dashboard->selectedItem());
+    QVERIFY(tile);
+    QDateTime const clock = QDateTime::currentDateTime().addMSecs(ahead);
+    QVERIFY2(qAbs(tile->TimeLockedMaximumDateTime.secsTo(clock)) < 60,
+             qPrintable(tile->TimeLockedMaximumDateTime.toString(Qt::ISODateWithMs)));
+    QCOMPARE(tile->TimeLockedMaximumDateTime.time().msec(), 0);
 }
 
 void TestDashboards::removedTile_data()
