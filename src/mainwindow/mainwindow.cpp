@@ -218,8 +218,6 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     exportsSetUp();
 
     // Sensor network page
-    m_navBarHooks.sensorNetworkGatewaySelected = &MainWindow::navBarSensorNetworkGatewaySelected;
-    m_navBarHooks.sensorNetworkNodeSelected = &MainWindow::navBarSensorNetworkNodeSelected;
     connect(&m_sensorNetworkUpdateTimer, &QTimer::timeout, this, &MainWindow::gatewayUpdate);
     connect(&m_sensorNetworkUpdateTimer, &QTimer::timeout, this, &MainWindow::nodeUpdate);
     connect(&m_sensorNetworkLiveTimer, &QTimer::timeout, this, &MainWindow::gatewayLiveUpdate);

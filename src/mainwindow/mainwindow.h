@@ -482,55 +482,10 @@ private:
     AnalyticsClicksSortFilterProxyModel m_analyticsClicksProxy{&m_analyticsClicks};
 
     // ---- Navigation tree, item lists, lookups, handlers and search ----
-    // Slots and menus of other areas that the tree's items and handlers are
-    // wired to. Each area fills its own entries in the constructor; an entry
-    // left empty leaves that signal unconnected or that step out.
-    struct NavBarHooks
-    {
-        using Slot = void (MainWindow::*)();
-        using ItemSlot = void (MainWindow::*)(NavBarItem *);
-        // Item pages
-        ItemSlot deviceSelected = nullptr;
-        Slot deviceUpdate = nullptr;
-        Slot deviceTransformationUpdate = nullptr;
-        Slot combinedDeviceUpdate = nullptr;
-        Slot modelSimulationUpdate = nullptr;
-        Slot modelCalibrationOptimizerVariableUpdate = nullptr;
-        Slot modelCalibrationObjectiveUpdate = nullptr;
-        // Sensor network page
-        ItemSlot sensorNetworkGatewaySelected = nullptr;
-        ItemSlot sensorNetworkNodeSelected = nullptr;
-        Slot gatewayContextMenuRequest = nullptr;
-        Slot gatewaySensorContextMenuRequest = nullptr;
-        Slot nodeContextMenuRequest = nullptr;
-        Slot sensorContextMenuRequest = nullptr;
-        // Dashboards
-        Slot dashboardAdd = nullptr;
-        Slot dashboardRemove = nullptr;
-        Slot dashboardContextMenuRequest = nullptr;
-        Slot dashboardItemSelected = nullptr;
-        Slot dashboardItemMoved = nullptr;
-        Slot dashboardItemDoubleClicked = nullptr;
-        Slot dashboardItemExportClicked = nullptr;
-        void (MainWindow::*dashboardUpdateData)(bool reload) = nullptr;
-        Slot dashboardUpdateItems = nullptr;
-        QMenu *dashboardMenu = nullptr;
-        QWidget *dashboardItemGraphSettingsDialog = nullptr;
-        // Exports
-        Slot deviceContextMenuRequest = nullptr;
-        Slot deviceChannelContextMenuRequest = nullptr;
-        Slot modelSimulationQuantityContextMenuRequest = nullptr;
-        Slot modelCalibrationAllOptimizerVariablesContextMenuRequest = nullptr;
-        Slot modelCalibrationOptimizerVariableContextMenuRequest = nullptr;
-        Slot modelCalibrationObjectiveValueContextMenuRequest = nullptr;
-        QMenu *deviceMenu = nullptr;
-        QMenu *deviceChannelMenu = nullptr;
-        QMenu *modelSimulationQuantityMenu = nullptr;
-        QMenu *modelCalibrationAllOptimizerVariablesMenu = nullptr;
-        QMenu *modelCalibrationOptimizerVariableMenu = nullptr;
-        QMenu *modelCalibrationObjectiveValueMenu = nullptr;
-    };
-    NavBarHooks m_navBarHooks;
+    // The tree connects each item it builds to the slots of the area that
+    // owns the item's page, menu or action, by name.
+    using Slot = void (MainWindow::*)();
+    using ItemSlot = void (MainWindow::*)(NavBarItem *);
 
     // Lists and lookups: what the selected item stands for. Out-parameters
     // start at their nothing value (null, -1, "") and keep it on a miss.
@@ -556,10 +511,9 @@ private:
     bool navBarMayReadSetup() const;
     bool navBarMayWriteSetup() const;
     bool navBarMayAddToSetup() const;
-    using ItemSlot = NavBarHooks::ItemSlot;
     NavBarItem *navBarAddItem(NavBarGroup *group, QString const &label);
     NavBarItem *navBarAddItem(NavBarItem *parent, QString const &label);
-    void navBarWireContext(NavBarItem *item, QMenu *menu, NavBarHooks::Slot rightClick, bool contextIcon);
+    void navBarWireContext(NavBarItem *item, QMenu *menu, Slot rightClick, bool contextIcon);
     void navBarItemActedOn();
     void navBarDashboardsBuild();
     void navBarDevicesBuild(NavigationIndex const &index);
@@ -574,8 +528,8 @@ private:
     void navBarPlantsBuild(NavigationIndex const &index);
     void navBarSensorNetworkBuild(NavigationIndex const &index);
     void navBarSensorNetworkItemWire(NavBarItem *item, SetupDevice *setupDevice, Device *device,
-                                     NavBarList<SetupDevice *> &list, NavBarHooks::ItemSlot selected,
-                                     NavBarHooks::Slot rightClick, NavigationIndex const &index);
+                                     NavBarList<SetupDevice *> &list, ItemSlot selected,
+                                     NavigationIndex const &index);
     void navBarModelsBuild(NavigationIndex const &index, QString const &dateTimeFormat);
     void navBarAnalyticsShow();
 
@@ -608,7 +562,7 @@ private:
     void navBarModelSimulationDerivedVariableSelected(NavBarItem *selectedItem);
     void navBarModelCalibrationOptimizerVariableSelected(NavBarItem *selectedItem);
     void navBarModelCalibrationObjectiveValuesSelected(NavBarItem *selectedItem);
-    void navBarChannelPageShow(NavBarHooks::Slot update);
+    void navBarChannelPageShow(Slot update);
     void dashboardToolBarClear();
     void dashboardScrollAreaUpdate();
 

@@ -64,17 +64,17 @@ void MainWindow::navBarPlantsBuild(NavigationIndex const &index)
     groupFinish(m_navBarPlantsGroup);
 }
 
+// A right click selects the item; the sensor-network items have no menu.
 void MainWindow::navBarSensorNetworkItemWire(NavBarItem *item, SetupDevice *setupDevice, Device *device,
-                                             NavBarList<SetupDevice *> &list, NavBarHooks::ItemSlot selected,
-                                             NavBarHooks::Slot rightClick, NavigationIndex const &index)
+                                             NavBarList<SetupDevice *> &list, ItemSlot selected,
+                                             NavigationIndex const &index)
 {
     item->m_draggable = true;
     list.append(item, setupDevice);
-    if (selected)
-        connect(item, &NavBarItem::selected, this, selected);
+    connect(item, &NavBarItem::selected, this, selected);
     // Described as an ordinary device whatever its kind; no channel items.
     item->setToolTip(navBarDeviceToolTip(device, 0, index));
-    navBarWireContext(item, nullptr, rightClick, false);
+    navBarWireContext(item, nullptr, nullptr, false);
 }
 
 void MainWindow::navBarSensorNetworkBuild(NavigationIndex const &index)
@@ -99,14 +99,13 @@ void MainWindow::navBarSensorNetworkBuild(NavigationIndex const &index)
         NavBarItem *gatewayItem = navBarAddItem(m_navBarSensorNetworkGroup, setupDevice->Name);
         gatewayItem->m_sorted = true;
         navBarSensorNetworkItemWire(gatewayItem, setupDevice, device, m_gatewayItems,
-                                    m_navBarHooks.sensorNetworkGatewaySelected,
-                                    m_navBarHooks.gatewayContextMenuRequest, index);
+                                    &MainWindow::navBarSensorNetworkGatewaySelected, index);
         for (SetupGatewaySensor *link : index.setupGatewaySensorsWithSetupGatewayId(gateway->Id)) {
             SetupDevice *sensor = link ? linked(link->SetupDeviceId, true, &device) : nullptr;
             if (sensor)
                 navBarSensorNetworkItemWire(navBarAddItem(gatewayItem, sensor->Name), sensor, device,
                                             m_gatewaySensorItems, &MainWindow::navBarSensorNetworkGatewaySensorSelected,
-                                            m_navBarHooks.gatewaySensorContextMenuRequest, index);
+                                            index);
         }
         for (SetupNode *nodeLink : index.setupNodesWithSetupGatewayId(gateway->Id)) {
             SetupDevice *node = nodeLink ? linked(nodeLink->SetupDeviceId, true, &device) : nullptr;
@@ -114,15 +113,14 @@ void MainWindow::navBarSensorNetworkBuild(NavigationIndex const &index)
                 continue;
             NavBarItem *nodeItem = navBarAddItem(gatewayItem, node->Name);
             nodeItem->m_sorted = true;
-            navBarSensorNetworkItemWire(nodeItem, node, device, m_nodeItems, m_navBarHooks.sensorNetworkNodeSelected,
-                                        m_navBarHooks.nodeContextMenuRequest, index);
+            navBarSensorNetworkItemWire(nodeItem, node, device, m_nodeItems, &MainWindow::navBarSensorNetworkNodeSelected,
+                                        index);
             // A node's sensors are listed whatever setup their devices are in.
             for (SetupSensor *link : index.setupSensorsWithSetupNodeId(nodeLink->Id)) {
                 SetupDevice *sensor = link ? linked(link->SetupDeviceId, false, &device) : nullptr;
                 if (sensor)
                     navBarSensorNetworkItemWire(navBarAddItem(nodeItem, sensor->Name), sensor, device, m_sensorItems,
-                                                &MainWindow::navBarSensorNetworkSensorSelected,
-                                                m_navBarHooks.sensorContextMenuRequest, index);
+                                                &MainWindow::navBarSensorNetworkSensorSelected, index);
             }
         }
     }
@@ -142,8 +140,8 @@ void MainWindow::navBarModelsBuild(NavigationIndex const &index, QString const &
     auto simulationQuantity = [&](NavBarItem *parent, int id, QString const &label, ItemSlot selected) {
         NavBarItem *item = quantity(parent, label, selected);
         item->setToolTip(QStringLiteral("<b>Quantity id</b>: ") + QString::number(id));
-        navBarWireContext(item, m_navBarHooks.modelSimulationQuantityMenu,
-                          m_navBarHooks.modelSimulationQuantityContextMenuRequest, true);
+        navBarWireContext(item, m_modelSimulationQuantityContextMenu,
+                          &MainWindow::modelSimulationQuantityContextMenuRequest, true);
         return item;
     };
     auto header = [&](NavBarItem *parent, char const *text) {
@@ -213,8 +211,8 @@ void MainWindow::navBarModelsBuild(NavigationIndex const &index, QString const &
             NavBarItem *calibrationItem = navBarAddItem(item, translate("Calibration"));
             if (calibration.optimizerVariables.size() > 0) {
                 NavBarItem *variables = header(calibrationItem, "Optimizer Variables");
-                navBarWireContext(variables, m_navBarHooks.modelCalibrationAllOptimizerVariablesMenu,
-                                  m_navBarHooks.modelCalibrationAllOptimizerVariablesContextMenuRequest, true);
+                navBarWireContext(variables, m_modelCalibrationAllOptimizerVariablesContextMenu,
+                                  &MainWindow::modelCalibrationAllOptimizerVariablesContextMenuRequest, true);
                 for (SetupModelCalibrationOptimizerVariable &variable : calibration.optimizerVariables.items) {
                     QString label;
                     if (variable.VariableType == 0) {
@@ -228,16 +226,16 @@ void MainWindow::navBarModelsBuild(NavigationIndex const &index, QString const &
                         continue;
                     NavBarItem *variableItem
                         = quantity(variables, label, &MainWindow::navBarModelCalibrationOptimizerVariableSelected);
-                    navBarWireContext(variableItem, m_navBarHooks.modelCalibrationOptimizerVariableMenu,
-                                      m_navBarHooks.modelCalibrationOptimizerVariableContextMenuRequest, true);
+                    navBarWireContext(variableItem, m_modelCalibrationOptimizerVariableContextMenu,
+                                      &MainWindow::modelCalibrationOptimizerVariableContextMenuRequest, true);
                     m_optimizerVariableItems.append(variableItem, &variable);
                 }
             }
             if (calibration.objectiveVariables.size() > 0) {
                 NavBarItem *objective = quantity(calibrationItem, translate("Objective Value"),
                                                  &MainWindow::navBarModelCalibrationObjectiveValuesSelected);
-                navBarWireContext(objective, m_navBarHooks.modelCalibrationObjectiveValueMenu,
-                                  m_navBarHooks.modelCalibrationObjectiveValueContextMenuRequest, true);
+                navBarWireContext(objective, m_modelCalibrationObjectiveValueContextMenu,
+                                  &MainWindow::modelCalibrationObjectiveValueContextMenuRequest, true);
                 m_objectiveValueItems.append(objective);
             }
         }

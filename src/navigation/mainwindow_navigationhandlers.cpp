@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "dashboard.h"
+#include "dashboarditemgraphsettingsdialog.h"
 #include "dashboarditem.h"
 #include "navbar.h"
 #include "navbargroup.h"
@@ -30,8 +31,7 @@ void MainWindow::navBarLeaveDashboard()
     m_plotSettingsFrame->show();
     m_dashboardFrame->hide();
     navBarDashboardKeepScrollPosition();
-    if (m_navBarHooks.dashboardItemGraphSettingsDialog)
-        m_navBarHooks.dashboardItemGraphSettingsDialog->hide();
+    m_dashboardItemGraphSettingsDialog->hide();
     m_currentDashboard = nullptr;
 }
 
@@ -108,12 +108,9 @@ void MainWindow::navBarDashboardGroupItemSelected(NavBarItem *selectedItem)
         dashboard->setViewportHeight(m_dashboardScrollArea->height());
     }
 
-    if (m_navBarHooks.dashboardUpdateData)
-        (this->*m_navBarHooks.dashboardUpdateData)(false);
-    if (m_navBarHooks.dashboardUpdateItems)
-        (this->*m_navBarHooks.dashboardUpdateItems)();
-    if (m_navBarHooks.dashboardItemGraphSettingsDialog)
-        m_navBarHooks.dashboardItemGraphSettingsDialog->hide();
+    dashboardUpdateData(false);
+    dashboardUpdateItems();
+    m_dashboardItemGraphSettingsDialog->hide();
     m_dashboardScrollArea->show();
     m_mainStackedWidget->setCurrentWidget(m_dashboardWidget);
 }
@@ -166,41 +163,40 @@ void MainWindow::navBarDeviceCategorySelected(NavBarItem *selectedItem)
 
 void MainWindow::navBarSensorNetworkSensorSelected(NavBarItem *selectedItem)
 {
-    if (selectedItem && m_navBarHooks.deviceSelected)
-        (this->*m_navBarHooks.deviceSelected)(selectedItem);
+    if (selectedItem)
+        navBarDeviceSelected(selectedItem);
 }
 
 void MainWindow::navBarSensorNetworkGatewaySensorSelected(NavBarItem *selectedItem)
 {
-    if (selectedItem && m_navBarHooks.deviceSelected)
-        (this->*m_navBarHooks.deviceSelected)(selectedItem);
+    if (selectedItem)
+        navBarDeviceSelected(selectedItem);
 }
 
-void MainWindow::navBarChannelPageShow(NavBarHooks::Slot update)
+void MainWindow::navBarChannelPageShow(Slot update)
 {
     m_mainStackedWidget->setCurrentWidget(m_deviceChannelWidget);
     timeControlsUpdate();
-    if (update)
-        (this->*update)();
+    (this->*update)();
 }
 
 // The update functions look the selection up themselves.
 void MainWindow::navBarDeviceChannelSelected(NavBarItem *selectedItem)
 {
     if (selectedItem)
-        navBarChannelPageShow(m_navBarHooks.deviceUpdate);
+        navBarChannelPageShow(&MainWindow::deviceUpdate);
 }
 
 void MainWindow::navBarDeviceTransformationChannelSelected(NavBarItem *selectedItem)
 {
     if (selectedItem)
-        navBarChannelPageShow(m_navBarHooks.deviceTransformationUpdate);
+        navBarChannelPageShow(&MainWindow::deviceTransformationUpdate);
 }
 
 void MainWindow::navBarCombinedDeviceChannelSelected(NavBarItem *selectedItem)
 {
     if (selectedItem)
-        navBarChannelPageShow(m_navBarHooks.combinedDeviceUpdate);
+        navBarChannelPageShow(&MainWindow::combinedDeviceUpdate);
 }
 
 void MainWindow::navBarModelSelected(NavBarItem *)
@@ -211,31 +207,31 @@ void MainWindow::navBarModelSelected(NavBarItem *)
 void MainWindow::navBarModelSimulationParameterSelected(NavBarItem *selectedItem)
 {
     if (selectedItem)
-        navBarChannelPageShow(m_navBarHooks.modelSimulationUpdate);
+        navBarChannelPageShow(&MainWindow::modelSimulationUpdate);
 }
 
 void MainWindow::navBarModelSimulationAlgebraicVariableSelected(NavBarItem *selectedItem)
 {
     if (selectedItem)
-        navBarChannelPageShow(m_navBarHooks.modelSimulationUpdate);
+        navBarChannelPageShow(&MainWindow::modelSimulationUpdate);
 }
 
 void MainWindow::navBarModelSimulationDerivedVariableSelected(NavBarItem *selectedItem)
 {
     if (selectedItem)
-        navBarChannelPageShow(m_navBarHooks.modelSimulationUpdate);
+        navBarChannelPageShow(&MainWindow::modelSimulationUpdate);
 }
 
 void MainWindow::navBarModelCalibrationOptimizerVariableSelected(NavBarItem *selectedItem)
 {
     if (selectedItem)
-        navBarChannelPageShow(m_navBarHooks.modelCalibrationOptimizerVariableUpdate);
+        navBarChannelPageShow(&MainWindow::modelCalibrationOptimizerVariableUpdate);
 }
 
 void MainWindow::navBarModelCalibrationObjectiveValuesSelected(NavBarItem *selectedItem)
 {
     if (selectedItem)
-        navBarChannelPageShow(m_navBarHooks.modelCalibrationObjectiveUpdate);
+        navBarChannelPageShow(&MainWindow::modelCalibrationObjectiveUpdate);
 }
 
 // ---------------------------------------------------------------- search

@@ -3,6 +3,7 @@
 #include "channel.h"
 #include "combinedchannelsource.h"
 #include "dashboard.h"
+#include "dashboarditemgraphsettingsdialog.h"
 #include "device.h"
 #include "devicetransformations.h"
 #include "devicetype.h"
@@ -27,8 +28,7 @@ void MainWindow::navBarClear()
         if (Dashboard *dashboard = m_dashboardItems.object(i))
             dashboard->hide();
     m_dashboardItems.clear();
-    if (m_navBarHooks.dashboardItemGraphSettingsDialog)
-        m_navBarHooks.dashboardItemGraphSettingsDialog->hide();
+    m_dashboardItemGraphSettingsDialog->hide();
     m_currentDashboard = nullptr;
 
     m_navBarPlantsGroup->clear();

@@ -68,7 +68,7 @@ NavBarItem *MainWindow::navBarAddItem(NavBarItem *parent, QString const &label)
 
 // A right click or a hover icon acts on its own item, so the item is
 // selected before the slot of the action runs.
-void MainWindow::navBarWireContext(NavBarItem *item, QMenu *menu, NavBarHooks::Slot rightClick, bool contextIcon)
+void MainWindow::navBarWireContext(NavBarItem *item, QMenu *menu, Slot rightClick, bool contextIcon)
 {
     if (contextIcon) {
         item->setContextIconEnabled(true);
@@ -168,8 +168,7 @@ void MainWindow::navBarDashboardsBuild()
     auto wireAdd = [this](NavBarItem *item) {
         item->setAddIconEnabled(true);
         connect(item, &NavBarItem::addClicked, this, &MainWindow::navBarItemActedOn);
-        if (m_navBarHooks.dashboardAdd)
-            connect(item, &NavBarItem::addClicked, this, m_navBarHooks.dashboardAdd);
+        connect(item, &NavBarItem::addClicked, this, &MainWindow::dashboardAdd);
     };
     if (mayWrite)
         wireAdd(m_dashboardSharedItem);
@@ -180,10 +179,9 @@ void MainWindow::navBarDashboardsBuild()
         NavBarItem *item = navBarAddItem(parent, dashboard->Name);
         if (editable) {
             item->setRemoveIconEnabled(true);
-            navBarWireContext(item, m_navBarHooks.dashboardMenu, m_navBarHooks.dashboardContextMenuRequest, true);
+            navBarWireContext(item, m_dashboardMenu, &MainWindow::dashboardContextMenuRequest, true);
             connect(item, &NavBarItem::removeClicked, this, &MainWindow::navBarItemActedOn);
-            if (m_navBarHooks.dashboardRemove)
-                connect(item, &NavBarItem::removeClicked, this, m_navBarHooks.dashboardRemove);
+            connect(item, &NavBarItem::removeClicked, this, &MainWindow::dashboardRemove);
         }
         m_dashboardItems.append(item, dashboard, 0);
         // The dashboards outlive the tree: each keeps exactly these four
@@ -192,15 +190,7 @@ void MainWindow::navBarDashboardsBuild()
         disconnect(dashboard, qOverload<>(&Dashboard::itemMoved), nullptr, nullptr);
         disconnect(dashboard, qOverload<>(&Dashboard::itemDoubleClicked), nullptr, nullptr);
         disconnect(dashboard, &Dashboard::itemExportClicked, nullptr, nullptr);
-        if (m_navBarHooks.dashboardItemSelected)
-            connect(dashboard, qOverload<>(&Dashboard::itemSelected), this, m_navBarHooks.dashboardItemSelected);
-        if (m_navBarHooks.dashboardItemMoved)
-            connect(dashboard, qOverload<>(&Dashboard::itemMoved), this, m_navBarHooks.dashboardItemMoved);
-        if (m_navBarHooks.dashboardItemDoubleClicked)
-            connect(dashboard, qOverload<>(&Dashboard::itemDoubleClicked), this,
-                    m_navBarHooks.dashboardItemDoubleClicked);
-        if (m_navBarHooks.dashboardItemExportClicked)
-            connect(dashboard, &Dashboard::itemExportClicked, this, m_navBarHooks.dashboardItemExportClicked);
+        dashboardConnect(dashboard);
     };
     for (Dashboard *dashboard : dashboards)
         if (dashboard && dashboard->Type != 0)
@@ -336,11 +326,10 @@ void MainWindow::navBarDeviceItemBuild(NavBarItem *parent, SetupDevice *setupDev
     NavBarItem *item = navBarAddItem(parent, setupDevice->Name);
     item->m_draggable = true;
     (devicesGroup ? m_deviceItems : m_plantDeviceItems).append(item, setupDevice);
-    if (m_navBarHooks.deviceSelected)
-        connect(item, &NavBarItem::selected, this, m_navBarHooks.deviceSelected);
+    connect(item, &NavBarItem::selected, this, &MainWindow::navBarDeviceSelected);
     item->setToolTip(navBarDeviceToolTip(device, device->Type, index));
     if (devicesGroup)
-        navBarWireContext(item, m_navBarHooks.deviceMenu, m_navBarHooks.deviceContextMenuRequest, true);
+        navBarWireContext(item, m_deviceContextMenu, &MainWindow::deviceContextMenuRequest, true);
 
     // The children (channels, then derived outputs) keep their places in the
     // item lists now, with their labels, and are made when the device is
@@ -405,8 +394,7 @@ void MainWindow::navBarDeviceChildrenMake(NavBarItem *item, bool devicesGroup, Q
         child->setToolTip(toolTip);
         connect(child, &NavBarItem::selected, this, selected);
         if (devicesGroup)
-            navBarWireContext(child, m_navBarHooks.deviceChannelMenu, m_navBarHooks.deviceChannelContextMenuRequest,
-                              true);
+            navBarWireContext(child, m_deviceChannelContextMenu, &MainWindow::deviceChannelContextMenuRequest, true);
         return child;
     };
     // An entry whose object or label is gone gets no child.

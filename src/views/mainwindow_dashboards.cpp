@@ -68,18 +68,6 @@ void MainWindow::dashboardsSetUp()
     auto *remove = new QAction(translate("Remove"), this);
     connect(remove, &QAction::triggered, this, &MainWindow::dashboardRemove);
     m_dashboardMenu->addAction(remove);
-
-    // What the tree wires its dashboard items and dashboards to.
-    m_navBarHooks.dashboardAdd = &MainWindow::dashboardAdd;
-    m_navBarHooks.dashboardRemove = &MainWindow::dashboardRemove;
-    m_navBarHooks.dashboardContextMenuRequest = &MainWindow::dashboardContextMenuRequest;
-    m_navBarHooks.dashboardItemSelected = &MainWindow::dashboardItemSelected;
-    m_navBarHooks.dashboardItemMoved = &MainWindow::dashboardItemMoved;
-    m_navBarHooks.dashboardItemDoubleClicked = &MainWindow::dashboardItemDoubleClicked;
-    m_navBarHooks.dashboardUpdateData = &MainWindow::dashboardUpdateData;
-    m_navBarHooks.dashboardUpdateItems = &MainWindow::dashboardUpdateItems;
-    m_navBarHooks.dashboardMenu = m_dashboardMenu;
-    m_navBarHooks.dashboardItemGraphSettingsDialog = m_dashboardItemGraphSettingsDialog;
 }
 
 bool MainWindow::dashboardWritable(Dashboard const *dashboard) const
@@ -101,8 +89,7 @@ void MainWindow::dashboardConnect(Dashboard *dashboard)
     connect(dashboard, QOverload<>::of(&Dashboard::itemMoved), this, &MainWindow::dashboardItemMoved);
     connect(dashboard, QOverload<>::of(&Dashboard::itemDoubleClicked), this, &MainWindow::dashboardItemDoubleClicked);
     // The export of a tile, as the tree wires the dashboards it builds.
-    if (m_navBarHooks.dashboardItemExportClicked)
-        connect(dashboard, &Dashboard::itemExportClicked, this, m_navBarHooks.dashboardItemExportClicked);
+    connect(dashboard, &Dashboard::itemExportClicked, this, &MainWindow::dashboardItemExportClicked);
 }
 
 void MainWindow::dashboardGraphConnect(DashboardItemGraph *graph)

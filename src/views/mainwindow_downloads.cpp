@@ -101,22 +101,6 @@ void MainWindow::exportsSetUp()
     m_modelCalibrationAllOptimizerVariablesContextMenu =
         menu(&MainWindow::modelCalibrationExportAllOptimizerVariablesDownload);
     m_modelCalibrationObjectiveValueContextMenu = menu(&MainWindow::modelCalibrationExportObjectiveValueDownload);
-    m_navBarHooks.deviceMenu = m_deviceContextMenu;
-    m_navBarHooks.deviceChannelMenu = m_deviceChannelContextMenu;
-    m_navBarHooks.modelSimulationQuantityMenu = m_modelSimulationQuantityContextMenu;
-    m_navBarHooks.modelCalibrationOptimizerVariableMenu = m_modelCalibrationOptimizerVariableContextMenu;
-    m_navBarHooks.modelCalibrationAllOptimizerVariablesMenu = m_modelCalibrationAllOptimizerVariablesContextMenu;
-    m_navBarHooks.modelCalibrationObjectiveValueMenu = m_modelCalibrationObjectiveValueContextMenu;
-    m_navBarHooks.deviceContextMenuRequest = &MainWindow::deviceContextMenuRequest;
-    m_navBarHooks.deviceChannelContextMenuRequest = &MainWindow::deviceChannelContextMenuRequest;
-    m_navBarHooks.modelSimulationQuantityContextMenuRequest = &MainWindow::modelSimulationQuantityContextMenuRequest;
-    m_navBarHooks.modelCalibrationOptimizerVariableContextMenuRequest =
-        &MainWindow::modelCalibrationOptimizerVariableContextMenuRequest;
-    m_navBarHooks.modelCalibrationAllOptimizerVariablesContextMenuRequest =
-        &MainWindow::modelCalibrationAllOptimizerVariablesContextMenuRequest;
-    m_navBarHooks.modelCalibrationObjectiveValueContextMenuRequest =
-        &MainWindow::modelCalibrationObjectiveValueContextMenuRequest;
-    m_navBarHooks.dashboardItemExportClicked = &MainWindow::dashboardItemExportClicked;
 
     for (ExportDownload *download : {&m_deviceExport, &m_modelSimulationExport, &m_modelCalibrationOptimizerVariableExport,
                                      &m_modelCalibrationObjectiveValueExport, &m_dashboardExport}) {

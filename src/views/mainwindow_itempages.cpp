@@ -93,14 +93,6 @@ void MainWindow::itemPagesSetUp()
     m_devicePlot->setMinimumSize(100, 200);
     m_deviceChannelPlot->setMinimumSize(640, 200);
     m_gatewayPlot->setMinimumSize(640, 200);
-
-    m_navBarHooks.deviceSelected = &MainWindow::navBarDeviceSelected;
-    m_navBarHooks.deviceUpdate = &MainWindow::deviceUpdate;
-    m_navBarHooks.deviceTransformationUpdate = &MainWindow::deviceTransformationUpdate;
-    m_navBarHooks.combinedDeviceUpdate = &MainWindow::combinedDeviceUpdate;
-    m_navBarHooks.modelSimulationUpdate = &MainWindow::modelSimulationUpdate;
-    m_navBarHooks.modelCalibrationOptimizerVariableUpdate = &MainWindow::modelCalibrationOptimizerVariableUpdate;
-    m_navBarHooks.modelCalibrationObjectiveUpdate = &MainWindow::modelCalibrationObjectiveUpdate;
 }
 
 // ---- Redraw from the caches ----

@@ -192,10 +192,46 @@ public:
     NavBarGroup *modelsGroup() { return w.m_navBarModelsGroup; }
     NavBarGroup *devicesGroup() { return w.m_navBarDevicesGroup; }
     NavBarGroup *analyticsGroup() { return w.m_navBarAnalyticsGroup; }
-    MainWindow::NavBarHooks &navBarHooks() { return w.m_navBarHooks; }
-    static void (MainWindow::*searchNextSlot())() { return &MainWindow::navBarSearchNextClicked; }
-    static void (MainWindow::*dashboardOpenSlot())(NavBarItem *) { return &MainWindow::navBarDashboardGroupItemSelected; }
-    static void (MainWindow::*modelSelectedSlot())(NavBarItem *) { return &MainWindow::navBarModelSelected; }
+    using Slot = void (MainWindow::*)();
+    // The menus the tree gives its items, each with the slot a right click on
+    // such an item reaches: dashboard, device, device channel, simulation
+    // quantity, all optimizer variables, optimizer variable, objective value.
+    QList<QPair<QMenu *, Slot>> contextMenus()
+    {
+        return {{w.m_dashboardMenu, &MainWindow::dashboardContextMenuRequest},
+                {w.m_deviceContextMenu, &MainWindow::deviceContextMenuRequest},
+                {w.m_deviceChannelContextMenu, &MainWindow::deviceChannelContextMenuRequest},
+                {w.m_modelSimulationQuantityContextMenu, &MainWindow::modelSimulationQuantityContextMenuRequest},
+                {w.m_modelCalibrationAllOptimizerVariablesContextMenu,
+                 &MainWindow::modelCalibrationAllOptimizerVariablesContextMenuRequest},
+                {w.m_modelCalibrationOptimizerVariableContextMenu,
+                 &MainWindow::modelCalibrationOptimizerVariableContextMenuRequest},
+                {w.m_modelCalibrationObjectiveValueContextMenu,
+                 &MainWindow::modelCalibrationObjectiveValueContextMenuRequest}};
+    }
+    // The window's slots for a dashboard's selected, moved, double-clicked
+    // and export-clicked tile signals.
+    static QList<Slot> dashboardTileSlots()
+    {
+        return {&MainWindow::dashboardItemSelected, &MainWindow::dashboardItemMoved,
+                &MainWindow::dashboardItemDoubleClicked, &MainWindow::dashboardItemExportClicked};
+    }
+    static Slot dashboardAddSlot() { return &MainWindow::dashboardAdd; }
+    static Slot dashboardRemoveSlot() { return &MainWindow::dashboardRemove; }
+    // How many connections a signal (SIGNAL(...) text) of a sender has; only
+    // QObject and its subclasses may ask, so a subclass asks for the test.
+    static int connections(QObject const *sender, char const *signal)
+    {
+        struct Peek : QObject
+        {
+            static int of(QObject const *object, char const *signal)
+            {
+                auto const count = &Peek::receivers;
+                return (object->*count)(signal);
+            }
+        };
+        return Peek::of(sender, signal);
+    }
     void navBarUpdate() { w.navBarUpdate(); }
     void navBarClear() { w.navBarClear(); }
     void navBarSelectItem(NavBarItem *item) { w.navBarSelectItem(item); }

@@ -6,7 +6,10 @@
 #include "navigationfixture.h"
 #include "setupmodel.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 
 // What the selected item stands for (every lookup as one table), the pages
 // the selection handlers leave, and the search.
@@ -61,7 +64,6 @@ void TestNavigationSelection::cleanupTestCase()
 
 void TestNavigationSelection::init()
 {
-    m_f->access->navBarHooks() = {};
     m_f->access->navBarUpdate();
     m_f->access->navBarSelectItem(nullptr);
     if (NavBarItem *selected = m_f->access->navBar()->m_selectedItem)
@@ -256,6 +258,10 @@ void TestNavigationSelection::transformationAndChannel()
                  {QStringLiteral("Diameter (mm)"), QStringLiteral("Temperature (-)"), QStringLiteral("Mean out (mm)"),
                   QStringLiteral("Pair - low (mm)"), QStringLiteral("Pair - high (-)"), QStringLiteral("extra (-)")},
                  chooserIndex);
+        // The page's own lists as the item's handler left them give way to
+        // the row's.
+        m_f->access->gatewayPlotChannels().clear();
+        m_f->access->gatewayPlotCombinedDeviceChannels().clear();
         m_f->access->gatewayPlotTransformationChannels() = {mean->channel(0)};
         setCombo(ui.m_gatewayPlotChannelComboBox, {QStringLiteral("Mean out (mm)")}, chooserIndex);
     }
@@ -342,23 +348,22 @@ void TestNavigationSelection::lastHandlerPicksThePage_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("page");
 
-    // The device and gateway pages are the item pages' own; here the
-    // device's handler stands in by opening the dashboard page, the
-    // gateway's and the node's by the model page (empty).
+    // Gateways and sensor nodes share one page.
     QTest::newRow("channel under device and category") << "Devices/Sensors/Stem B/Diameter (mm)" << "channel";
-    QTest::newRow("device") << "Devices/Sensors/Stem B" << "dashboard";
+    QTest::newRow("device") << "Devices/Sensors/Stem B" << "device";
     QTest::newRow("category") << "Devices/Sensors" << "empty";
     QTest::newRow("plant") << "Plants/Tree 1" << "empty";
-    QTest::newRow("plant device") << "Plants/Tree 1/Stem B" << "dashboard";
+    QTest::newRow("plant device") << "Plants/Tree 1/Stem B" << "device";
     QTest::newRow("plant output") << "Plants/Tree 1/Stem B/Pair - low (mm)" << "channel";
     QTest::newRow("combined channel") << "Devices/Combined devices/Combo/Twice (-)" << "channel";
     QTest::newRow("parameter below its model") << "Models/Water balance/Simulation/Parameters/Growth (mm.h^-1)"
                                                << "channel";
     QTest::newRow("model") << "Models/Water balance" << "empty";
     QTest::newRow("objective value") << "Models/Second/Calibration/Objective Value" << "channel";
-    QTest::newRow("gateway sensor opens as a device") << "Sensor Network/Gate/Beta" << "dashboard";
-    QTest::newRow("node sensor opens as a device") << "Sensor Network/Gate/Alpha/Elsewhere" << "dashboard";
-    QTest::newRow("gateway") << "Sensor Network/Gate" << "empty";
+    QTest::newRow("gateway sensor opens as a device") << "Sensor Network/Gate/Beta" << "device";
+    QTest::newRow("node sensor opens as a device") << "Sensor Network/Gate/Alpha/Elsewhere" << "device";
+    QTest::newRow("gateway") << "Sensor Network/Gate" << "gateway";
+    QTest::newRow("node") << "Sensor Network/Gate/Gamma" << "gateway";
     QTest::newRow("shared") << "Dashboards/Shared" << "empty";
 }
 
@@ -366,17 +371,13 @@ void TestNavigationSelection::lastHandlerPicksThePage()
 {
     QFETCH(QString, path);
     QFETCH(QString, page);
-    auto &hooks = m_f->access->navBarHooks();
-    hooks.deviceSelected = MainWindowTestAccess::dashboardOpenSlot();
-    hooks.sensorNetworkGatewaySelected = MainWindowTestAccess::modelSelectedSlot();
-    hooks.sensorNetworkNodeSelected = MainWindowTestAccess::modelSelectedSlot();
-    m_f->access->navBarUpdate();
     Ui::MainWindow &ui = m_f->access->ui();
-    ui.m_mainStackedWidget->setCurrentWidget(ui.m_deviceWidget);
+    ui.m_mainStackedWidget->setCurrentWidget(ui.m_dashboardWidget);
     select(path);
-    QWidget *expected = page == QLatin1String("channel")     ? ui.m_deviceChannelWidget
-                        : page == QLatin1String("dashboard") ? ui.m_dashboardWidget
-                                                             : ui.m_emptyWidget;
+    QWidget *expected = page == QLatin1String("channel")   ? ui.m_deviceChannelWidget
+                        : page == QLatin1String("device")  ? ui.m_deviceWidget
+                        : page == QLatin1String("gateway") ? ui.m_gatewayWidget
+                                                           : ui.m_emptyWidget;
     QCOMPARE(ui.m_mainStackedWidget->currentWidget(), expected);
 }
 
@@ -386,7 +387,16 @@ void TestNavigationSelection::rightClickSelectsItsItem()
     QVERIFY(!m_f->access->ui().m_plotSettingsFrame->isVisible());
     select(QStringLiteral("Devices/Sensors/Stem B"));
     NavBarItem *channel = m_f->item(QStringLiteral("Devices/Sensors/Stem B/Temperature (-)"));
+    // The right click pops up the channel's menu, which runs until closed.
+    QMenu *shown = nullptr;
+    QTimer::singleShot(0, this, [&shown] {
+        shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (shown)
+            shown->close();
+    });
     emit channel->customContextMenuRequested(QPoint(3, 3));
+    QVERIFY(shown);
+    QCOMPARE(shown, channel->m_contextMenu);
     QCOMPARE(m_f->access->navBar()->m_selectedItem.data(), channel);
     QCOMPARE(m_f->access->ui().m_mainStackedWidget->currentWidget(), m_f->access->ui().m_deviceChannelWidget);
     // Leaving a dashboard for the item pages brings their settings bar back.

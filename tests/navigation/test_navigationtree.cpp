@@ -41,7 +41,6 @@ private slots:
 
 private:
     std::unique_ptr<NavigationFixture> m_f;
-    QMenu m_menus[7];
 };
 
 void TestNavigationTree::init()
@@ -206,7 +205,7 @@ void TestNavigationTree::itemAttributes_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("draggable");
     QTest::addColumn<bool>("contextIcon");
-    QTest::addColumn<int>("menu"); // index into the hooks' menus, -1 none
+    QTest::addColumn<int>("menu"); // index into the window's context menus, -1 none
     QTest::addColumn<bool>("addIcon");
     QTest::addColumn<bool>("removeIcon");
 
@@ -227,6 +226,8 @@ void TestNavigationTree::itemAttributes_data()
                                                 << false << false;
     QTest::newRow("gateway") << "Sensor Network/Gate" << true << false << -1 << false << false;
     QTest::newRow("node") << "Sensor Network/Gate/Alpha" << true << false << -1 << false << false;
+    QTest::newRow("gateway sensor") << "Sensor Network/Gate/Beta" << true << false << -1 << false << false;
+    QTest::newRow("node sensor") << "Sensor Network/Gate/Alpha/Elsewhere" << true << false << -1 << false << false;
     QTest::newRow("model") << "Models/Water balance" << false << false << -1 << false << false;
     QTest::newRow("header") << "Models/Water balance/Simulation" << false << false << -1 << false << false;
     QTest::newRow("quantity") << "Models/Water balance/Simulation/Derived Variables/Stock (kg)" << true << true << 3
@@ -248,22 +249,29 @@ void TestNavigationTree::itemAttributes()
     QFETCH(bool, addIcon);
     QFETCH(bool, removeIcon);
     QVERIFY(m_f->start());
-    auto &hooks = m_f->access->navBarHooks();
-    hooks.dashboardMenu = &m_menus[0];
-    hooks.deviceMenu = &m_menus[1];
-    hooks.deviceChannelMenu = &m_menus[2];
-    hooks.modelSimulationQuantityMenu = &m_menus[3];
-    hooks.modelCalibrationAllOptimizerVariablesMenu = &m_menus[4];
-    hooks.modelCalibrationOptimizerVariableMenu = &m_menus[5];
-    hooks.modelCalibrationObjectiveValueMenu = &m_menus[6];
     m_f->access->navBarUpdate();
     NavBarItem *item = m_f->item(path);
     QVERIFY2(item, qPrintable(path));
     QCOMPARE(item->m_draggable, draggable);
     QCOMPARE(item->m_contextIconEnabled, contextIcon);
-    QCOMPARE(item->m_contextMenu, menu < 0 ? nullptr : &m_menus[menu]);
+    auto const menus = m_f->access->contextMenus();
+    QCOMPARE(menus.size(), 7);
+    QCOMPARE(item->m_contextMenu, menu < 0 ? nullptr : menus.at(menu).first);
     QCOMPARE(item->m_addIconEnabled, addIcon);
     QCOMPARE(item->m_removeIconEnabled, removeIcon);
+    // A right click reaches the slot of the item's own menu and no other.
+    for (int i = 0; i < menus.size(); ++i) {
+        QVERIFY(menus.at(i).first);
+        bool const wired = QObject::disconnect(item, &QWidget::customContextMenuRequested, m_f->window.get(),
+                                               menus.at(i).second);
+        QCOMPARE(wired, i == menu);
+    }
+    QCOMPARE(QObject::disconnect(item, &NavBarItem::addClicked, m_f->window.get(),
+                                 MainWindowTestAccess::dashboardAddSlot()),
+             addIcon);
+    QCOMPARE(QObject::disconnect(item, &NavBarItem::removeClicked, m_f->window.get(),
+                                 MainWindowTestAccess::dashboardRemoveSlot()),
+             removeIcon);
 }
 
 void TestNavigationTree::rightsAndDebugLines_data()
@@ -379,18 +387,22 @@ void TestNavigationTree::dashboardsKeepFourConnections()
     // A connection made elsewhere before the rebuild is cut as well.
     int stray = 0;
     connect(dashboard, qOverload<>(&Dashboard::itemSelected), this, [&stray] { ++stray; });
-    // A hook whose effect counts its calls: each call steps the search on.
-    m_f->access->navBarHooks().dashboardItemSelected = MainWindowTestAccess::searchNextSlot();
     for (int i = 0; i < 3; ++i)
         m_f->access->navBarUpdate();
-    m_f->access->ui().m_navBarSearchLineEdit->setText(QStringLiteral("e"));
-    m_f->access->navBarSearchTextEdited();
-    QList<NavBarItem *> const found = m_f->access->navBarSearchFoundItems();
-    QVERIFY(found.size() > 4);
-    QCOMPARE(m_f->access->navBarSearchCurrentItem(), found.at(0));
     emit dashboard->itemSelected();
-    QCOMPARE(m_f->access->navBarSearchCurrentItem(), found.at(1));
     QCOMPARE(stray, 0);
+    // Each tile signal has one connection, to the window's slot for it.
+    char const *const tileSignals[] = {SIGNAL(itemSelected()), SIGNAL(itemMoved()), SIGNAL(itemDoubleClicked()),
+                                       SIGNAL(itemExportClicked())};
+    for (char const *signal : tileSignals)
+        QVERIFY2(MainWindowTestAccess::connections(dashboard, signal) == 1, signal);
+    QList<MainWindowTestAccess::Slot> const tileSlots = MainWindowTestAccess::dashboardTileSlots();
+    QCOMPARE(tileSlots.size(), 4);
+    MainWindow *window = m_f->window.get();
+    QVERIFY(QObject::disconnect(dashboard, qOverload<>(&Dashboard::itemSelected), window, tileSlots.at(0)));
+    QVERIFY(QObject::disconnect(dashboard, qOverload<>(&Dashboard::itemMoved), window, tileSlots.at(1)));
+    QVERIFY(QObject::disconnect(dashboard, qOverload<>(&Dashboard::itemDoubleClicked), window, tileSlots.at(2)));
+    QVERIFY(QObject::disconnect(dashboard, &Dashboard::itemExportClicked, window, tileSlots.at(3)));
 }
 
 void TestNavigationTree::labelsArePlainText()
