@@ -12,18 +12,6 @@ XmlFields<Integration30MHzPullElement> const &Integration30MHzPullElement::rowFi
     return table;
 }
 
-std::vector<IntegrationElementColumn<Integration30MHzPullElement>> const &Integration30MHzPullElements::columns()
-{
-    static const std::vector<IntegrationElementColumn<Integration30MHzPullElement>> table{
-        {"30MHz Check", &Integration30MHzPullElement::SourceCheckId},
-        {"30MHz Check Channel", &Integration30MHzPullElement::SourceCheckChannelId},
-        {"Quorvane Setup", &Integration30MHzPullElement::TargetSetupId},
-        {"Quorvane Device", &Integration30MHzPullElement::TargetDeviceId},
-        {"Quorvane Device Channel", &Integration30MHzPullElement::TargetDeviceChannelId},
-    };
-    return table;
-}
-
 XmlFields<Integration30MHzPull> const &Integration30MHzPull::kindFields()
 {
     static const XmlFields<Integration30MHzPull> table{

@@ -20,7 +20,11 @@ class Integration30MHzPullElements : public IntegrationElementTable<Integration3
 {
 public:
     static constexpr const char *listElement = "Integration30MHzPullElements";
-    static std::vector<IntegrationElementColumn<Integration30MHzPullElement>> const &columns();
+    static QStringList headers()
+    {
+        return {"30MHz Check", "30MHz Check Channel",
+                "Quorvane Setup", "Quorvane Device", "Quorvane Device Channel"};
+    }
 };
 
 // A pull of 30MHz checks into device channels of this service.
@@ -28,6 +32,7 @@ class Integration30MHzPull : public IntegrationKind<Integration30MHzPull, Integr
 {
 public:
     static constexpr const char *element = "Integration30MHzPull";
+    static constexpr const char *typeName = "Pull from 30MHz";
     static XmlFields<Integration30MHzPull> const &kindFields();
 
     Integration30MHzPull() = default;

@@ -8,20 +8,6 @@ XmlFields<Integration30MHzPushElement> const &Integration30MHzPushElement::rowFi
     return table;
 }
 
-std::vector<IntegrationElementColumn<Integration30MHzPushElement>> const &Integration30MHzPushElements::columns()
-{
-    static const std::vector<IntegrationElementColumn<Integration30MHzPushElement>> table{
-        {"Quorvane Setup", &Integration30MHzPushElement::SourceSetupId},
-        {"Quorvane Device", &Integration30MHzPushElement::SourceDeviceId},
-        {"Quorvane Channel Type", &Integration30MHzPushElement::SourceChannelType},
-        {"Quorvane Device Channel", &Integration30MHzPushElement::SourceDeviceChannelId},
-        {"Quorvane Transformation", &Integration30MHzPushElement::SourceDeviceTransformationId},
-        {"Quorvane Transformation Channel", &Integration30MHzPushElement::SourceDeviceTransformationChannelId},
-        {"30MHz Check", &Integration30MHzPushElement::TargetCheckId},
-    };
-    return table;
-}
-
 XmlFields<Integration30MHzPush> const &Integration30MHzPush::kindFields()
 {
     static const XmlFields<Integration30MHzPush> table{

@@ -16,7 +16,10 @@ class Integration30MHzPushElements : public IntegrationElementTable<Integration3
 {
 public:
     static constexpr const char *listElement = "Integration30MHzPushElements";
-    static std::vector<IntegrationElementColumn<Integration30MHzPushElement>> const &columns();
+    static QStringList headers()
+    {
+        return Element::sourceHeaders(QStringLiteral("Quorvane")) + QStringList{"30MHz Check"};
+    }
 };
 
 // A push of channels of this service to 30MHz checks.
@@ -24,6 +27,7 @@ class Integration30MHzPush : public IntegrationKind<Integration30MHzPush, Integr
 {
 public:
     static constexpr const char *element = "Integration30MHzPush";
+    static constexpr const char *typeName = "Push to 30MHz";
     static XmlFields<Integration30MHzPush> const &kindFields();
 
     Integration30MHzPush() = default;

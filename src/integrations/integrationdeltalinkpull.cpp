@@ -12,18 +12,6 @@ XmlFields<IntegrationDeltaLINKPullElement> const &IntegrationDeltaLINKPullElemen
     return table;
 }
 
-std::vector<IntegrationElementColumn<IntegrationDeltaLINKPullElement>> const &IntegrationDeltaLINKPullElements::columns()
-{
-    static const std::vector<IntegrationElementColumn<IntegrationDeltaLINKPullElement>> table{
-        {"DeltaLINK Dataset", &IntegrationDeltaLINKPullElement::SourceDataset},
-        {"DeltaLINK Label", &IntegrationDeltaLINKPullElement::SourceLabel},
-        {"Quorvane Setup", &IntegrationDeltaLINKPullElement::TargetSetupId},
-        {"Quorvane Device", &IntegrationDeltaLINKPullElement::TargetDeviceId},
-        {"Quorvane Device Channel", &IntegrationDeltaLINKPullElement::TargetDeviceChannelId},
-    };
-    return table;
-}
-
 XmlFields<IntegrationDeltaLINKPull> const &IntegrationDeltaLINKPull::kindFields()
 {
     static const XmlFields<IntegrationDeltaLINKPull> table{

@@ -20,7 +20,11 @@ class IntegrationDeltaLINKPullElements : public IntegrationElementTable<Integrat
 {
 public:
     static constexpr const char *listElement = "IntegrationDeltaLINKPullElements";
-    static std::vector<IntegrationElementColumn<IntegrationDeltaLINKPullElement>> const &columns();
+    static QStringList headers()
+    {
+        return {"DeltaLINK Dataset", "DeltaLINK Label",
+                "Quorvane Setup", "Quorvane Device", "Quorvane Device Channel"};
+    }
 };
 
 // A pull of DeltaLINK csv files from a server folder; the time shift is text ("+hh:mm:ss") and never parsed here.
@@ -28,6 +32,7 @@ class IntegrationDeltaLINKPull : public IntegrationKind<IntegrationDeltaLINKPull
 {
 public:
     static constexpr const char *element = "IntegrationDeltaLINKPull";
+    static constexpr const char *typeName = "Pull from DeltaLINK";
     static XmlFields<IntegrationDeltaLINKPull> const &kindFields();
 
     IntegrationDeltaLINKPull() = default;

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 
 #include <variant>
@@ -109,18 +110,25 @@ protected:
             fields.append(field);
         return fields;
     }
-};
 
-// A column of an element table: its header and the row field it shows.
-template<class Row>
-struct IntegrationElementColumn
-{
-    const char *header;
-    std::variant<int Row::*, QString Row::*> member;
+public:
+    // The headers of the six source columns: "Source Setup" and so on where
+    // the other side is an account of this service too, "Quorvane Setup" and
+    // so on where it is another service.
+    static QStringList sourceHeaders(QString const &side)
+    {
+        QStringList headers;
+        for (const char *column : {" Setup", " Device", " Channel Type", " Device Channel", " Transformation",
+                                   " Transformation Channel"})
+            headers.append(side + QLatin1String(column));
+        return headers;
+    }
 };
 
 // The behaviour every element table shares. Table supplies listElement,
-// the row class Row (with its element name) and columns().
+// the row class Row (with its element name and rowFields()) and headers():
+// one column per row field after IntegrationId, in field order, each with
+// the header at its position.
 template<class Table, class Row>
 class IntegrationElementTable : public IntegrationElements, public Xml
 {
@@ -207,7 +215,7 @@ public:
     }
     int columnCount(QModelIndex const &parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : int(Table::columns().size());
+        return parent.isValid() ? 0 : int(columns().size());
     }
     // Any column of a row inside the table: setData() past the last column
     // stores nothing but still tells the row changed.
@@ -234,7 +242,7 @@ public:
             return QVariant();
         Row const &row = elementList.at(index.row());
         QVariant value;
-        std::visit([&](auto member) { value = row.*member; }, Table::columns()[std::size_t(index.column())].member);
+        std::visit([&](auto member) { value = row.*member; }, columns()[std::size_t(index.column())].member);
         return value;
     }
 
@@ -246,7 +254,7 @@ public:
         Row &row = elementList[index.row()];
         if (index.column() < columnCount())
             std::visit([&](auto member) { store(row.*member, value); },
-                       Table::columns()[std::size_t(index.column())].member);
+                       columns()[std::size_t(index.column())].member);
         emit dataChanged(this->index(index.row(), 0), this->index(index.row(), lastColumn()), {});
         return true;
     }
@@ -255,7 +263,7 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
             return QVariant();
-        return QString::fromLatin1(Table::columns()[std::size_t(section)].header);
+        return columns()[std::size_t(section)].header;
     }
     bool setHeaderData(int, Qt::Orientation, QVariant const &, int = Qt::EditRole) override { return true; }
 
@@ -285,6 +293,27 @@ public:
     }
 
 private:
+    struct Column
+    {
+        QString header;
+        typename XmlFields<Row>::Member member;
+    };
+    static std::vector<Column> const &columns()
+    {
+        static const std::vector<Column> table = [] {
+            // Id and IntegrationId are never shown.
+            constexpr std::size_t hidden = 2;
+            auto const &fields = Row::rowFields().fields();
+            const QStringList headers = Table::headers();
+            Q_ASSERT(fields.size() == hidden + std::size_t(headers.size()));
+            std::vector<Column> columns;
+            for (std::size_t field = hidden; field < fields.size(); ++field)
+                columns.push_back({headers.value(int(field - hidden)), fields[field].member});
+            return columns;
+        }();
+        return table;
+    }
+
     int lastColumn() const { return columnCount() - 1; }
     bool inside(QModelIndex const &index) const
     {
@@ -292,4 +321,9 @@ private:
     }
     static void store(int &field, QVariant const &value) { field = value.toInt(); }
     static void store(QString &field, QVariant const &value) { field = value.toString(); }
+    template<class T>
+    static void store(T &field, QVariant const &value)
+    {
+        field = value.value<T>();
+    }
 };

@@ -1,36 +1,16 @@
 #include "integrationkinds.h"
 
-#include "integration30mhzpull.h"
-#include "integration30mhzpush.h"
-#include "integrationdeltalinkpull.h"
-#include "integrationletsgrowpull.h"
-#include "integrationletsgrowpush.h"
-#include "integrationquorvane2push.h"
-#include "integrationquorvanepull.h"
-#include "integrationquorvanepush.h"
-
-namespace {
-
-template<class Kind>
-IntegrationKindInfo kindInfo(const char *typeName)
-{
-    return {Kind::kindType, typeName, Kind::element, []() -> Integration * { return new Kind; }};
-}
-
-} // namespace
-
 std::vector<IntegrationKindInfo> const &integrationKindInfos()
 {
-    static const std::vector<IntegrationKindInfo> kinds{
-        kindInfo<IntegrationQuorvanePush>("Push to Quorvane"),
-        kindInfo<IntegrationQuorvanePull>("Pull from Quorvane"),
-        kindInfo<IntegrationLetsGrowPush>("Push to LetsGrow"),
-        kindInfo<IntegrationLetsGrowPull>("Pull from LetsGrow"),
-        kindInfo<IntegrationDeltaLINKPull>("Pull from DeltaLINK"),
-        kindInfo<Integration30MHzPush>("Push to 30MHz"),
-        kindInfo<Integration30MHzPull>("Pull from 30MHz"),
-        kindInfo<IntegrationQuorvane2Push>("Push to Quorvane v2"),
-    };
+    static const std::vector<IntegrationKindInfo> kinds = [] {
+        std::vector<IntegrationKindInfo> list;
+        IntegrationKinds::any([&list](auto *tag) {
+            using Kind = std::remove_pointer_t<decltype(tag)>;
+            list.push_back({Kind::kindType, Kind::typeName, Kind::element, []() -> Integration * { return new Kind; }});
+            return false;
+        });
+        return list;
+    }();
     return kinds;
 }
 

@@ -12,18 +12,6 @@ XmlFields<IntegrationLetsGrowPullElement> const &IntegrationLetsGrowPullElement:
     return table;
 }
 
-std::vector<IntegrationElementColumn<IntegrationLetsGrowPullElement>> const &IntegrationLetsGrowPullElements::columns()
-{
-    static const std::vector<IntegrationElementColumn<IntegrationLetsGrowPullElement>> table{
-        {"LetsGrow Module", &IntegrationLetsGrowPullElement::SourceModuleId},
-        {"LetsGrow Column", &IntegrationLetsGrowPullElement::SourceColumnId},
-        {"Quorvane Setup", &IntegrationLetsGrowPullElement::TargetSetupId},
-        {"Quorvane Device", &IntegrationLetsGrowPullElement::TargetDeviceId},
-        {"Quorvane Device Channel", &IntegrationLetsGrowPullElement::TargetDeviceChannelId},
-    };
-    return table;
-}
-
 XmlFields<IntegrationLetsGrowPull> const &IntegrationLetsGrowPull::kindFields()
 {
     static const XmlFields<IntegrationLetsGrowPull> table{

@@ -20,7 +20,11 @@ class IntegrationLetsGrowPullElements : public IntegrationElementTable<Integrati
 {
 public:
     static constexpr const char *listElement = "IntegrationLetsGrowPullElements";
-    static std::vector<IntegrationElementColumn<IntegrationLetsGrowPullElement>> const &columns();
+    static QStringList headers()
+    {
+        return {"LetsGrow Module", "LetsGrow Column",
+                "Quorvane Setup", "Quorvane Device", "Quorvane Device Channel"};
+    }
 };
 
 // A pull of LetsGrow module columns into device channels.
@@ -28,6 +32,7 @@ class IntegrationLetsGrowPull : public IntegrationKind<IntegrationLetsGrowPull, 
 {
 public:
     static constexpr const char *element = "IntegrationLetsGrowPull";
+    static constexpr const char *typeName = "Pull from LetsGrow";
     static XmlFields<IntegrationLetsGrowPull> const &kindFields();
 
     IntegrationLetsGrowPull() = default;

@@ -9,21 +9,6 @@ XmlFields<IntegrationLetsGrowPushElement> const &IntegrationLetsGrowPushElement:
     return table;
 }
 
-std::vector<IntegrationElementColumn<IntegrationLetsGrowPushElement>> const &IntegrationLetsGrowPushElements::columns()
-{
-    static const std::vector<IntegrationElementColumn<IntegrationLetsGrowPushElement>> table{
-        {"Quorvane Setup", &IntegrationLetsGrowPushElement::SourceSetupId},
-        {"Quorvane Device", &IntegrationLetsGrowPushElement::SourceDeviceId},
-        {"Quorvane Channel Type", &IntegrationLetsGrowPushElement::SourceChannelType},
-        {"Quorvane Device Channel", &IntegrationLetsGrowPushElement::SourceDeviceChannelId},
-        {"Quorvane Transformation", &IntegrationLetsGrowPushElement::SourceDeviceTransformationId},
-        {"Quorvane Transformation Channel", &IntegrationLetsGrowPushElement::SourceDeviceTransformationChannelId},
-        {"LetsGrow Module", &IntegrationLetsGrowPushElement::TargetModuleId},
-        {"LetsGrow Column", &IntegrationLetsGrowPushElement::TargetColumnId},
-    };
-    return table;
-}
-
 XmlFields<IntegrationLetsGrowPush> const &IntegrationLetsGrowPush::kindFields()
 {
     static const XmlFields<IntegrationLetsGrowPush> table{

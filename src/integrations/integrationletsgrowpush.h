@@ -17,7 +17,10 @@ class IntegrationLetsGrowPushElements : public IntegrationElementTable<Integrati
 {
 public:
     static constexpr const char *listElement = "IntegrationLetsGrowPushElements";
-    static std::vector<IntegrationElementColumn<IntegrationLetsGrowPushElement>> const &columns();
+    static QStringList headers()
+    {
+        return Element::sourceHeaders(QStringLiteral("Quorvane")) + QStringList{"LetsGrow Module", "LetsGrow Column"};
+    }
 };
 
 // A push of channels of this service to LetsGrow module columns.
@@ -25,6 +28,7 @@ class IntegrationLetsGrowPush : public IntegrationKind<IntegrationLetsGrowPush, 
 {
 public:
     static constexpr const char *element = "IntegrationLetsGrowPush";
+    static constexpr const char *typeName = "Push to LetsGrow";
     static XmlFields<IntegrationLetsGrowPush> const &kindFields();
 
     IntegrationLetsGrowPush() = default;

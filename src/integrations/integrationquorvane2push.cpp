@@ -6,19 +6,6 @@ XmlFields<IntegrationQuorvane2PushElement> const &IntegrationQuorvane2PushElemen
     return table;
 }
 
-std::vector<IntegrationElementColumn<IntegrationQuorvane2PushElement>> const &IntegrationQuorvane2PushElements::columns()
-{
-    static const std::vector<IntegrationElementColumn<IntegrationQuorvane2PushElement>> table{
-        {"Source Setup", &IntegrationQuorvane2PushElement::SourceSetupId},
-        {"Source Device", &IntegrationQuorvane2PushElement::SourceDeviceId},
-        {"Source Channel Type", &IntegrationQuorvane2PushElement::SourceChannelType},
-        {"Source Device Channel", &IntegrationQuorvane2PushElement::SourceDeviceChannelId},
-        {"Source Transformation", &IntegrationQuorvane2PushElement::SourceDeviceTransformationId},
-        {"Source Transformation Channel", &IntegrationQuorvane2PushElement::SourceDeviceTransformationChannelId},
-    };
-    return table;
-}
-
 XmlFields<IntegrationQuorvane2Push> const &IntegrationQuorvane2Push::kindFields()
 {
     static const XmlFields<IntegrationQuorvane2Push> table{

@@ -14,7 +14,7 @@ class IntegrationQuorvane2PushElements : public IntegrationElementTable<Integrat
 {
 public:
     static constexpr const char *listElement = "IntegrationQuorvane2PushElements";
-    static std::vector<IntegrationElementColumn<IntegrationQuorvane2PushElement>> const &columns();
+    static QStringList headers() { return Element::sourceHeaders(QStringLiteral("Source")); }
 };
 
 // A push of the own channels to one data input/output of the second interface.
@@ -22,6 +22,7 @@ class IntegrationQuorvane2Push : public IntegrationKind<IntegrationQuorvane2Push
 {
 public:
     static constexpr const char *element = "IntegrationQuorvane2Push";
+    static constexpr const char *typeName = "Push to Quorvane v2";
     static XmlFields<IntegrationQuorvane2Push> const &kindFields();
 
     IntegrationQuorvane2Push() = default;

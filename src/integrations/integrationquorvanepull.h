@@ -18,7 +18,11 @@ class IntegrationQuorvanePullElements : public IntegrationElementTable<Integrati
 {
 public:
     static constexpr const char *listElement = "IntegrationQuorvanePullElements";
-    static std::vector<IntegrationElementColumn<IntegrationQuorvanePullElement>> const &columns();
+    static QStringList headers()
+    {
+        return Element::sourceHeaders(QStringLiteral("Source"))
+            + QStringList{"Target Setup", "Target Device", "Target Device Channel"};
+    }
 };
 
 // A pull from another account of this service into the own channels.
@@ -26,6 +30,7 @@ class IntegrationQuorvanePull : public IntegrationKind<IntegrationQuorvanePull, 
 {
 public:
     static constexpr const char *element = "IntegrationQuorvanePull";
+    static constexpr const char *typeName = "Pull from Quorvane";
     static XmlFields<IntegrationQuorvanePull> const &kindFields();
 
     IntegrationQuorvanePull() = default;

@@ -18,7 +18,11 @@ class IntegrationQuorvanePushElements : public IntegrationElementTable<Integrati
 {
 public:
     static constexpr const char *listElement = "IntegrationQuorvanePushElements";
-    static std::vector<IntegrationElementColumn<IntegrationQuorvanePushElement>> const &columns();
+    static QStringList headers()
+    {
+        return Element::sourceHeaders(QStringLiteral("Source"))
+            + QStringList{"Target Setup", "Target Device", "Target Device Channel"};
+    }
 };
 
 // A push of the own channels to another account of this service.
@@ -26,6 +30,7 @@ class IntegrationQuorvanePush : public IntegrationKind<IntegrationQuorvanePush, 
 {
 public:
     static constexpr const char *element = "IntegrationQuorvanePush";
+    static constexpr const char *typeName = "Push to Quorvane";
     static XmlFields<IntegrationQuorvanePush> const &kindFields();
 
     IntegrationQuorvanePush() = default;

@@ -1,14 +1,7 @@
 #include "settingsdialog.h"
 #include "numberfield.h"
 
-#include "integration30mhzpull.h"
-#include "integration30mhzpush.h"
-#include "integrationdeltalinkpull.h"
-#include "integrationletsgrowpull.h"
-#include "integrationletsgrowpush.h"
-#include "integrationquorvane2push.h"
-#include "integrationquorvanepull.h"
-#include "integrationquorvanepush.h"
+#include "integrationkinds.h"
 #include "settingspage.h"
 #include "simplecrypt.h"
 
@@ -18,20 +11,6 @@
 #include <QSignalBlocker>
 
 #include <functional>
-
-// One account field of one integration kind: its editor, its slot, and how
-// the stored value reads and writes. The accessors give null for an
-// integration that is not of the field's kind.
-struct SettingsDialog::IntegrationAccountField
-{
-    enum Form { Text, Password, Hours };
-    int type;
-    QLineEdit *Ui::SettingsDialog::*widget;
-    void (SettingsDialog::*slot)(QString const &);
-    Form form;
-    std::function<QString *(Integration *)> text;
-    std::function<double *(Integration *)> hours;
-};
 
 namespace {
 using Field = std::function<QString *(Integration *)>;
@@ -64,6 +43,34 @@ Number hoursOf(double Kind::*member)
 
 }
 
+// One account field of one integration kind: its editor, its slot, and how
+// the stored value reads and writes. The kind is the class of the member the
+// field edits; the accessors give null for an integration of another kind.
+struct SettingsDialog::IntegrationAccountField
+{
+    enum Form { Text, Password, Hours };
+    using Editor = QLineEdit *Ui::SettingsDialog::*;
+    using Slot = void (SettingsDialog::*)(QString const &);
+
+    template<class Kind>
+    IntegrationAccountField(Editor widget, Slot slot, Form form, QString Kind::*member)
+        : type(Kind::kindType), widget(widget), slot(slot), form(form), text(textOf(member))
+    {
+    }
+    template<class Kind>
+    IntegrationAccountField(Editor widget, Slot slot, double Kind::*member)
+        : type(Kind::kindType), widget(widget), slot(slot), form(Hours), hours(hoursOf(member))
+    {
+    }
+
+    int type;
+    Editor widget;
+    Slot slot;
+    Form form;
+    Field text;
+    Number hours;
+};
+
 QList<SettingsDialog::IntegrationAccountField> const &SettingsDialog::integrationAccountFields()
 {
     using F = IntegrationAccountField;
@@ -78,53 +85,53 @@ QList<SettingsDialog::IntegrationAccountField> const &SettingsDialog::integratio
     using S = SettingsDialog;
     using U = Ui::SettingsDialog;
     static const QList<F> fields{
-        {0, &U::m_integrationsQuorvanePushSourceUserLineEdit, &S::integrationsQuorvanePushSourceUserTextEdited, F::Text, textOf(&QPush::SourceUser), {}},
-        {0, &U::m_integrationsQuorvanePushSourcePasswordLineEdit, &S::integrationsQuorvanePushSourcePasswordTextEdited, F::Password, textOf(&QPush::SourcePassword), {}},
-        {0, &U::m_integrationsQuorvanePushTargetOrganisationLineEdit, &S::integrationsQuorvanePushTargetOrganisationTextEdited, F::Text, textOf(&QPush::TargetOrganisation), {}},
-        {0, &U::m_integrationsQuorvanePushTargetUserLineEdit, &S::integrationsQuorvanePushTargetUserTextEdited, F::Text, textOf(&QPush::TargetUser), {}},
-        {0, &U::m_integrationsQuorvanePushTargetPasswordLineEdit, &S::integrationsQuorvanePushTargetPasswordTextEdited, F::Password, textOf(&QPush::TargetPassword), {}},
+        {&U::m_integrationsQuorvanePushSourceUserLineEdit, &S::integrationsQuorvanePushSourceUserTextEdited, F::Text, &QPush::SourceUser},
+        {&U::m_integrationsQuorvanePushSourcePasswordLineEdit, &S::integrationsQuorvanePushSourcePasswordTextEdited, F::Password, &QPush::SourcePassword},
+        {&U::m_integrationsQuorvanePushTargetOrganisationLineEdit, &S::integrationsQuorvanePushTargetOrganisationTextEdited, F::Text, &QPush::TargetOrganisation},
+        {&U::m_integrationsQuorvanePushTargetUserLineEdit, &S::integrationsQuorvanePushTargetUserTextEdited, F::Text, &QPush::TargetUser},
+        {&U::m_integrationsQuorvanePushTargetPasswordLineEdit, &S::integrationsQuorvanePushTargetPasswordTextEdited, F::Password, &QPush::TargetPassword},
 
-        {1, &U::m_integrationsQuorvanePullSourceOrganisationLineEdit, &S::integrationsQuorvanePullSourceOrganisationTextEdited, F::Text, textOf(&QPull::SourceOrganisation), {}},
-        {1, &U::m_integrationsQuorvanePullSourceUserLineEdit, &S::integrationsQuorvanePullSourceUserTextEdited, F::Text, textOf(&QPull::SourceUser), {}},
-        {1, &U::m_integrationsQuorvanePullSourcePasswordLineEdit, &S::integrationsQuorvanePullSourcePasswordTextEdited, F::Password, textOf(&QPull::SourcePassword), {}},
-        {1, &U::m_integrationsQuorvanePullTargetUserLineEdit, &S::integrationsQuorvanePullTargetUserTextEdited, F::Text, textOf(&QPull::TargetUser), {}},
-        {1, &U::m_integrationsQuorvanePullTargetPasswordLineEdit, &S::integrationsQuorvanePullTargetPasswordTextEdited, F::Password, textOf(&QPull::TargetPassword), {}},
+        {&U::m_integrationsQuorvanePullSourceOrganisationLineEdit, &S::integrationsQuorvanePullSourceOrganisationTextEdited, F::Text, &QPull::SourceOrganisation},
+        {&U::m_integrationsQuorvanePullSourceUserLineEdit, &S::integrationsQuorvanePullSourceUserTextEdited, F::Text, &QPull::SourceUser},
+        {&U::m_integrationsQuorvanePullSourcePasswordLineEdit, &S::integrationsQuorvanePullSourcePasswordTextEdited, F::Password, &QPull::SourcePassword},
+        {&U::m_integrationsQuorvanePullTargetUserLineEdit, &S::integrationsQuorvanePullTargetUserTextEdited, F::Text, &QPull::TargetUser},
+        {&U::m_integrationsQuorvanePullTargetPasswordLineEdit, &S::integrationsQuorvanePullTargetPasswordTextEdited, F::Password, &QPull::TargetPassword},
 
-        {2, &U::m_integrationsLetsGrowPushSourceUserLineEdit, &S::integrationsLetsGrowPushSourceUserTextEdited, F::Text, textOf(&LPush::SourceUser), {}},
-        {2, &U::m_integrationsLetsGrowPushSourcePasswordLineEdit, &S::integrationsLetsGrowPushSourcePasswordTextEdited, F::Password, textOf(&LPush::SourcePassword), {}},
-        {2, &U::m_integrationsLetsGrowPushTargetUserLineEdit, &S::integrationsLetsGrowPushTargetUserTextEdited, F::Text, textOf(&LPush::TargetUser), {}},
-        {2, &U::m_integrationsLetsGrowPushTargetPasswordLineEdit, &S::integrationsLetsGrowPushTargetPasswordTextEdited, F::Password, textOf(&LPush::TargetPassword), {}},
+        {&U::m_integrationsLetsGrowPushSourceUserLineEdit, &S::integrationsLetsGrowPushSourceUserTextEdited, F::Text, &LPush::SourceUser},
+        {&U::m_integrationsLetsGrowPushSourcePasswordLineEdit, &S::integrationsLetsGrowPushSourcePasswordTextEdited, F::Password, &LPush::SourcePassword},
+        {&U::m_integrationsLetsGrowPushTargetUserLineEdit, &S::integrationsLetsGrowPushTargetUserTextEdited, F::Text, &LPush::TargetUser},
+        {&U::m_integrationsLetsGrowPushTargetPasswordLineEdit, &S::integrationsLetsGrowPushTargetPasswordTextEdited, F::Password, &LPush::TargetPassword},
 
-        {3, &U::m_integrationsLetsGrowPullSourceUserLineEdit, &S::integrationsLetsGrowPullSourceUserTextEdited, F::Text, textOf(&LPull::SourceUser), {}},
-        {3, &U::m_integrationsLetsGrowPullSourcePasswordLineEdit, &S::integrationsLetsGrowPullSourcePasswordTextEdited, F::Password, textOf(&LPull::SourcePassword), {}},
-        {3, &U::m_integrationsLetsGrowPullTargetUserLineEdit, &S::integrationsLetsGrowPullTargetUserTextEdited, F::Text, textOf(&LPull::TargetUser), {}},
-        {3, &U::m_integrationsLetsGrowPullTargetPasswordLineEdit, &S::integrationsLetsGrowPullTargetPasswordTextEdited, F::Password, textOf(&LPull::TargetPassword), {}},
+        {&U::m_integrationsLetsGrowPullSourceUserLineEdit, &S::integrationsLetsGrowPullSourceUserTextEdited, F::Text, &LPull::SourceUser},
+        {&U::m_integrationsLetsGrowPullSourcePasswordLineEdit, &S::integrationsLetsGrowPullSourcePasswordTextEdited, F::Password, &LPull::SourcePassword},
+        {&U::m_integrationsLetsGrowPullTargetUserLineEdit, &S::integrationsLetsGrowPullTargetUserTextEdited, F::Text, &LPull::TargetUser},
+        {&U::m_integrationsLetsGrowPullTargetPasswordLineEdit, &S::integrationsLetsGrowPullTargetPasswordTextEdited, F::Password, &LPull::TargetPassword},
 
-        {4, &U::m_integrationsDeltaLINKPullSourcePathLineEdit, &S::integrationsDeltaLINKPullSourcePathTextEdited, F::Text, textOf(&DPull::SourcePath), {}},
+        {&U::m_integrationsDeltaLINKPullSourcePathLineEdit, &S::integrationsDeltaLINKPullSourcePathTextEdited, F::Text, &DPull::SourcePath},
         // Kept as typed: the service reads the sign and the hh:mm:ss itself.
-        {4, &U::m_integrationsDeltaLINKPullTimeShiftLineEdit, &S::integrationsDeltaLINKPullTimeShiftTextEdited, F::Text, textOf(&DPull::TimeShift), {}},
-        {4, &U::m_integrationsDeltaLINKPullTargetOrganisationLineEdit, &S::integrationsDeltaLINKPullTargetOrganisationTextEdited, F::Text, textOf(&DPull::TargetOrganisation), {}},
-        {4, &U::m_integrationsDeltaLINKPullTargetUserLineEdit, &S::integrationsDeltaLINKPullTargetUserTextEdited, F::Text, textOf(&DPull::TargetUser), {}},
-        {4, &U::m_integrationsDeltaLINKPullTargetPasswordLineEdit, &S::integrationsDeltaLINKPullTargetPasswordTextEdited, F::Password, textOf(&DPull::TargetPassword), {}},
+        {&U::m_integrationsDeltaLINKPullTimeShiftLineEdit, &S::integrationsDeltaLINKPullTimeShiftTextEdited, F::Text, &DPull::TimeShift},
+        {&U::m_integrationsDeltaLINKPullTargetOrganisationLineEdit, &S::integrationsDeltaLINKPullTargetOrganisationTextEdited, F::Text, &DPull::TargetOrganisation},
+        {&U::m_integrationsDeltaLINKPullTargetUserLineEdit, &S::integrationsDeltaLINKPullTargetUserTextEdited, F::Text, &DPull::TargetUser},
+        {&U::m_integrationsDeltaLINKPullTargetPasswordLineEdit, &S::integrationsDeltaLINKPullTargetPasswordTextEdited, F::Password, &DPull::TargetPassword},
 
-        {5, &U::m_integrations30MHzPushSourceUserLineEdit, &S::integrations30MHzPushSourceUserTextEdited, F::Text, textOf(&TPush::SourceUser), {}},
-        {5, &U::m_integrations30MHzPushSourcePasswordLineEdit, &S::integrations30MHzPushSourcePasswordTextEdited, F::Password, textOf(&TPush::SourcePassword), {}},
-        {5, &U::m_integrations30MHzPushTargetOrganisationLineEdit, &S::integrations30MHzPushTargetOrganisationTextEdited, F::Text, textOf(&TPush::TargetOrganisation), {}},
-        {5, &U::m_integrations30MHzPushTargetAPIKeyLineEdit, &S::integrations30MHzPushTargetAPIKeyTextEdited, F::Text, textOf(&TPush::TargetAPIKey), {}},
-        {5, &U::m_integrations30MHzPushTimeShiftLineEdit, &S::integrations30MHzPushTimeShiftTextEdited, F::Hours, {}, hoursOf(&TPush::TimeShift)},
+        {&U::m_integrations30MHzPushSourceUserLineEdit, &S::integrations30MHzPushSourceUserTextEdited, F::Text, &TPush::SourceUser},
+        {&U::m_integrations30MHzPushSourcePasswordLineEdit, &S::integrations30MHzPushSourcePasswordTextEdited, F::Password, &TPush::SourcePassword},
+        {&U::m_integrations30MHzPushTargetOrganisationLineEdit, &S::integrations30MHzPushTargetOrganisationTextEdited, F::Text, &TPush::TargetOrganisation},
+        {&U::m_integrations30MHzPushTargetAPIKeyLineEdit, &S::integrations30MHzPushTargetAPIKeyTextEdited, F::Text, &TPush::TargetAPIKey},
+        {&U::m_integrations30MHzPushTimeShiftLineEdit, &S::integrations30MHzPushTimeShiftTextEdited, &TPush::TimeShift},
 
-        {6, &U::m_integrations30MHzPullSourceOrganisationLineEdit, &S::integrations30MHzPullSourceOrganisationTextEdited, F::Text, textOf(&TPull::SourceOrganisation), {}},
-        {6, &U::m_integrations30MHzPullSourceAPIKeyLineEdit, &S::integrations30MHzPullSourceAPIKeyTextEdited, F::Text, textOf(&TPull::SourceAPIKey), {}},
-        {6, &U::m_integrations30MHzPullTargetOrganisationLineEdit, &S::integrations30MHzPullTargetOrganisationTextEdited, F::Text, textOf(&TPull::TargetOrganisation), {}},
-        {6, &U::m_integrations30MHzPullTargetUserLineEdit, &S::integrations30MHzPullTargetUserTextEdited, F::Text, textOf(&TPull::TargetUser), {}},
-        {6, &U::m_integrations30MHzPullTargetPasswordLineEdit, &S::integrations30MHzPullTargetPasswordTextEdited, F::Password, textOf(&TPull::TargetPassword), {}},
+        {&U::m_integrations30MHzPullSourceOrganisationLineEdit, &S::integrations30MHzPullSourceOrganisationTextEdited, F::Text, &TPull::SourceOrganisation},
+        {&U::m_integrations30MHzPullSourceAPIKeyLineEdit, &S::integrations30MHzPullSourceAPIKeyTextEdited, F::Text, &TPull::SourceAPIKey},
+        {&U::m_integrations30MHzPullTargetOrganisationLineEdit, &S::integrations30MHzPullTargetOrganisationTextEdited, F::Text, &TPull::TargetOrganisation},
+        {&U::m_integrations30MHzPullTargetUserLineEdit, &S::integrations30MHzPullTargetUserTextEdited, F::Text, &TPull::TargetUser},
+        {&U::m_integrations30MHzPullTargetPasswordLineEdit, &S::integrations30MHzPullTargetPasswordTextEdited, F::Password, &TPull::TargetPassword},
 
-        {7, &U::m_integrationsQuorvane2PushSourceUserLineEdit, &S::integrationsQuorvane2PushSourceUserTextEdited, F::Text, textOf(&Q2Push::SourceUser), {}},
-        {7, &U::m_integrationsQuorvane2PushSourcePasswordLineEdit, &S::integrationsQuorvane2PushSourcePasswordTextEdited, F::Password, textOf(&Q2Push::SourcePassword), {}},
-        {7, &U::m_integrationsQuorvane2PushTargetOrganisationIDLineEdit, &S::integrationsQuorvane2PushTargetOrganisationIDTextEdited, F::Text, textOf(&Q2Push::TargetOrganisationID), {}},
-        {7, &U::m_integrationsQuorvane2PushTargetDataIOIDLineEdit, &S::integrationsQuorvane2PushTargetDataIOIDTextEdited, F::Text, textOf(&Q2Push::TargetDataIOID), {}},
-        {7, &U::m_integrationsQuorvane2PushTargetAccessTokenLineEdit, &S::integrationsQuorvane2PushTargetAccessTokenTextEdited, F::Text, textOf(&Q2Push::TargetAccessToken), {}},
-        {7, &U::m_integrationsQuorvane2PushTimeShiftLineEdit, &S::integrationsQuorvane2PushTimeShiftTextEdited, F::Hours, {}, hoursOf(&Q2Push::TimeShift)},
+        {&U::m_integrationsQuorvane2PushSourceUserLineEdit, &S::integrationsQuorvane2PushSourceUserTextEdited, F::Text, &Q2Push::SourceUser},
+        {&U::m_integrationsQuorvane2PushSourcePasswordLineEdit, &S::integrationsQuorvane2PushSourcePasswordTextEdited, F::Password, &Q2Push::SourcePassword},
+        {&U::m_integrationsQuorvane2PushTargetOrganisationIDLineEdit, &S::integrationsQuorvane2PushTargetOrganisationIDTextEdited, F::Text, &Q2Push::TargetOrganisationID},
+        {&U::m_integrationsQuorvane2PushTargetDataIOIDLineEdit, &S::integrationsQuorvane2PushTargetDataIOIDTextEdited, F::Text, &Q2Push::TargetDataIOID},
+        {&U::m_integrationsQuorvane2PushTargetAccessTokenLineEdit, &S::integrationsQuorvane2PushTargetAccessTokenTextEdited, F::Text, &Q2Push::TargetAccessToken},
+        {&U::m_integrationsQuorvane2PushTimeShiftLineEdit, &S::integrationsQuorvane2PushTimeShiftTextEdited, &Q2Push::TimeShift},
     };
     return fields;
 }

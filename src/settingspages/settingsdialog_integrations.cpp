@@ -1,13 +1,5 @@
 #include "settingsdialog.h"
 
-#include "integration30mhzpull.h"
-#include "integration30mhzpush.h"
-#include "integrationdeltalinkpull.h"
-#include "integrationletsgrowpull.h"
-#include "integrationletsgrowpush.h"
-#include "integrationquorvane2push.h"
-#include "integrationquorvanepull.h"
-#include "integrationquorvanepush.h"
 #include "prompt.h"
 #include "settingspage.h"
 

@@ -1,14 +1,7 @@
 #include "settingsdialog.h"
 
-#include "integration30mhzpull.h"
-#include "integration30mhzpush.h"
-#include "integrationdeltalinkpull.h"
 #include "integrationelementsdialog.h"
-#include "integrationletsgrowpull.h"
-#include "integrationletsgrowpush.h"
-#include "integrationquorvane2push.h"
-#include "integrationquorvanepull.h"
-#include "integrationquorvanepush.h"
+#include "integrationkinds.h"
 #include "prompt.h"
 
 #include <QDebug>
@@ -18,22 +11,6 @@
 #include <type_traits>
 
 namespace {
-template<class... Kinds>
-struct KindList
-{
-};
-// In the order the handlers are tried.
-using IntegrationKinds = KindList<IntegrationQuorvanePush, IntegrationQuorvanePull, IntegrationLetsGrowPush,
-                                  IntegrationLetsGrowPull, IntegrationDeltaLINKPull, Integration30MHzPush,
-                                  Integration30MHzPull, IntegrationQuorvane2Push>;
-
-// Calls visit with a null pointer of each kind until one returns true.
-template<class Visit, class... Kinds>
-bool forEachKind(KindList<Kinds...>, Visit &&visit)
-{
-    return (visit(static_cast<Kinds *>(nullptr)) || ...);
-}
-
 int idOf(QXmlStreamAttributes const &attributes)
 {
     return attributes.value(QLatin1String("Id")).toString().toInt();
@@ -161,36 +138,27 @@ void SettingsDialog::parseIntegrationTable(QString const &name, QXmlStreamAttrib
 {
     if (integrationsEditId == -1 || m_integrationsEditTaken)
         return;
-    forEachKind(IntegrationKinds(), [&](auto *tag) {
-        using Kind = std::remove_pointer_t<decltype(tag)>;
-        using Table = std::remove_reference_t<decltype(std::declval<Kind &>().elements)>;
-        if (name != QLatin1String(Table::listElement))
-            return false;
+    visitIntegrationKind(integrations.integrationWithId(integrationsEditId), [&](auto &kind) {
+        if (name != QLatin1String(std::remove_reference_t<decltype(kind.elements)>::listElement))
+            return;
         // A table that names an integration is taken only for that one.
         int named = attributes.hasAttribute(QLatin1String("Id")) ? idOf(attributes) : m_wrapperId;
         if (named != -1 && named != integrationsEditId)
-            return true;
-        auto *kind = dynamic_cast<Kind *>(integrations.integrationWithId(integrationsEditId));
-        if (!kind)
-            return true;
-        kind->parseFrom(*this, name);
+            return;
+        kind.parseFrom(*this, name);
         m_integrationsEditTaken = true;
         TableEdit edit;
         edit.integration = true;
         edit.id = integrationsEditId;
         m_tableEdits.append(edit);
-        return true;
     });
 }
 
 void SettingsDialog::editIntegrationElements(int id)
 {
-    forEachKind(IntegrationKinds(), [&](auto *tag) {
-        using Kind = std::remove_pointer_t<decltype(tag)>;
-        auto *kind = dynamic_cast<Kind *>(integrations.integrationWithId(id));
-        if (!kind)
-            return false;
-        auto copy = kind->elements;
+    visitIntegrationKind(integrations.integrationWithId(id), [&](auto &kind) {
+        using Kind = std::remove_reference_t<decltype(kind)>;
+        auto copy = kind.elements;
         copy.settingsDialog = this;
         IntegrationElementsDialog dialog(this, &copy, this);
         const bool accepted = Prompt::exec(&dialog) == QDialog::Accepted;
@@ -205,7 +173,6 @@ void SettingsDialog::editIntegrationElements(int id)
             appendOnce(integrationElementsPendingUpdates, id);
             networkUpdate();
         }
-        return true;
     });
     integrationsEditId = -1;
     m_integrationsEditTaken = false;

@@ -1,35 +1,12 @@
 #include "settingsdialog.h"
 
-#include "integration30mhzpull.h"
-#include "integration30mhzpush.h"
-#include "integrationdeltalinkpull.h"
-#include "integrationletsgrowpull.h"
-#include "integrationletsgrowpush.h"
-#include "integrationquorvane2push.h"
-#include "integrationquorvanepull.h"
-#include "integrationquorvanepush.h"
+#include "integrationkinds.h"
 
 #include <QBuffer>
 #include <QHeaderView>
 #include <QListWidget>
 
 namespace {
-template<class Kind>
-Xml *kindTable(Integration *integration)
-{
-    auto *kind = dynamic_cast<Kind *>(integration);
-    return kind ? static_cast<Xml *>(&kind->elements) : nullptr;
-}
-
-// The element table of the integration's kind; null for none.
-template<class... Kinds>
-Xml *elementTableOf(Integration *integration)
-{
-    Xml *table = nullptr;
-    ((table = table ? table : kindTable<Kinds>(integration)), ...);
-    return table;
-}
-
 const QString stampFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 }
 
@@ -223,12 +200,9 @@ Xml *SettingsDialog::pendingLiveObject(int kind, int id)
     }
     case KindIntegrations: return integrations.integrationWithId(id);
     case KindIntegrationElements: {
-        Integration *integration = integrations.integrationWithId(id);
-        if (!integration)
-            return nullptr;
-        return elementTableOf<IntegrationQuorvanePush, IntegrationQuorvanePull, IntegrationLetsGrowPush,
-                              IntegrationLetsGrowPull, IntegrationDeltaLINKPull, Integration30MHzPush,
-                              Integration30MHzPull, IntegrationQuorvane2Push>(integration);
+        Xml *table = nullptr;
+        visitIntegrationKind(integrations.integrationWithId(id), [&table](auto &kind) { table = &kind.elements; });
+        return table;
     }
     default: return nullptr;
     }

@@ -81,6 +81,8 @@ private slots:
     void kinds();
     void kindRoundTrip_data();
     void kindRoundTrip();
+    void columnsShowRowFields_data();
+    void columnsShowRowFields();
 
     void typeNames();
     void baseRecord();
@@ -265,6 +267,89 @@ void TestIntegrationKinds::kindRoundTrip()
     QCOMPARE(list.integration(0)->Name, QString("Greenhouse & co"));
     QCOMPARE(list.integration(0)->Description, QString("a\nb"));
     QCOMPARE(list.integration(0)->LastTriggered, QDateTime(QDate(2021, 3, 5), QTime(7, 8, 9)));
+}
+
+void TestIntegrationKinds::columnsShowRowFields_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QVariantList>("cells");
+
+    // Every source field of this service, each with its own value.
+    const QString source = "SourceSetupId=\"11\" SourceDeviceId=\"12\" SourceChannelType=\"1\" SourceDeviceChannelId=\"14\" "
+                           "SourceDeviceTransformationId=\"15\" SourceDeviceTransformationChannelId=\"16\" ";
+    const QVariantList sourceCells{11, 12, 1, 14, 15, 16};
+    QTest::newRow("account push") << 0
+        << "<IntegrationQuorvanePushElement Id=\"1\" IntegrationId=\"2\" " + source
+               + "TargetSetupId=\"21\" TargetDeviceId=\"22\" TargetDeviceChannelId=\"23\"/>"
+        << sourceCells + QVariantList{21, 22, 23};
+    QTest::newRow("account pull") << 1
+        << "<IntegrationQuorvanePullElement Id=\"1\" IntegrationId=\"2\" " + source
+               + "TargetSetupId=\"31\" TargetDeviceId=\"32\" TargetDeviceChannelId=\"33\"/>"
+        << sourceCells + QVariantList{31, 32, 33};
+    QTest::newRow("LetsGrow push") << 2
+        << "<IntegrationLetsGrowPushElement Id=\"1\" IntegrationId=\"2\" " + source
+               + "TargetModuleId=\"41\" TargetColumnId=\"42\"/>"
+        << sourceCells + QVariantList{41, 42};
+    QTest::newRow("LetsGrow pull") << 3
+        << QString("<IntegrationLetsGrowPullElement Id=\"1\" IntegrationId=\"2\" SourceModuleId=\"51\" "
+                   "SourceColumnId=\"52\" TargetSetupId=\"53\" TargetDeviceId=\"54\" TargetDeviceChannelId=\"55\"/>")
+        << QVariantList{51, 52, 53, 54, 55};
+    QTest::newRow("DeltaLINK pull") << 4
+        << QString("<IntegrationDeltaLINKPullElement Id=\"1\" IntegrationId=\"2\" SourceDataset=\"set a\" "
+                   "SourceLabel=\"label b\" TargetSetupId=\"63\" TargetDeviceId=\"64\" TargetDeviceChannelId=\"65\"/>")
+        << QVariantList{QString("set a"), QString("label b"), 63, 64, 65};
+    QTest::newRow("30MHz push") << 5
+        << "<Integration30MHzPushElement Id=\"1\" IntegrationId=\"2\" " + source + "TargetCheckId=\"check x\"/>"
+        << sourceCells + QVariantList{QString("check x")};
+    QTest::newRow("30MHz pull") << 6
+        << QString("<Integration30MHzPullElement Id=\"1\" IntegrationId=\"2\" SourceCheckId=\"check y\" "
+                   "SourceCheckChannelId=\"72\" TargetSetupId=\"73\" TargetDeviceId=\"74\" TargetDeviceChannelId=\"75\"/>")
+        << QVariantList{QString("check y"), 72, 73, 74, 75};
+    QTest::newRow("account push v2") << 7
+        << "<IntegrationQuorvane2PushElement Id=\"1\" IntegrationId=\"2\" " + source + "/>" << sourceCells;
+}
+
+// Column by column, each kind's table shows its row fields after
+// IntegrationId in field order: texts as texts, ids as integers; an edit of a
+// column lands in the field it shows.
+void TestIntegrationKinds::columnsShowRowFields()
+{
+    QFETCH(int, type);
+    QFETCH(QString, row);
+    QFETCH(QVariantList, cells);
+
+    Integrations list;
+    QVERIFY(parseText(list, QString("<Integrations><Integration Type=\"%1\"/></Integrations>").arg(type)));
+    IntegrationElements *table = tableOf(list.integration(0));
+    QVERIFY(table);
+    auto *xml = dynamic_cast<Xml *>(table);
+    const QString element = row.mid(1, row.indexOf(' ') - 1);
+    QVERIFY(parseText(*xml, "<" + element + "s>" + row + "</" + element + "s>"));
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->columnCount(), cells.size());
+    for (int c = 0; c < cells.size(); ++c) {
+        const QVariant shown = table->data(table->index(0, c), Qt::DisplayRole);
+        QCOMPARE(shown.userType(), cells.at(c).userType());
+        QCOMPARE(shown, cells.at(c));
+        QCOMPARE(table->data(table->index(0, c), Qt::EditRole), cells.at(c));
+    }
+
+    // An edit of each column, read back from the row's own line.
+    for (int c = 0; c < cells.size(); ++c)
+        QVERIFY(table->setData(table->index(0, c), cells.at(c).userType() == QMetaType::QString
+                                                       ? QVariant(QString("t%1").arg(c))
+                                                       : QVariant(c + 100)));
+    const QString written = xml->stream();
+    QVERIFY2(written.contains("Id=\"1\" IntegrationId=\"2\" "), qPrintable(written));
+    int from = written.indexOf("IntegrationId=\"2\"");
+    for (int c = 0; c < cells.size(); ++c) {
+        const QString value = cells.at(c).userType() == QMetaType::QString ? QString("\"t%1\"").arg(c)
+                                                                           : QString("\"%1\"").arg(c + 100);
+        const int at = written.indexOf("=" + value, from);
+        QVERIFY2(at > from, qPrintable(QString("column %1 in %2").arg(c).arg(written)));
+        from = at;
+    }
 }
 
 void TestIntegrationKinds::typeNames()
