@@ -99,6 +99,29 @@ QByteArray apiReply(int rows)
 // The page after a refresh: sort, restore the remembered rows, replot.
 // Args: table rows, remembered rows (0 gives the refresh without a restore
 // in the same run; the difference is the restore's share).
+// Times the refresh of one page with `keys` remembered: the selection is
+// cleared unseen, the keys put back and the page rebuilt. Stops when the
+// table does not show `rows` or the restore does not select one row a key.
+template<class Restore>
+void timeSelectionRestore(benchmark::State &state, QTableView *table, QAbstractItemModel const &shown, int rows,
+                          int kept, Restore restore)
+{
+    QItemSelectionModel *selection = table->selectionModel();
+    for (auto _ : state) {
+        {
+            QSignalBlocker blocker(selection);
+            selection->clearSelection();
+        }
+        restore();
+        if (shown.rowCount() != rows || selection->selectedRows().size() != kept) {
+            state.SkipWithError("the table or the restored rows are not what was asked for");
+            break;
+        }
+    }
+    state.counters["rows"] = shown.rowCount();
+    state.counters["selected"] = selection->selectedRows().size();
+}
+
 void BM_ApiSelectionRestore(benchmark::State &state)
 {
     Window &w = *g_window;
@@ -114,21 +137,10 @@ void BM_ApiSelectionRestore(benchmark::State &state)
         int const e = k * (rows / kept);
         keys << QStringLiteral("%1_%2_%3_%4").arg(e % 7).arg(e / 7).arg(e % 40).arg(e % 3);
     }
-    QItemSelectionModel *selection = w.access->ui().m_analyticsApiTableView->selectionModel();
-    for (auto _ : state) {
-        {
-            QSignalBlocker blocker(selection);
-            selection->clearSelection();
-        }
+    timeSelectionRestore(state, w.access->ui().m_analyticsApiTableView, w.access->apiProxy(), rows, kept, [&] {
         w.access->apiKeys() = keys;
         w.access->apiUpdateGui();
-        if (w.access->apiProxy().rowCount() != rows || selection->selectedRows().size() != kept) {
-            state.SkipWithError("the table or the restored rows are not what was asked for");
-            break;
-        }
-    }
-    state.counters["rows"] = w.access->apiProxy().rowCount();
-    state.counters["selected"] = selection->selectedRows().size();
+    });
 }
 
 void BM_ClicksSelectionRestore(benchmark::State &state)
@@ -141,21 +153,10 @@ void BM_ClicksSelectionRestore(benchmark::State &state)
     QStringList names;
     for (int k = 0; k < kept; ++k)
         names << QStringLiteral("user%1").arg(k * (users / kept) + 1);
-    QItemSelectionModel *selection = w.access->ui().m_analyticsClicksTableView->selectionModel();
-    for (auto _ : state) {
-        {
-            QSignalBlocker blocker(selection);
-            selection->clearSelection();
-        }
+    timeSelectionRestore(state, w.access->ui().m_analyticsClicksTableView, w.access->clicksProxy(), users, kept, [&] {
         w.access->clicksUsers() = names;
         w.access->clicksUpdateGui();
-        if (w.access->clicksProxy().rowCount() != users || selection->selectedRows().size() != kept) {
-            state.SkipWithError("the table or the restored rows are not what was asked for");
-            break;
-        }
-    }
-    state.counters["rows"] = w.access->clicksProxy().rowCount();
-    state.counters["selected"] = selection->selectedRows().size();
+    });
 }
 
 } // namespace

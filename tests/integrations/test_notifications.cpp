@@ -32,6 +32,24 @@ QString ruleText(int id, int status = 1, QString const &inner = QString(), int s
         .arg(inner);
 }
 
+// The Ids in the proxy's rows, top down.
+QList<int> shownIds(QAbstractItemModel const &proxy)
+{
+    QList<int> ids;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        ids << proxy.data(proxy.index(row, 0)).toInt();
+    return ids;
+}
+
+// The status words of the proxy's rows (the status cells' tooltips).
+QStringList shownStatuses(QAbstractItemModel const &proxy)
+{
+    QStringList words;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        words << proxy.data(proxy.index(row, 1), Qt::ToolTipRole).toString();
+    return words;
+}
+
 } // namespace
 
 class TestNotifications : public QObject
@@ -678,15 +696,9 @@ void TestNotifications::sortProxy()
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(proxy.rowCount(), 4);
     proxy.sort(0, Qt::AscendingOrder);
-    QList<int> ids;
-    for (int row = 0; row < proxy.rowCount(); ++row)
-        ids << proxy.data(proxy.index(row, 0)).toInt();
-    QCOMPARE(ids, QList<int>({2, 9, 10, 100}));
+    QCOMPARE(shownIds(proxy), QList<int>({2, 9, 10, 100}));
     proxy.sort(1, Qt::AscendingOrder);
-    QStringList words;
-    for (int row = 0; row < proxy.rowCount(); ++row)
-        words << proxy.data(proxy.index(row, 1), Qt::ToolTipRole).toString();
-    QCOMPARE(words, QStringList({"Disabled", "Disabled", "Enabled", "Suspended"}));
+    QCOMPARE(shownStatuses(proxy), QStringList({"Disabled", "Disabled", "Enabled", "Suspended"}));
 }
 
 void TestNotifications::sortFollowsEdits()
@@ -695,38 +707,26 @@ void TestNotifications::sortFollowsEdits()
     QVERIFY(parseText(table, "<Notifications>" + ruleText(1, 0) + ruleText(2, 1) + ruleText(3, 2) + "</Notifications>"));
     NotificationsSortFilterProxyModel proxy(&table);
     proxy.setSourceModel(&table);
-    auto statuses = [&proxy] {
-        QStringList words;
-        for (int row = 0; row < proxy.rowCount(); ++row)
-            words << proxy.data(proxy.index(row, 1), Qt::ToolTipRole).toString();
-        return words;
-    };
-    auto ids = [&proxy] {
-        QList<int> result;
-        for (int row = 0; row < proxy.rowCount(); ++row)
-            result << proxy.data(proxy.index(row, 0)).toInt();
-        return result;
-    };
     proxy.sort(1, Qt::AscendingOrder);
-    QCOMPARE(ids(), QList<int>({2, 1, 3}));
+    QCOMPARE(shownIds(proxy), QList<int>({2, 1, 3}));
     // An edited cell moves its row; the order is by what it shows now.
     table.setData(table.index(0, 1), 2);
-    QCOMPARE(statuses(), QStringList({"Disabled", "Suspended", "Suspended"}));
+    QCOMPARE(shownStatuses(proxy), QStringList({"Disabled", "Suspended", "Suspended"}));
     table.setData(table.index(2, 1), 0);
-    QCOMPARE(ids(), QList<int>({2, 3, 1}));
+    QCOMPARE(shownIds(proxy), QList<int>({2, 3, 1}));
     // A rule added later takes its place too.
     Notification added;
     QVERIFY(parseText(added, ruleText(4, 0)));
     table.add(&added);
-    QCOMPARE(ids(), QList<int>({2, 3, 4, 1}));
+    QCOMPARE(shownIds(proxy), QList<int>({2, 3, 4, 1}));
     proxy.sort(1, Qt::DescendingOrder);
-    QCOMPARE(statuses(), QStringList({"Suspended", "Enabled", "Enabled", "Disabled"}));
+    QCOMPARE(shownStatuses(proxy), QStringList({"Suspended", "Enabled", "Enabled", "Disabled"}));
     // Another table behind the same proxy brings its own texts.
     Notifications other(&store);
     QVERIFY(parseText(other, "<Notifications>" + ruleText(7, 1) + ruleText(8, 2) + "</Notifications>"));
     proxy.setSourceModel(&other);
     proxy.sort(1, Qt::AscendingOrder);
-    QCOMPARE(ids(), QList<int>({7, 8}));
+    QCOMPARE(shownIds(proxy), QList<int>({7, 8}));
 }
 
 void TestNotifications::sortSourceTexts_data()
@@ -763,24 +763,18 @@ void TestNotifications::sortSourceTexts()
     NotificationsSortFilterProxyModel proxy(&table);
     QLocale::setDefault(before);
     proxy.setSourceModel(&table);
-    auto ids = [&proxy] {
-        QList<int> result;
-        for (int row = 0; row < proxy.rowCount(); ++row)
-            result << proxy.data(proxy.index(row, 0)).toInt();
-        return result;
-    };
     QCOMPARE(table.data(table.index(0, 3), Qt::ToolTipRole).toString(),
              "Device type: Dendrometer (" + deviceNames.first() + ") > Raw");
     proxy.sort(0, Qt::AscendingOrder);
     proxy.sort(3, Qt::AscendingOrder);
-    QCOMPARE(ids(), ascending);
+    QCOMPARE(shownIds(proxy), ascending);
     proxy.sort(0, Qt::AscendingOrder);
     proxy.sort(3, Qt::DescendingOrder);
-    QCOMPARE(ids(), descending);
+    QCOMPARE(shownIds(proxy), descending);
     // Sorting again in either order gives the same rows.
     proxy.sort(3, Qt::AscendingOrder);
     proxy.sort(3, Qt::DescendingOrder);
-    QCOMPARE(ids(), descending);
+    QCOMPARE(shownIds(proxy), descending);
 }
 
 void TestNotifications::sortFollowsRenamedSources_data()
@@ -819,14 +813,8 @@ void TestNotifications::sortFollowsRenamedSources()
                                  + "</Notifications>"));
     NotificationsSortFilterProxyModel proxy(&table);
     proxy.setSourceModel(&table);
-    auto ids = [&proxy] {
-        QList<int> result;
-        for (int row = 0; row < proxy.rowCount(); ++row)
-            result << proxy.data(proxy.index(row, 0)).toInt();
-        return result;
-    };
     proxy.sort(3, Qt::AscendingOrder);
-    QCOMPARE(ids(), before);
+    QCOMPARE(shownIds(proxy), before);
     QString *text = renamed == 0 ? &store.setups.setupWithId(3)->Name
         : renamed == 1           ? &store.setupDevices.setupDeviceWithId(1)->Name
                                  : &store.deviceTransformations.deviceTransformationWithId(50)->channelWithId(0)->Name;
@@ -838,13 +826,13 @@ void TestNotifications::sortFollowsRenamedSources()
     proxy.sort(3, Qt::DescendingOrder);
     QList<int> reversed = after;
     std::reverse(reversed.begin(), reversed.end());
-    QCOMPARE(ids(), reversed);
+    QCOMPARE(shownIds(proxy), reversed);
     proxy.sort(3, Qt::AscendingOrder);
-    QCOMPARE(ids(), after);
+    QCOMPARE(shownIds(proxy), after);
     // So does a page that has the proxy sort again.
     *text = old;
     proxy.invalidate();
-    QCOMPARE(ids(), before);
+    QCOMPARE(shownIds(proxy), before);
 }
 
 QTEST_MAIN(TestNotifications)

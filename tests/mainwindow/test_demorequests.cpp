@@ -40,6 +40,11 @@ private:
     // Sends and checks: answered, well-formed, holding the marker.
     QByteArray expect(QByteArray const &method, QString const &url, QByteArray const &marker, QByteArray const &body = {});
     QString org(QString const &path, QString const &parameters = {}) { return store()->serviceRequest.organisationUrl(path, parameters); }
+    // Adds every command kind of one family (element names from `family`)
+    // to the device at `url` and cancels it again; the acknowledgement of
+    // the cancel carries `cancelledStatus`.
+    template<class Command>
+    void addAndCancelEachKind(QString const &url, QByteArray const &family, int deviceId, QByteArray const &cancelledStatus);
     SettingsDialog *store() { return m_demo.access->store(); }
 
     DemoWindow m_demo;
@@ -156,10 +161,20 @@ void TestDemoRequests::logsAndCommands()
                "<" + d.name + "CommandsGetWithId><" + d.name + "Commands>");
     }
     // Every command kind is added and cancelled again.
-    QString const commandsUrl = SensorNetworkLoading::commandsUrl(account, Family::Gateway, DemoOrganisation::gatewayDeviceId, QString());
-    for (auto const &kind : GatewayCommand::kinds()) {
-        std::unique_ptr<GatewayCommand> command(kind.create(QDateTime(), DemoOrganisation::gatewayDeviceId));
-        QByteArray const added = expect("POST", commandsUrl, "<GatewayCommandsPostWithId><GatewayCommands><" + QByteArray(kind.element),
+    addAndCancelEachKind<GatewayCommand>(SensorNetworkLoading::commandsUrl(account, Family::Gateway, DemoOrganisation::gatewayDeviceId, QString()),
+                                         "Gateway", DemoOrganisation::gatewayDeviceId, "2");
+    if (QTest::currentTestFailed())
+        return;
+    addAndCancelEachKind<NodeCommand>(SensorNetworkLoading::commandsUrl(account, Family::Node, DemoOrganisation::nodeDeviceId, QString()),
+                                      "Node", DemoOrganisation::nodeDeviceId, "3");
+}
+
+template<class Command>
+void TestDemoRequests::addAndCancelEachKind(QString const &url, QByteArray const &family, int deviceId, QByteArray const &cancelledStatus)
+{
+    for (auto const &kind : Command::kinds()) {
+        std::unique_ptr<Command> command(kind.create(QDateTime(), deviceId));
+        QByteArray const added = expect("POST", url, "<" + family + "CommandsPostWithId><" + family + "Commands><" + QByteArray(kind.element),
                                         command->addBody().toUtf8());
         QXmlStreamReader reader(added);
         while (!reader.atEnd() && !(reader.isStartElement() && reader.name() == QLatin1String(kind.element)))
@@ -167,21 +182,8 @@ void TestDemoRequests::logsAndCommands()
         command->DateTime = QDateTime::fromString(reader.attributes().value(QLatin1String("DateTime")).toString(),
                                                   QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         QVERIFY2(command->DateTime.isValid(), kind.element);
-        QByteArray const ack = expect("PUT", commandsUrl, "<GatewayCommandsPut><GatewayCommand ", command->cancelBody().toUtf8());
-        QVERIFY2(ack.contains("Status=\"2\""), ack.constData());
-    }
-    QString const nodeUrl = SensorNetworkLoading::commandsUrl(account, Family::Node, DemoOrganisation::nodeDeviceId, QString());
-    for (auto const &kind : NodeCommand::kinds()) {
-        std::unique_ptr<NodeCommand> command(kind.create(QDateTime(), DemoOrganisation::nodeDeviceId));
-        QByteArray const added = expect("POST", nodeUrl, "<NodeCommandsPostWithId><NodeCommands><" + QByteArray(kind.element),
-                                        command->addBody().toUtf8());
-        QXmlStreamReader reader(added);
-        while (!reader.atEnd() && !(reader.isStartElement() && reader.name() == QLatin1String(kind.element)))
-            reader.readNext();
-        command->DateTime = QDateTime::fromString(reader.attributes().value(QLatin1String("DateTime")).toString(),
-                                                  QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        QByteArray const ack = expect("PUT", nodeUrl, "<NodeCommandsPut><NodeCommand ", command->cancelBody().toUtf8());
-        QVERIFY2(ack.contains("Status=\"3\""), ack.constData());
+        QByteArray const ack = expect("PUT", url, "<" + family + "CommandsPut><" + family + "Command ", command->cancelBody().toUtf8());
+        QVERIFY2(ack.contains("Status=\"" + cancelledStatus + "\""), ack.constData());
     }
 }
 
