@@ -389,12 +389,20 @@ void SetupAddDeviceDialog::newDeviceConfiguredDevice(Chain &chain, Device *devic
         m_chainList.fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad device type"));
         return;
     }
+    nameSetupDevice(chain, setupDevice, type->Name, device->Id, 4);
+}
+
+// The setup device takes the typed name, or else `kindName` and the device's
+// Id, and is written back as the chain's `step`.
+void SetupAddDeviceDialog::nameSetupDevice(Chain &chain, SetupDevice *setupDevice, QString const &kindName, int deviceId,
+                                           int step)
+{
     setupDevice->Name = !chain.name.isEmpty()
         ? chain.name
-        : type->Name + QStringLiteral(" [DID ") + QString::number(device->Id) + QLatin1Char(']');
-    chain.step = 4;
+        : kindName + QStringLiteral(" [DID ") + QString::number(deviceId) + QLatin1Char(']');
+    chain.step = step;
     m_chainList.send(chain, "PUT", QStringLiteral("/SetupDevices"), QString(),
-         SetupReplyFrame::listBody("SetupDevices", *setupDevice, true));
+                     SetupReplyFrame::listBody("SetupDevices", *setupDevice, true));
 }
 
 void SetupAddDeviceDialog::newDeviceConfiguredSetupDevice(Chain &chain, SetupDevice *setupDevice)
@@ -439,12 +447,7 @@ void SetupAddDeviceDialog::newCombinedDeviceAddedAsSetupDevice(Chain &chain, Set
         m_chainList.fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad device category"));
         return;
     }
-    setupDevice->Name = !chain.name.isEmpty()
-        ? chain.name
-        : category->Name + QStringLiteral(" [DID ") + QString::number(device->Id) + QLatin1Char(']');
-    chain.step = 3;
-    m_chainList.send(chain, "PUT", QStringLiteral("/SetupDevices"), QString(),
-         SetupReplyFrame::listBody("SetupDevices", *setupDevice, true));
+    nameSetupDevice(chain, setupDevice, category->Name, device->Id, 3);
 }
 
 void SetupAddDeviceDialog::newCombinedDeviceConfiguredSetupDevice(Chain &chain, SetupDevice *setupDevice)

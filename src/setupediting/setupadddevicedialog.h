@@ -90,6 +90,7 @@ private:
     void newDeviceAdded(Chain &chain, Device *device);
     void newDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice);
     void newDeviceConfiguredDevice(Chain &chain, Device *device);
+    void nameSetupDevice(Chain &chain, SetupDevice *setupDevice, QString const &kindName, int deviceId, int step);
     void newDeviceConfiguredSetupDevice(Chain &chain, SetupDevice *setupDevice);
     void newCombinedDeviceAdd(Chain &chain);
     void newCombinedDeviceAdded(Chain &chain, Device *device);
