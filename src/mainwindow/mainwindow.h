@@ -358,8 +358,8 @@ private:
     bool m_timeControlsLive = false;
     QDateTime m_timeControlsMinimumDateTime;
     QDateTime m_timeControlsMaximumDateTime;
-    QVector<QDateTime> m_rangeFromHistory;
-    QVector<QDateTime> m_rangeTillHistory;
+    QVector<QDateTime> m_timeControlsFromDateTimeHistory;
+    QVector<QDateTime> m_timeControlsTillDateTimeHistory;
 
     // Request queue
     QTimer m_requestTimer;

@@ -42,8 +42,8 @@ TimePeriod MainWindow::timeControlsPeriod(DashboardItem *item)
         return item->timeLockedPeriod();
     return {m_timeControlsFromDateTime,    m_timeControlsTillDateTime,    m_timeControlsCurrentDateTime,
             m_timeControlsMinimumDateTime, m_timeControlsMaximumDateTime, m_timeControlsTimeUnit,
-            m_timeControlsLock,            m_timeControlsLive,            m_rangeFromHistory,
-            m_rangeTillHistory};
+            m_timeControlsLock,            m_timeControlsLive,            m_timeControlsFromDateTimeHistory,
+            m_timeControlsTillDateTimeHistory};
 }
 
 TimePeriod MainWindow::timeControlsActivePeriod()

@@ -60,8 +60,8 @@ public:
     QDateTime &till() { return w.m_timeControlsTillDateTime; }
     QDateTime &current() { return w.m_timeControlsCurrentDateTime; }
     bool &live() { return w.m_timeControlsLive; }
-    QVector<QDateTime> &fromHistory() { return w.m_rangeFromHistory; }
-    QVector<QDateTime> &tillHistory() { return w.m_rangeTillHistory; }
+    QVector<QDateTime> &fromHistory() { return w.m_timeControlsFromDateTimeHistory; }
+    QVector<QDateTime> &tillHistory() { return w.m_timeControlsTillDateTimeHistory; }
 
     bool read(QByteArray const &body) { return w.readReplyBody(body); }
     void update() { w.analyticsUpdate(); }

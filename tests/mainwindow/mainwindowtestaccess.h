@@ -169,8 +169,8 @@ public:
     ColorSelector *symbolColorSelector() { return w.m_plotSettingsSymbolColorSelector; }
     void regionZoom(Plot *plot, PlotSelector *selector) { w.graphRegionZoom(plot, selector); }
     void graphKey(QKeyEvent *event) { w.graphKeyEvent(event); }
-    QVector<QDateTime> &fromHistory() { return w.m_rangeFromHistory; }
-    QVector<QDateTime> &tillHistory() { return w.m_rangeTillHistory; }
+    QVector<QDateTime> &fromHistory() { return w.m_timeControlsFromDateTimeHistory; }
+    QVector<QDateTime> &tillHistory() { return w.m_timeControlsTillDateTimeHistory; }
     void channelInspectorMoved() { w.graphDeviceChannelValueInspectorMoved(); }
     void deviceInspectorMoved() { w.graphDeviceValueInspectorMoved(); }
     void deviceSelected(NavBarItem *item) { w.navBarDeviceSelected(item); }
