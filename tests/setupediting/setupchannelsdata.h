@@ -101,16 +101,6 @@ struct SetupChannelsFixture : SetupEditingFixture
     }
 };
 
-// A widget of a dialog by its object name; warns when there is none.
-template<class T>
-T *childNamed(QObject *parent, char const *name)
-{
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qWarning() << "no widget" << name;
-    return widget;
-}
-
 // Makes the tree item at the path ("Devices/Sensors/Stem A") current.
 inline void selectItem(SetupConfigureDialog &dialog, QString const &path)
 {

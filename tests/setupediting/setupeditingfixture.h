@@ -6,7 +6,9 @@
 #include "prompt.h"
 #include "settingsdialog.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QPixmap>
 #include <QTreeWidget>
 #include <QtTest>
@@ -173,6 +175,43 @@ inline QStringList childTexts(QTreeWidgetItem *item)
     for (int i = 0; item && i < item->childCount(); ++i)
         texts.append(item->child(i)->text(0));
     return texts;
+}
+
+// A widget of a dialog by its object name; warns when there is none.
+template<class T>
+T *childNamed(QObject *parent, char const *name)
+{
+    T *widget = parent->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qWarning() << "no widget" << name;
+    return widget;
+}
+
+// The texts of a combo's entries, top down.
+inline QStringList comboTexts(QComboBox *combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+// Picks the entry of that text as the user does (the combo's activated
+// signal follows).
+inline void chooseText(QObject *dialog, char const *comboName, QString const &text)
+{
+    auto *combo = childNamed<QComboBox>(dialog, comboName);
+    int const index = combo->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+// An add dialog with no chain under way: Add and Close can be pressed.
+inline bool addDialogIdle(QObject *dialog)
+{
+    return childNamed<QPushButton>(dialog, "m_addPushButton")->isEnabled()
+        && childNamed<QPushButton>(dialog, "m_closePushButton")->isEnabled();
 }
 
 inline void savePng(QWidget *widget, QString const &name)

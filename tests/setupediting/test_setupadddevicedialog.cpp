@@ -38,31 +38,6 @@ private Q_SLOTS:
     void render();
 
 private:
-    template<class T>
-    static T *child(QObject *dialog, char const *name)
-    {
-        return dialog->findChild<T *>(QLatin1String(name));
-    }
-    static QStringList items(QComboBox *combo)
-    {
-        QStringList texts;
-        for (int i = 0; i < combo->count(); ++i)
-            texts << combo->itemText(i);
-        return texts;
-    }
-    static void choose(QObject *dialog, char const *comboName, QString const &text)
-    {
-        auto *combo = child<QComboBox>(dialog, comboName);
-        int const index = combo->findText(text);
-        QVERIFY2(index >= 0, qPrintable(text));
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-    static bool idle(QObject *dialog)
-    {
-        return child<QPushButton>(dialog, "m_addPushButton")->isEnabled()
-            && child<QPushButton>(dialog, "m_closePushButton")->isEnabled();
-    }
     // Handlers answering every step of every chain the way the service does.
     static void serve(FakeService &service, int deviceType = 0)
     {
@@ -111,26 +86,26 @@ void TestSetupAddDeviceDialog::newDevicePage()
     SetupEditingFixture f;
     SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Add Setup Device"));
-    QCOMPARE(child<QStackedWidget>(&dialog, "m_stackedWidget")->currentWidget(), child<QWidget>(&dialog, "m_newDeviceWidget"));
-    QCOMPARE(child<QLabel>(&dialog, "m_descriptionLabel")->text(),
+    QCOMPARE(childNamed<QStackedWidget>(&dialog, "m_stackedWidget")->currentWidget(), childNamed<QWidget>(&dialog, "m_newDeviceWidget"));
+    QCOMPARE(childNamed<QLabel>(&dialog, "m_descriptionLabel")->text(),
              QStringLiteral("Add a new device of a certain device type to this setup."));
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_newDeviceCategoryComboBox")),
+    QCOMPARE(comboTexts(childNamed<QComboBox>(&dialog, "m_newDeviceCategoryComboBox")),
              QStringList({"Both", "Gateways", "Nodes", "Sensors"}));
-    choose(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_newDeviceTypeComboBox")), QStringList({"Dendrometer"}));
-    QCOMPARE(child<QLabel>(&dialog, "m_newDeviceNameTipLabel")->text(),
+    chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    QCOMPARE(comboTexts(childNamed<QComboBox>(&dialog, "m_newDeviceTypeComboBox")), QStringList({"Dendrometer"}));
+    QCOMPARE(childNamed<QLabel>(&dialog, "m_newDeviceNameTipLabel")->text(),
              tipStart + "Dendrometer [DID]</span></p></body></html>");
-    QVERIFY(child<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
+    QVERIFY(childNamed<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
 
     // The combined page lists every category.
-    child<QPushButton>(&dialog, "m_newCombinedDevicePushButton")->click();
-    QCOMPARE(child<QLabel>(&dialog, "m_descriptionLabel")->text(),
+    childNamed<QPushButton>(&dialog, "m_newCombinedDevicePushButton")->click();
+    QCOMPARE(childNamed<QLabel>(&dialog, "m_descriptionLabel")->text(),
              QStringLiteral("Add a new device to this setup which is a combination of channels of other devices."));
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_newCombinedDeviceCategoryComboBox")),
+    QCOMPARE(comboTexts(childNamed<QComboBox>(&dialog, "m_newCombinedDeviceCategoryComboBox")),
              QStringList({"Both", "Gateways", "Nodes", "Sensors"}));
-    QCOMPARE(child<QLabel>(&dialog, "m_newCombinedDeviceNameTipLabel")->text(),
+    QCOMPARE(childNamed<QLabel>(&dialog, "m_newCombinedDeviceNameTipLabel")->text(),
              tipStart + "Both [DID]</span></p></body></html>");
-    QVERIFY(child<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
+    QVERIFY(childNamed<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
 }
 
 void TestSetupAddDeviceDialog::newDeviceChain_data()
@@ -151,11 +126,11 @@ void TestSetupAddDeviceDialog::newDeviceChain()
     SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
     ProgressLog log;
     watchProgress(f, &dialog, &log);
-    choose(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
-    child<QLineEdit>(&dialog, "m_newDeviceNameLineEdit")->setText(typed);
-    child<QPushButton>(&dialog, "m_addPushButton")->click();
-    QVERIFY(!idle(&dialog));
-    QVERIFY(QTest::qWaitFor([&] { return idle(&dialog); }, 5000));
+    chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    childNamed<QLineEdit>(&dialog, "m_newDeviceNameLineEdit")->setText(typed);
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(!addDialogIdle(&dialog));
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog); }, 5000));
 
     QCOMPARE(f.sent("POST"), QStringList({"Devices?app_key=test-application-key&setup_id=3",
                                           "SetupDevices?app_key=test-application-key"}));
@@ -211,11 +186,11 @@ void TestSetupAddDeviceDialog::combinedChain()
     SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
     ProgressLog log;
     watchProgress(f, &dialog, &log);
-    child<QPushButton>(&dialog, "m_newCombinedDevicePushButton")->click();
-    choose(&dialog, "m_newCombinedDeviceCategoryComboBox", category);
-    child<QLineEdit>(&dialog, "m_newCombinedDeviceNameLineEdit")->setText(typed);
-    child<QPushButton>(&dialog, "m_addPushButton")->click();
-    QVERIFY(QTest::qWaitFor([&] { return idle(&dialog); }, 5000));
+    childNamed<QPushButton>(&dialog, "m_newCombinedDevicePushButton")->click();
+    chooseText(&dialog, "m_newCombinedDeviceCategoryComboBox", category);
+    childNamed<QLineEdit>(&dialog, "m_newCombinedDeviceNameLineEdit")->setText(typed);
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog); }, 5000));
 
     QCOMPARE(f.sent("POST"), QStringList({"Devices?app_key=test-application-key&setup_id=3&type=1&combined_device_category_id=" + categoryId,
                                           "SetupDevices?app_key=test-application-key"}));
@@ -233,27 +208,27 @@ void TestSetupAddDeviceDialog::existingPage()
 {
     SetupEditingFixture f;
     SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
-    child<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
-    QCOMPARE(child<QLabel>(&dialog, "m_descriptionLabel")->text(),
+    childNamed<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
+    QCOMPARE(childNamed<QLabel>(&dialog, "m_descriptionLabel")->text(),
              QStringLiteral("Duplicate or link an existing device from another setup to this setup."));
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_existingDeviceCopyTypeComboBox")),
+    QCOMPARE(comboTexts(childNamed<QComboBox>(&dialog, "m_existingDeviceCopyTypeComboBox")),
              QStringList({"Duplicate device (no transformations, no data)", "Duplicate device and data (no transformations)",
                           "Duplicate device and transformations (no data)", "Duplicate device, transformations and data",
                           "Link device"}));
-    QCOMPARE(child<QLabel>(&dialog, "m_existingDeviceCopyTypeTipLabel")->text(),
+    QCOMPARE(childNamed<QLabel>(&dialog, "m_existingDeviceCopyTypeTipLabel")->text(),
              QStringLiteral("<html><head/><body><p align=\"justify\"><span style=\" font-size:10pt; color:#7f7f7f;\">"
                             "Duplicate the device without its transformations or data. A new device will be created with the "
                             "same device type as the existing device. Changes made to this device will not affect the original "
                             "device.</span></p></body></html>"));
     // The edited setup is never offered.
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_existingDeviceSetupComboBox")), QStringList({"Other"}));
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_existingDeviceCategoryComboBox")), QStringList({"Sensors"}));
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_existingDeviceDeviceComboBox")), QStringList({"Elsewhere"}));
-    QCOMPARE(child<QLabel>(&dialog, "m_existingDeviceNameTipLabel")->text(),
+    QCOMPARE(comboTexts(childNamed<QComboBox>(&dialog, "m_existingDeviceSetupComboBox")), QStringList({"Other"}));
+    QCOMPARE(comboTexts(childNamed<QComboBox>(&dialog, "m_existingDeviceCategoryComboBox")), QStringList({"Sensors"}));
+    QCOMPARE(comboTexts(childNamed<QComboBox>(&dialog, "m_existingDeviceDeviceComboBox")), QStringList({"Elsewhere"}));
+    QCOMPARE(childNamed<QLabel>(&dialog, "m_existingDeviceNameTipLabel")->text(),
              tipStart + "Elsewhere</span></p></body></html>");
-    QVERIFY(child<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
-    choose(&dialog, "m_existingDeviceCopyTypeComboBox", "Link device");
-    QVERIFY(child<QLabel>(&dialog, "m_existingDeviceCopyTypeTipLabel")->text().contains(
+    QVERIFY(childNamed<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
+    chooseText(&dialog, "m_existingDeviceCopyTypeComboBox", "Link device");
+    QVERIFY(childNamed<QLabel>(&dialog, "m_existingDeviceCopyTypeTipLabel")->text().contains(
         "Create a link to the original device. CAUTION: changes made to this device or its transformation will also affect "
         "the original device. You need write permission on the setup containing the original device."));
 }
@@ -287,12 +262,12 @@ void TestSetupAddDeviceDialog::existingChain()
     SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
     ProgressLog log;
     watchProgress(f, &dialog, &log);
-    child<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
-    choose(&dialog, "m_existingDeviceCopyTypeComboBox", copyType);
-    child<QLineEdit>(&dialog, "m_existingDeviceNameLineEdit")->setText(typed);
+    childNamed<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
+    chooseText(&dialog, "m_existingDeviceCopyTypeComboBox", copyType);
+    childNamed<QLineEdit>(&dialog, "m_existingDeviceNameLineEdit")->setText(typed);
     int const devicesBefore = f.store->devices.size();
-    child<QPushButton>(&dialog, "m_addPushButton")->click();
-    QVERIFY(QTest::qWaitFor([&] { return idle(&dialog); }, 5000));
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog); }, 5000));
 
     QCOMPARE(f.sent("POST"), QStringList({"SetupDevices?app_key=test-application-key&copy_type=" + query}));
     QCOMPARE(f.service.requests().first().body, declaration + "<SetupDevices><SetupDevice Id=\"0\" SetupId=\"3\" DeviceId=\"107\" Name=\""
@@ -354,13 +329,13 @@ void TestSetupAddDeviceDialog::chainFailures()
         return FakeService::ok(declaration + "<QuorvaneReply>" + content + (content.endsWith('=') ? "" : "</QuorvaneReply>"));
     });
     SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
-    choose(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
     if (title.isEmpty()) {
         QTest::ignoreMessage(QtDebugMsg, "SetupAddDeviceDialog::networkReply - problem parsing the reply");
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^SetupAddDeviceDialog::networkReply - reply data:"));
     }
-    child<QPushButton>(&dialog, "m_addPushButton")->click();
-    QVERIFY(QTest::qWaitFor([&] { return idle(&dialog); }, 5000));
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog); }, 5000));
     QTest::qWait(100);  // nothing more goes out
     QCOMPARE(f.service.requests().size(), requests);
     if (title.isEmpty()) {
@@ -386,10 +361,10 @@ void TestSetupAddDeviceDialog::cutDerivedChannelNotStored()
         return FakeService::ok(whole.left(whole.indexOf("DeviceTransformationChannelId")));
     });
     SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
-    child<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
-    child<QLineEdit>(&dialog, "m_existingDeviceNameLineEdit")->setText(QStringLiteral("Copy"));
+    childNamed<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
+    childNamed<QLineEdit>(&dialog, "m_existingDeviceNameLineEdit")->setText(QStringLiteral("Copy"));
     const int before = f.store->deviceTransformations.size();
-    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
     QVERIFY(QTest::qWaitFor([&] { return !f.sent("POST").isEmpty(); }, 5000));
     QTest::qWait(300);
     QVERIFY(f.store->deviceTransformations.deviceTransformationWithId(903));
@@ -403,15 +378,15 @@ void TestSetupAddDeviceDialog::cancelThenLateReply()
     serve(f.service);
     f.service.setFault(".*Devices.*", FakeFault{FakeFault::Delay, 300, 1});
     SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
-    choose(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
-    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
     QMetaObject::invokeMethod(&dialog, "progressCancelled");
-    QVERIFY(idle(&dialog));
+    QVERIFY(addDialogIdle(&dialog));
     // The late reply takes the chain on to its end.
     QVERIFY(QTest::qWaitFor([&] { return f.prompts.shown().size() == 1; }, 5000));
     QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Successfully added the device Dendrometer [DID 500]"));
     QCOMPARE(f.service.requests().size(), 4);
-    QVERIFY(idle(&dialog));
+    QVERIFY(addDialogIdle(&dialog));
 }
 
 void TestSetupAddDeviceDialog::choiceSwitchedMidChain()
@@ -420,12 +395,12 @@ void TestSetupAddDeviceDialog::choiceSwitchedMidChain()
     serve(f.service);
     f.service.setFault(".*Devices.*", FakeFault{FakeFault::Delay, 300, 1});
     SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
-    choose(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
-    child<QLineEdit>(&dialog, "m_newDeviceNameLineEdit")->setText(QStringLiteral("Kept"));
-    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    childNamed<QLineEdit>(&dialog, "m_newDeviceNameLineEdit")->setText(QStringLiteral("Kept"));
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
     // Another choice and name while the first reply is on its way.
-    child<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
-    child<QLineEdit>(&dialog, "m_newDeviceNameLineEdit")->setText(QStringLiteral("Changed"));
+    childNamed<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
+    childNamed<QLineEdit>(&dialog, "m_newDeviceNameLineEdit")->setText(QStringLiteral("Changed"));
     QVERIFY(QTest::qWaitFor([&] { return f.prompts.shown().size() == 1; }, 5000));
     QCOMPARE(f.sent("PUT"), QStringList({"Devices?app_key=test-application-key&setup_id=3",
                                          "SetupDevices?app_key=test-application-key"}));
@@ -456,12 +431,12 @@ void TestSetupAddDeviceDialog::replyDuringOpenBox()
         return int(QMessageBox::Ok);
     });
     SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
-    choose(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
-    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
     QMetaObject::invokeMethod(&dialog, "progressCancelled");
-    child<QPushButton>(&dialog, "m_newCombinedDevicePushButton")->click();
-    choose(&dialog, "m_newCombinedDeviceCategoryComboBox", "Sensors");
-    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    childNamed<QPushButton>(&dialog, "m_newCombinedDevicePushButton")->click();
+    chooseText(&dialog, "m_newCombinedDeviceCategoryComboBox", "Sensors");
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
     QVERIFY(QTest::qWaitFor([&] { return shown.size() == 2; }, 5000));
     QVERIFY(waitedDuringBox);
     QCOMPARE(shown.at(0).text, QStringLiteral("Busy\n(@ /Devices)"));
@@ -476,8 +451,8 @@ void TestSetupAddDeviceDialog::closedWithRequestInFlight()
     f.service.setFault(".*Devices.*", FakeFault{FakeFault::Delay, 200, 1});
     {
         SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
-        choose(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
-        child<QPushButton>(&dialog, "m_addPushButton")->click();
+        chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+        childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
     }
     // The request still reaches the service; its late reply is not parsed.
     QVERIFY(QTest::qWaitFor([&] { return f.service.requests().size() == 1; }, 3000));
@@ -514,9 +489,9 @@ void TestSetupAddDeviceDialog::fromTheConfigureDialog()
     QVERIFY(!openBefore.isEmpty());
     tree->setCurrentItem(dialog.m_devicesTreeWidgetItem);
     f.prompts.answer(answer, [&](QDialog *add) {
-        choose(add, "m_newDeviceCategoryComboBox", "Sensors");
-        child<QPushButton>(add, "m_addPushButton")->click();
-        QVERIFY(QTest::qWaitFor([&] { return idle(add); }, 5000));
+        chooseText(add, "m_newDeviceCategoryComboBox", "Sensors");
+        childNamed<QPushButton>(add, "m_addPushButton")->click();
+        QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(add); }, 5000));
         // Another record appended meanwhile (a load of all setup devices)
         // is not taken for the one added.
         f.store->setupDevices.add(SetupDevice(610, 3, 107, QStringLiteral("Appended")));
@@ -547,9 +522,9 @@ void TestSetupAddDeviceDialog::render()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     savePng(&dialog, QStringLiteral("setupadddevicedialog_new"));
-    child<QPushButton>(&dialog, "m_newCombinedDevicePushButton")->click();
+    childNamed<QPushButton>(&dialog, "m_newCombinedDevicePushButton")->click();
     savePng(&dialog, QStringLiteral("setupadddevicedialog_combined"));
-    child<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
+    childNamed<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
     savePng(&dialog, QStringLiteral("setupadddevicedialog_existing"));
 }
 

@@ -32,34 +32,9 @@ private Q_SLOTS:
     void render();
 
 private:
-    template<class T>
-    static T *child(QObject *dialog, char const *name)
-    {
-        return dialog->findChild<T *>(QLatin1String(name));
-    }
-    static QStringList items(QComboBox *combo)
-    {
-        QStringList texts;
-        for (int i = 0; i < combo->count(); ++i)
-            texts << combo->itemText(i);
-        return texts;
-    }
-    static void choose(QObject *dialog, char const *comboName, QString const &text)
-    {
-        auto *combo = child<QComboBox>(dialog, comboName);
-        int const index = combo->findText(text);
-        QVERIFY2(index >= 0, qPrintable(text));
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-    static bool idle(QObject *dialog)
-    {
-        return child<QPushButton>(dialog, "m_addPushButton")->isEnabled()
-            && child<QPushButton>(dialog, "m_closePushButton")->isEnabled();
-    }
     static QAction *sortAction(QObject *dialog, QString const &text)
     {
-        for (QAction *action : child<QToolButton>(dialog, "m_newPlantTypeSortAndFilterToolButton")->menu()->actions())
+        for (QAction *action : childNamed<QToolButton>(dialog, "m_newPlantTypeSortAndFilterToolButton")->menu()->actions())
             if (action->text() == text)
                 return action;
         return nullptr;
@@ -111,25 +86,25 @@ void TestSetupAddPlantDialog::newPlantPage()
     morePlants(f);
     SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Add Setup Plant"));
-    QCOMPARE(child<QLabel>(&dialog, "m_descriptionLabel")->text(),
+    QCOMPARE(childNamed<QLabel>(&dialog, "m_descriptionLabel")->text(),
              QStringLiteral("Add a new plant of a certain plant type to this setup."));
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_newPlantTypeComboBox")),
+    QCOMPARE(comboTexts(childNamed<QComboBox>(&dialog, "m_newPlantTypeComboBox")),
              QStringList({"Ash - Zraxinus", "Beech - Fagus", "Oak - Quercus"}));
-    QCOMPARE(child<QLabel>(&dialog, "m_newPlantNameTipLabel")->text(),
+    QCOMPARE(childNamed<QLabel>(&dialog, "m_newPlantNameTipLabel")->text(),
              tipStart + "Ash - Zraxinus [PLID]</span></p></body></html>");
-    QVERIFY(child<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
+    QVERIFY(childNamed<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
     QStringList actions;
-    for (QAction *action : child<QToolButton>(&dialog, "m_newPlantTypeSortAndFilterToolButton")->menu()->actions())
+    for (QAction *action : childNamed<QToolButton>(&dialog, "m_newPlantTypeSortAndFilterToolButton")->menu()->actions())
         actions << action->text();
     QCOMPARE(actions, QStringList({"Sort by", "   Common name", "   Scientific name"}));
 
     // Existing page: other setups only; plants without a known type are left out.
-    child<QPushButton>(&dialog, "m_existingPlantPushButton")->click();
-    QCOMPARE(child<QLabel>(&dialog, "m_descriptionLabel")->text(),
+    childNamed<QPushButton>(&dialog, "m_existingPlantPushButton")->click();
+    QCOMPARE(childNamed<QLabel>(&dialog, "m_descriptionLabel")->text(),
              QStringLiteral("Add an existing plant from another setup to this setup."));
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_existingPlantSetupComboBox")), QStringList({"Other"}));
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_existingPlantPlantComboBox")), QStringList({"Far tree", "Shared"}));
-    QCOMPARE(child<QLabel>(&dialog, "m_existingPlantNameTipLabel")->text(), tipStart + "Far tree</span></p></body></html>");
+    QCOMPARE(comboTexts(childNamed<QComboBox>(&dialog, "m_existingPlantSetupComboBox")), QStringList({"Other"}));
+    QCOMPARE(comboTexts(childNamed<QComboBox>(&dialog, "m_existingPlantPlantComboBox")), QStringList({"Far tree", "Shared"}));
+    QCOMPARE(childNamed<QLabel>(&dialog, "m_existingPlantNameTipLabel")->text(), tipStart + "Far tree</span></p></body></html>");
 }
 
 void TestSetupAddPlantDialog::sortOrder()
@@ -137,18 +112,18 @@ void TestSetupAddPlantDialog::sortOrder()
     SetupEditingFixture f;
     morePlants(f);
     SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
-    auto *combo = child<QComboBox>(&dialog, "m_newPlantTypeComboBox");
-    choose(&dialog, "m_newPlantTypeComboBox", "Oak - Quercus");
+    auto *combo = childNamed<QComboBox>(&dialog, "m_newPlantTypeComboBox");
+    chooseText(&dialog, "m_newPlantTypeComboBox", "Oak - Quercus");
     // Already common-first: nothing changes.
     sortAction(&dialog, "   Common name")->trigger();
-    QCOMPARE(items(combo), QStringList({"Ash - Zraxinus", "Beech - Fagus", "Oak - Quercus"}));
+    QCOMPARE(comboTexts(combo), QStringList({"Ash - Zraxinus", "Beech - Fagus", "Oak - Quercus"}));
     sortAction(&dialog, "   Scientific name")->trigger();
-    QCOMPARE(items(combo), QStringList({"Fagus - Beech", "Quercus - Oak", "Zraxinus - Ash"}));
+    QCOMPARE(comboTexts(combo), QStringList({"Fagus - Beech", "Quercus - Oak", "Zraxinus - Ash"}));
     QCOMPARE(combo->currentText(), QStringLiteral("Quercus - Oak"));
     QVERIFY(!sortAction(&dialog, "   Common name")->isChecked());
     QVERIFY(sortAction(&dialog, "   Scientific name")->isChecked());
     // The tip keeps the old label until the type is chosen again.
-    QCOMPARE(child<QLabel>(&dialog, "m_newPlantNameTipLabel")->text(), tipStart + "Oak - Quercus [PLID]</span></p></body></html>");
+    QCOMPARE(childNamed<QLabel>(&dialog, "m_newPlantNameTipLabel")->text(), tipStart + "Oak - Quercus [PLID]</span></p></body></html>");
     sortAction(&dialog, "   Common name")->trigger();
     QCOMPARE(combo->currentText(), QStringLiteral("Oak - Quercus"));
 }
@@ -180,10 +155,10 @@ void TestSetupAddPlantDialog::newPlantChain()
     });
     if (scientificFirst)
         sortAction(&dialog, "   Scientific name")->trigger();
-    child<QLineEdit>(&dialog, "m_newPlantNameLineEdit")->setText(typed);
-    child<QPushButton>(&dialog, "m_addPushButton")->click();
-    QVERIFY(!idle(&dialog));
-    QVERIFY(QTest::qWaitFor([&] { return idle(&dialog); }, 5000));
+    childNamed<QLineEdit>(&dialog, "m_newPlantNameLineEdit")->setText(typed);
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(!addDialogIdle(&dialog));
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog); }, 5000));
 
     QCOMPARE(f.sent("POST"), QStringList({"Plants?app_key=test-application-key&setup_id=3", "SetupPlants?app_key=test-application-key"}));
     QCOMPARE(f.sent("PUT"), QStringList({"Plants?app_key=test-application-key&setup_id=3", "SetupPlants?app_key=test-application-key"}));
@@ -222,11 +197,11 @@ void TestSetupAddPlantDialog::existingPlantChain()
     morePlants(f);
     serve(f.service);
     SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
-    child<QPushButton>(&dialog, "m_existingPlantPushButton")->click();
-    choose(&dialog, "m_existingPlantPlantComboBox", "Far tree");
-    child<QLineEdit>(&dialog, "m_existingPlantNameLineEdit")->setText(typed);
-    child<QPushButton>(&dialog, "m_addPushButton")->click();
-    QVERIFY(QTest::qWaitFor([&] { return idle(&dialog); }, 5000));
+    childNamed<QPushButton>(&dialog, "m_existingPlantPushButton")->click();
+    chooseText(&dialog, "m_existingPlantPlantComboBox", "Far tree");
+    childNamed<QLineEdit>(&dialog, "m_existingPlantNameLineEdit")->setText(typed);
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog); }, 5000));
     QCOMPARE(f.sent("POST"), QStringList({"SetupPlants?app_key=test-application-key"}));
     QCOMPARE(f.service.requests().first().body, declaration + "<SetupPlants><SetupPlant Id=\"0\" SetupId=\"3\" PlantId=\"31\" Name=\""
                                                     + name.toUtf8() + "\"></SetupPlant>\n</SetupPlants>");
@@ -241,10 +216,10 @@ void TestSetupAddPlantDialog::alreadyInTheSetup()
     morePlants(f);
     serve(f.service);
     SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
-    child<QPushButton>(&dialog, "m_existingPlantPushButton")->click();
-    choose(&dialog, "m_existingPlantPlantComboBox", "Shared");
-    child<QPushButton>(&dialog, "m_addPushButton")->click();
-    QVERIFY(idle(&dialog));
+    childNamed<QPushButton>(&dialog, "m_existingPlantPushButton")->click();
+    chooseText(&dialog, "m_existingPlantPlantComboBox", "Shared");
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(addDialogIdle(&dialog));
     QCOMPARE(f.prompts.shown().size(), 1);
     QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Warning);
     QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Problem adding setup plant"));
@@ -292,8 +267,8 @@ void TestSetupAddPlantDialog::chainFailures()
         return FakeService::ok(declaration + "<QuorvaneReply>" + content + "</QuorvaneReply>");
     });
     SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
-    child<QPushButton>(&dialog, "m_addPushButton")->click();
-    QVERIFY(QTest::qWaitFor([&] { return idle(&dialog); }, 5000));
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog); }, 5000));
     QTest::qWait(100);
     QCOMPARE(f.service.requests().size(), requests);
     QCOMPARE(f.prompts.shown().size(), 1);
@@ -307,15 +282,15 @@ void TestSetupAddPlantDialog::cancelThenLateReply()
     serve(f.service);
     f.service.setFault(".*Plants", FakeFault{FakeFault::Delay, 300, 1});
     SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
-    child<QLineEdit>(&dialog, "m_newPlantNameLineEdit")->setText(QStringLiteral("First"));
-    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    childNamed<QLineEdit>(&dialog, "m_newPlantNameLineEdit")->setText(QStringLiteral("First"));
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
     QMetaObject::invokeMethod(&dialog, "progressCancelled");
-    QVERIFY(idle(&dialog));
+    QVERIFY(addDialogIdle(&dialog));
     // The name typed now is not the chain's: it took its name at Add.
-    child<QLineEdit>(&dialog, "m_newPlantNameLineEdit")->setText(QStringLiteral("Second"));
+    childNamed<QLineEdit>(&dialog, "m_newPlantNameLineEdit")->setText(QStringLiteral("Second"));
     QVERIFY(QTest::qWaitFor([&] { return f.prompts.shown().size() == 1; }, 5000));
     QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Successfully added the plant First"));
-    QVERIFY(idle(&dialog));
+    QVERIFY(addDialogIdle(&dialog));
 }
 
 void TestSetupAddPlantDialog::fromTheConfigureDialog()
@@ -326,8 +301,8 @@ void TestSetupAddPlantDialog::fromTheConfigureDialog()
     auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("m_treeWidget"));
     tree->setCurrentItem(dialog.m_plantsTreeWidgetItem);
     f.prompts.answer(QDialog::Accepted, [&](QDialog *add) {
-        child<QPushButton>(add, "m_addPushButton")->click();
-        QVERIFY(QTest::qWaitFor([&] { return idle(add); }, 5000));
+        childNamed<QPushButton>(add, "m_addPushButton")->click();
+        QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(add); }, 5000));
     });
     dialog.findChild<QToolButton *>("m_addToolButton")->click();
     QCOMPARE(childTexts(dialog.m_plantsTreeWidgetItem), QStringList({"Oak - Quercus [PLID 35]", "Tree 1"}));
@@ -343,7 +318,7 @@ void TestSetupAddPlantDialog::render()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     savePng(&dialog, QStringLiteral("setupaddplantdialog_new"));
-    child<QPushButton>(&dialog, "m_existingPlantPushButton")->click();
+    childNamed<QPushButton>(&dialog, "m_existingPlantPushButton")->click();
     savePng(&dialog, QStringLiteral("setupaddplantdialog_existing"));
 }
 

@@ -54,13 +54,6 @@ private:
         }
         return result;
     }
-    static QStringList items(QComboBox *combo)
-    {
-        QStringList result;
-        for (int i = 0; i < combo->count(); ++i)
-            result << combo->itemText(i);
-        return result;
-    }
     // Chooses a text in a combo as the user would.
     static void choose(QComboBox *combo, QString const &text, int occurrence = 0)
     {
@@ -379,12 +372,12 @@ void TestSetupConfigureChannels::editDialogEntries()
     CombinedDeviceChannel channel;
     CombinedDeviceChannelEditDialog dialog(nullptr, f.store.get(), f.setup(3), &channel);
     // Odd has type 2 but a known device type; Combo and Lost type have none.
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_categoryComboBox")), QStringList({"Gateways", "Nodes", "Sensors"}));
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_deviceComboBox")), QStringList({"Gate"}));
+    QCOMPARE(comboTexts(child<QComboBox>(&dialog, "m_categoryComboBox")), QStringList({"Gateways", "Nodes", "Sensors"}));
+    QCOMPARE(comboTexts(child<QComboBox>(&dialog, "m_deviceComboBox")), QStringList({"Gate"}));
     choose(child<QComboBox>(&dialog, "m_categoryComboBox"), QStringLiteral("Sensors"));
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_deviceComboBox")), QStringList({"Odd", "Stem A", "Stem B"}));
+    QCOMPARE(comboTexts(child<QComboBox>(&dialog, "m_deviceComboBox")), QStringList({"Odd", "Stem A", "Stem B"}));
     choose(child<QComboBox>(&dialog, "m_deviceComboBox"), QStringLiteral("Stem B"));
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_channelComboBox")),
+    QCOMPARE(comboTexts(child<QComboBox>(&dialog, "m_channelComboBox")),
              QStringList({"Diameter (µm)", "Temperature (-)", "Flow (l/h)", "Y - Flow (l/h)", "Y - Velocity (cm/h)",
                           "Rate (-)"}));
     QVERIFY(child<QPushButton>(&dialog, "m_okPushButton")->isEnabled());
@@ -437,7 +430,7 @@ void TestSetupConfigureChannels::editDialogMissingDevice()
     QVERIFY(!child<QPushButton>(&dialog, "m_okPushButton")->isEnabled());
     // Picking a category starts over.
     choose(child<QComboBox>(&dialog, "m_categoryComboBox"), QStringLiteral("Nodes"));
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_channelComboBox")), QStringList({"Signal (dBm)"}));
+    QCOMPARE(comboTexts(child<QComboBox>(&dialog, "m_channelComboBox")), QStringList({"Signal (dBm)"}));
     QVERIFY(child<QPushButton>(&dialog, "m_okPushButton")->isEnabled());
 }
 
@@ -495,7 +488,7 @@ void TestSetupConfigureChannels::editDialogSameNames()
     CombinedDeviceChannel channel;
     channel.DeviceId = 101;
     CombinedDeviceChannelEditDialog dialog(nullptr, f.store.get(), f.setup(3), &channel);
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_deviceComboBox")), QStringList({"Odd", "Stem B", "Stem B"}));
+    QCOMPARE(comboTexts(child<QComboBox>(&dialog, "m_deviceComboBox")), QStringList({"Odd", "Stem B", "Stem B"}));
     child<QPushButton>(&dialog, "m_okPushButton")->click();
     QCOMPARE(channel.DeviceId, 101);
     // Stem A (101) has no derived channels: its entries are its type's channels only.
@@ -516,7 +509,7 @@ void TestSetupConfigureChannels::editDialogSourceGoneAtOk()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(channel.DeviceId, -1);
     QCOMPARE(child<QComboBox>(&dialog, "m_deviceComboBox")->currentText(), QStringLiteral("Stem B"));
-    QCOMPARE(items(child<QComboBox>(&dialog, "m_channelComboBox")),
+    QCOMPARE(comboTexts(child<QComboBox>(&dialog, "m_channelComboBox")),
              QStringList({"Diameter (µm)", "Temperature (-)", "Flow (l/h)", "Rate (-)"}));
     // A source that is still there goes through.
     choose(child<QComboBox>(&dialog, "m_channelComboBox"), QStringLiteral("Rate (-)"));
