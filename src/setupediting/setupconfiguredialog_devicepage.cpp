@@ -3,23 +3,11 @@
 #include "numberfield.h"
 
 #include "settingsdialog.h"
+#include "setupformfill.h"
 #include "setupreplyframe.h"
 
 #include <QPixmap>
 #include <QTreeWidgetItem>
-
-namespace {
-
-// Blocks a widget's change signals while a fill writes it.
-template<class Widget, class Write>
-void quietly(Widget *widget, Write write)
-{
-    bool const blocked = widget->blockSignals(true);
-    write(widget);
-    widget->blockSignals(blocked);
-}
-
-}
 
 QString SetupConfigureDialog::alsoInToolTip(QString const &opening, QStringList const &setupNames,
                                             QStringList const &memberNames)

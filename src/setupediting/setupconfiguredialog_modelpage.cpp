@@ -1,32 +1,17 @@
 #include "setupconfiguredialog.h"
 
 #include "settingsdialog.h"
+#include "setupformfill.h"
 #include "setupreplyframe.h"
 
 #include <QCloseEvent>
 #include <QTreeWidgetItem>
 
-namespace {
-
-template<class Widget, class Write>
-void quietly(Widget *widget, Write write)
-{
-    bool const blocked = widget->blockSignals(true);
-    write(widget);
-    widget->blockSignals(blocked);
-}
-
-}
-
 void SetupConfigureDialog::setupModelUpdateGui(SetupModel *setupModel)
 {
     if (!setupModel)
         return;
-    quietly(m_modelNameLineEdit, [&](QLineEdit *edit) {
-        int const cursor = edit->cursorPosition();
-        edit->setText(setupModel->Name);
-        edit->setCursorPosition(cursor);
-    });
+    setKeepingCursor(m_modelNameLineEdit, setupModel->Name);
     quietly(m_modelDescriptionTextEdit, [&](QTextEdit *edit) {
         int const cursor = edit->textCursor().position();
         edit->setPlainText(setupModel->Description);

@@ -3,34 +3,13 @@
 #include "numberfield.h"
 
 #include "settingsdialog.h"
+#include "setupformfill.h"
 #include "setupreplyframe.h"
 
 #include <QAction>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
-
-namespace {
-
-template<class Widget, class Write>
-void quietly(Widget *widget, Write write)
-{
-    bool const blocked = widget->blockSignals(true);
-    write(widget);
-    widget->blockSignals(blocked);
-}
-
-// Sets a line edit's text and keeps its cursor where it was.
-void setKeepingCursor(QLineEdit *edit, QString const &text)
-{
-    int const cursor = edit->cursorPosition();
-    quietly(edit, [&](QLineEdit *e) {
-        e->setText(text);
-        e->setCursorPosition(cursor);
-    });
-}
-
-}
 
 QString SetupConfigureDialog::plantTypeLabel(PlantType *type) const
 {

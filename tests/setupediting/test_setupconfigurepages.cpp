@@ -31,6 +31,8 @@ private Q_SLOTS:
     void modelRecalculation_data();
     void modelRecalculation();
     void modelNameDefault();
+    void refillAndTheCursor_data();
+    void refillAndTheCursor();
     void refusedPutReportedOnce();
     void confirmedPutRefillsPage();
     void putsOfOneRecordInOrder();
@@ -352,6 +354,43 @@ void TestSetupConfigurePages::modelNameDefault()
     QCOMPARE(child<QLineEdit>(&dialog, "m_modelNameLineEdit")->text(), QStringLiteral("Water [MID 300]"));
     QVERIFY(itemAt(tree(dialog), "Models/Water [MID 300]"));
     QVERIFY(f.service.requests().first().body.contains("Name=\"Water [MID 300]\""));
+}
+
+void TestSetupConfigurePages::refillAndTheCursor_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("plant name") << "Plants/Tree 1" << "m_plantNameLineEdit" << true;
+    QTest::newRow("model name") << "Models/Water model" << "m_modelNameLineEdit" << true;
+    // The device page sets its name plainly: the cursor goes to the end.
+    QTest::newRow("device name") << "Devices/Sensors/Stem B" << "m_deviceNameLineEdit" << false;
+}
+
+// A page filled again while the user types: the name field keeps its
+// cursor where the page says so, and the fill sends nothing.
+void TestSetupConfigurePages::refillAndTheCursor()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, edit);
+    QFETCH(bool, kept);
+    SetupEditingFixture f;
+    acknowledge(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, path);
+    auto *name = child<QLineEdit>(&dialog, edit.toLatin1().constData());
+    QVERIFY(name->text().size() > 3);
+    name->setCursorPosition(2);
+    f.service.clearRequests();
+    if (path.startsWith(QLatin1String("Plants/")))
+        dialog.setupPlantUpdateGui(f.store->setupPlants.setupPlantWithId(40));
+    else if (path.startsWith(QLatin1String("Models/")))
+        dialog.setupModelUpdateGui(f.store->setupModels.setupModelWithId(300));
+    else
+        dialog.deviceUpdateGui(f.store->setupDevices.setupDeviceWithId(200));
+    QCOMPARE(name->cursorPosition(), kept ? 2 : name->text().size());
+    QTest::qWait(200);
+    QVERIFY(f.service.requests().isEmpty());
 }
 
 void TestSetupConfigurePages::refusedPutReportedOnce()
