@@ -15,7 +15,6 @@
 #include "plotwidget.h"
 #include "prompt.h"
 #include "settingsdialog.h"
-#include "spanslider.h"
 #include "supportdialog.h"
 
 #include <qwt_plot_canvas.h>
@@ -23,12 +22,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QProgressDialog>
-#include <QWidgetAction>
 
 MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     : QMainWindow(parent)
@@ -56,23 +52,8 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     m_emptyPlaceholderLabel = nullptr;
     m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
 
-    // Navigation bar; its groups are filled by the navigation of a setup.
-    m_navBar = new NavBar(this);
-    m_navBarScrollAreaLayout->insertWidget(0, m_navBar);
-    auto addGroup = [this](char const *title, bool sorted) {
-        NavBarGroup *group = m_navBar->addGroup(translate(title));
-        group->setExpandable(true);
-        group->m_sorted = sorted;
-        return group;
-    };
-    m_navBarDashboardsGroup = addGroup("Dashboards", false);
-    m_navBarDashboardsGroup->setExpanded(false);
-    m_navBarPlantsGroup = addGroup("Plants", true);
-    m_navBarSensorNetworkGroup = addGroup("Sensor Network", true);
-    m_navBarModelsGroup = addGroup("Models", true);
-    m_navBarDevicesGroup = addGroup("Devices", true);
-    m_navBarSearchPreviousToolButton->setEnabled(false);
-    m_navBarSearchNextToolButton->setEnabled(false);
+    // Navigation bar with its first five groups, and its search.
+    navBarSetUp();
 
     m_dashboardUpdateTimer.setInterval(2000);
     pagesSetUp();
@@ -84,39 +65,7 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     connect(m_authenticationAccountComboBox, QOverload<int>::of(&QComboBox::activated), this,
             &MainWindow::authenticationAccountActivated);
 
-    // Setups menu: search, filters and sort order.
-    m_setupsMenu = new QMenu(this);
-    auto *searchAction = new QWidgetAction(m_setupsMenu);
-    auto *searchWidget = new QWidget(m_setupsMenu);
-    auto *searchLayout = new QHBoxLayout(searchWidget);
-    searchLayout->setContentsMargins(5, 5, 5, 5);
-    m_setupsSearchLineEdit = new QLineEdit(searchWidget);
-    m_setupsSearchLineEdit->setObjectName(QStringLiteral("m_setupsSearchLineEdit"));
-    searchLayout->addWidget(m_setupsSearchLineEdit);
-    searchAction->setDefaultWidget(searchWidget);
-    m_setupsMenu->addAction(searchAction);
-    m_setupsSearchLineEdit->setFocus();
-    connect(m_setupsSearchLineEdit, &QLineEdit::textEdited, this, &MainWindow::setupsSearchEdited);
-    connect(m_setupsSearchLineEdit, &QLineEdit::editingFinished, this, &MainWindow::setupsSearchEditingFinished);
-    m_setupsMenu->addSeparator();
-    m_setupsMenu->addAction(translate("Show"));
-    auto checkable = [this](char const *text, bool checked) {
-        QAction *action = m_setupsMenu->addAction(translate(text));
-        action->setCheckable(true);
-        action->setChecked(checked);
-        return action;
-    };
-    m_setupsShowActiveAction = checkable("   Active setups", true);
-    m_setupsShowInactiveAction = checkable("   Inactive setups", true);
-    m_setupsMenu->addSeparator();
-    m_setupsMenu->addAction(translate("Sort order"));
-    m_setupsSortAscendingAction = checkable("   Ascending", true);
-    m_setupsSortDescendingAction = checkable("   Descending", false);
-    connect(m_setupsShowActiveAction, &QAction::triggered, this, &MainWindow::setupsShowActiveSetupsActivated);
-    connect(m_setupsShowInactiveAction, &QAction::triggered, this, &MainWindow::setupsShowInactiveSetupsActivated);
-    connect(m_setupsSortAscendingAction, &QAction::triggered, this, &MainWindow::setupsSortOrderAscendingActivated);
-    connect(m_setupsSortDescendingAction, &QAction::triggered, this, &MainWindow::setupsSortOrderDescendingActivated);
-    m_setupsSortAndFilterToolButton->setMenu(m_setupsMenu);
+    setupsMenuSetUp();
 
     appReadSettings();
     m_logInDialog->show();
@@ -144,7 +93,7 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     // analytics views.
     m_analyticsUpdateTimer.setInterval(500);
     m_analyticsLiveTimer.setInterval(10000);
-    m_navBarAnalyticsGroup = addGroup("Analytics", false);
+    m_navBarAnalyticsGroup = navBarAddGroup("Analytics", false);
     m_navBarAnalyticsGroup->setExpanded(false);
     m_analyticsServerItem = m_navBarAnalyticsGroup->addItem(translate("Server"), QPixmap());
     m_analyticsDatabaseItem = m_navBarAnalyticsGroup->addItem(translate("Database"), QPixmap());
@@ -160,52 +109,13 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     m_setupConfigureToolButton->hide();
     connect(m_setupConfigureToolButton, &QToolButton::clicked, this, &MainWindow::setupConfigureClicked);
 
-    // Time bar: the span slider takes the plain slider's cell.
-    m_timeControlsSliderLayout->removeWidget(m_timeControlsSlider);
-    delete m_timeControlsSlider;
-    m_timeControlsSlider = nullptr;
-    m_timeControlsSpanSlider = new SpanSlider(Qt::Horizontal, this);
-    m_timeControlsSpanSlider->setObjectName(QStringLiteral("m_timeControlsSpanSlider"));
-    m_timeControlsSpanSlider->setSingleStep(1);
-    m_timeControlsSliderLayout->addWidget(m_timeControlsSpanSlider, 0, 2);
-    connect(m_timeControlsLockToolButton, &QToolButton::clicked, this, &MainWindow::timeControlsLockClicked);
-    connect(m_timeControlsLivePushButton, &QPushButton::clicked, this, &MainWindow::timeControlsLiveClicked);
-    connect(m_timeControlsTimeUnitComboBox, &QComboBox::textActivated, this,
-            &MainWindow::timeControlsTimeUnitActivated);
-    connect(m_timeControlsTimeValueDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &MainWindow::timeControlsTimeValueChanged);
-    connect(m_timeControlsFromDateTimeEdit, &QDateTimeEdit::dateTimeChanged, this,
-            &MainWindow::timeControlsFromDateTimeChanged);
-    connect(m_timeControlsTillDateTimeEdit, &QDateTimeEdit::dateTimeChanged, this,
-            &MainWindow::timeControlsTillDateTimeChanged);
-    connect(m_timeControlsSpanSlider, &SpanSlider::lowerPositionChanged, this,
-            &MainWindow::timeControlsSliderLowerPositionChanged);
-    connect(m_timeControlsSpanSlider, &SpanSlider::upperPositionChanged, this,
-            &MainWindow::timeControlsSliderUpperPositionChanged);
-    connect(m_timeControlsPreviousToolButton, &QToolButton::clicked, this, &MainWindow::timeControlsPreviousClicked);
-    connect(m_timeControlsNextToolButton, &QToolButton::clicked, this, &MainWindow::timeControlsNextClicked);
-    connect(m_timeControlsCurrentSlider, &QSlider::valueChanged, this, &MainWindow::timeControlsCurrentValueChanged);
-    connect(m_timeControlsCurrentDateTimeEdit, &QDateTimeEdit::dateTimeChanged, this,
-            &MainWindow::timeControlsCurrentDateTimeChanged);
-    m_timeControlsCurrentDateTimeEdit->setEnabled(true);
-    connect(m_timeControlsReloadToolButton, &QToolButton::clicked, this, &MainWindow::timeControlsReloadClicked);
+    timeControlsSetUp();
 
     connect(&m_requestTimer, &QTimer::timeout, this, &MainWindow::requestTimerTimeout);
     m_requestTimer.setInterval(100);
     m_requestTimer.start();
 
     // Each area below connects its own widgets and timers.
-    // Navigation tree, item lists, lookups, handlers and search
-    connect(m_navBarDashboardsGroup, &NavBarGroup::itemSelected, this, &MainWindow::navBarDashboardGroupItemSelected);
-    connect(m_navBarPlantsGroup, &NavBarGroup::itemSelected, this, &MainWindow::navBarPlantsGroupItemSelected);
-    connect(m_navBarSensorNetworkGroup, &NavBarGroup::itemSelected, this,
-            &MainWindow::navBarSensorNetworkGroupItemSelected);
-    connect(m_navBarModelsGroup, &NavBarGroup::itemSelected, this, &MainWindow::navBarModelsGroupItemSelected);
-    connect(m_navBarDevicesGroup, &NavBarGroup::itemSelected, this, &MainWindow::navBarDevicesGroupItemSelected);
-    connect(m_navBarSearchLineEdit, &QLineEdit::textEdited, this, &MainWindow::navBarSearchTextEdited);
-    connect(m_navBarSearchPreviousToolButton, &QToolButton::clicked, this, &MainWindow::navBarSearchPreviousClicked);
-    connect(m_navBarSearchNextToolButton, &QToolButton::clicked, this, &MainWindow::navBarSearchNextClicked);
-
     // Dashboards: graphs, live, editing, saving, tiles and drops. Set up
     // ahead of the item pages, so that each data timer tick serves the shown
     // dashboard first.

@@ -158,8 +158,13 @@ private:
     bool parseEndElement(QString name, QXmlStreamAttributes attributes) override;
     QString stream() override;
 
-    // Frame and pages
+    // Frame and pages, and the set-up of the areas the constructor builds
+    // before the pages' own.
     void pagesSetUp();
+    void navBarSetUp();
+    NavBarGroup *navBarAddGroup(char const *title, bool sorted);
+    void setupsMenuSetUp();
+    void timeControlsSetUp();
     void pagePlotSetUp(PlotWidget **plotWidget, PlotCurve **curve, QGridLayout *layout, QLabel *placeholder,
                        int columnSpan);
     QString translate(char const *text) const;

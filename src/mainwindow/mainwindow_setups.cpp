@@ -10,10 +10,50 @@
 #include "setupmodel.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QWidgetAction>
+
+// The setups menu: search, filters and sort order.
+void MainWindow::setupsMenuSetUp()
+{
+    m_setupsMenu = new QMenu(this);
+    auto *searchAction = new QWidgetAction(m_setupsMenu);
+    auto *searchWidget = new QWidget(m_setupsMenu);
+    auto *searchLayout = new QHBoxLayout(searchWidget);
+    searchLayout->setContentsMargins(5, 5, 5, 5);
+    m_setupsSearchLineEdit = new QLineEdit(searchWidget);
+    m_setupsSearchLineEdit->setObjectName(QStringLiteral("m_setupsSearchLineEdit"));
+    searchLayout->addWidget(m_setupsSearchLineEdit);
+    searchAction->setDefaultWidget(searchWidget);
+    m_setupsMenu->addAction(searchAction);
+    m_setupsSearchLineEdit->setFocus();
+    connect(m_setupsSearchLineEdit, &QLineEdit::textEdited, this, &MainWindow::setupsSearchEdited);
+    connect(m_setupsSearchLineEdit, &QLineEdit::editingFinished, this, &MainWindow::setupsSearchEditingFinished);
+    m_setupsMenu->addSeparator();
+    m_setupsMenu->addAction(translate("Show"));
+    auto checkable = [this](char const *text, bool checked) {
+        QAction *action = m_setupsMenu->addAction(translate(text));
+        action->setCheckable(true);
+        action->setChecked(checked);
+        return action;
+    };
+    m_setupsShowActiveAction = checkable("   Active setups", true);
+    m_setupsShowInactiveAction = checkable("   Inactive setups", true);
+    m_setupsMenu->addSeparator();
+    m_setupsMenu->addAction(translate("Sort order"));
+    m_setupsSortAscendingAction = checkable("   Ascending", true);
+    m_setupsSortDescendingAction = checkable("   Descending", false);
+    connect(m_setupsShowActiveAction, &QAction::triggered, this, &MainWindow::setupsShowActiveSetupsActivated);
+    connect(m_setupsShowInactiveAction, &QAction::triggered, this, &MainWindow::setupsShowInactiveSetupsActivated);
+    connect(m_setupsSortAscendingAction, &QAction::triggered, this, &MainWindow::setupsSortOrderAscendingActivated);
+    connect(m_setupsSortDescendingAction, &QAction::triggered, this, &MainWindow::setupsSortOrderDescendingActivated);
+    m_setupsSortAndFilterToolButton->setMenu(m_setupsMenu);
+}
 
 void MainWindow::settingsLoaded()
 {

@@ -10,6 +10,7 @@
 #include "spanslider.h"
 
 #include <QSignalBlocker>
+#include <QSlider>
 
 namespace {
 qint64 unitSeconds(int index)
@@ -25,6 +26,40 @@ qint64 unitSeconds(int index)
         return 604800;
     }
 }
+}
+
+// The span slider takes the plain slider's cell; the bar's widgets are
+// wired to their handlers.
+void MainWindow::timeControlsSetUp()
+{
+    m_timeControlsSliderLayout->removeWidget(m_timeControlsSlider);
+    delete m_timeControlsSlider;
+    m_timeControlsSlider = nullptr;
+    m_timeControlsSpanSlider = new SpanSlider(Qt::Horizontal, this);
+    m_timeControlsSpanSlider->setObjectName(QStringLiteral("m_timeControlsSpanSlider"));
+    m_timeControlsSpanSlider->setSingleStep(1);
+    m_timeControlsSliderLayout->addWidget(m_timeControlsSpanSlider, 0, 2);
+    connect(m_timeControlsLockToolButton, &QToolButton::clicked, this, &MainWindow::timeControlsLockClicked);
+    connect(m_timeControlsLivePushButton, &QPushButton::clicked, this, &MainWindow::timeControlsLiveClicked);
+    connect(m_timeControlsTimeUnitComboBox, &QComboBox::textActivated, this,
+            &MainWindow::timeControlsTimeUnitActivated);
+    connect(m_timeControlsTimeValueDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &MainWindow::timeControlsTimeValueChanged);
+    connect(m_timeControlsFromDateTimeEdit, &QDateTimeEdit::dateTimeChanged, this,
+            &MainWindow::timeControlsFromDateTimeChanged);
+    connect(m_timeControlsTillDateTimeEdit, &QDateTimeEdit::dateTimeChanged, this,
+            &MainWindow::timeControlsTillDateTimeChanged);
+    connect(m_timeControlsSpanSlider, &SpanSlider::lowerPositionChanged, this,
+            &MainWindow::timeControlsSliderLowerPositionChanged);
+    connect(m_timeControlsSpanSlider, &SpanSlider::upperPositionChanged, this,
+            &MainWindow::timeControlsSliderUpperPositionChanged);
+    connect(m_timeControlsPreviousToolButton, &QToolButton::clicked, this, &MainWindow::timeControlsPreviousClicked);
+    connect(m_timeControlsNextToolButton, &QToolButton::clicked, this, &MainWindow::timeControlsNextClicked);
+    connect(m_timeControlsCurrentSlider, &QSlider::valueChanged, this, &MainWindow::timeControlsCurrentValueChanged);
+    connect(m_timeControlsCurrentDateTimeEdit, &QDateTimeEdit::dateTimeChanged, this,
+            &MainWindow::timeControlsCurrentDateTimeChanged);
+    m_timeControlsCurrentDateTimeEdit->setEnabled(true);
+    connect(m_timeControlsReloadToolButton, &QToolButton::clicked, this, &MainWindow::timeControlsReloadClicked);
 }
 
 // The tile whose own period the bar shows, or null for the main values.

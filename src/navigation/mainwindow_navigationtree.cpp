@@ -17,10 +17,12 @@
 
 #include <QDebug>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QScrollBar>
 #include <QSet>
 #include <QStringBuilder>
+#include <QToolButton>
 
 namespace {
 
@@ -32,6 +34,40 @@ QString unitText(QString const &unit)
 QString const setupType = QStringLiteral("Setup");
 
 } // namespace
+
+// The bar and its first five groups, each group wired to its handler, and
+// the search. The tree of a setup fills the groups; the Analytics group
+// comes with the analytics views.
+void MainWindow::navBarSetUp()
+{
+    m_navBar = new NavBar(this);
+    m_navBarScrollAreaLayout->insertWidget(0, m_navBar);
+    m_navBarDashboardsGroup = navBarAddGroup("Dashboards", false);
+    m_navBarDashboardsGroup->setExpanded(false);
+    m_navBarPlantsGroup = navBarAddGroup("Plants", true);
+    m_navBarSensorNetworkGroup = navBarAddGroup("Sensor Network", true);
+    m_navBarModelsGroup = navBarAddGroup("Models", true);
+    m_navBarDevicesGroup = navBarAddGroup("Devices", true);
+    connect(m_navBarDashboardsGroup, &NavBarGroup::itemSelected, this, &MainWindow::navBarDashboardGroupItemSelected);
+    connect(m_navBarPlantsGroup, &NavBarGroup::itemSelected, this, &MainWindow::navBarPlantsGroupItemSelected);
+    connect(m_navBarSensorNetworkGroup, &NavBarGroup::itemSelected, this,
+            &MainWindow::navBarSensorNetworkGroupItemSelected);
+    connect(m_navBarModelsGroup, &NavBarGroup::itemSelected, this, &MainWindow::navBarModelsGroupItemSelected);
+    connect(m_navBarDevicesGroup, &NavBarGroup::itemSelected, this, &MainWindow::navBarDevicesGroupItemSelected);
+    connect(m_navBarSearchLineEdit, &QLineEdit::textEdited, this, &MainWindow::navBarSearchTextEdited);
+    connect(m_navBarSearchPreviousToolButton, &QToolButton::clicked, this, &MainWindow::navBarSearchPreviousClicked);
+    connect(m_navBarSearchNextToolButton, &QToolButton::clicked, this, &MainWindow::navBarSearchNextClicked);
+    m_navBarSearchPreviousToolButton->setEnabled(false);
+    m_navBarSearchNextToolButton->setEnabled(false);
+}
+
+NavBarGroup *MainWindow::navBarAddGroup(char const *title, bool sorted)
+{
+    NavBarGroup *group = m_navBar->addGroup(translate(title));
+    group->setExpandable(true);
+    group->m_sorted = sorted;
+    return group;
+}
 
 bool MainWindow::navBarMayReadSetup() const
 {
