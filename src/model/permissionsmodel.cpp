@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -39,17 +41,71 @@ int idBetween(QString const &text, QString const &marker)
     return text.mid(start + marker.size(), end - start - marker.size()).toInt();
 }
 
-const QString deviceMarker = QStringLiteral(" [DID ");
-const QString plantMarker = QStringLiteral(" [PLID ");
+} // namespace
 
-bool isDevices(QString const &type)
+// How the objects of one or two permission type names are named: the label
+// of the object with an id (empty when it, or a record its label needs, is
+// missing), the id of the object a label names (-1 for none) and the labels
+// of all objects in list order.
+struct PermissionScopeKind
 {
-    return type == QLatin1String("Devices") || type == QLatin1String("Device");
+    QStringList typeNames;
+    std::function<QString(int)> label;
+    std::function<int(QString const &)> find;
+    std::function<QStringList()> labels;
+};
+
+namespace {
+
+// Objects named by a text of their own, a name or an identifier.
+template<class List, class Record, class Text>
+PermissionScopeKind named(QStringList typeNames, List *list, Record *(List::*byId)(int),
+                          Record *(List::*byText)(QString const &), Text text, QStringList (List::*all)() const)
+{
+    return {typeNames,
+            [=](int id) {
+                Record *record = list ? (list->*byId)(id) : nullptr;
+                return record ? QString(std::invoke(text, *record)) : QString();
+            },
+            [=](QString const &label) {
+                Record *record = list ? (list->*byText)(label) : nullptr;
+                return record ? record->Id : -1;
+            },
+            [=] { return list ? (list->*all)() : QStringList(); }};
 }
 
-bool isSetups(QString const &type)
+// Objects labelled by the label of their type, the marker, their id and "]"
+// ("Logger [DID 17]"). Objects whose type is missing have no label and are
+// not offered.
+template<class List, class Record>
+PermissionScopeKind marked(QStringList typeNames, List *list, Record *(List::*byId)(int),
+                           Record *(List::*byPosition)(int), QString const &marker,
+                           std::function<std::optional<QString>(Record const &)> typeLabel)
 {
-    return type == QLatin1String("Setups") || type == QLatin1String("Setup");
+    auto labelOf = [=](Record const &record) -> std::optional<QString> {
+        const std::optional<QString> type = typeLabel(record);
+        if (!type)
+            return std::nullopt;
+        return *type + marker + QString::number(record.Id) + QLatin1Char(']');
+    };
+    return {typeNames,
+            [=](int id) {
+                Record *record = list ? (list->*byId)(id) : nullptr;
+                return record ? labelOf(*record).value_or(QString()) : QString();
+            },
+            [=](QString const &label) {
+                // The id is read from the marker on; the blank before it
+                // need not be there.
+                Record *record = list ? (list->*byId)(idBetween(label, marker.mid(1))) : nullptr;
+                return record ? record->Id : -1;
+            },
+            [=] {
+                QStringList labels;
+                for (int i = 0; list && i < list->size(); ++i)
+                    if (const std::optional<QString> label = labelOf(*(list->*byPosition)(i)))
+                        labels.append(*label);
+                return labels;
+            }};
 }
 
 } // namespace
@@ -72,6 +128,46 @@ PermissionsModel::PermissionsModel(Permissions *permissions, PermissionTypes *pe
     , m_dataMappings(dataMappings)
     , m_integrations(integrations)
 {
+    auto deviceTypeName = [deviceTypes = m_deviceTypes](Device const &device) -> std::optional<QString> {
+        DeviceType *type = deviceTypes ? deviceTypes->deviceTypeWithId(device.DeviceTypeId) : nullptr;
+        return type ? std::optional<QString>(type->Name) : std::nullopt;
+    };
+    auto plantTypeLabel = [plantTypes = m_plantTypes](Plant const &plant) -> std::optional<QString> {
+        PlantType *type = plantTypes ? plantTypes->plantTypeWithId(plant.PlantTypeId) : nullptr;
+        return type ? std::optional<QString>(type->commonAndScientificName()) : std::nullopt;
+    };
+    m_scopeKinds = {
+        named({"DeviceCategories"}, m_deviceCategories, &DeviceCategories::deviceCategoryWithId,
+              &DeviceCategories::deviceCategoryWithName, &DeviceCategory::Name, &DeviceCategories::names),
+        named({"DeviceTypes"}, m_deviceTypes, &DeviceTypes::deviceTypeWithId, &DeviceTypes::deviceTypeWithName,
+              &DeviceType::Name, &DeviceTypes::names),
+        marked<Devices, Device>({"Devices", "Device"}, m_devices, &Devices::deviceWithId, &Devices::device,
+                                QStringLiteral(" [DID "), deviceTypeName),
+        named({"PlantTypes"}, m_plantTypes, &PlantTypes::plantTypeWithId,
+              &PlantTypes::plantTypeWithCommonAndScientificName, &PlantType::commonAndScientificName,
+              &PlantTypes::commonAndScientificNames),
+        marked<Plants, Plant>({"Plants"}, m_plants, &Plants::plantWithId, &Plants::plant, QStringLiteral(" [PLID "),
+                              plantTypeLabel),
+        named({"Setups", "Setup"}, m_setups, &Setups::setupWithId, &Setups::setupWithName, &Setup::Name,
+              &Setups::names),
+        named({"DataMappings"}, m_dataMappings, &DataMappings::dataMappingWithId,
+              &DataMappings::dataMappingWithIdentifier, &DataMapping::Identifier, &DataMappings::identifiers),
+        named({"ParticleDevices"}, m_particleDevices, &ParticleDevices::particleDeviceWithId,
+              &ParticleDevices::particleDeviceWithIdentifier, &ParticleDevice::Identifier,
+              &ParticleDevices::identifiers),
+        named({"Integrations"}, m_integrations, &Integrations::integrationWithId, &Integrations::integrationWithName,
+              &Integration::Name, &Integrations::names),
+    };
+}
+
+PermissionsModel::~PermissionsModel() = default;
+
+PermissionScopeKind const *PermissionsModel::scopeKindOf(QString const &typeName) const
+{
+    for (PermissionScopeKind const &kind : m_scopeKinds)
+        if (kind.typeNames.contains(typeName))
+            return &kind;
+    return nullptr;
 }
 
 void PermissionsModel::setPermissions(Permissions *permissions)
@@ -125,51 +221,8 @@ QString PermissionsModel::scopeText(Permission const &permission, PermissionType
 {
     if (permission.ScopeId == 0)
         return all;
-    const QString &name = type.Name;
-    const int id = permission.ScopeId;
-    if (name == QLatin1String("DeviceCategories")) {
-        DeviceCategory *category = m_deviceCategories ? m_deviceCategories->deviceCategoryWithId(id) : nullptr;
-        return category ? category->Name : QString();
-    }
-    if (name == QLatin1String("DeviceTypes")) {
-        DeviceType *deviceType = m_deviceTypes ? m_deviceTypes->deviceTypeWithId(id) : nullptr;
-        return deviceType ? deviceType->Name : QString();
-    }
-    if (isDevices(name)) {
-        Device *device = m_devices ? m_devices->deviceWithId(id) : nullptr;
-        DeviceType *deviceType = device && m_deviceTypes ? m_deviceTypes->deviceTypeWithId(device->DeviceTypeId)
-                                                         : nullptr;
-        return deviceType ? deviceType->Name + deviceMarker + QString::number(device->Id) + QLatin1Char(']')
-                          : QString();
-    }
-    if (name == QLatin1String("PlantTypes")) {
-        PlantType *plantType = m_plantTypes ? m_plantTypes->plantTypeWithId(id) : nullptr;
-        return plantType ? plantType->commonAndScientificName() : QString();
-    }
-    if (name == QLatin1String("Plants")) {
-        Plant *plant = m_plants ? m_plants->plantWithId(id) : nullptr;
-        PlantType *plantType = plant && m_plantTypes ? m_plantTypes->plantTypeWithId(plant->PlantTypeId) : nullptr;
-        return plantType ? plantType->commonAndScientificName() + plantMarker + QString::number(plant->Id)
-                + QLatin1Char(']')
-                         : QString();
-    }
-    if (isSetups(name)) {
-        Setup *setup = m_setups ? m_setups->setupWithId(id) : nullptr;
-        return setup ? setup->Name : QString();
-    }
-    if (name == QLatin1String("DataMappings")) {
-        DataMapping *mapping = m_dataMappings ? m_dataMappings->dataMappingWithId(id) : nullptr;
-        return mapping ? mapping->Identifier : QString();
-    }
-    if (name == QLatin1String("ParticleDevices")) {
-        ParticleDevice *device = m_particleDevices ? m_particleDevices->particleDeviceWithId(id) : nullptr;
-        return device ? device->Identifier : QString();
-    }
-    if (name == QLatin1String("Integrations")) {
-        Integration *integration = m_integrations ? m_integrations->integrationWithId(id) : nullptr;
-        return integration ? integration->Name : QString();
-    }
-    return QString();
+    PermissionScopeKind const *kind = scopeKindOf(type.Name);
+    return kind ? kind->label(permission.ScopeId) : QString();
 }
 
 QVariant PermissionsModel::data(QModelIndex const &index, int role) const
@@ -212,47 +265,6 @@ QVariant PermissionsModel::data(QModelIndex const &index, int role) const
     return QVariant();
 }
 
-bool PermissionsModel::scopeIdFor(QString const &typeName, QString const &text, int *scopeId) const
-{
-    int id = -1;
-    if (typeName == QLatin1String("DeviceCategories")) {
-        if (DeviceCategory *found = m_deviceCategories ? m_deviceCategories->deviceCategoryWithName(text) : nullptr)
-            id = found->Id;
-    } else if (typeName == QLatin1String("DeviceTypes")) {
-        if (DeviceType *found = m_deviceTypes ? m_deviceTypes->deviceTypeWithName(text) : nullptr)
-            id = found->Id;
-    } else if (isDevices(typeName)) {
-        if (Device *found = m_devices ? m_devices->deviceWithId(idBetween(text, QStringLiteral("[DID "))) : nullptr)
-            id = found->Id;
-    } else if (typeName == QLatin1String("PlantTypes")) {
-        if (PlantType *found = m_plantTypes ? m_plantTypes->plantTypeWithCommonAndScientificName(text) : nullptr)
-            id = found->Id;
-    } else if (typeName == QLatin1String("Plants")) {
-        if (Plant *found = m_plants ? m_plants->plantWithId(idBetween(text, QStringLiteral("[PLID "))) : nullptr)
-            id = found->Id;
-    } else if (isSetups(typeName)) {
-        if (Setup *found = m_setups ? m_setups->setupWithName(text) : nullptr)
-            id = found->Id;
-    } else if (typeName == QLatin1String("DataMappings")) {
-        if (DataMapping *found = m_dataMappings ? m_dataMappings->dataMappingWithIdentifier(text) : nullptr)
-            id = found->Id;
-    } else if (typeName == QLatin1String("ParticleDevices")) {
-        if (ParticleDevice *found = m_particleDevices ? m_particleDevices->particleDeviceWithIdentifier(text)
-                                                      : nullptr)
-            id = found->Id;
-    } else if (typeName == QLatin1String("Integrations")) {
-        if (Integration *found = m_integrations ? m_integrations->integrationWithName(text) : nullptr)
-            id = found->Id;
-    } else {
-        // A kind without objects to name: nothing to store, yet no refusal.
-        return true;
-    }
-    if (id == -1)
-        return false;
-    *scopeId = id;
-    return true;
-}
-
 bool PermissionsModel::setData(QModelIndex const &index, QVariant const &value, int role)
 {
     Q_UNUSED(role)
@@ -289,10 +301,13 @@ bool PermissionsModel::setData(QModelIndex const &index, QVariant const &value, 
             permission->ScopeId = 0;
             break;
         }
-        int scopeId = permission->ScopeId;
-        if (!scopeIdFor(type->Name, text, &scopeId))
-            return false;
-        permission->ScopeId = scopeId;
+        // A kind without objects to name: nothing to store, yet no refusal.
+        if (PermissionScopeKind const *kind = scopeKindOf(type->Name)) {
+            const int scopeId = kind->find(text);
+            if (scopeId == -1)
+                return false;
+            permission->ScopeId = scopeId;
+        }
         break;
     }
     case 2:
@@ -342,45 +357,10 @@ QStringList PermissionsModel::comboBoxItems(QModelIndex const &index) const
     PermissionType *type = permission ? typeOf(*permission) : nullptr;
     if (!type)
         return QStringList();
-    const QString &name = type->Name;
-    QStringList choices;
-    if (name == QLatin1String("DeviceCategories")) {
-        if (m_deviceCategories)
-            choices = m_deviceCategories->names();
-    } else if (name == QLatin1String("DeviceTypes")) {
-        if (m_deviceTypes)
-            choices = m_deviceTypes->names();
-    } else if (isDevices(name)) {
-        for (int i = 0; m_devices && i < m_devices->size(); ++i) {
-            Device *device = m_devices->device(i);
-            if (DeviceType *deviceType = m_deviceTypes ? m_deviceTypes->deviceTypeWithId(device->DeviceTypeId) : nullptr)
-                choices.append(deviceType->Name + deviceMarker + QString::number(device->Id) + QLatin1Char(']'));
-        }
-    } else if (name == QLatin1String("PlantTypes")) {
-        if (m_plantTypes)
-            choices = m_plantTypes->commonAndScientificNames();
-    } else if (name == QLatin1String("Plants")) {
-        for (int i = 0; m_plants && i < m_plants->size(); ++i) {
-            Plant *plant = m_plants->plant(i);
-            if (PlantType *plantType = m_plantTypes ? m_plantTypes->plantTypeWithId(plant->PlantTypeId) : nullptr)
-                choices.append(plantType->commonAndScientificName() + plantMarker + QString::number(plant->Id)
-                               + QLatin1Char(']'));
-        }
-    } else if (isSetups(name)) {
-        if (m_setups)
-            choices = m_setups->names();
-    } else if (name == QLatin1String("DataMappings")) {
-        if (m_dataMappings)
-            choices = m_dataMappings->identifiers();
-    } else if (name == QLatin1String("ParticleDevices")) {
-        if (m_particleDevices)
-            choices = m_particleDevices->identifiers();
-    } else if (name == QLatin1String("Integrations")) {
-        if (m_integrations)
-            choices = m_integrations->names();
-    } else {
+    PermissionScopeKind const *kind = scopeKindOf(type->Name);
+    if (!kind)
         return QStringList();
-    }
+    QStringList choices = kind->labels();
     std::sort(choices.begin(), choices.end(),
               [](QString const &a, QString const &b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
     choices.prepend(all);

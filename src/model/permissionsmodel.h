@@ -4,6 +4,8 @@
 #include <QSortFilterProxyModel>
 #include <QStringList>
 
+#include <vector>
+
 class DataMappings;
 class DeviceCategories;
 class DeviceTypes;
@@ -17,6 +19,7 @@ class Permissions;
 class PlantTypes;
 class Plants;
 class Setups;
+struct PermissionScopeKind;
 
 // Every user's permissions as a six-column table: type, scope, and the four
 // access flags. Type and scope ids show as names looked up in the lists,
@@ -31,7 +34,7 @@ public:
                      DeviceTypes *deviceTypes, Devices *devices, PlantTypes *plantTypes, Plants *plants,
                      Setups *setups, ParticleDevices *particleDevices, DataMappings *dataMappings,
                      Integrations *integrations, QObject *parent = nullptr);
-    ~PermissionsModel() override = default;
+    ~PermissionsModel() override;
 
     // For a replaced list and after rows were added or removed.
     void setPermissions(Permissions *permissions);
@@ -61,8 +64,8 @@ signals:
 private:
     Permission *permissionAt(int row) const;
     PermissionType *typeOf(Permission const &permission) const;
-    // The object of the type named by the text; false when there is none.
-    bool scopeIdFor(QString const &typeName, QString const &text, int *scopeId) const;
+    // Null for a type whose objects are not named.
+    PermissionScopeKind const *scopeKindOf(QString const &typeName) const;
 
     Permissions *m_permissions;
     PermissionTypes *m_permissionTypes;
@@ -75,6 +78,8 @@ private:
     ParticleDevices *m_particleDevices;
     DataMappings *m_dataMappings;
     Integrations *m_integrations;
+    // Built over the lists above.
+    std::vector<PermissionScopeKind> m_scopeKinds;
 };
 
 // Lets through the permissions of one user.

@@ -43,6 +43,8 @@ private slots:
     void scopeTexts_data();
     void scopeTexts();
     void choices();
+    void everyKindReadsBackItsLabels_data();
+    void everyKindReadsBackItsLabels();
     void editType_data();
     void editType();
     void editScope_data();
@@ -188,6 +190,56 @@ void TestPermissionsModel::choices()
     row->PermissionTypeId = 10;
     QVERIFY(model->comboBoxItems(model->index(0, 1)).isEmpty());
     QVERIFY(model->comboBoxItems(model->index(0, 2)).isEmpty());
+}
+
+void TestPermissionsModel::everyKindReadsBackItsLabels_data()
+{
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<int>("scopeId");
+    QTest::addColumn<QString>("scope");
+    QTest::addColumn<QStringList>("choices");
+    QTest::newRow("DeviceCategories") << "DeviceCategories" << 3 << "alpha"
+                                      << QStringList{"All", "Alpha", "alpha", "beta"};
+    QTest::newRow("DeviceTypes") << "DeviceTypes" << 6 << "Logger" << QStringList{"All", "Logger"};
+    QTest::newRow("Devices") << "Devices" << 17 << "Logger [DID 17]" << QStringList{"All", "Logger [DID 17]"};
+    QTest::newRow("Device") << "Device" << 17 << "Logger [DID 17]" << QStringList{"All", "Logger [DID 17]"};
+    QTest::newRow("PlantTypes") << "PlantTypes" << 2 << "Tomato - Solanum lycopersicum"
+                                << QStringList{"All", "Tomato - Solanum lycopersicum"};
+    QTest::newRow("Plants") << "Plants" << 4 << "Tomato - Solanum lycopersicum [PLID 4]"
+                            << QStringList{"All", "Tomato - Solanum lycopersicum [PLID 4]"};
+    QTest::newRow("Setups") << "Setups" << 3 << "North" << QStringList{"All", "North"};
+    QTest::newRow("Setup") << "Setup" << 3 << "North" << QStringList{"All", "North"};
+    QTest::newRow("DataMappings") << "DataMappings" << 12 << "gw-12" << QStringList{"All", "gw-12"};
+    QTest::newRow("ParticleDevices") << "ParticleDevices" << 8 << "photon-1" << QStringList{"All", "photon-1"};
+    QTest::newRow("Integrations") << "Integrations" << 21 << "To LetsGrow" << QStringList{"All", "To LetsGrow"};
+}
+
+// For each type name the label shown, the labels offered and the object a
+// chosen label names agree: every offered label stores the object it shows.
+void TestPermissionsModel::everyKindReadsBackItsLabels()
+{
+    QFETCH(QString, typeName);
+    QFETCH(int, scopeId);
+    QFETCH(QString, scope);
+    QFETCH(QStringList, choices);
+    // The singular setup kind is not in the fixture's list.
+    store->permissionTypes.permissionTypeWithId(10)->Name = "Setup";
+    PermissionType *type = store->permissionTypes.permissionTypeWithName(typeName);
+    QVERIFY(type);
+    Permission *row = store->permissions.permission(0);
+    row->PermissionTypeId = type->Id;
+    row->ScopeId = scopeId;
+    QCOMPARE(model->data(model->index(0, 1)).toString(), scope);
+    QCOMPARE(model->comboBoxItems(model->index(0, 1)), choices);
+
+    for (QString const &choice : choices) {
+        row->ScopeId = -5;
+        QVERIFY2(model->setData(model->index(0, 1), choice), qPrintable(choice));
+        QCOMPARE(model->data(model->index(0, 1)).toString(), choice);
+        if (choice == scope)
+            QCOMPARE(row->ScopeId, scopeId);
+    }
+    QVERIFY(!model->setData(model->index(0, 1), "Nothing of this kind"));
 }
 
 void TestPermissionsModel::editType_data()
