@@ -2,6 +2,7 @@
 
 #include "datetimerangewidget.h"
 #include "settingsdialog.h"
+#include "setupformfill.h"
 #include "setuptreeindex.h"
 
 #include <QHash>
@@ -75,16 +76,7 @@ void insertSorted(QTreeWidgetItem *parent, QTreeWidgetItem *item, SetupConfigure
 
 QTreeWidgetItem *SetupConfigureDialog::treeWidgetAddItem(QTreeWidgetItem *parent, QString const &text, bool reuse)
 {
-    if (!parent)
-        return nullptr;
-    if (reuse)
-        for (int i = 0; i < parent->childCount(); ++i)
-            if (parent->child(i)->text(0) == text)
-                return parent->child(i);
-    auto *item = new QTreeWidgetItem(QStringList(text));
-    parent->addChild(item);
-    parent->sortChildren(0, Qt::AscendingOrder);
-    return item;
+    return sortedChild(parent, text, reuse);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "devicecategory.h"
 #include "devicetype.h"
 #include "setupdevice.h"
+#include "setupformfill.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
@@ -96,9 +97,7 @@ void SetupDeviceTreeDialog::updateTreeWidget()
             m_categoryItems.append(categoryItem);
         // One entry per setup device, also for equal names: the choice is
         // the record, not its text.
-        auto *item = new QTreeWidgetItem(QStringList(setupDevice->Name));
-        categoryItem->addChild(item);
-        categoryItem->sortChildren(0, Qt::AscendingOrder);
+        QTreeWidgetItem *item = sortedChild(categoryItem, setupDevice->Name, false);
         item->setToolTip(0, QStringLiteral("Device category: ") + category->Name + QStringLiteral("\nDevice type: ") + typeName);
         m_setupDeviceItems.append(item);
         m_itemSetupDeviceIds.append(setupDevice->Id);
@@ -109,15 +108,7 @@ void SetupDeviceTreeDialog::updateTreeWidget()
 
 QTreeWidgetItem *SetupDeviceTreeDialog::treeWidgetAddItem(QTreeWidgetItem *parent, QString const &text)
 {
-    if (!parent)
-        return nullptr;
-    for (int i = 0; i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == text)
-            return parent->child(i);
-    auto *item = new QTreeWidgetItem(QStringList(text));
-    parent->addChild(item);
-    parent->sortChildren(0, Qt::AscendingOrder);
-    return item;
+    return sortedChild(parent, text, true);
 }
 
 void SetupDeviceTreeDialog::selectionChanged()
