@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "mainwindow_sensornetworkstate.h"
+
 #include "aboutdialog.h"
 #include "clock.h"
 #include "colorselector.h"
@@ -31,6 +33,7 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     , m_config(config)
     , m_serviceRequest(&m_authentication, config.centralServiceUrl)
     , m_authentication(config)
+    , m_sensorNetwork(std::make_unique<SensorNetworkState>())
 {
     m_checkForUpdatesAtStartup = true;
     setupUi(this);
@@ -86,8 +89,8 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
 
     m_dataUpdateTimer.setInterval(500);
     m_dataLiveTimer.setInterval(10000);
-    m_sensorNetworkUpdateTimer.setInterval(500);
-    m_sensorNetworkLiveTimer.setInterval(10000);
+    m_sensorNetwork->m_sensorNetworkUpdateTimer.setInterval(500);
+    m_sensorNetwork->m_sensorNetworkLiveTimer.setInterval(10000);
 
     // Analytics group with its four entries; their pages belong to the
     // analytics views.
@@ -128,10 +131,10 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     exportsSetUp();
 
     // Sensor network page
-    connect(&m_sensorNetworkUpdateTimer, &QTimer::timeout, this, &MainWindow::gatewayUpdate);
-    connect(&m_sensorNetworkUpdateTimer, &QTimer::timeout, this, &MainWindow::nodeUpdate);
-    connect(&m_sensorNetworkLiveTimer, &QTimer::timeout, this, &MainWindow::gatewayLiveUpdate);
-    connect(&m_sensorNetworkLiveTimer, &QTimer::timeout, this, &MainWindow::nodeLiveUpdate);
+    connect(&m_sensorNetwork->m_sensorNetworkUpdateTimer, &QTimer::timeout, this, &MainWindow::gatewayUpdate);
+    connect(&m_sensorNetwork->m_sensorNetworkUpdateTimer, &QTimer::timeout, this, &MainWindow::nodeUpdate);
+    connect(&m_sensorNetwork->m_sensorNetworkLiveTimer, &QTimer::timeout, this, &MainWindow::gatewayLiveUpdate);
+    connect(&m_sensorNetwork->m_sensorNetworkLiveTimer, &QTimer::timeout, this, &MainWindow::nodeLiveUpdate);
 
     // Analytics pages and the click upload
     analyticsSetUp();
@@ -238,14 +241,14 @@ void MainWindow::pagesSetUp()
     m_gatewayLogListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_gatewayLogListView->installEventFilter(this);
     m_gatewayPlotWidget->setStyleSheet(panel);
-    pagePlotSetUp(&m_gatewayPlot, &m_gatewayPlotCurve, m_gatewayPlotGridLayout, m_gatewayPlotPlaceholderLabel, 7);
+    pagePlotSetUp(&m_sensorNetwork->m_gatewayGraph, &m_sensorNetwork->m_gatewayGraphCurve, m_gatewayPlotGridLayout, m_gatewayPlotPlaceholderLabel, 7);
     m_gatewayPlotPlaceholderLabel = nullptr;
-    m_nodeLogProxy.setSourceModel(&m_nodeLogModel);
-    m_nodeLogProxy.setShowInfo(m_gatewayLogInfoToolButton->isChecked());
-    m_nodeLogProxy.setShowWarning(m_gatewayLogWarningToolButton->isChecked());
-    m_nodeLogProxy.setShowError(m_gatewayLogErrorToolButton->isChecked());
-    m_nodeLogProxy.setShowDebug(m_gatewayLogDebugToolButton->isChecked());
-    m_nodeLogProxy.sort(0, Qt::DescendingOrder);
+    m_sensorNetwork->m_nodeLogModelSortFilterProxy.setSourceModel(&m_sensorNetwork->m_nodeLogModel);
+    m_sensorNetwork->m_nodeLogModelSortFilterProxy.setShowInfo(m_gatewayLogInfoToolButton->isChecked());
+    m_sensorNetwork->m_nodeLogModelSortFilterProxy.setShowWarning(m_gatewayLogWarningToolButton->isChecked());
+    m_sensorNetwork->m_nodeLogModelSortFilterProxy.setShowError(m_gatewayLogErrorToolButton->isChecked());
+    m_sensorNetwork->m_nodeLogModelSortFilterProxy.setShowDebug(m_gatewayLogDebugToolButton->isChecked());
+    m_sensorNetwork->m_nodeLogModelSortFilterProxy.sort(0, Qt::DescendingOrder);
 
     // Server log of the analytics pages.
     QString const frame = QStringLiteral(".QFrame { background-color: rgb( 230, 230, 230 ); border-radius: 3px; padding: 6px; }");

@@ -7,11 +7,9 @@
 #include "authentication.h"
 #include "clientconfig.h"
 #include "exportdownload.h"
-#include "gatewaycommandsmodel.h"
 #include "log.h"
 #include "navbarlist.h"
 #include "logmodel.h"
-#include "nodecommandsmodel.h"
 #include "sensornetworkloading.h"
 #include "servicecall.h"
 #include "servicerequest.h"
@@ -87,6 +85,7 @@ class SetupModel;
 class SetupModelCalibrationOptimizerVariable;
 class SetupPlant;
 class SpanSlider;
+struct SensorNetworkState;
 
 // One entry of the bulk-data request queue; the targets are borrowed from the
 // configuration store, which outlives every queued entry (the queue is
@@ -454,23 +453,9 @@ private:
     QVector<QDateTime> m_modelCalibrationObjectiveDateTimes;
     QVector<double> m_modelCalibrationObjectiveValues;
 
-    // Sensor network
-    QTimer m_sensorNetworkUpdateTimer;
-    QTimer m_sensorNetworkLiveTimer;
-    GatewayCommands m_gatewayCommands;
-    GatewayCommandsModel m_gatewayCommandsModel{&m_gatewayCommands};
-    GatewayCommandsModelSortFilterProxy m_gatewayCommandsProxy{&m_gatewayCommands};
-    Log m_gatewayLog;
-    LogModel m_gatewayLogModel{&m_gatewayLog};
-    LogModelSortFilterProxy m_gatewayLogProxy{&m_gatewayLog};
-    NodeCommands m_nodeCommands;
-    NodeCommandsModel m_nodeCommandsModel{&m_nodeCommands};
-    NodeCommandsModelSortFilterProxy m_nodeCommandsProxy{&m_nodeCommands};
-    Log m_nodeLog;
-    LogModel m_nodeLogModel{&m_nodeLog};
-    LogModelSortFilterProxy m_nodeLogProxy{&m_nodeLog};
-    PlotWidget *m_gatewayPlot = nullptr;
-    PlotCurve *m_gatewayPlotCurve = nullptr;
+    // Sensor network: the gateway and node page's state, declared with the
+    // page's functions.
+    std::unique_ptr<SensorNetworkState> m_sensorNetwork;
 
     // Usage analytics
     QTimer m_analyticsUpdateTimer;
@@ -970,33 +955,7 @@ private:
     void sensorNetworkPlotChannelChange();
     void sensorNetworkPlotStep(bool forward);
 
-    QList<Channel *> m_gatewayPlotChannels;
-    QList<CombinedDeviceChannel *> m_gatewayPlotCombinedDeviceChannels;
-    QList<DeviceTransformationChannel *> m_gatewayPlotDeviceTransformationChannels;
-    // The item and device the page was built for; the item goes with the tree.
-    QPointer<NavBarItem> m_sensorNetworkItem;
-    SensorNetworkLoading::Family m_sensorNetworkFamily = SensorNetworkLoading::Family::Gateway;
-    int m_sensorNetworkDeviceId = -1;
-    // What the page build connected; the next build undoes it.
-    QList<QMetaObject::Connection> m_sensorNetworkConnections;
-
-    // Reply elements held back until the end of their list.
-    struct SensorNetworkPendingLine
-    {
-        int deviceId;
-        QDateTime dateTime;
-        LogItem::LogItemType type;
-        QString message;
-    };
-    struct SensorNetworkPendingCommand
-    {
-        QString name;
-        QXmlStreamAttributes attributes;
-    };
-    QList<SensorNetworkPendingLine> m_gatewayLogPending;
-    QList<SensorNetworkPendingLine> m_nodeLogPending;
-    QList<SensorNetworkPendingCommand> m_gatewayCommandsPending;
-    QList<SensorNetworkPendingCommand> m_nodeCommandsPending;
+    // Replies; their elements are held back until the end of their list.
     bool sensorNetworkReplyStart(QString const &name, QXmlStreamAttributes const &attributes);
     void sensorNetworkReplyEnd(QString const &name);
     void sensorNetworkCommitLog(SensorNetworkLoading::Family family);

@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "mainwindow_sensornetworkstate.h"
+
 #include "clock.h"
 #include "dashboarditem.h"
 #include "dashboarditemgraph.h"
@@ -220,23 +222,23 @@ void MainWindow::settingsDialogCreate(bool resize)
 // request pump and the click timer run on.
 void MainWindow::accountsForgetOld()
 {
-    for (QTimer *timer : {&m_dataUpdateTimer, &m_dataLiveTimer, &m_sensorNetworkUpdateTimer, &m_sensorNetworkLiveTimer,
+    for (QTimer *timer : {&m_dataUpdateTimer, &m_dataLiveTimer, &m_sensorNetwork->m_sensorNetworkUpdateTimer, &m_sensorNetwork->m_sensorNetworkLiveTimer,
                           &m_analyticsUpdateTimer, &m_analyticsLiveTimer, &m_dashboardUpdateTimer})
         timer->stop();
     requestQueueClear();
     // Nothing sent for the account being left is read any more.
     ServiceSession::advance();
     valuesDropPending();
-    m_gatewayLog.clear();
-    m_nodeLog.clear();
+    m_sensorNetwork->m_gatewayLog.clear();
+    m_sensorNetwork->m_nodeLog.clear();
     m_serverLog.clear();
-    m_gatewayCommands.clear();
-    m_nodeCommands.clear();
-    m_gatewayLogModel.setLog(&m_gatewayLog);
-    m_nodeLogModel.setLog(&m_nodeLog);
+    m_sensorNetwork->m_gatewayCommands.clear();
+    m_sensorNetwork->m_nodeCommands.clear();
+    m_sensorNetwork->m_gatewayLogModel.setLog(&m_sensorNetwork->m_gatewayLog);
+    m_sensorNetwork->m_nodeLogModel.setLog(&m_sensorNetwork->m_nodeLog);
     m_serverLogModel.setLog(&m_serverLog);
-    m_gatewayCommandsModel.setGatewayCommands(&m_gatewayCommands);
-    m_nodeCommandsModel.setNodeCommands(&m_nodeCommands);
+    m_sensorNetwork->m_gatewayCommandsModel.setGatewayCommands(&m_sensorNetwork->m_gatewayCommands);
+    m_sensorNetwork->m_nodeCommandsModel.setNodeCommands(&m_sensorNetwork->m_nodeCommands);
     m_analyticsApi.clear();
     m_analyticsClicks.clear();
     m_analyticsClicks.users = nullptr;

@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "mainwindow_sensornetworkstate.h"
+
 #include "clock.h"
 #include "dashboarditem.h"
 #include "dashboarditemgraph.h"
@@ -146,7 +148,7 @@ void MainWindow::setupSettingsLoaded()
     m_setupConfigureToolButton->setVisible(
         m_settingsDialog->permissions.hasWriteAccessForId(QStringLiteral("Setup"), m_currentSetupId));
     m_deviceMeasurementsDevice = nullptr;
-    for (QTimer *timer : {&m_dataUpdateTimer, &m_sensorNetworkUpdateTimer, &m_dataLiveTimer, &m_sensorNetworkLiveTimer,
+    for (QTimer *timer : {&m_dataUpdateTimer, &m_sensorNetwork->m_sensorNetworkUpdateTimer, &m_dataLiveTimer, &m_sensorNetwork->m_sensorNetworkLiveTimer,
                           &m_dashboardUpdateTimer, &m_analyticsUpdateTimer, &m_analyticsLiveTimer})
         timer->stop();
     m_analyticsDatabase.clear();
@@ -167,7 +169,7 @@ void MainWindow::setupSettingsLoaded()
     navBarUpdate();
     if (m_timeControlsLive) {
         m_dataLiveTimer.start();
-        m_sensorNetworkLiveTimer.start();
+        m_sensorNetwork->m_sensorNetworkLiveTimer.start();
         m_analyticsLiveTimer.start();
     }
     m_dashboardUpdateTimer.start();

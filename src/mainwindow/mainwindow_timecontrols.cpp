@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "mainwindow_sensornetworkstate.h"
+
 #include "clock.h"
 #include "dashboard.h"
 #include "dashboarditem.h"
@@ -104,7 +106,7 @@ void MainWindow::timeControlsRangeEdited(DashboardItem *item)
 void MainWindow::timeControlsStartUpdateTimers()
 {
     m_dataUpdateTimer.start();
-    m_sensorNetworkUpdateTimer.start();
+    m_sensorNetwork->m_sensorNetworkUpdateTimer.start();
     m_analyticsUpdateTimer.start();
 }
 
@@ -184,14 +186,14 @@ void MainWindow::timeControlsUpdate()
     }
 
     SensorNetworkCommandKey const selectedCommand = sensorNetworkSelectedCommand();
-    m_gatewayCommandsProxy.setFrom(from);
-    m_gatewayCommandsProxy.setTill(till);
-    m_nodeCommandsProxy.setFrom(from);
-    m_nodeCommandsProxy.setTill(till);
+    m_sensorNetwork->m_gatewayCommandsModelSortFilterProxy.setFrom(from);
+    m_sensorNetwork->m_gatewayCommandsModelSortFilterProxy.setTill(till);
+    m_sensorNetwork->m_nodeCommandsModelSortFilterProxy.setFrom(from);
+    m_sensorNetwork->m_nodeCommandsModelSortFilterProxy.setTill(till);
     sensorNetworkSelectCommand(selectedCommand);
     // The log lists keep their selection by line over the refilter, so that
     // Copy in live mode still has something to copy.
-    for (LogModelSortFilterProxy *proxy : {&m_gatewayLogProxy, &m_nodeLogProxy, &m_serverLogProxy}) {
+    for (LogModelSortFilterProxy *proxy : {&m_sensorNetwork->m_gatewayLogModelSortFilterProxy, &m_sensorNetwork->m_nodeLogModelSortFilterProxy, &m_serverLogProxy}) {
         QItemSelectionModel *selection = nullptr;
         for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_gatewayLogListView),
                                         static_cast<QAbstractItemView *>(m_analyticsServerLogListView)})
@@ -256,13 +258,13 @@ void MainWindow::timeControlsLiveClicked(bool flag)
             till = maximum;
         }
         m_dataLiveTimer.start();
-        m_sensorNetworkLiveTimer.start();
+        m_sensorNetwork->m_sensorNetworkLiveTimer.start();
         m_analyticsLiveTimer.start();
     } else {
         m_timeControlsPreviousToolButton->setEnabled(true);
         m_timeControlsNextToolButton->setEnabled(true);
         m_dataLiveTimer.stop();
-        m_sensorNetworkLiveTimer.stop();
+        m_sensorNetwork->m_sensorNetworkLiveTimer.stop();
         m_analyticsLiveTimer.stop();
     }
     period.from = from;

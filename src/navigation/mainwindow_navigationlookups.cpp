@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "mainwindow_sensornetworkstate.h"
+
 #include "channel.h"
 #include "combinedchannelsource.h"
 #include "dashboard.h"
@@ -186,9 +188,9 @@ void MainWindow::navBarSelectedItemDeviceAndChannel(Device **device, Channel **c
         && m_navBarSensorNetworkGroup->itemExists(s);
     // The chooser's entry by its position: two channels may share a name.
     QComboBox const *comboBox = sensorNetworkPage ? m_gatewayPlotChannelComboBox : m_devicePlotChannelComboBox;
-    QList<Channel *> const &channels = sensorNetworkPage ? m_gatewayPlotChannels : m_devicePlotChannels;
+    QList<Channel *> const &channels = sensorNetworkPage ? m_sensorNetwork->m_gatewayPlotChannels : m_devicePlotChannels;
     QList<CombinedDeviceChannel *> const &combinedChannels =
-        sensorNetworkPage ? m_gatewayPlotCombinedDeviceChannels : m_devicePlotCombinedDeviceChannels;
+        sensorNetworkPage ? m_sensorNetwork->m_gatewayPlotCombinedDeviceChannels : m_devicePlotCombinedDeviceChannels;
     int const k = comboBox->currentIndex();
     if (owner->Type == 0) {
         if (Channel *found = channels.value(k)) {
@@ -249,9 +251,9 @@ void MainWindow::navBarSelectedItemDeviceTransformationAndChannel(
         n = m_devicePlotChannels.size() + m_devicePlotCombinedDeviceChannels.size();
     } else if (m_gatewayWidget->isVisible()) {
         comboBox = m_gatewayPlotChannelComboBox;
-        combinedChannels = &m_gatewayPlotCombinedDeviceChannels;
-        outputs = &m_gatewayPlotDeviceTransformationChannels;
-        n = m_gatewayPlotChannels.size() + m_gatewayPlotCombinedDeviceChannels.size();
+        combinedChannels = &m_sensorNetwork->m_gatewayPlotCombinedDeviceChannels;
+        outputs = &m_sensorNetwork->m_gatewayPlotDeviceTransformationChannels;
+        n = m_sensorNetwork->m_gatewayPlotChannels.size() + m_sensorNetwork->m_gatewayPlotCombinedDeviceChannels.size();
     } else {
         return;
     }

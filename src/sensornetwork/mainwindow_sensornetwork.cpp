@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "mainwindow_sensornetworkstate.h"
+
 #include "device.h"
 #include "gatewaycommanddialog.h"
 #include "navbar.h"
@@ -66,12 +68,12 @@ bool MainWindow::sensorNetworkMayWrite(Device const *device) const
 // by id each time, as the store's lists may have been replaced meanwhile.
 Device *MainWindow::sensorNetworkDevice(Family family) const
 {
-    if (!m_settingsDialog || !m_navBar || !m_sensorNetworkItem || family != m_sensorNetworkFamily)
+    if (!m_settingsDialog || !m_navBar || !m_sensorNetwork->m_sensorNetworkItem || family != m_sensorNetwork->m_sensorNetworkFamily)
         return nullptr;
     NavBarItem *selected = m_navBar->m_selectedItem;
-    if (selected != m_sensorNetworkItem || !m_navBarSensorNetworkGroup->itemExists(selected))
+    if (selected != m_sensorNetwork->m_sensorNetworkItem || !m_navBarSensorNetworkGroup->itemExists(selected))
         return nullptr;
-    return m_settingsDialog->devices.deviceWithId(m_sensorNetworkDeviceId);
+    return m_settingsDialog->devices.deviceWithId(m_sensorNetwork->m_sensorNetworkDeviceId);
 }
 
 void MainWindow::sensorNetworkShow(Family family, NavBarItem *item, SetupDevice const *setupDevice)
@@ -90,16 +92,16 @@ void MainWindow::sensorNetworkShow(Family family, NavBarItem *item, SetupDevice 
     bool const gateway = family == Family::Gateway;
 
     m_gatewayCommandsWidget->setVisible(sensorNetworkMayWrite(device));
-    m_sensorNetworkItem = item;
-    m_sensorNetworkFamily = family;
-    m_sensorNetworkDeviceId = device->Id;
-    for (QMetaObject::Connection const &connection : qAsConst(m_sensorNetworkConnections))
+    m_sensorNetwork->m_sensorNetworkItem = item;
+    m_sensorNetwork->m_sensorNetworkFamily = family;
+    m_sensorNetwork->m_sensorNetworkDeviceId = device->Id;
+    for (QMetaObject::Connection const &connection : qAsConst(m_sensorNetwork->m_sensorNetworkConnections))
         disconnect(connection);
-    m_sensorNetworkConnections.clear();
+    m_sensorNetwork->m_sensorNetworkConnections.clear();
 
     // The four level buttons are shared: they reach the proxy of the page
     // shown, which takes their states on every build.
-    LogModelSortFilterProxy *logProxy = gateway ? &m_gatewayLogProxy : &m_nodeLogProxy;
+    LogModelSortFilterProxy *logProxy = gateway ? &m_sensorNetwork->m_gatewayLogModelSortFilterProxy : &m_sensorNetwork->m_nodeLogModelSortFilterProxy;
     struct Level
     {
         QToolButton *button;
@@ -112,9 +114,9 @@ void MainWindow::sensorNetworkShow(Family family, NavBarItem *item, SetupDevice 
         {m_gatewayLogDebugToolButton, &LogModelSortFilterProxy::setShowDebug},
     };
     for (Level const &level : levels)
-        m_sensorNetworkConnections << connect(level.button, &QToolButton::clicked, this,
+        m_sensorNetwork->m_sensorNetworkConnections << connect(level.button, &QToolButton::clicked, this,
                                               [logProxy, show = level.show](bool on) { (logProxy->*show)(on); });
-    logProxy->setSourceModel(gateway ? &m_gatewayLogModel : &m_nodeLogModel);
+    logProxy->setSourceModel(gateway ? &m_sensorNetwork->m_gatewayLogModel : &m_sensorNetwork->m_nodeLogModel);
     if (m_gatewayLogListView->model() != logProxy) {
         QItemSelectionModel *old = m_gatewayLogListView->selectionModel();
         m_gatewayLogListView->setModel(logProxy);
@@ -125,21 +127,21 @@ void MainWindow::sensorNetworkShow(Family family, NavBarItem *item, SetupDevice 
     logProxy->sort(0, Qt::DescendingOrder);
     logProxy->setDeviceId(device->Id);
 
-    m_sensorNetworkConnections << connect(m_gatewayCommandAddToolButton, &QToolButton::clicked, this,
+    m_sensorNetwork->m_sensorNetworkConnections << connect(m_gatewayCommandAddToolButton, &QToolButton::clicked, this,
                                           gateway ? &MainWindow::gatewayCommandAddClicked
                                                   : &MainWindow::nodeCommandAddClicked);
-    m_sensorNetworkConnections << connect(m_gatewayCommandRemoveToolButton, &QToolButton::clicked, this,
+    m_sensorNetwork->m_sensorNetworkConnections << connect(m_gatewayCommandRemoveToolButton, &QToolButton::clicked, this,
                                           gateway ? &MainWindow::gatewayCommandRemoveClicked
                                                   : &MainWindow::nodeCommandRemoveClicked);
     QSortFilterProxyModel *commandsProxy;
     if (gateway) {
-        m_gatewayCommandsProxy.setSourceModel(&m_gatewayCommandsModel);
-        m_gatewayCommandsProxy.sort(0, Qt::DescendingOrder);
-        commandsProxy = &m_gatewayCommandsProxy;
+        m_sensorNetwork->m_gatewayCommandsModelSortFilterProxy.setSourceModel(&m_sensorNetwork->m_gatewayCommandsModel);
+        m_sensorNetwork->m_gatewayCommandsModelSortFilterProxy.sort(0, Qt::DescendingOrder);
+        commandsProxy = &m_sensorNetwork->m_gatewayCommandsModelSortFilterProxy;
     } else {
-        m_nodeCommandsProxy.setSourceModel(&m_nodeCommandsModel);
-        m_nodeCommandsProxy.sort(0, Qt::DescendingOrder);
-        commandsProxy = &m_nodeCommandsProxy;
+        m_sensorNetwork->m_nodeCommandsModelSortFilterProxy.setSourceModel(&m_sensorNetwork->m_nodeCommandsModel);
+        m_sensorNetwork->m_nodeCommandsModelSortFilterProxy.sort(0, Qt::DescendingOrder);
+        commandsProxy = &m_sensorNetwork->m_nodeCommandsModelSortFilterProxy;
     }
     if (m_gatewayCommandsTableView->model() != commandsProxy) {
         QItemSelectionModel *old = m_gatewayCommandsTableView->selectionModel();
@@ -147,51 +149,51 @@ void MainWindow::sensorNetworkShow(Family family, NavBarItem *item, SetupDevice 
         delete old;
     }
     if (gateway)
-        m_gatewayCommandsProxy.setDeviceId(device->Id);
+        m_sensorNetwork->m_gatewayCommandsModelSortFilterProxy.setDeviceId(device->Id);
     else
-        m_nodeCommandsProxy.setDeviceId(device->Id);
+        m_sensorNetwork->m_nodeCommandsModelSortFilterProxy.setDeviceId(device->Id);
 
     SensorNetworkChannels const chooser = SensorNetworkChannels::build(
         *device, m_settingsDialog->devices, m_settingsDialog->deviceTypes, m_settingsDialog->channels,
         m_settingsDialog->combinedDeviceChannels, m_settingsDialog->deviceTransformations);
-    m_gatewayPlotChannels = chooser.channels;
-    m_gatewayPlotCombinedDeviceChannels = chooser.combinedChannels;
-    m_gatewayPlotDeviceTransformationChannels = chooser.derivedChannels;
+    m_sensorNetwork->m_gatewayPlotChannels = chooser.channels;
+    m_sensorNetwork->m_gatewayPlotCombinedDeviceChannels = chooser.combinedChannels;
+    m_sensorNetwork->m_gatewayPlotDeviceTransformationChannels = chooser.derivedChannels;
     m_gatewayPlotChannelComboBox->clear();
     m_gatewayPlotChannelComboBox->addItems(chooser.entries);
-    m_sensorNetworkConnections << connect(m_gatewayPlotChannelComboBox, QOverload<int>::of(&QComboBox::activated),
+    m_sensorNetwork->m_sensorNetworkConnections << connect(m_gatewayPlotChannelComboBox, QOverload<int>::of(&QComboBox::activated),
                                           this, gateway ? &MainWindow::gatewayPlotChannelActivated
                                                         : &MainWindow::nodePlotChannelActivated);
-    m_sensorNetworkConnections << connect(m_gatewayPlotPreviousPushButton, &QPushButton::clicked, this,
+    m_sensorNetwork->m_sensorNetworkConnections << connect(m_gatewayPlotPreviousPushButton, &QPushButton::clicked, this,
                                           gateway ? &MainWindow::gatewayPlotPreviousClicked
                                                   : &MainWindow::nodePlotPreviousClicked);
-    m_sensorNetworkConnections << connect(m_gatewayPlotNextPushButton, &QPushButton::clicked, this,
+    m_sensorNetwork->m_sensorNetworkConnections << connect(m_gatewayPlotNextPushButton, &QPushButton::clicked, this,
                                           gateway ? &MainWindow::gatewayPlotNextClicked
                                                   : &MainWindow::nodePlotNextClicked);
 
-    m_gatewayPlotCurve->setData(new PlotData(QVector<double>(), QVector<double>(), 0.0));
-    m_gatewayPlot->m_plot->updateAxes();
-    m_gatewayPlot->m_plot->updateLayout();
-    m_gatewayPlot->m_plot->replot();
+    m_sensorNetwork->m_gatewayGraphCurve->setData(new PlotData(QVector<double>(), QVector<double>(), 0.0));
+    m_sensorNetwork->m_gatewayGraph->m_plot->updateAxes();
+    m_sensorNetwork->m_gatewayGraph->m_plot->updateLayout();
+    m_sensorNetwork->m_gatewayGraph->m_plot->replot();
     m_gatewayValueLineEdit->clear();
 
     m_mainStackedWidget->setCurrentWidget(m_gatewayWidget);
     timeControlsUpdate();
     deviceUpdate(nullptr, QDateTime(), QDateTime(), false);
 
-    m_sensorNetworkUpdateTimer.stop();
+    m_sensorNetwork->m_sensorNetworkUpdateTimer.stop();
     sensorNetworkLogUpdate(family);
     sensorNetworkCommandsUpdate(family);
 }
 
 void MainWindow::sensorNetworkClear()
 {
-    m_gatewayPlotChannels.clear();
-    m_gatewayPlotCombinedDeviceChannels.clear();
-    m_gatewayPlotDeviceTransformationChannels.clear();
+    m_sensorNetwork->m_gatewayPlotChannels.clear();
+    m_sensorNetwork->m_gatewayPlotCombinedDeviceChannels.clear();
+    m_sensorNetwork->m_gatewayPlotDeviceTransformationChannels.clear();
     m_gatewayPlotChannelComboBox->clear();
-    m_sensorNetworkItem = nullptr;
-    m_sensorNetworkDeviceId = -1;
+    m_sensorNetwork->m_sensorNetworkItem = nullptr;
+    m_sensorNetwork->m_sensorNetworkDeviceId = -1;
     if (m_mainStackedWidget->currentWidget() == m_gatewayWidget)
         m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
 }
@@ -200,14 +202,14 @@ void MainWindow::sensorNetworkClear()
 
 void MainWindow::gatewayUpdate()
 {
-    m_sensorNetworkUpdateTimer.stop();
+    m_sensorNetwork->m_sensorNetworkUpdateTimer.stop();
     gatewayLogUpdate();
     gatewayCommandsUpdate();
 }
 
 void MainWindow::nodeUpdate()
 {
-    m_sensorNetworkUpdateTimer.stop();
+    m_sensorNetwork->m_sensorNetworkUpdateTimer.stop();
     nodeLogUpdate();
     nodeCommandsUpdate();
 }
@@ -238,7 +240,7 @@ void MainWindow::sensorNetworkLogUpdate(Family family)
     // Combined devices keep no log of their own.
     if (!device || device->Type == 1)
         return;
-    Log const &log = family == Family::Gateway ? m_gatewayLog : m_nodeLog;
+    Log const &log = family == Family::Gateway ? m_sensorNetwork->m_gatewayLog : m_sensorNetwork->m_nodeLog;
     QStringList const ranges = SensorNetworkLoading::updateRanges(
         m_timeControlsFromDateTimeEdit->dateTime(), m_timeControlsTillDateTimeEdit->dateTime(),
         log.earliestDateTimes.value(device->Id), log.latestDateTimes.value(device->Id));
@@ -256,9 +258,9 @@ void MainWindow::sensorNetworkCommandsUpdate(Family family)
     if (!device || device->Type == 1 || !sensorNetworkMayWrite(device))
         return;
     QMap<int, QDateTime> const &earliest =
-        family == Family::Gateway ? m_gatewayCommands.earliestDateTimes : m_nodeCommands.earliestDateTimes;
+        family == Family::Gateway ? m_sensorNetwork->m_gatewayCommands.earliestDateTimes : m_sensorNetwork->m_nodeCommands.earliestDateTimes;
     QMap<int, QDateTime> const &latest =
-        family == Family::Gateway ? m_gatewayCommands.latestDateTimes : m_nodeCommands.latestDateTimes;
+        family == Family::Gateway ? m_sensorNetwork->m_gatewayCommands.latestDateTimes : m_sensorNetwork->m_nodeCommands.latestDateTimes;
     QStringList const ranges = SensorNetworkLoading::updateRanges(
         m_timeControlsFromDateTimeEdit->dateTime(), m_timeControlsTillDateTimeEdit->dateTime(),
         earliest.value(device->Id), latest.value(device->Id));
@@ -272,14 +274,14 @@ void MainWindow::sensorNetworkCommandsUpdate(Family family)
 
 void MainWindow::gatewayLiveUpdate()
 {
-    m_sensorNetworkLiveTimer.stop();
+    m_sensorNetwork->m_sensorNetworkLiveTimer.stop();
     gatewayLogLiveUpdate();
     gatewayCommandsLiveUpdate();
 }
 
 void MainWindow::nodeLiveUpdate()
 {
-    m_sensorNetworkLiveTimer.stop();
+    m_sensorNetwork->m_sensorNetworkLiveTimer.stop();
     nodeLogLiveUpdate();
     nodeCommandsLiveUpdate();
 }
@@ -299,7 +301,7 @@ void MainWindow::sensorNetworkLiveUpdate(Family family)
     Device *device = sensorNetworkDevice(family);
     if (!device || device->Type == 1)
         return;
-    Log const &log = family == Family::Gateway ? m_gatewayLog : m_nodeLog;
+    Log const &log = family == Family::Gateway ? m_sensorNetwork->m_gatewayLog : m_sensorNetwork->m_nodeLog;
     QString const range = SensorNetworkLoading::logLiveRange(m_timeControlsFromDateTimeEdit->dateTime(),
                                                              log.earliestDateTimes.value(device->Id),
                                                              log.latestDateTimes.value(device->Id));
@@ -361,7 +363,7 @@ void MainWindow::sensorNetworkRequest(QString const &url, QByteArray const &verb
     QNetworkReply *reply = verb == "GET" ? get(url) : send(verb, url, body);
     if (!reply) {
         if (live && m_timeControlsLive)
-            m_sensorNetworkLiveTimer.start();
+            m_sensorNetwork->m_sensorNetworkLiveTimer.start();
         return;
     }
     if (!live) {
@@ -371,8 +373,8 @@ void MainWindow::sensorNetworkRequest(QString const &url, QByteArray const &verb
     // The manager's own finished() is connected first, so the reply has been
     // read when this runs.
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        if (ServiceCall::isCurrent(reply) && m_timeControlsLive && !m_sensorNetworkLiveTimer.isActive())
-            m_sensorNetworkLiveTimer.start();
+        if (ServiceCall::isCurrent(reply) && m_timeControlsLive && !m_sensorNetwork->m_sensorNetworkLiveTimer.isActive())
+            m_sensorNetwork->m_sensorNetworkLiveTimer.start();
     });
 }
 
@@ -389,11 +391,11 @@ MainWindow::SensorNetworkCommandKey MainWindow::sensorNetworkSelectedCommand() c
         return key;
     int const row = indexes.first().row();
     QAbstractItemModel *model = m_gatewayCommandsTableView->model();
-    if (model == &m_gatewayCommandsProxy) {
-        if (GatewayCommand const *command = m_gatewayCommandsProxy.command(row))
+    if (model == &m_sensorNetwork->m_gatewayCommandsModelSortFilterProxy) {
+        if (GatewayCommand const *command = m_sensorNetwork->m_gatewayCommandsModelSortFilterProxy.command(row))
             key = {command->DeviceId, command->DateTime};
-    } else if (model == &m_nodeCommandsProxy) {
-        if (NodeCommand const *command = m_nodeCommandsProxy.command(row))
+    } else if (model == &m_sensorNetwork->m_nodeCommandsModelSortFilterProxy) {
+        if (NodeCommand const *command = m_sensorNetwork->m_nodeCommandsModelSortFilterProxy.command(row))
             key = {command->DeviceId, command->DateTime};
     }
     return key;
@@ -406,10 +408,10 @@ void MainWindow::sensorNetworkSelectCommand(SensorNetworkCommandKey const &key)
         return;
     int row = -1;
     if (key.deviceId >= 0) {
-        if (model == &m_gatewayCommandsProxy)
-            row = m_gatewayCommandsProxy.rowOf(key.deviceId, key.dateTime);
-        else if (model == &m_nodeCommandsProxy)
-            row = m_nodeCommandsProxy.rowOf(key.deviceId, key.dateTime);
+        if (model == &m_sensorNetwork->m_gatewayCommandsModelSortFilterProxy)
+            row = m_sensorNetwork->m_gatewayCommandsModelSortFilterProxy.rowOf(key.deviceId, key.dateTime);
+        else if (model == &m_sensorNetwork->m_nodeCommandsModelSortFilterProxy)
+            row = m_sensorNetwork->m_nodeCommandsModelSortFilterProxy.rowOf(key.deviceId, key.dateTime);
     }
     if (row < 0) {
         m_gatewayCommandsTableView->selectionModel()->clear();
@@ -424,9 +426,9 @@ void MainWindow::sensorNetworkCommandsRefresh(Family family)
         return;
     SensorNetworkCommandKey const selected = sensorNetworkSelectedCommand();
     if (family == Family::Gateway)
-        m_gatewayCommandsModel.setGatewayCommands(&m_gatewayCommands);
+        m_sensorNetwork->m_gatewayCommandsModel.setGatewayCommands(&m_sensorNetwork->m_gatewayCommands);
     else
-        m_nodeCommandsModel.setNodeCommands(&m_nodeCommands);
+        m_sensorNetwork->m_nodeCommandsModel.setNodeCommands(&m_sensorNetwork->m_nodeCommands);
     m_gatewayCommandsTableView->resizeColumnsToContents();
     sensorNetworkSelectCommand(selected);
 }
@@ -489,7 +491,7 @@ void MainWindow::sensorNetworkCommandCancel(Family family)
         return;
     bool const gateway = family == Family::Gateway;
     if (m_gatewayCommandsTableView->model()
-        != (gateway ? static_cast<QAbstractItemModel *>(&m_gatewayCommandsProxy) : &m_nodeCommandsProxy))
+        != (gateway ? static_cast<QAbstractItemModel *>(&m_sensorNetwork->m_gatewayCommandsModelSortFilterProxy) : &m_sensorNetwork->m_nodeCommandsModelSortFilterProxy))
         return;
     // The key, not the row: the table may be refreshed while the question
     // is open.
@@ -498,9 +500,9 @@ void MainWindow::sensorNetworkCommandCancel(Family family)
         return;
     int status = -1;
     if (gateway) {
-        if (GatewayCommand const *command = m_gatewayCommands.command(key.deviceId, key.dateTime))
+        if (GatewayCommand const *command = m_sensorNetwork->m_gatewayCommands.command(key.deviceId, key.dateTime))
             status = command->Status;
-    } else if (NodeCommand const *command = m_nodeCommands.command(key.deviceId, key.dateTime)) {
+    } else if (NodeCommand const *command = m_sensorNetwork->m_nodeCommands.command(key.deviceId, key.dateTime)) {
         status = command->Status;
     }
     if (status != 0) {
@@ -512,8 +514,8 @@ void MainWindow::sensorNetworkCommandCancel(Family family)
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    QString const body = gateway ? m_gatewayCommands.cancelBody(key.deviceId, key.dateTime)
-                                 : m_nodeCommands.cancelBody(key.deviceId, key.dateTime);
+    QString const body = gateway ? m_sensorNetwork->m_gatewayCommands.cancelBody(key.deviceId, key.dateTime)
+                                 : m_sensorNetwork->m_nodeCommands.cancelBody(key.deviceId, key.dateTime);
     if (body.isEmpty())
         return;
     sensorNetworkRequest(SensorNetworkLoading::commandsUrl(m_authentication, family, device->Id),
@@ -598,21 +600,21 @@ bool MainWindow::sensorNetworkReplyStart(QString const &name, QXmlStreamAttribut
     if (name.startsWith(QLatin1String("GatewayCommand"))) {
         if (name == QLatin1String("GatewayCommand")) {
             if (pathHolds(QStringLiteral("GatewayCommandsPut")))
-                m_gatewayCommands.mergeCancelAcknowledgement(attributes);
+                m_sensorNetwork->m_gatewayCommands.mergeCancelAcknowledgement(attributes);
             return true;
         }
         if (pathHolds(QStringLiteral("GatewayCommandsPostWithId")) || pathHolds(QStringLiteral("GatewayCommandsGetWithId")))
-            m_gatewayCommandsPending.append({name, attributes});
+            m_sensorNetwork->m_gatewayCommandsPending.append({name, attributes});
         return true;
     }
     if (name.startsWith(QLatin1String("NodeCommand"))) {
         if (name == QLatin1String("NodeCommand")) {
             if (pathHolds(QStringLiteral("NodeCommandsPut")))
-                m_nodeCommands.mergeCancelAcknowledgement(attributes);
+                m_sensorNetwork->m_nodeCommands.mergeCancelAcknowledgement(attributes);
             return true;
         }
         if (pathHolds(QStringLiteral("NodeCommandsPostWithId")) || pathHolds(QStringLiteral("NodeCommandsGetWithId")))
-            m_nodeCommandsPending.append({name, attributes});
+            m_sensorNetwork->m_nodeCommandsPending.append({name, attributes});
         return true;
     }
     if (name == QLatin1String("LogItem")) {
@@ -623,11 +625,11 @@ bool MainWindow::sensorNetworkReplyStart(QString const &name, QXmlStreamAttribut
         LogItem fields;
         if ((!gateway && !node) || !LogItem::fromReply(attributes, &fields))
             return false;
-        SensorNetworkPendingLine const line{fields.DeviceId, fields.DateTime, fields.Type, fields.Message};
+        SensorNetworkState::PendingLine const line{fields.DeviceId, fields.DateTime, fields.Type, fields.Message};
         if (gateway)
-            m_gatewayLogPending.append(line);
+            m_sensorNetwork->m_gatewayLogPending.append(line);
         if (node)
-            m_nodeLogPending.append(line);
+            m_sensorNetwork->m_nodeLogPending.append(line);
         return false;
     }
     return false;
@@ -644,20 +646,20 @@ void MainWindow::sensorNetworkReplyEnd(QString const &name)
     if (name == QLatin1String("GatewayCommandsGetWithId") || name == QLatin1String("GatewayCommandsPostWithId")
         || name == QLatin1String("NodeCommandsGetWithId") || name == QLatin1String("NodeCommandsPostWithId")) {
         Family const family = name.startsWith(QLatin1String("Gateway")) ? Family::Gateway : Family::Node;
-        if (!(family == Family::Gateway ? m_gatewayCommandsPending : m_nodeCommandsPending).isEmpty()) {
+        if (!(family == Family::Gateway ? m_sensorNetwork->m_gatewayCommandsPending : m_sensorNetwork->m_nodeCommandsPending).isEmpty()) {
             sensorNetworkCommitCommands(family);
             sensorNetworkCommandsRefresh(family);
         }
         return;
     }
-    if (name == QLatin1String("GatewayLogGetWithId") && !m_gatewayLogPending.isEmpty()) {
+    if (name == QLatin1String("GatewayLogGetWithId") && !m_sensorNetwork->m_gatewayLogPending.isEmpty()) {
         sensorNetworkCommitLog(Family::Gateway);
-        m_gatewayLogModel.setLog(&m_gatewayLog);
+        m_sensorNetwork->m_gatewayLogModel.setLog(&m_sensorNetwork->m_gatewayLog);
         return;
     }
-    if (name == QLatin1String("NodeLogGetWithId") && !m_nodeLogPending.isEmpty()) {
+    if (name == QLatin1String("NodeLogGetWithId") && !m_sensorNetwork->m_nodeLogPending.isEmpty()) {
         sensorNetworkCommitLog(Family::Node);
-        m_nodeLogModel.setLog(&m_nodeLog);
+        m_sensorNetwork->m_nodeLogModel.setLog(&m_sensorNetwork->m_nodeLog);
         return;
     }
     // A cancel acknowledgement refreshes at the end of its wrapper too: the
@@ -670,7 +672,7 @@ void MainWindow::sensorNetworkReplyEnd(QString const &name)
                                             : SensorNetworkLoading::Family::Node);
         if (m_timeControlsLive) {
             timeControlsMoveToMaximum();
-            m_sensorNetworkLiveTimer.start();
+            m_sensorNetwork->m_sensorNetworkLiveTimer.start();
         }
         sensorNetworkCommandsRefresh(gateway ? SensorNetworkLoading::Family::Gateway
                                              : SensorNetworkLoading::Family::Node);
@@ -689,25 +691,26 @@ void MainWindow::sensorNetworkReplyEnd(QString const &name)
         sensorNetworkCommitLog(SensorNetworkLoading::Family::Node);
     if (m_timeControlsLive) {
         timeControlsMoveToMaximum();
-        m_sensorNetworkLiveTimer.start();
+        m_sensorNetwork->m_sensorNetworkLiveTimer.start();
     }
     if (gateway)
-        m_gatewayLogModel.setLog(&m_gatewayLog);
+        m_sensorNetwork->m_gatewayLogModel.setLog(&m_sensorNetwork->m_gatewayLog);
     if (node)
-        m_nodeLogModel.setLog(&m_nodeLog);
+        m_sensorNetwork->m_nodeLogModel.setLog(&m_sensorNetwork->m_nodeLog);
     timeControlsUpdate();
 }
 
 void MainWindow::sensorNetworkCommitLog(SensorNetworkLoading::Family family)
 {
     bool const gateway = family == SensorNetworkLoading::Family::Gateway;
-    Log &log = gateway ? m_gatewayLog : m_nodeLog;
-    QList<SensorNetworkPendingLine> const lines = gateway ? m_gatewayLogPending : m_nodeLogPending;
-    (gateway ? m_gatewayLogPending : m_nodeLogPending).clear();
+    SensorNetworkState &state = *m_sensorNetwork;
+    Log &log = gateway ? state.m_gatewayLog : state.m_nodeLog;
+    QList<SensorNetworkState::PendingLine> const lines = gateway ? state.m_gatewayLogPending : state.m_nodeLogPending;
+    (gateway ? state.m_gatewayLogPending : state.m_nodeLogPending).clear();
     // The limits only rise: raising once to the newest stamp is the same as
     // raising per line, without a walk over the tiles for each.
     QDateTime newest;
-    for (SensorNetworkPendingLine const &line : lines) {
+    for (SensorNetworkState::PendingLine const &line : lines) {
         log.add(line.deviceId, line.dateTime, line.type, line.message);
         if (line.dateTime.isValid() && (!newest.isValid() || newest < line.dateTime))
             newest = line.dateTime;
@@ -719,13 +722,15 @@ void MainWindow::sensorNetworkCommitLog(SensorNetworkLoading::Family family)
 void MainWindow::sensorNetworkCommitCommands(SensorNetworkLoading::Family family)
 {
     bool const gateway = family == SensorNetworkLoading::Family::Gateway;
-    QList<SensorNetworkPendingCommand> const elements = gateway ? m_gatewayCommandsPending : m_nodeCommandsPending;
-    (gateway ? m_gatewayCommandsPending : m_nodeCommandsPending).clear();
+    SensorNetworkState &state = *m_sensorNetwork;
+    QList<SensorNetworkState::PendingCommand> const elements =
+        gateway ? state.m_gatewayCommandsPending : state.m_nodeCommandsPending;
+    (gateway ? state.m_gatewayCommandsPending : state.m_nodeCommandsPending).clear();
     QDateTime newest;
-    for (SensorNetworkPendingCommand const &element : elements) {
+    for (SensorNetworkState::PendingCommand const &element : elements) {
         QDateTime stamp;
-        bool const read = gateway ? m_gatewayCommands.mergeReplyElement(element.name, element.attributes, &stamp)
-                                  : m_nodeCommands.mergeReplyElement(element.name, element.attributes, &stamp);
+        bool const read = gateway ? state.m_gatewayCommands.mergeReplyElement(element.name, element.attributes, &stamp)
+                                  : state.m_nodeCommands.mergeReplyElement(element.name, element.attributes, &stamp);
         if (read && stamp.isValid() && (!newest.isValid() || newest < stamp))
             newest = stamp;
     }
@@ -735,8 +740,8 @@ void MainWindow::sensorNetworkCommitCommands(SensorNetworkLoading::Family family
 
 void MainWindow::sensorNetworkDropPending()
 {
-    m_gatewayLogPending.clear();
-    m_nodeLogPending.clear();
-    m_gatewayCommandsPending.clear();
-    m_nodeCommandsPending.clear();
+    m_sensorNetwork->m_gatewayLogPending.clear();
+    m_sensorNetwork->m_nodeLogPending.clear();
+    m_sensorNetwork->m_gatewayCommandsPending.clear();
+    m_sensorNetwork->m_nodeCommandsPending.clear();
 }

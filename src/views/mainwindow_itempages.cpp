@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "mainwindow_sensornetworkstate.h"
+
 #include "channel.h"
 #include "colorselector.h"
 #include "dashboarditem.h"
@@ -76,7 +78,7 @@ void MainWindow::itemPagesSetUp()
     };
     PageGraph const graphs[] = {{m_devicePlot, &MainWindow::graphDeviceValueInspectorMoved},
                                 {m_deviceChannelPlot, &MainWindow::graphDeviceChannelValueInspectorMoved},
-                                {m_gatewayPlot, &MainWindow::graphGatewayValueInspectorMoved}};
+                                {m_sensorNetwork->m_gatewayGraph, &MainWindow::graphGatewayValueInspectorMoved}};
     for (PageGraph const &graph : graphs) {
         connect(graph.plot->m_plot->m_marker, &PlotMoveableMarker::moved, this, graph.moved);
         connect(graph.plot->m_plot->m_selector, &QwtPicker::selected, this, &MainWindow::graphRegionMarked);
@@ -92,7 +94,7 @@ void MainWindow::itemPagesSetUp()
     m_devicePlotNextPushButton->setIcon(QIcon(QStringLiteral(":/Quorvane/icons/48x48/Next.png")));
     m_devicePlot->setMinimumSize(100, 200);
     m_deviceChannelPlot->setMinimumSize(640, 200);
-    m_gatewayPlot->setMinimumSize(640, 200);
+    m_sensorNetwork->m_gatewayGraph->setMinimumSize(640, 200);
 }
 
 // ---- Redraw from the caches ----
@@ -260,7 +262,7 @@ void MainWindow::graphRedrawSelected()
         if (m_devicePlotWidget->isVisible())
             graphUpdateDeviceTransformation(m_devicePlot, m_devicePlotCurve, transformation, output);
         else if (m_gatewayPlotWidget->isVisible())
-            graphUpdateDeviceTransformation(m_gatewayPlot, m_gatewayPlotCurve, transformation, output);
+            graphUpdateDeviceTransformation(m_sensorNetwork->m_gatewayGraph, m_sensorNetwork->m_gatewayGraphCurve, transformation, output);
         else if (m_deviceChannelPlotWidget->isVisible())
             graphUpdateDeviceTransformation(m_deviceChannelPlot, m_deviceChannelPlotCurve, transformation, output);
         return;
@@ -271,7 +273,7 @@ void MainWindow::graphRedrawSelected()
     if (!device || !channel)
         return;
     if ((navBarSelectedItemIsGateway() || navBarSelectedItemIsNode()) && m_navBarSensorNetworkGroup->itemExists(selected))
-        graphUpdate(m_gatewayPlot, m_gatewayPlotCurve, device, channel);
+        graphUpdate(m_sensorNetwork->m_gatewayGraph, m_sensorNetwork->m_gatewayGraphCurve, device, channel);
     else if (navBarSelectedItemIsDevice())
         graphUpdate(m_devicePlot, m_devicePlotCurve, device, channel);
     else if (navBarSelectedItemIsChannel() || navBarSelectedItemIsCombinedDeviceChannel())
@@ -395,7 +397,7 @@ void MainWindow::graphGatewayValueInspectorMoved()
         return;
     QDateTime dateTime;
     QString value;
-    if (!graphInspect(m_gatewayPlot, m_gatewayPlotCurve, &dateTime, &value))
+    if (!graphInspect(m_sensorNetwork->m_gatewayGraph, m_sensorNetwork->m_gatewayGraphCurve, &dateTime, &value))
         return;
     m_gatewayValueLineEdit->setText(value);
     graphCurrentTimeSet(dateTime);
@@ -440,10 +442,10 @@ void MainWindow::navBarDeviceSelected(NavBarItem *selectedItem)
 
     // A gateway or node opened as a device brings its log and commands up to
     // the period; the four do nothing for other items.
-    m_sensorNetworkUpdateTimer.stop();
+    m_sensorNetwork->m_sensorNetworkUpdateTimer.stop();
     gatewayLogUpdate();
     gatewayCommandsUpdate();
-    m_sensorNetworkUpdateTimer.stop();
+    m_sensorNetwork->m_sensorNetworkUpdateTimer.stop();
     nodeLogUpdate();
     nodeCommandsUpdate();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow.h"
+#include "mainwindow_sensornetworkstate.h"
 
 // What the tests look at and drive inside the main window, by the names the
 // window uses.
@@ -22,17 +23,17 @@ public:
     QTimer &requestTimer() { return w.m_requestTimer; }
     QTimer &dataUpdateTimer() { return w.m_dataUpdateTimer; }
     QTimer &dataLiveTimer() { return w.m_dataLiveTimer; }
-    QTimer &sensorNetworkLiveTimer() { return w.m_sensorNetworkLiveTimer; }
+    QTimer &sensorNetworkLiveTimer() { return w.m_sensorNetwork->m_sensorNetworkLiveTimer; }
     QTimer &analyticsLiveTimer() { return w.m_analyticsLiveTimer; }
     QTimer &dashboardUpdateTimer() { return w.m_dashboardUpdateTimer; }
     QTimer &analyticsClicksTimer() { return w.m_analyticsClicksTimer; }
     AnalyticsClickCounter &clickCounter() { return w.m_analyticsClicksCounter; }
-    Log &gatewayLog() { return w.m_gatewayLog; }
+    Log &gatewayLog() { return w.m_sensorNetwork->m_gatewayLog; }
     Log &serverLog() { return w.m_serverLog; }
-    Log &nodeLog() { return w.m_nodeLog; }
-    GatewayCommands &gatewayCommands() { return w.m_gatewayCommands; }
+    Log &nodeLog() { return w.m_sensorNetwork->m_nodeLog; }
+    GatewayCommands &gatewayCommands() { return w.m_sensorNetwork->m_gatewayCommands; }
     QList<Version> &versions() { return w.m_versions; }
-    NodeCommands &nodeCommands() { return w.m_nodeCommands; }
+    NodeCommands &nodeCommands() { return w.m_sensorNetwork->m_nodeCommands; }
     QList<int> &dashboardsModified() { return w.m_dashboardsModified; }
     QList<int> &dashboardItemsModified() { return w.m_dashboardItemsModified; }
 
@@ -164,7 +165,7 @@ public:
     PlotCurve *devicePlotCurve() { return w.m_devicePlotCurve; }
     PlotWidget *channelPlot() { return w.m_deviceChannelPlot; }
     PlotCurve *channelPlotCurve() { return w.m_deviceChannelPlotCurve; }
-    PlotWidget *gatewayPlot() { return w.m_gatewayPlot; }
+    PlotWidget *gatewayPlot() { return w.m_sensorNetwork->m_gatewayGraph; }
     ColorSelector *lineColorSelector() { return w.m_plotSettingsLineColorSelector; }
     ColorSelector *symbolColorSelector() { return w.m_plotSettingsSymbolColorSelector; }
     void regionZoom(Plot *plot, PlotSelector *selector) { w.graphRegionZoom(plot, selector); }
@@ -273,11 +274,11 @@ public:
     {
         return w.m_devicePlotTransformationChannels;
     }
-    QList<Channel *> &gatewayPlotChannels() { return w.m_gatewayPlotChannels; }
-    QList<CombinedDeviceChannel *> &gatewayPlotCombinedDeviceChannels() { return w.m_gatewayPlotCombinedDeviceChannels; }
+    QList<Channel *> &gatewayPlotChannels() { return w.m_sensorNetwork->m_gatewayPlotChannels; }
+    QList<CombinedDeviceChannel *> &gatewayPlotCombinedDeviceChannels() { return w.m_sensorNetwork->m_gatewayPlotCombinedDeviceChannels; }
     QList<DeviceTransformationChannel *> &gatewayPlotTransformationChannels()
     {
-        return w.m_gatewayPlotDeviceTransformationChannels;
+        return w.m_sensorNetwork->m_gatewayPlotDeviceTransformationChannels;
     }
     bool isDevice() { return w.navBarSelectedItemIsDevice(); }
     bool isChannel() { return w.navBarSelectedItemIsChannel(); }

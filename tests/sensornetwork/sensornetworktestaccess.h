@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow.h"
+#include "mainwindow_sensornetworkstate.h"
 
 #include <QNetworkAccessManager>
 
@@ -25,8 +26,8 @@ public:
     void removeClicked() { w.gatewayCommandRemoveClicked(false); }
 
     // What the two timers' timeouts run.
-    QTimer &updateTimer() { return w.m_sensorNetworkUpdateTimer; }
-    QTimer &liveTimer() { return w.m_sensorNetworkLiveTimer; }
+    QTimer &updateTimer() { return w.m_sensorNetwork->m_sensorNetworkUpdateTimer; }
+    QTimer &liveTimer() { return w.m_sensorNetwork->m_sensorNetworkLiveTimer; }
     void updateTick()
     {
         w.gatewayUpdate();
@@ -38,24 +39,24 @@ public:
         w.nodeLiveUpdate();
     }
 
-    Log &gatewayLog() { return w.m_gatewayLog; }
-    Log &nodeLog() { return w.m_nodeLog; }
-    LogModel &gatewayLogModel() { return w.m_gatewayLogModel; }
-    LogModel &nodeLogModel() { return w.m_nodeLogModel; }
-    LogModelSortFilterProxy &gatewayLogProxy() { return w.m_gatewayLogProxy; }
-    LogModelSortFilterProxy &nodeLogProxy() { return w.m_nodeLogProxy; }
-    GatewayCommands &gatewayCommands() { return w.m_gatewayCommands; }
-    NodeCommands &nodeCommands() { return w.m_nodeCommands; }
-    GatewayCommandsModel &gatewayCommandsModel() { return w.m_gatewayCommandsModel; }
-    NodeCommandsModel &nodeCommandsModel() { return w.m_nodeCommandsModel; }
-    GatewayCommandsModelSortFilterProxy &gatewayCommandsProxy() { return w.m_gatewayCommandsProxy; }
-    NodeCommandsModelSortFilterProxy &nodeCommandsProxy() { return w.m_nodeCommandsProxy; }
+    Log &gatewayLog() { return w.m_sensorNetwork->m_gatewayLog; }
+    Log &nodeLog() { return w.m_sensorNetwork->m_nodeLog; }
+    LogModel &gatewayLogModel() { return w.m_sensorNetwork->m_gatewayLogModel; }
+    LogModel &nodeLogModel() { return w.m_sensorNetwork->m_nodeLogModel; }
+    LogModelSortFilterProxy &gatewayLogProxy() { return w.m_sensorNetwork->m_gatewayLogModelSortFilterProxy; }
+    LogModelSortFilterProxy &nodeLogProxy() { return w.m_sensorNetwork->m_nodeLogModelSortFilterProxy; }
+    GatewayCommands &gatewayCommands() { return w.m_sensorNetwork->m_gatewayCommands; }
+    NodeCommands &nodeCommands() { return w.m_sensorNetwork->m_nodeCommands; }
+    GatewayCommandsModel &gatewayCommandsModel() { return w.m_sensorNetwork->m_gatewayCommandsModel; }
+    NodeCommandsModel &nodeCommandsModel() { return w.m_sensorNetwork->m_nodeCommandsModel; }
+    GatewayCommandsModelSortFilterProxy &gatewayCommandsProxy() { return w.m_sensorNetwork->m_gatewayCommandsModelSortFilterProxy; }
+    NodeCommandsModelSortFilterProxy &nodeCommandsProxy() { return w.m_sensorNetwork->m_nodeCommandsModelSortFilterProxy; }
 
-    QList<Channel *> &plotChannels() { return w.m_gatewayPlotChannels; }
-    QList<CombinedDeviceChannel *> &plotCombinedChannels() { return w.m_gatewayPlotCombinedDeviceChannels; }
-    QList<DeviceTransformationChannel *> &plotDerivedChannels() { return w.m_gatewayPlotDeviceTransformationChannels; }
-    PlotWidget *plot() { return w.m_gatewayPlot; }
-    PlotCurve *plotCurve() { return w.m_gatewayPlotCurve; }
+    QList<Channel *> &plotChannels() { return w.m_sensorNetwork->m_gatewayPlotChannels; }
+    QList<CombinedDeviceChannel *> &plotCombinedChannels() { return w.m_sensorNetwork->m_gatewayPlotCombinedDeviceChannels; }
+    QList<DeviceTransformationChannel *> &plotDerivedChannels() { return w.m_sensorNetwork->m_gatewayPlotDeviceTransformationChannels; }
+    PlotWidget *plot() { return w.m_sensorNetwork->m_gatewayGraph; }
+    PlotCurve *plotCurve() { return w.m_sensorNetwork->m_gatewayGraphCurve; }
 
     // Time bar
     QDateTime &from() { return w.m_timeControlsFromDateTime; }
