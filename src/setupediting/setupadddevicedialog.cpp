@@ -331,10 +331,8 @@ void SetupAddDeviceDialog::newDeviceAdd(Chain &chain)
 // the setup.
 void SetupAddDeviceDialog::addAsSetupDevice(Chain &chain, Device *device, char const *failTitle)
 {
-    if (!device) {
-        m_chainList.fail(chain, QString::fromLatin1(failTitle), QStringLiteral("Bad device"));
+    if (!m_chainList.found(chain, device, failTitle, "Bad device"))
         return;
-    }
     progress(chain, QStringLiteral("Adding the setup device"), 2);
     SetupDevice setupDevice;
     setupDevice.Id = 0;
@@ -352,21 +350,15 @@ void SetupAddDeviceDialog::newDeviceAdded(Chain &chain, Device *device)
 
 void SetupAddDeviceDialog::newDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice)
 {
-    if (!setupDevice) {
-        m_chainList.fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Bad setup device"));
+    if (!m_chainList.found(chain, setupDevice, "Error adding setup device", "Bad setup device"))
         return;
-    }
     progress(chain, QStringLiteral("Configuring the device"), 3);
     DeviceType *type = m_deviceTypes->deviceTypeWithId(chain.deviceTypeId);
-    if (!type) {
-        m_chainList.fail(chain, QStringLiteral("Error configuring device"), QStringLiteral("Unknown device type"));
+    if (!m_chainList.found(chain, type, "Error configuring device", "Unknown device type"))
         return;
-    }
     Device *device = m_devices->deviceWithId(setupDevice->DeviceId);
-    if (!device) {
-        m_chainList.fail(chain, QStringLiteral("Error configuring device"), QStringLiteral("Bad device"));
+    if (!m_chainList.found(chain, device, "Error configuring device", "Bad device"))
         return;
-    }
     device->DeviceTypeId = type->Id;
     chain.step = 3;
     m_chainList.send(chain, "PUT", QStringLiteral("/Devices"), setupParameter(), SetupReplyFrame::listBody("Devices", *device, true));
@@ -374,21 +366,15 @@ void SetupAddDeviceDialog::newDeviceAddedAsSetupDevice(Chain &chain, SetupDevice
 
 void SetupAddDeviceDialog::newDeviceConfiguredDevice(Chain &chain, Device *device)
 {
-    if (!device) {
-        m_chainList.fail(chain, QStringLiteral("Error configuring device"), QStringLiteral("Bad device"));
+    if (!m_chainList.found(chain, device, "Error configuring device", "Bad device"))
         return;
-    }
     progress(chain, QStringLiteral("Configuring the setup device"), 4);
     SetupDevice *setupDevice = m_setupDevices->setupDeviceWithSetupIdAndDeviceId(m_setup->Id, device->Id);
-    if (!setupDevice) {
-        m_chainList.fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad setup device"));
+    if (!m_chainList.found(chain, setupDevice, "Error configuring the setup device", "Bad setup device"))
         return;
-    }
     DeviceType *type = m_deviceTypes->deviceTypeWithId(device->DeviceTypeId);
-    if (!type) {
-        m_chainList.fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad device type"));
+    if (!m_chainList.found(chain, type, "Error configuring the setup device", "Bad device type"))
         return;
-    }
     nameSetupDevice(chain, setupDevice, type->Name, device->Id, 4);
 }
 
@@ -414,11 +400,8 @@ void SetupAddDeviceDialog::newDeviceConfiguredSetupDevice(Chain &chain, SetupDev
 void SetupAddDeviceDialog::newCombinedDeviceAdd(Chain &chain)
 {
     DeviceCategory *category = m_deviceCategories->deviceCategoryWithId(chain.categoryId);
-    if (!category) {
-        m_chainList.fail(chain, QStringLiteral("Error adding new combined device"),
-             QStringLiteral("Problem finding the selected category"));
+    if (!m_chainList.found(chain, category, "Error adding new combined device", "Problem finding the selected category"))
         return;
-    }
     chain.step = 1;
     m_chainList.send(chain, "POST", QStringLiteral("/Devices"),
          setupParameter() + QStringLiteral("&type=1&combined_device_category_id=") + QString::number(category->Id),
@@ -432,21 +415,15 @@ void SetupAddDeviceDialog::newCombinedDeviceAdded(Chain &chain, Device *device)
 
 void SetupAddDeviceDialog::newCombinedDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice)
 {
-    if (!setupDevice) {
-        m_chainList.fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Bad setup device"));
+    if (!m_chainList.found(chain, setupDevice, "Error adding setup device", "Bad setup device"))
         return;
-    }
     progress(chain, QStringLiteral("Configuring the setup device"), 3);
     Device *device = m_devices->deviceWithId(setupDevice->DeviceId);
-    if (!device) {
-        m_chainList.fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad device"));
+    if (!m_chainList.found(chain, device, "Error configuring the setup device", "Bad device"))
         return;
-    }
     DeviceCategory *category = m_deviceCategories->deviceCategoryWithId(device->CombinedDeviceCategoryId);
-    if (!category) {
-        m_chainList.fail(chain, QStringLiteral("Error configuring the setup device"), QStringLiteral("Bad device category"));
+    if (!m_chainList.found(chain, category, "Error configuring the setup device", "Bad device category"))
         return;
-    }
     nameSetupDevice(chain, setupDevice, category->Name, device->Id, 3);
 }
 
@@ -459,15 +436,12 @@ void SetupAddDeviceDialog::newCombinedDeviceConfiguredSetupDevice(Chain &chain, 
 void SetupAddDeviceDialog::existingDeviceAdd(Chain &chain)
 {
     Setup *source = m_setups->setupWithId(chain.sourceSetupId);
-    if (!source) {
-        m_chainList.fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Problem finding the selected setup"));
+    if (!m_chainList.found(chain, source, "Error adding setup device", "Problem finding the selected setup"))
         return;
-    }
     SetupDevice *sourceDevice = m_setupDevices->setupDeviceWithId(chain.sourceSetupDeviceId);
-    if (!sourceDevice || sourceDevice->SetupId != source->Id) {
-        m_chainList.fail(chain, QStringLiteral("Error adding setup device"), QStringLiteral("Problem finding the selected device"));
+    if (!m_chainList.found(chain, sourceDevice && sourceDevice->SetupId == source->Id, "Error adding setup device",
+                           "Problem finding the selected device"))
         return;
-    }
     SetupDevice setupDevice;
     setupDevice.Id = 0;
     setupDevice.SetupId = m_setup->Id;

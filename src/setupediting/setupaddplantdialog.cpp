@@ -243,10 +243,8 @@ void SetupAddPlantDialog::newPlantAdd(Chain &chain)
 
 void SetupAddPlantDialog::newPlantAdded(Chain &chain, Plant *plant)
 {
-    if (!plant) {
-        m_chainList.fail(chain, QStringLiteral("Error adding plant"), QStringLiteral("Bad plant"));
+    if (!m_chainList.found(chain, plant, "Error adding plant", "Bad plant"))
         return;
-    }
     progress(chain, QStringLiteral("Adding the setup plant"), 2);
     SetupPlant setupPlant;
     setupPlant.Id = 0;
@@ -258,21 +256,15 @@ void SetupAddPlantDialog::newPlantAdded(Chain &chain, Plant *plant)
 
 void SetupAddPlantDialog::newPlantAddedAsSetupPlant(Chain &chain, SetupPlant *setupPlant)
 {
-    if (!setupPlant) {
-        m_chainList.fail(chain, QStringLiteral("Error adding setup plant"), QStringLiteral("Bad setup plant"));
+    if (!m_chainList.found(chain, setupPlant, "Error adding setup plant", "Bad setup plant"))
         return;
-    }
     progress(chain, QStringLiteral("Configuring the plant"), 3);
     PlantType *type = m_plantTypes->plantTypeWithId(chain.plantTypeId);
-    if (!type) {
-        m_chainList.fail(chain, QStringLiteral("Error configuring plant"), QStringLiteral("Unknown plant type"));
+    if (!m_chainList.found(chain, type, "Error configuring plant", "Unknown plant type"))
         return;
-    }
     Plant *plant = m_plants->plantWithId(setupPlant->PlantId);
-    if (!plant) {
-        m_chainList.fail(chain, QStringLiteral("Error configuring plant"), QStringLiteral("Bad plant"));
+    if (!m_chainList.found(chain, plant, "Error configuring plant", "Bad plant"))
         return;
-    }
     plant->PlantTypeId = type->Id;
     chain.step = 3;
     m_chainList.send(chain, "PUT", QStringLiteral("/Plants"), setupParameter(), SetupReplyFrame::listBody("Plants", *plant, true));
@@ -280,21 +272,15 @@ void SetupAddPlantDialog::newPlantAddedAsSetupPlant(Chain &chain, SetupPlant *se
 
 void SetupAddPlantDialog::newPlantConfiguredPlant(Chain &chain, Plant *plant)
 {
-    if (!plant) {
-        m_chainList.fail(chain, QStringLiteral("Error configuring plant"), QStringLiteral("Bad plant"));
+    if (!m_chainList.found(chain, plant, "Error configuring plant", "Bad plant"))
         return;
-    }
     progress(chain, QStringLiteral("Configuring the setup plant"), 4);
     SetupPlant *setupPlant = m_setupPlants->setupPlantWithSetupIdAndPlantId(m_setup->Id, plant->Id);
-    if (!setupPlant) {
-        m_chainList.fail(chain, QStringLiteral("Error configuring the setup plant"), QStringLiteral("Bad setup plant"));
+    if (!m_chainList.found(chain, setupPlant, "Error configuring the setup plant", "Bad setup plant"))
         return;
-    }
     PlantType *type = m_plantTypes->plantTypeWithId(plant->PlantTypeId);
-    if (!type) {
-        m_chainList.fail(chain, QStringLiteral("Error configuring the setup plant"), QStringLiteral("Bad plant type"));
+    if (!m_chainList.found(chain, type, "Error configuring the setup plant", "Bad plant type"))
         return;
-    }
     // The default is common-first whatever order the list shows.
     setupPlant->Name = !chain.name.isEmpty() ? chain.name
                                              : type->commonAndScientificName() + QStringLiteral(" [PLID ")
@@ -313,15 +299,12 @@ void SetupAddPlantDialog::newPlantConfiguredSetupPlant(Chain &chain, SetupPlant 
 void SetupAddPlantDialog::existingPlantAdd(Chain &chain)
 {
     Setup *source = m_setups->setupWithId(chain.sourceSetupId);
-    if (!source) {
-        m_chainList.fail(chain, QStringLiteral("Error adding setup plant"), QStringLiteral("Problem finding the selected setup"));
+    if (!m_chainList.found(chain, source, "Error adding setup plant", "Problem finding the selected setup"))
         return;
-    }
     SetupPlant *sourcePlant = m_setupPlants->setupPlantWithId(chain.sourceSetupPlantId);
-    if (!sourcePlant || sourcePlant->SetupId != source->Id) {
-        m_chainList.fail(chain, QStringLiteral("Error adding setup plant"), QStringLiteral("Problem finding the selected plant"));
+    if (!m_chainList.found(chain, sourcePlant && sourcePlant->SetupId == source->Id, "Error adding setup plant",
+                           "Problem finding the selected plant"))
         return;
-    }
     if (m_setupPlants->setupPlantWithSetupIdAndPlantId(m_setup->Id, sourcePlant->PlantId)) {
         Prompt::warning(this, QStringLiteral("Problem adding setup plant"),
                         QStringLiteral("The selected plant is already part of the setup. It cannot be added twice."));

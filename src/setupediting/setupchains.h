@@ -87,6 +87,14 @@ public:
         Prompt::critical(m_dialog, title, text);
         finish(chain);
     }
+    // Whether the record a step goes on with is there; when it is not, the
+    // step's box ends the chain.
+    bool found(Chain &chain, bool present, char const *title, char const *text)
+    {
+        if (!present)
+            fail(chain, QString::fromLatin1(title), QString::fromLatin1(text));
+        return present;
+    }
     // The box of the chain's step in `failures`; a refusal by the service
     // says so instead of the step's own text. Without a row the chain ends
     // without a box.
@@ -107,10 +115,8 @@ public:
     void succeed(Chain &chain, Record const *record, char const *failTitle, char const *failText, char const *title,
                  char const *text)
     {
-        if (!record) {
-            fail(chain, QString::fromLatin1(failTitle), QString::fromLatin1(failText));
+        if (!found(chain, record, failTitle, failText))
             return;
-        }
         Prompt::information(m_dialog, QString::fromLatin1(title), QString::fromLatin1(text) + record->Name);
         finish(chain);
     }
