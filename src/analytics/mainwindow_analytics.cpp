@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "mainwindow_analyticsstate.h"
 
 #include "analyticsloading.h"
 #include "logitem.h"
@@ -17,9 +18,9 @@
 
 void MainWindow::analyticsSetUp()
 {
-    connect(&m_analyticsUpdateTimer, &QTimer::timeout, this, &MainWindow::analyticsUpdate);
-    connect(&m_analyticsLiveTimer, &QTimer::timeout, this, &MainWindow::analyticsLiveUpdate);
-    connect(&m_analyticsClicksTimer, &QTimer::timeout, this, [this] { analyticsClicksSend(); });
+    connect(&m_analytics->m_analyticsUpdateTimer, &QTimer::timeout, this, &MainWindow::analyticsUpdate);
+    connect(&m_analytics->m_analyticsLiveTimer, &QTimer::timeout, this, &MainWindow::analyticsLiveUpdate);
+    connect(&m_analytics->m_analyticsClicksTimer, &QTimer::timeout, this, [this] { analyticsClicksSend(); });
 
     connect(m_navBarAnalyticsGroup, &NavBarGroup::itemSelected, this, &MainWindow::analyticsGroupItemSelected);
     // A dying item reports itself as selected with null.
@@ -28,10 +29,10 @@ void MainWindow::analyticsSetUp()
         NavBarItem *item;
         void (MainWindow::*slot)();
     };
-    Item const items[] = {{m_analyticsServerItem, &MainWindow::analyticsServerItemSelected},
-                          {m_analyticsDatabaseItem, &MainWindow::analyticsDatabaseItemSelected},
-                          {m_analyticsApiItem, &MainWindow::analyticsApiItemSelected},
-                          {m_analyticsClicksItem, &MainWindow::analyticsClicksItemSelected}};
+    Item const items[] = {{m_analytics->m_analyticsServerNavBarItem, &MainWindow::analyticsServerItemSelected},
+                          {m_analytics->m_analyticsDatabaseNavBarItem, &MainWindow::analyticsDatabaseItemSelected},
+                          {m_analytics->m_analyticsApiNavBarItem, &MainWindow::analyticsApiItemSelected},
+                          {m_analytics->m_analyticsClicksNavBarItem, &MainWindow::analyticsClicksItemSelected}};
     for (Item const &item : items)
         connect(item.item, &NavBarItem::selected, this, [this, slot = item.slot](NavBarItem *selected) {
             if (selected)
@@ -78,9 +79,9 @@ void MainWindow::analyticsGroupShow(bool show)
 void MainWindow::analyticsSetupLoaded()
 {
     // The checkbox holds from the first refresh on, not one refresh later.
-    m_analyticsDatabase.limitToSetup = m_analyticsDatabaseLimitCheckBox->isChecked();
-    m_analyticsDatabase.recalculate();
-    m_analyticsDatabaseSelectedDevice = -1;
+    m_analytics->m_analyticsDatabase.limitToSetup = m_analyticsDatabaseLimitCheckBox->isChecked();
+    m_analytics->m_analyticsDatabase.recalculate();
+    m_analytics->m_analyticsDatabaseSelectedDevice = -1;
     bool const admin = analyticsAdmin();
     analyticsGroupShow(admin);
     if (admin)
@@ -90,31 +91,31 @@ void MainWindow::analyticsSetupLoaded()
 void MainWindow::analyticsAccountForget()
 {
     analyticsGroupShow(false);
-    m_analyticsApiSelectedKeys.clear();
-    m_analyticsClicksSelectedUsers.clear();
-    m_analyticsDatabaseSelectedDevice = -1;
+    m_analytics->m_analyticsApiSelectedKeys.clear();
+    m_analytics->m_analyticsClicksSelectedUsers.clear();
+    m_analytics->m_analyticsDatabaseSelectedDevice = -1;
     // Answers to the old account's requests no longer steer the live timer.
-    m_analyticsReplies.clear();
+    m_analytics->m_analyticsReplies.clear();
 }
 
 void MainWindow::analyticsAccountLeave()
 {
     analyticsClicksSend();
-    m_analyticsClicksCounter.accountLeft();
-    m_analyticsClicksUploads.clear();
+    m_analytics->m_analyticsClicksCounter.accountLeft();
+    m_analytics->m_analyticsClicksUploads.clear();
 }
 
 bool MainWindow::analyticsTimerTimeout()
 {
     NavBarItem *selected = m_navBar->m_selectedItem;
-    if (selected == m_analyticsDatabaseItem)
+    if (selected == m_analytics->m_analyticsDatabaseNavBarItem)
         analyticsDatabaseUpdateGui();
-    else if (selected == m_analyticsApiItem)
+    else if (selected == m_analytics->m_analyticsApiNavBarItem)
         analyticsApiUpdateGui();
-    else if (selected == m_analyticsClicksItem)
+    else if (selected == m_analytics->m_analyticsClicksNavBarItem)
         analyticsClicksUpdateGui();
     else
-        return selected == m_analyticsServerItem;
+        return selected == m_analytics->m_analyticsServerNavBarItem;
     return true;
 }
 
@@ -125,13 +126,13 @@ void MainWindow::analyticsUpdate()
     NavBarItem *selected = m_navBar->m_selectedItem;
     if (!selected)
         return;
-    if (selected == m_analyticsServerItem)
+    if (selected == m_analytics->m_analyticsServerNavBarItem)
         analyticsServerLogUpdate();
-    else if (selected == m_analyticsDatabaseItem)
+    else if (selected == m_analytics->m_analyticsDatabaseNavBarItem)
         analyticsDatabaseUpdate();
-    else if (selected == m_analyticsApiItem)
+    else if (selected == m_analytics->m_analyticsApiNavBarItem)
         analyticsApiUpdate();
-    else if (selected == m_analyticsClicksItem)
+    else if (selected == m_analytics->m_analyticsClicksNavBarItem)
         analyticsClicksUpdate();
 }
 
@@ -140,13 +141,13 @@ void MainWindow::analyticsLiveUpdate()
     NavBarItem *selected = m_navBar->m_selectedItem;
     if (!selected)
         return;
-    if (selected == m_analyticsServerItem)
+    if (selected == m_analytics->m_analyticsServerNavBarItem)
         analyticsServerLogLiveUpdate();
-    else if (selected == m_analyticsDatabaseItem)
+    else if (selected == m_analytics->m_analyticsDatabaseNavBarItem)
         analyticsDatabaseLiveUpdate();
-    else if (selected == m_analyticsApiItem)
+    else if (selected == m_analytics->m_analyticsApiNavBarItem)
         analyticsApiLiveUpdate();
-    else if (selected == m_analyticsClicksItem)
+    else if (selected == m_analytics->m_analyticsClicksNavBarItem)
         analyticsClicksLiveUpdate();
 }
 
@@ -159,69 +160,70 @@ void MainWindow::analyticsRequests(QNetworkReply *(MainWindow::*request)(QString
 
 void MainWindow::analyticsServerLogUpdate()
 {
-    m_analyticsUpdateTimer.stop();
+    m_analytics->m_analyticsUpdateTimer.stop();
     analyticsRequests(&MainWindow::analyticsServerLogRequest,
-                      AnalyticsLoading::serverLogRanges(m_timeControlsFromDateTimeEdit->dateTime(),
-                                                        m_timeControlsTillDateTimeEdit->dateTime(),
-                                                        AnalyticsLoading::serverLogEarliest(m_serverLog),
-                                                        AnalyticsLoading::serverLogLatest(m_serverLog)));
+                      AnalyticsLoading::serverLogRanges(
+                          m_timeControlsFromDateTimeEdit->dateTime(), m_timeControlsTillDateTimeEdit->dateTime(),
+                          AnalyticsLoading::serverLogEarliest(m_analytics->m_analyticsServerLog),
+                          AnalyticsLoading::serverLogLatest(m_analytics->m_analyticsServerLog)));
 }
 
 void MainWindow::analyticsStatisticsUpdate(QNetworkReply *(MainWindow::*request)(QString const &), QDate const &first,
                                            QDate const &last)
 {
-    m_analyticsUpdateTimer.stop();
+    m_analytics->m_analyticsUpdateTimer.stop();
     analyticsRequests(request, AnalyticsLoading::statisticsRanges(m_timeControlsFromDateTimeEdit->date(),
                                                                   m_timeControlsTillDateTimeEdit->date(), first, last));
 }
 
 void MainWindow::analyticsDatabaseUpdate()
 {
-    analyticsStatisticsUpdate(&MainWindow::analyticsDatabaseRequest, m_analyticsDatabase.actualFromDate(),
-                              m_analyticsDatabase.actualTillDate());
+    analyticsStatisticsUpdate(&MainWindow::analyticsDatabaseRequest, m_analytics->m_analyticsDatabase.actualFromDate(),
+                              m_analytics->m_analyticsDatabase.actualTillDate());
 }
 
 void MainWindow::analyticsApiUpdate()
 {
-    analyticsStatisticsUpdate(&MainWindow::analyticsApiRequest, m_analyticsApi.actualFromDate(),
-                              m_analyticsApi.actualTillDate());
+    analyticsStatisticsUpdate(&MainWindow::analyticsApiRequest, m_analytics->m_analyticsApi.actualFromDate(),
+                              m_analytics->m_analyticsApi.actualTillDate());
 }
 
 void MainWindow::analyticsClicksUpdate()
 {
-    analyticsStatisticsUpdate(&MainWindow::analyticsClicksRequest, m_analyticsClicks.actualFromDate(),
-                              m_analyticsClicks.actualTillDate());
+    analyticsStatisticsUpdate(&MainWindow::analyticsClicksRequest, m_analytics->m_analyticsClicks.actualFromDate(),
+                              m_analytics->m_analyticsClicks.actualTillDate());
 }
 
 void MainWindow::analyticsServerLogLiveUpdate()
 {
-    m_analyticsLiveTimer.stop();
-    analyticsServerLogRequest(AnalyticsLoading::serverLogLiveRange(m_timeControlsFromDateTimeEdit->dateTime(),
-                                                                   AnalyticsLoading::serverLogEarliest(m_serverLog),
-                                                                   AnalyticsLoading::serverLogLatest(m_serverLog)));
+    m_analytics->m_analyticsLiveTimer.stop();
+    analyticsServerLogRequest(
+        AnalyticsLoading::serverLogLiveRange(m_timeControlsFromDateTimeEdit->dateTime(),
+                                             AnalyticsLoading::serverLogEarliest(m_analytics->m_analyticsServerLog),
+                                             AnalyticsLoading::serverLogLatest(m_analytics->m_analyticsServerLog)));
 }
 
 void MainWindow::analyticsDatabaseLiveUpdate()
 {
-    if (m_navBar->m_selectedItem != m_analyticsDatabaseItem)
+    if (m_navBar->m_selectedItem != m_analytics->m_analyticsDatabaseNavBarItem)
         return;
-    m_analyticsLiveTimer.stop();
+    m_analytics->m_analyticsLiveTimer.stop();
     analyticsDatabaseUpdate();
 }
 
 void MainWindow::analyticsApiLiveUpdate()
 {
-    if (m_navBar->m_selectedItem != m_analyticsApiItem)
+    if (m_navBar->m_selectedItem != m_analytics->m_analyticsApiNavBarItem)
         return;
-    m_analyticsLiveTimer.stop();
+    m_analytics->m_analyticsLiveTimer.stop();
     analyticsApiUpdate();
 }
 
 void MainWindow::analyticsClicksLiveUpdate()
 {
-    if (m_navBar->m_selectedItem != m_analyticsClicksItem)
+    if (m_navBar->m_selectedItem != m_analytics->m_analyticsClicksNavBarItem)
         return;
-    m_analyticsLiveTimer.stop();
+    m_analytics->m_analyticsLiveTimer.stop();
     analyticsClicksUpdate();
 }
 
@@ -232,7 +234,7 @@ QNetworkReply *MainWindow::analyticsGet(QString const &path, QString const &rang
         return nullptr;
     QNetworkReply *reply = get(m_serviceRequest.organisationUrl(path, range));
     if (reply)
-        m_analyticsReplies.insert(reply);
+        m_analytics->m_analyticsReplies.insert(reply);
     return reply;
 }
 
@@ -265,22 +267,22 @@ void MainWindow::analyticsApiIdsRequest()
 
 void MainWindow::analyticsServerLogInfoClicked(bool checked)
 {
-    m_serverLogProxy.setShowInfo(checked);
+    m_analytics->m_analyticsServerLogModelSortFilterProxy.setShowInfo(checked);
 }
 
 void MainWindow::analyticsServerLogWarningClicked(bool checked)
 {
-    m_serverLogProxy.setShowWarning(checked);
+    m_analytics->m_analyticsServerLogModelSortFilterProxy.setShowWarning(checked);
 }
 
 void MainWindow::analyticsServerLogErrorClicked(bool checked)
 {
-    m_serverLogProxy.setShowError(checked);
+    m_analytics->m_analyticsServerLogModelSortFilterProxy.setShowError(checked);
 }
 
 void MainWindow::analyticsServerLogDebugClicked(bool checked)
 {
-    m_serverLogProxy.setShowDebug(checked);
+    m_analytics->m_analyticsServerLogModelSortFilterProxy.setShowDebug(checked);
 }
 
 // ---- Replies
@@ -293,35 +295,35 @@ bool MainWindow::analyticsReplyStart(QString const &name, QXmlStreamAttributes c
             return false;
         LogItem fields;
         if (LogItem::fromReply(attributes, &fields)) {
-            m_serverLog.add(fields.DeviceId, fields.DateTime, fields.Type, fields.Message);
+            m_analytics->m_analyticsServerLog.add(fields.DeviceId, fields.DateTime, fields.Type, fields.Message);
             timeControlsRaiseMaximum(fields.DateTime);
         }
         return true;
     }
     if (name == QLatin1String("StatisticsClicksPut")) {
         // Only the answer to this account's own upload lowers the count.
-        if (m_analyticsClicksReplyUpload != 0)
-            m_analyticsClicksCounter.acknowledge(m_analyticsClicksReplyUpload, attributes);
+        if (m_analytics->m_analyticsClicksReplyUpload != 0)
+            m_analytics->m_analyticsClicksCounter.acknowledge(m_analytics->m_analyticsClicksReplyUpload, attributes);
         return true;
     }
     if (name == QLatin1String("StatisticsApi")) {
         if (pathHolds(QStringLiteral("StatisticsApiGet")))
-            m_analyticsApi.parseFrom(*this, name);
+            m_analytics->m_analyticsApi.parseFrom(*this, name);
         return true;
     }
     if (name == QLatin1String("StatisticsDatabase")) {
         if (pathHolds(QStringLiteral("StatisticsDatabaseGet")))
-            m_analyticsDatabase.parseFrom(*this, name);
+            m_analytics->m_analyticsDatabase.parseFrom(*this, name);
         return true;
     }
     if (name == QLatin1String("StatisticsClicks")) {
         if (pathHolds(QStringLiteral("StatisticsClicksGet")))
-            m_analyticsClicks.parseFrom(*this, name);
+            m_analytics->m_analyticsClicks.parseFrom(*this, name);
         return true;
     }
     if (name == QLatin1String("StatisticsApiIds")) {
-        m_analyticsApi.clear();
-        m_analyticsClicks.clear();
+        m_analytics->m_analyticsApi.clear();
+        m_analytics->m_analyticsClicks.clear();
         return true;
     }
     struct IdKind
@@ -329,10 +331,10 @@ bool MainWindow::analyticsReplyStart(QString const &name, QXmlStreamAttributes c
         char const *element;
         QMap<int, QString> *names;
     };
-    IdKind const kinds[] = {{"StatisticsApiAppId", &m_analyticsApi.appNames},
-                            {"StatisticsApiUserId", &m_analyticsApi.userNames},
-                            {"StatisticsApiMethodId", &m_analyticsApi.methodNames},
-                            {"StatisticsApiRequestTypeId", &m_analyticsApi.requestTypeNames}};
+    IdKind const kinds[] = {{"StatisticsApiAppId", &m_analytics->m_analyticsApi.appNames},
+                            {"StatisticsApiUserId", &m_analytics->m_analyticsApi.userNames},
+                            {"StatisticsApiMethodId", &m_analytics->m_analyticsApi.methodNames},
+                            {"StatisticsApiRequestTypeId", &m_analytics->m_analyticsApi.requestTypeNames}};
     for (IdKind const &kind : kinds) {
         if (name != QLatin1String(kind.element))
             continue;
@@ -353,9 +355,9 @@ void MainWindow::analyticsReplyEnd(QString const &name)
     if (name == QLatin1String("LogItems") && pathHolds(QStringLiteral("ServerLogGet"))) {
         if (m_timeControlsLive) {
             timeControlsMoveToMaximum();
-            m_analyticsLiveTimer.start();
+            m_analytics->m_analyticsLiveTimer.start();
         }
-        m_serverLogModel.setLog(&m_serverLog);
+        m_analytics->m_analyticsServerLogModel.setLog(&m_analytics->m_analyticsServerLog);
         timeControlsUpdate();
         return;
     }
@@ -364,10 +366,10 @@ void MainWindow::analyticsReplyEnd(QString const &name)
         // The users are the click table's rows: one reset for the whole list,
         // as each reset refilters every row. Both lists are emptied and
         // filled together, so they share their data once taken.
-        if (!m_analyticsClicks.userNames.isSharedWith(m_analyticsApi.userNames)) {
-            m_analyticsClicks.beginResetModel();
-            m_analyticsClicks.userNames = m_analyticsApi.userNames;
-            m_analyticsClicks.endResetModel();
+        if (!m_analytics->m_analyticsClicks.userNames.isSharedWith(m_analytics->m_analyticsApi.userNames)) {
+            m_analytics->m_analyticsClicks.beginResetModel();
+            m_analytics->m_analyticsClicks.userNames = m_analytics->m_analyticsApi.userNames;
+            m_analytics->m_analyticsClicks.endResetModel();
         }
     }
     if (idsList)
@@ -378,10 +380,10 @@ void MainWindow::analyticsReplyEnd(QString const &name)
             QMap<int, QString> const *names;
             QComboBox *combo;
         };
-        Filter const filters[] = {{&m_analyticsApi.appNames, m_analyticsApiAppComboBox},
-                                  {&m_analyticsApi.userNames, m_analyticsApiUserComboBox},
-                                  {&m_analyticsApi.methodNames, m_analyticsApiMethodComboBox},
-                                  {&m_analyticsApi.requestTypeNames, m_analyticsApiRequestTypeComboBox}};
+        Filter const filters[] = {{&m_analytics->m_analyticsApi.appNames, m_analyticsApiAppComboBox},
+                                  {&m_analytics->m_analyticsApi.userNames, m_analyticsApiUserComboBox},
+                                  {&m_analytics->m_analyticsApi.methodNames, m_analyticsApiMethodComboBox},
+                                  {&m_analytics->m_analyticsApi.requestTypeNames, m_analyticsApiRequestTypeComboBox}};
         for (Filter const &filter : filters) {
             QStringList names = filter.names->values();
             std::sort(names.begin(), names.end());
@@ -398,7 +400,7 @@ void MainWindow::analyticsReplyEnd(QString const &name)
     if (!api && !database && !clicks)
         return;
     if (m_timeControlsLive)
-        m_analyticsLiveTimer.start();
+        m_analytics->m_analyticsLiveTimer.start();
     if (api) {
         analyticsApiUpdateStatistics();
         analyticsApiUpdateGui();
@@ -411,26 +413,31 @@ void MainWindow::analyticsReplyEnd(QString const &name)
 
 void MainWindow::analyticsReplyArrived(QNetworkReply *reply, ArrivedReply *arrived)
 {
-    arrived->clicksUpload = m_analyticsClicksUploads.take(reply);
-    arrived->analytics = m_analyticsReplies.remove(reply);
+    arrived->clicksUpload = m_analytics->m_analyticsClicksUploads.take(reply);
+    arrived->analytics = m_analytics->m_analyticsReplies.remove(reply);
+}
+
+void MainWindow::analyticsReplyReadStart(ArrivedReply const &arrived)
+{
+    m_analytics->m_analyticsClicksReplyUpload = arrived.clicksUpload;
 }
 
 void MainWindow::analyticsReplyDone(ArrivedReply const &arrived)
 {
-    m_analyticsClicksReplyUpload = 0;
+    m_analytics->m_analyticsClicksReplyUpload = 0;
     // An upload that brought no acknowledgement gives its share back.
     if (arrived.clicksUpload != 0)
-        m_analyticsClicksCounter.uploadEnded(arrived.clicksUpload);
+        m_analytics->m_analyticsClicksCounter.uploadEnded(arrived.clicksUpload);
     // A failed or unreadable reply must not end live mode's ticks.
-    if (arrived.analytics && m_timeControlsLive && !m_analyticsLiveTimer.isActive())
-        m_analyticsLiveTimer.start();
+    if (arrived.analytics && m_timeControlsLive && !m_analytics->m_analyticsLiveTimer.isActive())
+        m_analytics->m_analyticsLiveTimer.start();
 }
 
 // ---- Click upload
 
 QNetworkReply *MainWindow::analyticsClicksSend()
 {
-    AnalyticsClickCounter::Upload const upload = m_analyticsClicksCounter.startUpload(m_authentication);
+    AnalyticsClickCounter::Upload const upload = m_analytics->m_analyticsClicksCounter.startUpload(m_authentication);
     if (!upload)
         return nullptr;
     QNetworkRequest request;
@@ -438,19 +445,19 @@ QNetworkReply *MainWindow::analyticsClicksSend()
     if (!m_serviceRequest.request(m_serviceRequest.organisationUrl(AnalyticsLoading::clicksPath()), &request,
                                   &error)) {
         qDebug() << "MainWindow::analyticsClicksSend -" << error;
-        m_analyticsClicksCounter.uploadEnded(upload.id);
+        m_analytics->m_analyticsClicksCounter.uploadEnded(upload.id);
         return nullptr;
     }
     // A hanging upload fails by the transfer timeout, well before the next
     // one is due, so that its share goes again with it.
     QNetworkReply *reply =
         ServiceCall::send(m_networkAccessManager, "PUT", request, AnalyticsClickCounter::uploadBody(upload.count));
-    m_analyticsClicksUploads.insert(reply, upload.id);
+    m_analytics->m_analyticsClicksUploads.insert(reply, upload.id);
     m_waitCursor.hold(reply);
     return reply;
 }
 
 bool MainWindow::analyticsClicksUnderWay() const
 {
-    return m_analyticsClicksCounter.inFlight() > 0;
+    return m_analytics->m_analyticsClicksCounter.inFlight() > 0;
 }

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "mainwindow_analyticsstate.h"
 
 #include "dashboarditem.h"
 #include "navbar.h"
@@ -111,25 +112,25 @@ void MainWindow::analyticsPagesSetUp()
     connect(m_analyticsDatabaseLimitCheckBox, &QCheckBox::clicked, this, &MainWindow::analyticsDatabaseLimitClicked);
     connect(m_analyticsDatabaseTableView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &MainWindow::analyticsDatabaseDeviceCurrentChanged);
-    m_analyticsDatabasePlot = analyticsPlotSetUp(&MainWindow::analyticsDatabasePlotWidgetValueInspectorMoved,
-                                                 &MainWindow::analyticsDatabasePlotWidgetRegionMarked,
-                                                 &MainWindow::analyticsDatabasePlotWidgetKeyEvent);
-    m_analyticsDatabasePlot->setObjectName(QStringLiteral("m_analyticsDatabasePlot"));
+    m_analytics->m_analyticsDatabasePlotWidget = analyticsPlotSetUp(
+        &MainWindow::analyticsDatabasePlotWidgetValueInspectorMoved,
+        &MainWindow::analyticsDatabasePlotWidgetRegionMarked, &MainWindow::analyticsDatabasePlotWidgetKeyEvent);
+    m_analytics->m_analyticsDatabasePlotWidget->setObjectName(QStringLiteral("m_analyticsDatabasePlot"));
     auto databaseCurve = [this](char const *title, int color) {
         QColor const c = dashboardGraphLineColor(color);
-        return analyticsCurve(m_analyticsDatabasePlot, translate(title), c, c, 1.0, 3);
+        return analyticsCurve(m_analytics->m_analyticsDatabasePlotWidget, translate(title), c, c, 1.0, 3);
     };
-    m_analyticsDatabaseTotalCurve = databaseCurve("Total (MB)", 0);
-    m_analyticsDatabaseCoreCurve = databaseCurve("Core (MB)", 1);
-    m_analyticsDatabaseDevicesCurve = databaseCurve("Devices (MB)", 2);
-    m_analyticsDatabaseMeasurementsCurve = databaseCurve("Measurements (MB)", 3);
-    m_analyticsDatabaseTransformationsCurve = databaseCurve("Transformations (MB)", 4);
-    m_analyticsDatabaseDeviceTotalCurve = databaseCurve("Device total (MB)", 2);
-    m_analyticsDatabaseDeviceMeasurementsCurve = databaseCurve("Device measurements (MB)", 3);
-    m_analyticsDatabaseDeviceTransformationsCurve = databaseCurve("Device transformations (MB)", 4);
-    m_analyticsDatabaseLayout->addWidget(m_analyticsDatabasePlot);
+    m_analytics->m_analyticsDatabaseTotalCurve = databaseCurve("Total (MB)", 0);
+    m_analytics->m_analyticsDatabaseCoreCurve = databaseCurve("Core (MB)", 1);
+    m_analytics->m_analyticsDatabaseDevicesCurve = databaseCurve("Devices (MB)", 2);
+    m_analytics->m_analyticsDatabaseMeasurementsCurve = databaseCurve("Measurements (MB)", 3);
+    m_analytics->m_analyticsDatabaseTransformationsCurve = databaseCurve("Transformations (MB)", 4);
+    m_analytics->m_analyticsDatabaseDeviceTotalCurve = databaseCurve("Device total (MB)", 2);
+    m_analytics->m_analyticsDatabaseDeviceMeasurementsCurve = databaseCurve("Device measurements (MB)", 3);
+    m_analytics->m_analyticsDatabaseDeviceTransformationsCurve = databaseCurve("Device transformations (MB)", 4);
+    m_analyticsDatabaseLayout->addWidget(m_analytics->m_analyticsDatabasePlotWidget);
     m_analyticsDatabaseLayout->setStretch(0, 0);
-    m_analyticsDatabaseLayout->setStretchFactor(m_analyticsDatabasePlot, 2);
+    m_analyticsDatabaseLayout->setStretchFactor(m_analytics->m_analyticsDatabasePlotWidget, 2);
 
     // API page.
     connect(m_analyticsApiTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -140,39 +141,45 @@ void MainWindow::analyticsPagesSetUp()
     connect(m_analyticsApiMethodComboBox, activated, this, &MainWindow::analyticsApiMethodActivated);
     connect(m_analyticsApiRequestTypeComboBox, activated, this, &MainWindow::analyticsApiRequestTypeActivated);
     connect(m_analyticsApiPlotComboBox, activated, this, &MainWindow::analyticsApiUpdateGui);
-    m_analyticsApiPlot = analyticsPlotSetUp(&MainWindow::analyticsApiPlotWidgetValueInspectorMoved,
-                                            &MainWindow::analyticsApiPlotWidgetRegionMarked,
-                                            &MainWindow::analyticsApiPlotWidgetKeyEvent);
-    m_analyticsApiPlot->setObjectName(QStringLiteral("m_analyticsApiPlot"));
-    m_analyticsApiPlot->m_plot->enableAxis(QwtPlot::yRight);
-    m_analyticsApiPlot->m_plot->setAxisTitle(QwtPlot::yRight, translate("Count"));
-    m_analyticsApiPlot->m_plot->setAxisTitle(QwtPlot::yLeft, translate("Min, Max, Avg & Total"));
+    m_analytics->m_analyticsApiPlotWidget = analyticsPlotSetUp(&MainWindow::analyticsApiPlotWidgetValueInspectorMoved,
+                                                               &MainWindow::analyticsApiPlotWidgetRegionMarked,
+                                                               &MainWindow::analyticsApiPlotWidgetKeyEvent);
+    m_analytics->m_analyticsApiPlotWidget->setObjectName(QStringLiteral("m_analyticsApiPlot"));
+    m_analytics->m_analyticsApiPlotWidget->m_plot->enableAxis(QwtPlot::yRight);
+    m_analytics->m_analyticsApiPlotWidget->m_plot->setAxisTitle(QwtPlot::yRight, translate("Count"));
+    m_analytics->m_analyticsApiPlotWidget->m_plot->setAxisTitle(QwtPlot::yLeft, translate("Min, Max, Avg & Total"));
     QColor const blue = dashboardGraphLineColor(0);
     QColor const red = dashboardGraphLineColor(3);
     QColor const black = dashboardGraphLineColor(11);
-    m_analyticsApiCountCurve = analyticsCurve(m_analyticsApiPlot, translate("Count (->)"), black, black, 2.0, 3, true);
-    m_analyticsApiMinCurve = analyticsCurve(m_analyticsApiPlot, translate("Min"), blue, blue.lighter(150), 1.0, 3);
-    m_analyticsApiMaxCurve = analyticsCurve(m_analyticsApiPlot, translate("Max"), blue, blue.lighter(150), 1.0, 3);
-    m_analyticsApiAvgCurve = analyticsCurve(m_analyticsApiPlot, translate("Avg"), blue, blue, 2.0, 3);
-    m_analyticsApiTotalCurve = analyticsCurve(m_analyticsApiPlot, translate("Total"), red, red, 2.0, 3);
-    m_analyticsApiLayout->addWidget(m_analyticsApiPlot);
+    m_analytics->m_analyticsApiCountCurve
+        = analyticsCurve(m_analytics->m_analyticsApiPlotWidget, translate("Count (->)"), black, black, 2.0, 3, true);
+    m_analytics->m_analyticsApiMinCurve
+        = analyticsCurve(m_analytics->m_analyticsApiPlotWidget, translate("Min"), blue, blue.lighter(150), 1.0, 3);
+    m_analytics->m_analyticsApiMaxCurve
+        = analyticsCurve(m_analytics->m_analyticsApiPlotWidget, translate("Max"), blue, blue.lighter(150), 1.0, 3);
+    m_analytics->m_analyticsApiAvgCurve
+        = analyticsCurve(m_analytics->m_analyticsApiPlotWidget, translate("Avg"), blue, blue, 2.0, 3);
+    m_analytics->m_analyticsApiTotalCurve
+        = analyticsCurve(m_analytics->m_analyticsApiPlotWidget, translate("Total"), red, red, 2.0, 3);
+    m_analyticsApiLayout->addWidget(m_analytics->m_analyticsApiPlotWidget);
     m_analyticsApiLayout->setStretchFactor(m_analyticsApiTableView, 1);
-    m_analyticsApiLayout->setStretchFactor(m_analyticsApiPlot, 2);
+    m_analyticsApiLayout->setStretchFactor(m_analytics->m_analyticsApiPlotWidget, 2);
 
     // Clicks page.
     connect(m_analyticsClicksTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::analyticsClicksSelectionChanged);
     connect(m_analyticsClicksSearchLineEdit, &QLineEdit::textEdited, this,
             &MainWindow::analyticsClicksSearchTextEdited);
-    m_analyticsClicksPlot = analyticsPlotSetUp(&MainWindow::analyticsClicksPlotWidgetValueInspectorMoved,
-                                               &MainWindow::analyticsClicksPlotWidgetRegionMarked,
-                                               &MainWindow::analyticsClicksPlotWidgetKeyEvent);
-    m_analyticsClicksPlot->setObjectName(QStringLiteral("m_analyticsClicksPlot"));
-    m_analyticsClicksPlot->m_plot->setAxisTitle(QwtPlot::yLeft, translate("Clicks"));
-    m_analyticsClicksCurve = analyticsCurve(m_analyticsClicksPlot, translate("Clicks"), blue, blue, 2.0, 4);
-    m_analyticsClicksLayout->addWidget(m_analyticsClicksPlot);
+    m_analytics->m_analyticsClicksPlotWidget = analyticsPlotSetUp(
+        &MainWindow::analyticsClicksPlotWidgetValueInspectorMoved, &MainWindow::analyticsClicksPlotWidgetRegionMarked,
+        &MainWindow::analyticsClicksPlotWidgetKeyEvent);
+    m_analytics->m_analyticsClicksPlotWidget->setObjectName(QStringLiteral("m_analyticsClicksPlot"));
+    m_analytics->m_analyticsClicksPlotWidget->m_plot->setAxisTitle(QwtPlot::yLeft, translate("Clicks"));
+    m_analytics->m_analyticsClicksCurve
+        = analyticsCurve(m_analytics->m_analyticsClicksPlotWidget, translate("Clicks"), blue, blue, 2.0, 4);
+    m_analyticsClicksLayout->addWidget(m_analytics->m_analyticsClicksPlotWidget);
     m_analyticsClicksLayout->setStretchFactor(m_analyticsClicksTableViewWidget, 1);
-    m_analyticsClicksLayout->setStretchFactor(m_analyticsClicksPlot, 2);
+    m_analyticsClicksLayout->setStretchFactor(m_analytics->m_analyticsClicksPlotWidget, 2);
 }
 
 // ---- Item selection
@@ -217,35 +224,37 @@ void MainWindow::analyticsClicksItemSelected()
 
 void MainWindow::analyticsDatabaseLimitClicked(bool checked)
 {
-    m_analyticsDatabase.limitToSetup = checked;
-    m_analyticsDatabase.recalculate();
+    m_analytics->m_analyticsDatabase.limitToSetup = checked;
+    m_analytics->m_analyticsDatabase.recalculate();
     analyticsDatabaseUpdateGui();
 }
 
 void MainWindow::analyticsDatabaseDeviceCurrentChanged(QModelIndex const &current, QModelIndex const &)
 {
-    m_analyticsDatabaseDeviceTotalCurve->setTitle(translate("Device total (MB)"));
-    m_analyticsDatabaseDeviceMeasurementsCurve->setTitle(translate("Device measurements (MB)"));
-    m_analyticsDatabaseDeviceTransformationsCurve->setTitle(translate("Device transformations (MB)"));
-    setSamples(m_analyticsDatabaseDeviceTotalCurve);
-    setSamples(m_analyticsDatabaseDeviceMeasurementsCurve);
-    setSamples(m_analyticsDatabaseDeviceTransformationsCurve);
+    m_analytics->m_analyticsDatabaseDeviceTotalCurve->setTitle(translate("Device total (MB)"));
+    m_analytics->m_analyticsDatabaseDeviceMeasurementsCurve->setTitle(translate("Device measurements (MB)"));
+    m_analytics->m_analyticsDatabaseDeviceTransformationsCurve->setTitle(translate("Device transformations (MB)"));
+    setSamples(m_analytics->m_analyticsDatabaseDeviceTotalCurve);
+    setSamples(m_analytics->m_analyticsDatabaseDeviceMeasurementsCurve);
+    setSamples(m_analytics->m_analyticsDatabaseDeviceTransformationsCurve);
     if (!current.isValid())
         return;
-    int const id = m_analyticsDatabase.rowDeviceId(m_analyticsDatabaseProxy.mapToSource(current).row());
-    m_analyticsDatabaseSelectedDevice = id;
+    int const id = m_analytics->m_analyticsDatabase.rowDeviceId(
+        m_analytics->m_analyticsDatabaseSortFilterProxyModel.mapToSource(current).row());
+    m_analytics->m_analyticsDatabaseSelectedDevice = id;
     QDate const from = m_timeControlsFromDateTime.date().addDays(-1);
     QDate const till = m_timeControlsTillDateTime.date().addDays(1);
-    QVector<double> const days = m_analyticsDatabase.datesInSecondsForId(id, from, till);
+    QVector<double> const days = m_analytics->m_analyticsDatabase.datesInSecondsForId(id, from, till);
     if (days.isEmpty())
         return;
-    Plot *plot = m_analyticsDatabasePlot->m_plot;
+    Plot *plot = m_analytics->m_analyticsDatabasePlotWidget->m_plot;
     plot->setAutoReplot(false);
-    QVector<QVector<double>> const sizes = m_analyticsDatabase.deviceTotalsForId(id, from, till);
+    QVector<QVector<double>> const sizes = m_analytics->m_analyticsDatabase.deviceTotalsForId(id, from, till);
     if (sizes.size() == days.size()) {
         QString const prefix = QStringLiteral("DID ") + QString::number(id);
-        PlotCurve *curves[] = {m_analyticsDatabaseDeviceTotalCurve, m_analyticsDatabaseDeviceMeasurementsCurve,
-                               m_analyticsDatabaseDeviceTransformationsCurve};
+        PlotCurve *curves[] = {m_analytics->m_analyticsDatabaseDeviceTotalCurve,
+                               m_analytics->m_analyticsDatabaseDeviceMeasurementsCurve,
+                               m_analytics->m_analyticsDatabaseDeviceTransformationsCurve};
         char const *const suffixes[] = {" total (MB)", " measurements (MB)", " transformations (MB)"};
         for (int k = 0; k < 3; ++k) {
             QVector<double> y;
@@ -270,21 +279,23 @@ void MainWindow::analyticsDatabaseUpdateGui()
 
     // A reply's reset has emptied the selection already: the device chosen
     // last is selected again.
-    int remembered = m_analyticsDatabaseSelectedDevice;
+    int remembered = m_analytics->m_analyticsDatabaseSelectedDevice;
     QModelIndexList const rows = m_analyticsDatabaseTableView->selectionModel()->selectedRows();
     if (!rows.isEmpty())
-        remembered = m_analyticsDatabase.rowDeviceId(m_analyticsDatabaseProxy.mapToSource(rows.first()).row());
+        remembered = m_analytics->m_analyticsDatabase.rowDeviceId(
+            m_analytics->m_analyticsDatabaseSortFilterProxyModel.mapToSource(rows.first()).row());
     bool const hasRemembered = remembered >= 0;
     QHeaderView *header = m_analyticsDatabaseTableView->horizontalHeader();
     int const sortColumn = header->sortIndicatorSection();
     Qt::SortOrder const sortOrder = header->sortIndicatorOrder();
-    m_analyticsDatabase.setCurrentDate(day);
+    m_analytics->m_analyticsDatabase.setCurrentDate(day);
     m_analyticsDatabaseTableView->sortByColumn(sortColumn, sortOrder);
     if (hasRemembered) {
-        for (int row = 0; row < m_analyticsDatabase.rowCount(); ++row) {
-            if (m_analyticsDatabase.rowDeviceId(row) != remembered)
+        for (int row = 0; row < m_analytics->m_analyticsDatabase.rowCount(); ++row) {
+            if (m_analytics->m_analyticsDatabase.rowDeviceId(row) != remembered)
                 continue;
-            QModelIndex const shown = m_analyticsDatabaseProxy.mapFromSource(m_analyticsDatabase.index(row, 0));
+            QModelIndex const shown = m_analytics->m_analyticsDatabaseSortFilterProxyModel.mapFromSource(
+                m_analytics->m_analyticsDatabase.index(row, 0));
             if (shown.isValid())
                 m_analyticsDatabaseTableView->selectionModel()->setCurrentIndex(
                     shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -292,31 +303,35 @@ void MainWindow::analyticsDatabaseUpdateGui()
         }
     }
 
-    Plot *plot = m_analyticsDatabasePlot->m_plot;
+    Plot *plot = m_analytics->m_analyticsDatabasePlotWidget->m_plot;
     plot->setAxisScale(QwtPlot::xBottom, epochSeconds(m_timeControlsFromDateTime),
                        epochSeconds(m_timeControlsTillDateTime));
     plot->setAutoReplot(false);
     QLabel *labels[] = {m_analyticsDatabaseTotalLabel, m_analyticsDatabaseCoreLabel, m_analyticsDatabaseDevicesLabel,
                         m_analyticsDatabaseMeasurementsLabel, m_analyticsDatabaseTransformationsLabel};
-    PlotCurve *curves[] = {m_analyticsDatabaseTotalCurve, m_analyticsDatabaseCoreCurve, m_analyticsDatabaseDevicesCurve,
-                           m_analyticsDatabaseMeasurementsCurve, m_analyticsDatabaseTransformationsCurve};
+    PlotCurve *curves[]
+        = {m_analytics->m_analyticsDatabaseTotalCurve, m_analytics->m_analyticsDatabaseCoreCurve,
+           m_analytics->m_analyticsDatabaseDevicesCurve, m_analytics->m_analyticsDatabaseMeasurementsCurve,
+           m_analytics->m_analyticsDatabaseTransformationsCurve};
     for (int k = 0; k < 5; ++k) {
         labels[k]->clear();
         setSamples(curves[k]);
     }
-    QVector<double> const days = m_analyticsDatabase.datesInSeconds(from, till);
+    QVector<double> const days = m_analytics->m_analyticsDatabase.datesInSeconds(from, till);
     if (days.isEmpty()) {
         plot->setAutoReplot(true);
         plot->replot();
         return;
     }
-    double const values[] = {m_analyticsDatabase.total(day), m_analyticsDatabase.coreTotal(day),
-                             m_analyticsDatabase.deviceTotal(day), m_analyticsDatabase.measurementTotal(day),
-                             m_analyticsDatabase.transformationTotal(day)};
-    QVector<double> const series[] = {m_analyticsDatabase.totals(from, till), m_analyticsDatabase.coreTotals(from, till),
-                                      m_analyticsDatabase.deviceTotals(from, till),
-                                      m_analyticsDatabase.measurementTotals(from, till),
-                                      m_analyticsDatabase.transformationTotals(from, till)};
+    double const values[]
+        = {m_analytics->m_analyticsDatabase.total(day), m_analytics->m_analyticsDatabase.coreTotal(day),
+           m_analytics->m_analyticsDatabase.deviceTotal(day), m_analytics->m_analyticsDatabase.measurementTotal(day),
+           m_analytics->m_analyticsDatabase.transformationTotal(day)};
+    QVector<double> const series[]
+        = {m_analytics->m_analyticsDatabase.totals(from, till), m_analytics->m_analyticsDatabase.coreTotals(from, till),
+           m_analytics->m_analyticsDatabase.deviceTotals(from, till),
+           m_analytics->m_analyticsDatabase.measurementTotals(from, till),
+           m_analytics->m_analyticsDatabase.transformationTotals(from, till)};
     for (int k = 0; k < 5; ++k) {
         labels[k]->setText(QString::number(values[k], 'g', 6));
         if (series[k].size() == days.size())
@@ -325,8 +340,8 @@ void MainWindow::analyticsDatabaseUpdateGui()
     plot->m_marker->setXValue(epochSeconds(m_timeControlsCurrentDateTime));
     plot->setAutoReplot(true);
     plot->replot();
-    m_analyticsDatabase.limitToSetup = m_analyticsDatabaseLimitCheckBox->isChecked();
-    m_analyticsDatabase.recalculate();
+    m_analytics->m_analyticsDatabase.limitToSetup = m_analyticsDatabaseLimitCheckBox->isChecked();
+    m_analytics->m_analyticsDatabase.recalculate();
 }
 
 // ---- API page
@@ -334,44 +349,45 @@ void MainWindow::analyticsDatabaseUpdateGui()
 void MainWindow::analyticsApiFilterChanged(QString *filter, QComboBox *combo)
 {
     *filter = combo->currentText();
-    m_analyticsApiSelectedKeys.clear();
+    m_analytics->m_analyticsApiSelectedKeys.clear();
     analyticsApiUpdateStatistics();
     analyticsApiUpdateGui();
 }
 
 void MainWindow::analyticsApiAppActivated(int)
 {
-    analyticsApiFilterChanged(&m_analyticsApi.appFilter, m_analyticsApiAppComboBox);
+    analyticsApiFilterChanged(&m_analytics->m_analyticsApi.appFilter, m_analyticsApiAppComboBox);
 }
 
 void MainWindow::analyticsApiUserActivated(int)
 {
-    analyticsApiFilterChanged(&m_analyticsApi.userFilter, m_analyticsApiUserComboBox);
+    analyticsApiFilterChanged(&m_analytics->m_analyticsApi.userFilter, m_analyticsApiUserComboBox);
 }
 
 void MainWindow::analyticsApiMethodActivated(int)
 {
-    analyticsApiFilterChanged(&m_analyticsApi.methodFilter, m_analyticsApiMethodComboBox);
+    analyticsApiFilterChanged(&m_analytics->m_analyticsApi.methodFilter, m_analyticsApiMethodComboBox);
 }
 
 void MainWindow::analyticsApiRequestTypeActivated(int)
 {
-    analyticsApiFilterChanged(&m_analyticsApi.requestTypeFilter, m_analyticsApiRequestTypeComboBox);
+    analyticsApiFilterChanged(&m_analytics->m_analyticsApi.requestTypeFilter, m_analyticsApiRequestTypeComboBox);
 }
 
 void MainWindow::analyticsApiSelectionChanged(QItemSelection const &, QItemSelection const &)
 {
-    m_analyticsApiSelectedKeys.clear();
+    m_analytics->m_analyticsApiSelectedKeys.clear();
     for (QModelIndex const &index : m_analyticsApiTableView->selectionModel()->selectedRows(0))
-        m_analyticsApiSelectedKeys.append(index.data(Qt::DisplayRole).toString());
+        m_analytics->m_analyticsApiSelectedKeys.append(index.data(Qt::DisplayRole).toString());
     analyticsApiUpdateStatistics();
     analyticsApiUpdateGui();
 }
 
 void MainWindow::analyticsApiUpdateStatistics()
 {
-    m_analyticsApi.calculateStatistics(m_analyticsApiSelectedKeys, m_timeControlsFromDateTime.date().addDays(-1),
-                                       m_timeControlsTillDateTime.date().addDays(1));
+    m_analytics->m_analyticsApi.calculateStatistics(m_analytics->m_analyticsApiSelectedKeys,
+                                                    m_timeControlsFromDateTime.date().addDays(-1),
+                                                    m_timeControlsTillDateTime.date().addDays(1));
 }
 
 void MainWindow::analyticsApiUpdateGui()
@@ -379,36 +395,37 @@ void MainWindow::analyticsApiUpdateGui()
     QHeaderView *header = m_analyticsApiTableView->horizontalHeader();
     int const sortColumn = header->sortIndicatorSection();
     Qt::SortOrder const sortOrder = header->sortIndicatorOrder();
-    m_analyticsApi.setCurrentDate(m_timeControlsCurrentDateTime.date());
+    m_analytics->m_analyticsApi.setCurrentDate(m_timeControlsCurrentDateTime.date());
     header->resizeSections(QHeaderView::ResizeToContents);
     m_analyticsApiTableView->sortByColumn(sortColumn, sortOrder);
 
     QItemSelectionModel *selection = m_analyticsApiTableView->selectionModel();
     {
         QSignalBlocker blocker(selection);
-        selection->select(rowsShowing(m_analyticsApi, m_analyticsApiProxy, m_analyticsApiSelectedKeys,
-                                      m_analyticsApi.columnCount() - 1),
+        selection->select(rowsShowing(m_analytics->m_analyticsApi, m_analytics->m_analyticsApiSortFilterProxyModel,
+                                      m_analytics->m_analyticsApiSelectedKeys,
+                                      m_analytics->m_analyticsApi.columnCount() - 1),
                           QItemSelectionModel::Select);
     }
 
-    Plot *plot = m_analyticsApiPlot->m_plot;
+    Plot *plot = m_analytics->m_analyticsApiPlotWidget->m_plot;
     plot->setAxisScale(QwtPlot::xBottom, epochSeconds(m_timeControlsFromDateTime),
                        epochSeconds(m_timeControlsTillDateTime));
     plot->setAutoReplot(false);
-    PlotCurve *quantityCurves[] = {m_analyticsApiMinCurve, m_analyticsApiMaxCurve, m_analyticsApiAvgCurve,
-                                   m_analyticsApiTotalCurve};
-    setSamples(m_analyticsApiCountCurve);
+    PlotCurve *quantityCurves[] = {m_analytics->m_analyticsApiMinCurve, m_analytics->m_analyticsApiMaxCurve,
+                                   m_analytics->m_analyticsApiAvgCurve, m_analytics->m_analyticsApiTotalCurve};
+    setSamples(m_analytics->m_analyticsApiCountCurve);
     for (PlotCurve *curve : quantityCurves)
         setSamples(curve);
-    QVector<double> const days = m_analyticsApi.daySecondsSeries();
+    QVector<double> const days = m_analytics->m_analyticsApi.daySecondsSeries();
     if (days.isEmpty()) {
         plot->setAutoReplot(true);
         plot->replot();
         return;
     }
-    QVector<double> const counts = m_analyticsApi.countSeries();
+    QVector<double> const counts = m_analytics->m_analyticsApi.countSeries();
     if (counts.size() == days.size())
-        setSamples(m_analyticsApiCountCurve, days, counts);
+        setSamples(m_analytics->m_analyticsApiCountCurve, days, counts);
     // The "Plot:" choice: minimum, maximum, average and total of one quantity.
     using Series = QVector<double> (AnalyticsApi::*)() const;
     struct Quantity
@@ -431,7 +448,7 @@ void MainWindow::analyticsApiUpdateGui()
     for (Quantity const &quantity : quantities)
         if (chosen == QLatin1String(quantity.text))
             for (int k = 0; k < 4; ++k)
-                series[k] = (m_analyticsApi.*quantity.series[k])();
+                series[k] = (m_analytics->m_analyticsApi.*quantity.series[k])();
     for (int k = 0; k < 4; ++k)
         if (series[k].size() == days.size())
             setSamples(quantityCurves[k], days, series[k]);
@@ -444,15 +461,15 @@ void MainWindow::analyticsApiUpdateGui()
 
 void MainWindow::analyticsClicksSearchTextEdited(QString const &text)
 {
-    m_analyticsClicksProxy.searchText = text;
-    m_analyticsClicksProxy.invalidate();
+    m_analytics->m_analyticsClicksSortFilterProxyModel.searchText = text;
+    m_analytics->m_analyticsClicksSortFilterProxyModel.invalidate();
 }
 
 void MainWindow::analyticsClicksSelectionChanged(QItemSelection const &, QItemSelection const &)
 {
-    m_analyticsClicksSelectedUsers.clear();
+    m_analytics->m_analyticsClicksSelectedUsers.clear();
     for (QModelIndex const &index : m_analyticsClicksTableView->selectionModel()->selectedRows(0))
-        m_analyticsClicksSelectedUsers.append(index.data(Qt::DisplayRole).toString());
+        m_analytics->m_analyticsClicksSelectedUsers.append(index.data(Qt::DisplayRole).toString());
     analyticsClicksUpdateGui();
 }
 
@@ -463,14 +480,17 @@ void MainWindow::analyticsClicksUpdateGui()
     QItemSelectionModel *selection = m_analyticsClicksTableView->selectionModel();
     {
         QSignalBlocker blocker(selection);
-        if (m_analyticsClicks.periodStartDate != start || m_analyticsClicks.periodStopDate != stop) {
+        if (m_analytics->m_analyticsClicks.periodStartDate != start
+            || m_analytics->m_analyticsClicks.periodStopDate != stop) {
             // The Clicks column sums the period: the table is read again.
-            m_analyticsClicks.beginResetModel();
-            m_analyticsClicks.setPeriodStartDate(start);
-            m_analyticsClicks.setPeriodStopDate(stop);
-            m_analyticsClicks.endResetModel();
+            m_analytics->m_analyticsClicks.beginResetModel();
+            m_analytics->m_analyticsClicks.setPeriodStartDate(start);
+            m_analytics->m_analyticsClicks.setPeriodStopDate(stop);
+            m_analytics->m_analyticsClicks.endResetModel();
         }
-        selection->select(rowsShowing(m_analyticsClicks, m_analyticsClicksProxy, m_analyticsClicksSelectedUsers, 3),
+        selection->select(rowsShowing(m_analytics->m_analyticsClicks,
+                                      m_analytics->m_analyticsClicksSortFilterProxyModel,
+                                      m_analytics->m_analyticsClicksSelectedUsers, 3),
                           QItemSelectionModel::Select);
     }
     // The user of the first selected row, by its row: two users may share a
@@ -478,16 +498,17 @@ void MainWindow::analyticsClicksUpdateGui()
     int user = -1;
     QModelIndexList const rows = selection->selectedRows(0);
     if (!rows.isEmpty())
-        user = m_analyticsClicks.rowUserId(m_analyticsClicksProxy.mapToSource(rows.first()).row());
+        user = m_analytics->m_analyticsClicks.rowUserId(
+            m_analytics->m_analyticsClicksSortFilterProxyModel.mapToSource(rows.first()).row());
 
-    Plot *plot = m_analyticsClicksPlot->m_plot;
+    Plot *plot = m_analytics->m_analyticsClicksPlotWidget->m_plot;
     plot->setAxisScale(QwtPlot::xBottom, epochSeconds(m_timeControlsFromDateTime),
                        epochSeconds(m_timeControlsTillDateTime));
     plot->setAutoReplot(false);
-    setSamples(m_analyticsClicksCurve);
-    QVector<double> const days = m_analyticsClicks.datesInSeconds(user);
+    setSamples(m_analytics->m_analyticsClicksCurve);
+    QVector<double> const days = m_analytics->m_analyticsClicks.datesInSeconds(user);
     if (!days.isEmpty()) {
-        setSamples(m_analyticsClicksCurve, days, m_analyticsClicks.clickCounts(user));
+        setSamples(m_analytics->m_analyticsClicksCurve, days, m_analytics->m_analyticsClicks.clickCounts(user));
         plot->m_marker->setXValue(epochSeconds(m_timeControlsCurrentDateTime));
     }
     plot->setAutoReplot(true);
@@ -530,12 +551,12 @@ bool MainWindow::analyticsPlotKeyEvent(QKeyEvent *event)
 
 void MainWindow::analyticsDatabasePlotWidgetValueInspectorMoved()
 {
-    analyticsPlotValueInspectorMoved(m_analyticsDatabasePlot);
+    analyticsPlotValueInspectorMoved(m_analytics->m_analyticsDatabasePlotWidget);
 }
 
 void MainWindow::analyticsDatabasePlotWidgetRegionMarked()
 {
-    analyticsPlotRegionMarked(m_analyticsDatabasePlot);
+    analyticsPlotRegionMarked(m_analytics->m_analyticsDatabasePlotWidget);
 }
 
 void MainWindow::analyticsDatabasePlotWidgetKeyEvent(QKeyEvent *event)
@@ -545,12 +566,12 @@ void MainWindow::analyticsDatabasePlotWidgetKeyEvent(QKeyEvent *event)
 
 void MainWindow::analyticsApiPlotWidgetValueInspectorMoved()
 {
-    analyticsPlotValueInspectorMoved(m_analyticsApiPlot);
+    analyticsPlotValueInspectorMoved(m_analytics->m_analyticsApiPlotWidget);
 }
 
 void MainWindow::analyticsApiPlotWidgetRegionMarked()
 {
-    analyticsPlotRegionMarked(m_analyticsApiPlot);
+    analyticsPlotRegionMarked(m_analytics->m_analyticsApiPlotWidget);
 }
 
 void MainWindow::analyticsApiPlotWidgetKeyEvent(QKeyEvent *event)
@@ -560,21 +581,21 @@ void MainWindow::analyticsApiPlotWidgetKeyEvent(QKeyEvent *event)
 
 void MainWindow::analyticsClicksPlotWidgetValueInspectorMoved()
 {
-    analyticsPlotValueInspectorMoved(m_analyticsClicksPlot);
+    analyticsPlotValueInspectorMoved(m_analytics->m_analyticsClicksPlotWidget);
 }
 
 void MainWindow::analyticsClicksPlotWidgetRegionMarked()
 {
-    if (analyticsPlotRegionMarked(m_analyticsClicksPlot)) {
-        m_analyticsClicks.beginResetModel();
-        m_analyticsClicks.endResetModel();
+    if (analyticsPlotRegionMarked(m_analytics->m_analyticsClicksPlotWidget)) {
+        m_analytics->m_analyticsClicks.beginResetModel();
+        m_analytics->m_analyticsClicks.endResetModel();
     }
 }
 
 void MainWindow::analyticsClicksPlotWidgetKeyEvent(QKeyEvent *event)
 {
     if (analyticsPlotKeyEvent(event)) {
-        m_analyticsClicks.beginResetModel();
-        m_analyticsClicks.endResetModel();
+        m_analytics->m_analyticsClicks.beginResetModel();
+        m_analytics->m_analyticsClicks.endResetModel();
     }
 }

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "mainwindow_analyticsstate.h"
 
 #include "mainwindow_sensornetworkstate.h"
 
@@ -34,6 +35,7 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     , m_serviceRequest(&m_authentication, config.centralServiceUrl)
     , m_authentication(config)
     , m_sensorNetwork(std::make_unique<SensorNetworkState>())
+    , m_analytics(std::make_unique<AnalyticsState>())
 {
     m_checkForUpdatesAtStartup = true;
     setupUi(this);
@@ -94,19 +96,19 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
 
     // Analytics group with its four entries; their pages belong to the
     // analytics views.
-    m_analyticsUpdateTimer.setInterval(500);
-    m_analyticsLiveTimer.setInterval(10000);
+    m_analytics->m_analyticsUpdateTimer.setInterval(500);
+    m_analytics->m_analyticsLiveTimer.setInterval(10000);
     m_navBarAnalyticsGroup = navBarAddGroup("Analytics", false);
     m_navBarAnalyticsGroup->setExpanded(false);
-    m_analyticsServerItem = m_navBarAnalyticsGroup->addItem(translate("Server"), QPixmap());
-    m_analyticsDatabaseItem = m_navBarAnalyticsGroup->addItem(translate("Database"), QPixmap());
-    m_analyticsApiItem = m_navBarAnalyticsGroup->addItem(translate("API"), QPixmap());
-    m_analyticsClicksItem = m_navBarAnalyticsGroup->addItem(translate("Clicks"), QPixmap());
+    m_analytics->m_analyticsServerNavBarItem = m_navBarAnalyticsGroup->addItem(translate("Server"), QPixmap());
+    m_analytics->m_analyticsDatabaseNavBarItem = m_navBarAnalyticsGroup->addItem(translate("Database"), QPixmap());
+    m_analytics->m_analyticsApiNavBarItem = m_navBarAnalyticsGroup->addItem(translate("API"), QPixmap());
+    m_analytics->m_analyticsClicksNavBarItem = m_navBarAnalyticsGroup->addItem(translate("Clicks"), QPixmap());
     m_navBarAnalyticsGroup->setExpanded(false);
     // The click upload (its slot, its call at close and at an account
     // switch) comes with the analytics views.
-    m_analyticsClicksTimer.setInterval(60000);
-    m_analyticsClicksTimer.start();
+    m_analytics->m_analyticsClicksTimer.setInterval(60000);
+    m_analytics->m_analyticsClicksTimer.start();
 
     connect(m_setupsComboBox, QOverload<int>::of(&QComboBox::activated), this, &MainWindow::setupActivated);
     m_setupConfigureToolButton->hide();
@@ -253,30 +255,33 @@ void MainWindow::pagesSetUp()
     // Server log of the analytics pages.
     QString const frame = QStringLiteral(".QFrame { background-color: rgb( 230, 230, 230 ); border-radius: 3px; padding: 6px; }");
     m_analyticsServerLogFrame->setStyleSheet(frame);
-    m_serverLogProxy.setSourceModel(&m_serverLogModel);
-    m_serverLogProxy.setShowInfo(m_analyticsServerLogInfoToolButton->isChecked());
-    m_serverLogProxy.setShowWarning(m_analyticsServerLogWarningToolButton->isChecked());
-    m_serverLogProxy.setShowError(m_analyticsServerLogErrorToolButton->isChecked());
-    m_serverLogProxy.setShowDebug(m_analyticsServerLogDebugToolButton->isChecked());
-    m_serverLogProxy.sort(0, Qt::DescendingOrder);
-    m_serverLogProxy.setDeviceId(0);
-    m_analyticsServerLogListView->setModel(&m_serverLogProxy);
+    m_analytics->m_analyticsServerLogModelSortFilterProxy.setSourceModel(&m_analytics->m_analyticsServerLogModel);
+    m_analytics->m_analyticsServerLogModelSortFilterProxy.setShowInfo(m_analyticsServerLogInfoToolButton->isChecked());
+    m_analytics->m_analyticsServerLogModelSortFilterProxy.setShowWarning(
+        m_analyticsServerLogWarningToolButton->isChecked());
+    m_analytics->m_analyticsServerLogModelSortFilterProxy.setShowError(
+        m_analyticsServerLogErrorToolButton->isChecked());
+    m_analytics->m_analyticsServerLogModelSortFilterProxy.setShowDebug(
+        m_analyticsServerLogDebugToolButton->isChecked());
+    m_analytics->m_analyticsServerLogModelSortFilterProxy.sort(0, Qt::DescendingOrder);
+    m_analytics->m_analyticsServerLogModelSortFilterProxy.setDeviceId(0);
+    m_analyticsServerLogListView->setModel(&m_analytics->m_analyticsServerLogModelSortFilterProxy);
     m_analyticsServerLogListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_analyticsServerLogListView->installEventFilter(this);
-    m_analyticsDatabaseProxy.setSourceModel(&m_analyticsDatabase);
-    m_analyticsDatabaseTableView->setModel(&m_analyticsDatabaseProxy);
+    m_analytics->m_analyticsDatabaseSortFilterProxyModel.setSourceModel(&m_analytics->m_analyticsDatabase);
+    m_analyticsDatabaseTableView->setModel(&m_analytics->m_analyticsDatabaseSortFilterProxyModel);
     m_analyticsDatabaseTableView->sortByColumn(1, Qt::DescendingOrder);
     m_analyticsDatabaseFrame->setStyleSheet(frame);
     m_analyticsApiFrame->setStyleSheet(frame);
-    m_analyticsApiProxy.setSourceModel(&m_analyticsApi);
-    m_analyticsApiTableView->setModel(&m_analyticsApiProxy);
+    m_analytics->m_analyticsApiSortFilterProxyModel.setSourceModel(&m_analytics->m_analyticsApi);
+    m_analyticsApiTableView->setModel(&m_analytics->m_analyticsApiSortFilterProxyModel);
     m_analyticsApiTableView->sortByColumn(1, Qt::AscendingOrder);
     // Sized to their contents now and at each refresh, never on every
     // change: a table of a thousand rows would be measured again per move.
     m_analyticsApiTableView->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
     m_analyticsApiTableView->hideColumn(0);
-    m_analyticsClicksProxy.setSourceModel(&m_analyticsClicks);
-    m_analyticsClicksTableView->setModel(&m_analyticsClicksProxy);
+    m_analytics->m_analyticsClicksSortFilterProxyModel.setSourceModel(&m_analytics->m_analyticsClicks);
+    m_analyticsClicksTableView->setModel(&m_analytics->m_analyticsClicksSortFilterProxyModel);
     m_analyticsClicksTableView->sortByColumn(3, Qt::DescendingOrder);
     m_analyticsClicksTableView->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
     m_analyticsClicksFrame->setStyleSheet(frame);
@@ -321,7 +326,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 bool MainWindow::eventFilter(QObject *object, QEvent *event)
 {
     QEvent::Type const type = event->type();
-    m_analyticsClicksCounter.countEvent(object, event);
+    m_analytics->m_analyticsClicksCounter.countEvent(object, event);
     if (type == QEvent::Resize && object == m_dashboardScrollArea && m_currentDashboard)
         m_currentDashboard->setViewportHeight(m_dashboardScrollArea->height());
     if (type == QEvent::KeyPress && (object == m_gatewayLogListView || object == m_analyticsServerLogListView)) {

@@ -1,15 +1,9 @@
 #pragma once
 
-#include "analyticsapi.h"
-#include "analyticsclickcounter.h"
-#include "analyticsclicks.h"
-#include "analyticsdatabase.h"
 #include "authentication.h"
 #include "clientconfig.h"
 #include "exportdownload.h"
-#include "log.h"
 #include "navbarlist.h"
-#include "logmodel.h"
 #include "sensornetworkloading.h"
 #include "servicecall.h"
 #include "servicerequest.h"
@@ -85,6 +79,7 @@ class SetupModel;
 class SetupModelCalibrationOptimizerVariable;
 class SetupPlant;
 class SpanSlider;
+struct AnalyticsState;
 struct SensorNetworkState;
 
 // One entry of the bulk-data request queue; the targets are borrowed from the
@@ -347,10 +342,6 @@ private:
     NavBarGroup *m_navBarModelsGroup = nullptr;
     NavBarGroup *m_navBarDevicesGroup = nullptr;
     NavBarGroup *m_navBarAnalyticsGroup = nullptr;
-    NavBarItem *m_analyticsServerItem = nullptr;
-    NavBarItem *m_analyticsDatabaseItem = nullptr;
-    NavBarItem *m_analyticsApiItem = nullptr;
-    NavBarItem *m_analyticsClicksItem = nullptr;
 
     // Time bar
     SpanSlider *m_timeControlsSpanSlider = nullptr;
@@ -457,19 +448,9 @@ private:
     // page's functions.
     std::unique_ptr<SensorNetworkState> m_sensorNetwork;
 
-    // Usage analytics
-    QTimer m_analyticsUpdateTimer;
-    QTimer m_analyticsLiveTimer;
-    QTimer m_analyticsClicksTimer;
-    Log m_serverLog;
-    LogModel m_serverLogModel{&m_serverLog};
-    LogModelSortFilterProxy m_serverLogProxy{&m_serverLog};
-    AnalyticsDatabase m_analyticsDatabase;
-    AnalyticsDatabaseSortFilterProxyModel m_analyticsDatabaseProxy{&m_analyticsDatabase};
-    AnalyticsApi m_analyticsApi;
-    AnalyticsApiSortFilterProxyModel m_analyticsApiProxy{&m_analyticsApi};
-    AnalyticsClicks m_analyticsClicks;
-    AnalyticsClicksSortFilterProxyModel m_analyticsClicksProxy{&m_analyticsClicks};
+    // Usage analytics: the pages' and the click upload's state, declared
+    // with their functions.
+    std::unique_ptr<AnalyticsState> m_analytics;
 
     // ---- Navigation tree, item lists, lookups, handlers and search ----
     // The tree connects each item it builds to the slots of the area that
@@ -985,6 +966,7 @@ private:
     bool analyticsReplyStart(QString const &name, QXmlStreamAttributes const &attributes);
     void analyticsReplyEnd(QString const &name);
     void analyticsReplyArrived(QNetworkReply *reply, ArrivedReply *arrived);
+    void analyticsReplyReadStart(ArrivedReply const &arrived);
     void analyticsReplyDone(ArrivedReply const &arrived);
     // One GET of the resource with the range text; null when it could not go.
     QNetworkReply *analyticsGet(QString const &path, QString const &range);
@@ -1051,33 +1033,6 @@ private:
     // An upload has not been answered yet.
     bool analyticsClicksUnderWay() const;
 
-    QStringList m_analyticsApiSelectedKeys;
-    QStringList m_analyticsClicksSelectedUsers;
-    // The device of the Database table's current row, kept over the resets.
-    int m_analyticsDatabaseSelectedDevice = -1;
-    PlotWidget *m_analyticsDatabasePlot = nullptr;
-    PlotCurve *m_analyticsDatabaseTotalCurve = nullptr;
-    PlotCurve *m_analyticsDatabaseCoreCurve = nullptr;
-    PlotCurve *m_analyticsDatabaseDevicesCurve = nullptr;
-    PlotCurve *m_analyticsDatabaseMeasurementsCurve = nullptr;
-    PlotCurve *m_analyticsDatabaseTransformationsCurve = nullptr;
-    PlotCurve *m_analyticsDatabaseDeviceTotalCurve = nullptr;
-    PlotCurve *m_analyticsDatabaseDeviceMeasurementsCurve = nullptr;
-    PlotCurve *m_analyticsDatabaseDeviceTransformationsCurve = nullptr;
-    PlotWidget *m_analyticsApiPlot = nullptr;
-    PlotCurve *m_analyticsApiCountCurve = nullptr;
-    PlotCurve *m_analyticsApiMinCurve = nullptr;
-    PlotCurve *m_analyticsApiMaxCurve = nullptr;
-    PlotCurve *m_analyticsApiAvgCurve = nullptr;
-    PlotCurve *m_analyticsApiTotalCurve = nullptr;
-    PlotWidget *m_analyticsClicksPlot = nullptr;
-    PlotCurve *m_analyticsClicksCurve = nullptr;
-    AnalyticsClickCounter m_analyticsClicksCounter;
-    // Uploads under way by reply, and the upload whose reply is being read.
-    QHash<QNetworkReply *, quint64> m_analyticsClicksUploads;
-    quint64 m_analyticsClicksReplyUpload = 0;
-    // Statistics and server log GETs under way.
-    QSet<QNetworkReply *> m_analyticsReplies;
     friend class AnalyticsTestAccess;
     // ---- end ----
 

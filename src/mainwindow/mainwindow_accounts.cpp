@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "mainwindow_analyticsstate.h"
 
 #include "mainwindow_sensornetworkstate.h"
 
@@ -211,7 +212,7 @@ void MainWindow::settingsDialogCreate(bool resize)
         m_settingsDialog->resize(800, 600);
     connect(m_settingsDialog, &SettingsDialog::loaded, this, &MainWindow::settingsLoaded);
     connect(m_settingsDialog, &SettingsDialog::setupSettingsLoaded, this, &MainWindow::setupSettingsLoaded);
-    m_analyticsClicks.users = &m_settingsDialog->users;
+    m_analytics->m_analyticsClicks.users = &m_settingsDialog->users;
     // Integration passwords are scrambled with the deployment's key.
     m_settingsDialog->integrationsPasswordKey = m_config.scramblerKey;
     m_settingsDialog->integrationsPasswordKeySet = m_config.scramblerKeySet;
@@ -222,8 +223,9 @@ void MainWindow::settingsDialogCreate(bool resize)
 // request pump and the click timer run on.
 void MainWindow::accountsForgetOld()
 {
-    for (QTimer *timer : {&m_dataUpdateTimer, &m_dataLiveTimer, &m_sensorNetwork->m_sensorNetworkUpdateTimer, &m_sensorNetwork->m_sensorNetworkLiveTimer,
-                          &m_analyticsUpdateTimer, &m_analyticsLiveTimer, &m_dashboardUpdateTimer})
+    for (QTimer *timer : {&m_dataUpdateTimer, &m_dataLiveTimer, &m_sensorNetwork->m_sensorNetworkUpdateTimer,
+                          &m_sensorNetwork->m_sensorNetworkLiveTimer, &m_analytics->m_analyticsUpdateTimer,
+                          &m_analytics->m_analyticsLiveTimer, &m_dashboardUpdateTimer})
         timer->stop();
     requestQueueClear();
     // Nothing sent for the account being left is read any more.
@@ -231,19 +233,19 @@ void MainWindow::accountsForgetOld()
     valuesDropPending();
     m_sensorNetwork->m_gatewayLog.clear();
     m_sensorNetwork->m_nodeLog.clear();
-    m_serverLog.clear();
+    m_analytics->m_analyticsServerLog.clear();
     m_sensorNetwork->m_gatewayCommands.clear();
     m_sensorNetwork->m_nodeCommands.clear();
     m_sensorNetwork->m_gatewayLogModel.setLog(&m_sensorNetwork->m_gatewayLog);
     m_sensorNetwork->m_nodeLogModel.setLog(&m_sensorNetwork->m_nodeLog);
-    m_serverLogModel.setLog(&m_serverLog);
+    m_analytics->m_analyticsServerLogModel.setLog(&m_analytics->m_analyticsServerLog);
     m_sensorNetwork->m_gatewayCommandsModel.setGatewayCommands(&m_sensorNetwork->m_gatewayCommands);
     m_sensorNetwork->m_nodeCommandsModel.setNodeCommands(&m_sensorNetwork->m_nodeCommands);
-    m_analyticsApi.clear();
-    m_analyticsClicks.clear();
-    m_analyticsClicks.users = nullptr;
-    m_analyticsDatabase.clear();
-    m_analyticsDatabase.setupDevices = nullptr;
+    m_analytics->m_analyticsApi.clear();
+    m_analytics->m_analyticsClicks.clear();
+    m_analytics->m_analyticsClicks.users = nullptr;
+    m_analytics->m_analyticsDatabase.clear();
+    m_analytics->m_analyticsDatabase.setupDevices = nullptr;
     analyticsAccountForget();
     dashboardSavesForget();
     navBarClear();

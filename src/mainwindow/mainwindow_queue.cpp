@@ -474,7 +474,7 @@ void MainWindow::networkReply(QNetworkReply *reply)
 void MainWindow::replyRead(ArrivedReply const &reply)
 {
     m_logInReplyHandled = false;
-    m_analyticsClicksReplyUpload = reply.clicksUpload;
+    analyticsReplyReadStart(reply);
     m_exportReadingTicket = reply.exportTicket;
     m_exportReadingMerged = false;
     m_replyErrorShown = false;

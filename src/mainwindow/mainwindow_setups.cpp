@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "mainwindow_analyticsstate.h"
 
 #include "mainwindow_sensornetworkstate.h"
 
@@ -148,13 +149,14 @@ void MainWindow::setupSettingsLoaded()
     m_setupConfigureToolButton->setVisible(
         m_settingsDialog->permissions.hasWriteAccessForId(QStringLiteral("Setup"), m_currentSetupId));
     m_deviceMeasurementsDevice = nullptr;
-    for (QTimer *timer : {&m_dataUpdateTimer, &m_sensorNetwork->m_sensorNetworkUpdateTimer, &m_dataLiveTimer, &m_sensorNetwork->m_sensorNetworkLiveTimer,
-                          &m_dashboardUpdateTimer, &m_analyticsUpdateTimer, &m_analyticsLiveTimer})
+    for (QTimer *timer : {&m_dataUpdateTimer, &m_sensorNetwork->m_sensorNetworkUpdateTimer, &m_dataLiveTimer,
+                          &m_sensorNetwork->m_sensorNetworkLiveTimer, &m_dashboardUpdateTimer,
+                          &m_analytics->m_analyticsUpdateTimer, &m_analytics->m_analyticsLiveTimer})
         timer->stop();
-    m_analyticsDatabase.clear();
-    m_analyticsDatabase.setupDevices = &m_settingsDialog->setupDevices;
-    m_analyticsDatabase.setupId = m_currentSetupId;
-    m_analyticsDatabase.recalculate();
+    m_analytics->m_analyticsDatabase.clear();
+    m_analytics->m_analyticsDatabase.setupDevices = &m_settingsDialog->setupDevices;
+    m_analytics->m_analyticsDatabase.setupId = m_currentSetupId;
+    m_analytics->m_analyticsDatabase.recalculate();
     analyticsSetupLoaded();
     m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
     sensorNetworkClear();
@@ -170,7 +172,7 @@ void MainWindow::setupSettingsLoaded()
     if (m_timeControlsLive) {
         m_dataLiveTimer.start();
         m_sensorNetwork->m_sensorNetworkLiveTimer.start();
-        m_analyticsLiveTimer.start();
+        m_analytics->m_analyticsLiveTimer.start();
     }
     m_dashboardUpdateTimer.start();
     // Pending dashboard edits survive the activation: they are saved by the

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "mainwindow_analyticsstate.h"
 
 #include "mainwindow_sensornetworkstate.h"
 
@@ -107,7 +108,7 @@ void MainWindow::timeControlsStartUpdateTimers()
 {
     m_dataUpdateTimer.start();
     m_sensorNetwork->m_sensorNetworkUpdateTimer.start();
-    m_analyticsUpdateTimer.start();
+    m_analytics->m_analyticsUpdateTimer.start();
 }
 
 void MainWindow::timeControlsUpdate()
@@ -193,7 +194,9 @@ void MainWindow::timeControlsUpdate()
     sensorNetworkSelectCommand(selectedCommand);
     // The log lists keep their selection by line over the refilter, so that
     // Copy in live mode still has something to copy.
-    for (LogModelSortFilterProxy *proxy : {&m_sensorNetwork->m_gatewayLogModelSortFilterProxy, &m_sensorNetwork->m_nodeLogModelSortFilterProxy, &m_serverLogProxy}) {
+    for (LogModelSortFilterProxy *proxy :
+         {&m_sensorNetwork->m_gatewayLogModelSortFilterProxy, &m_sensorNetwork->m_nodeLogModelSortFilterProxy,
+          &m_analytics->m_analyticsServerLogModelSortFilterProxy}) {
         QItemSelectionModel *selection = nullptr;
         for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_gatewayLogListView),
                                         static_cast<QAbstractItemView *>(m_analyticsServerLogListView)})
@@ -259,13 +262,13 @@ void MainWindow::timeControlsLiveClicked(bool flag)
         }
         m_dataLiveTimer.start();
         m_sensorNetwork->m_sensorNetworkLiveTimer.start();
-        m_analyticsLiveTimer.start();
+        m_analytics->m_analyticsLiveTimer.start();
     } else {
         m_timeControlsPreviousToolButton->setEnabled(true);
         m_timeControlsNextToolButton->setEnabled(true);
         m_dataLiveTimer.stop();
         m_sensorNetwork->m_sensorNetworkLiveTimer.stop();
-        m_analyticsLiveTimer.stop();
+        m_analytics->m_analyticsLiveTimer.stop();
     }
     period.from = from;
     period.till = till;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow.h"
+#include "mainwindow_analyticsstate.h"
 #include "navbar.h"
 #include "navbargroup.h"
 #include "navbaritem.h"
@@ -23,38 +24,41 @@ public:
     Ui::MainWindow &ui() { return w; }
     NavBar *navBar() { return w.m_navBar; }
     NavBarGroup *group() { return w.m_navBarAnalyticsGroup; }
-    NavBarItem *serverItem() { return w.m_analyticsServerItem; }
-    NavBarItem *databaseItem() { return w.m_analyticsDatabaseItem; }
-    NavBarItem *apiItem() { return w.m_analyticsApiItem; }
-    NavBarItem *clicksItem() { return w.m_analyticsClicksItem; }
+    NavBarItem *serverItem() { return w.m_analytics->m_analyticsServerNavBarItem; }
+    NavBarItem *databaseItem() { return w.m_analytics->m_analyticsDatabaseNavBarItem; }
+    NavBarItem *apiItem() { return w.m_analytics->m_analyticsApiNavBarItem; }
+    NavBarItem *clicksItem() { return w.m_analytics->m_analyticsClicksNavBarItem; }
     SettingsDialog *store() { return w.m_settingsDialog; }
     QNetworkAccessManager *manager() { return w.m_networkAccessManager; }
 
-    QTimer &updateTimer() { return w.m_analyticsUpdateTimer; }
-    QTimer &liveTimer() { return w.m_analyticsLiveTimer; }
-    QTimer &clicksTimer() { return w.m_analyticsClicksTimer; }
-    AnalyticsClickCounter &counter() { return w.m_analyticsClicksCounter; }
+    QTimer &updateTimer() { return w.m_analytics->m_analyticsUpdateTimer; }
+    QTimer &liveTimer() { return w.m_analytics->m_analyticsLiveTimer; }
+    QTimer &clicksTimer() { return w.m_analytics->m_analyticsClicksTimer; }
+    AnalyticsClickCounter &counter() { return w.m_analytics->m_analyticsClicksCounter; }
 
-    Log &serverLog() { return w.m_serverLog; }
-    LogModelSortFilterProxy &serverLogProxy() { return w.m_serverLogProxy; }
-    AnalyticsApi &api() { return w.m_analyticsApi; }
-    AnalyticsApiSortFilterProxyModel &apiProxy() { return w.m_analyticsApiProxy; }
-    AnalyticsDatabase &database() { return w.m_analyticsDatabase; }
-    AnalyticsDatabaseSortFilterProxyModel &databaseProxy() { return w.m_analyticsDatabaseProxy; }
-    AnalyticsClicks &clicks() { return w.m_analyticsClicks; }
-    AnalyticsClicksSortFilterProxyModel &clicksProxy() { return w.m_analyticsClicksProxy; }
-    QStringList &apiKeys() { return w.m_analyticsApiSelectedKeys; }
-    QStringList &clicksUsers() { return w.m_analyticsClicksSelectedUsers; }
-    int &databaseDevice() { return w.m_analyticsDatabaseSelectedDevice; }
+    Log &serverLog() { return w.m_analytics->m_analyticsServerLog; }
+    LogModelSortFilterProxy &serverLogProxy() { return w.m_analytics->m_analyticsServerLogModelSortFilterProxy; }
+    AnalyticsApi &api() { return w.m_analytics->m_analyticsApi; }
+    AnalyticsApiSortFilterProxyModel &apiProxy() { return w.m_analytics->m_analyticsApiSortFilterProxyModel; }
+    AnalyticsDatabase &database() { return w.m_analytics->m_analyticsDatabase; }
+    AnalyticsDatabaseSortFilterProxyModel &databaseProxy()
+    {
+        return w.m_analytics->m_analyticsDatabaseSortFilterProxyModel;
+    }
+    AnalyticsClicks &clicks() { return w.m_analytics->m_analyticsClicks; }
+    AnalyticsClicksSortFilterProxyModel &clicksProxy() { return w.m_analytics->m_analyticsClicksSortFilterProxyModel; }
+    QStringList &apiKeys() { return w.m_analytics->m_analyticsApiSelectedKeys; }
+    QStringList &clicksUsers() { return w.m_analytics->m_analyticsClicksSelectedUsers; }
+    int &databaseDevice() { return w.m_analytics->m_analyticsDatabaseSelectedDevice; }
 
-    PlotWidget *databasePlot() { return w.m_analyticsDatabasePlot; }
-    PlotWidget *apiPlot() { return w.m_analyticsApiPlot; }
-    PlotWidget *clicksPlot() { return w.m_analyticsClicksPlot; }
-    PlotCurve *databaseTotalCurve() { return w.m_analyticsDatabaseTotalCurve; }
-    PlotCurve *databaseDeviceTotalCurve() { return w.m_analyticsDatabaseDeviceTotalCurve; }
-    PlotCurve *apiCountCurve() { return w.m_analyticsApiCountCurve; }
-    PlotCurve *apiAvgCurve() { return w.m_analyticsApiAvgCurve; }
-    PlotCurve *clicksCurve() { return w.m_analyticsClicksCurve; }
+    PlotWidget *databasePlot() { return w.m_analytics->m_analyticsDatabasePlotWidget; }
+    PlotWidget *apiPlot() { return w.m_analytics->m_analyticsApiPlotWidget; }
+    PlotWidget *clicksPlot() { return w.m_analytics->m_analyticsClicksPlotWidget; }
+    PlotCurve *databaseTotalCurve() { return w.m_analytics->m_analyticsDatabaseTotalCurve; }
+    PlotCurve *databaseDeviceTotalCurve() { return w.m_analytics->m_analyticsDatabaseDeviceTotalCurve; }
+    PlotCurve *apiCountCurve() { return w.m_analytics->m_analyticsApiCountCurve; }
+    PlotCurve *apiAvgCurve() { return w.m_analytics->m_analyticsApiAvgCurve; }
+    PlotCurve *clicksCurve() { return w.m_analytics->m_analyticsClicksCurve; }
 
     QDateTime &from() { return w.m_timeControlsFromDateTime; }
     QDateTime &till() { return w.m_timeControlsTillDateTime; }
@@ -74,7 +78,7 @@ public:
     void timeUpdate() { w.timeControlsUpdate(); }
     QNetworkReply *send() { return w.analyticsClicksSend(); }
     // The upload clock's minute is up.
-    void tick() { QMetaObject::invokeMethod(&w.m_analyticsClicksTimer, "timeout"); }
+    void tick() { QMetaObject::invokeMethod(&w.m_analytics->m_analyticsClicksTimer, "timeout"); }
     void switchAccount() { w.authenticationAccountActivated(0); }
     void logOut() { w.authenticationLogOut(); }
     void press(QObject *receiver)
@@ -84,9 +88,9 @@ public:
     }
     void regionMarked(PlotWidget *plot)
     {
-        if (plot == w.m_analyticsDatabasePlot)
+        if (plot == w.m_analytics->m_analyticsDatabasePlotWidget)
             w.analyticsDatabasePlotWidgetRegionMarked();
-        else if (plot == w.m_analyticsApiPlot)
+        else if (plot == w.m_analytics->m_analyticsApiPlotWidget)
             w.analyticsApiPlotWidgetRegionMarked();
         else
             w.analyticsClicksPlotWidgetRegionMarked();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow.h"
+#include "mainwindow_analyticsstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
 // What the tests look at and drive inside the main window, by the names the
@@ -24,12 +25,12 @@ public:
     QTimer &dataUpdateTimer() { return w.m_dataUpdateTimer; }
     QTimer &dataLiveTimer() { return w.m_dataLiveTimer; }
     QTimer &sensorNetworkLiveTimer() { return w.m_sensorNetwork->m_sensorNetworkLiveTimer; }
-    QTimer &analyticsLiveTimer() { return w.m_analyticsLiveTimer; }
+    QTimer &analyticsLiveTimer() { return w.m_analytics->m_analyticsLiveTimer; }
     QTimer &dashboardUpdateTimer() { return w.m_dashboardUpdateTimer; }
-    QTimer &analyticsClicksTimer() { return w.m_analyticsClicksTimer; }
-    AnalyticsClickCounter &clickCounter() { return w.m_analyticsClicksCounter; }
+    QTimer &analyticsClicksTimer() { return w.m_analytics->m_analyticsClicksTimer; }
+    AnalyticsClickCounter &clickCounter() { return w.m_analytics->m_analyticsClicksCounter; }
     Log &gatewayLog() { return w.m_sensorNetwork->m_gatewayLog; }
-    Log &serverLog() { return w.m_serverLog; }
+    Log &serverLog() { return w.m_analytics->m_analyticsServerLog; }
     Log &nodeLog() { return w.m_sensorNetwork->m_nodeLog; }
     GatewayCommands &gatewayCommands() { return w.m_sensorNetwork->m_gatewayCommands; }
     QList<Version> &versions() { return w.m_versions; }
