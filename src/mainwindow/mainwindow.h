@@ -204,6 +204,10 @@ private slots:
     void setupActivated(int index);
     void setupSettingsLoaded();
     void setupConfigureClicked();
+    void setupGatewayContextMenuRequest();
+    void setupGatewaySensorContextMenuRequest();
+    void setupNodeContextMenuRequest();
+    void setupSensorContextMenuRequest();
     void setupsSearchEdited();
     void setupsSearchEditingFinished();
     void setupsShowActiveSetupsActivated();
@@ -409,6 +413,11 @@ private:
     QAction *m_setupsShowInactiveAction = nullptr;
     QAction *m_setupsSortAscendingAction = nullptr;
     QAction *m_setupsSortDescendingAction = nullptr;
+    // The sensor-network items' right-click menus; they have no entries yet.
+    QMenu *m_gatewayContextMenu = nullptr;
+    QMenu *m_gatewaySensorContextMenu = nullptr;
+    QMenu *m_nodeContextMenu = nullptr;
+    QMenu *m_sensorContextMenu = nullptr;
 
     // Dashboards
     QTimer m_dashboardUpdateTimer;
@@ -499,7 +508,7 @@ private:
     void navBarPlantsBuild(NavigationIndex const &index);
     void navBarSensorNetworkBuild(NavigationIndex const &index);
     void navBarSensorNetworkItemWire(NavBarItem *item, SetupDevice *setupDevice, Device *device,
-                                     NavBarList<SetupDevice *> &list, ItemSlot selected,
+                                     NavBarList<SetupDevice *> &list, ItemSlot selected, Slot rightClick,
                                      NavigationIndex const &index);
     void navBarModelsBuild(NavigationIndex const &index, QString const &dateTimeFormat);
     void navBarAnalyticsShow();

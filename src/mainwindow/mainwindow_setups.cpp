@@ -15,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -56,6 +57,35 @@ void MainWindow::setupsMenuSetUp()
     connect(m_setupsSortAscendingAction, &QAction::triggered, this, &MainWindow::setupsSortOrderAscendingActivated);
     connect(m_setupsSortDescendingAction, &QAction::triggered, this, &MainWindow::setupsSortOrderDescendingActivated);
     m_setupsSortAndFilterToolButton->setMenu(m_setupsMenu);
+    for (QMenu **menu : {&m_gatewayContextMenu, &m_gatewaySensorContextMenu, &m_nodeContextMenu, &m_sensorContextMenu})
+        *menu = new QMenu(this);
+}
+
+// An empty menu is not shown: it would only take the user's next click.
+static void popUpAtCursor(QMenu *menu)
+{
+    if (!menu->isEmpty())
+        menu->exec(QCursor::pos());
+}
+
+void MainWindow::setupGatewayContextMenuRequest()
+{
+    popUpAtCursor(m_gatewayContextMenu);
+}
+
+void MainWindow::setupGatewaySensorContextMenuRequest()
+{
+    popUpAtCursor(m_gatewaySensorContextMenu);
+}
+
+void MainWindow::setupNodeContextMenuRequest()
+{
+    popUpAtCursor(m_nodeContextMenu);
+}
+
+void MainWindow::setupSensorContextMenuRequest()
+{
+    popUpAtCursor(m_sensorContextMenu);
 }
 
 void MainWindow::settingsLoaded()

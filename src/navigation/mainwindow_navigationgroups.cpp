@@ -64,9 +64,10 @@ void MainWindow::navBarPlantsBuild(NavigationIndex const &index)
     groupFinish(m_navBarPlantsGroup);
 }
 
-// A right click selects the item; the sensor-network items have no menu.
+// A right click selects the item and asks for its kind's menu; no hover
+// icons.
 void MainWindow::navBarSensorNetworkItemWire(NavBarItem *item, SetupDevice *setupDevice, Device *device,
-                                             NavBarList<SetupDevice *> &list, ItemSlot selected,
+                                             NavBarList<SetupDevice *> &list, ItemSlot selected, Slot rightClick,
                                              NavigationIndex const &index)
 {
     item->m_draggable = true;
@@ -74,7 +75,7 @@ void MainWindow::navBarSensorNetworkItemWire(NavBarItem *item, SetupDevice *setu
     connect(item, &NavBarItem::selected, this, selected);
     // Described as an ordinary device whatever its kind; no channel items.
     item->setToolTip(navBarDeviceToolTip(device, 0, index));
-    navBarWireContext(item, nullptr, nullptr, false);
+    navBarWireContext(item, nullptr, rightClick, false);
 }
 
 void MainWindow::navBarSensorNetworkBuild(NavigationIndex const &index)
@@ -99,13 +100,14 @@ void MainWindow::navBarSensorNetworkBuild(NavigationIndex const &index)
         NavBarItem *gatewayItem = navBarAddItem(m_navBarSensorNetworkGroup, setupDevice->Name);
         gatewayItem->m_sorted = true;
         navBarSensorNetworkItemWire(gatewayItem, setupDevice, device, m_gatewayItems,
-                                    &MainWindow::navBarSensorNetworkGatewaySelected, index);
+                                    &MainWindow::navBarSensorNetworkGatewaySelected,
+                                    &MainWindow::setupGatewayContextMenuRequest, index);
         for (SetupGatewaySensor *link : index.setupGatewaySensorsWithSetupGatewayId(gateway->Id)) {
             SetupDevice *sensor = link ? linked(link->SetupDeviceId, true, &device) : nullptr;
             if (sensor)
                 navBarSensorNetworkItemWire(navBarAddItem(gatewayItem, sensor->Name), sensor, device,
                                             m_gatewaySensorItems, &MainWindow::navBarSensorNetworkGatewaySensorSelected,
-                                            index);
+                                            &MainWindow::setupGatewaySensorContextMenuRequest, index);
         }
         for (SetupNode *nodeLink : index.setupNodesWithSetupGatewayId(gateway->Id)) {
             SetupDevice *node = nodeLink ? linked(nodeLink->SetupDeviceId, true, &device) : nullptr;
@@ -114,13 +116,14 @@ void MainWindow::navBarSensorNetworkBuild(NavigationIndex const &index)
             NavBarItem *nodeItem = navBarAddItem(gatewayItem, node->Name);
             nodeItem->m_sorted = true;
             navBarSensorNetworkItemWire(nodeItem, node, device, m_nodeItems, &MainWindow::navBarSensorNetworkNodeSelected,
-                                        index);
+                                        &MainWindow::setupNodeContextMenuRequest, index);
             // A node's sensors are listed whatever setup their devices are in.
             for (SetupSensor *link : index.setupSensorsWithSetupNodeId(nodeLink->Id)) {
                 SetupDevice *sensor = link ? linked(link->SetupDeviceId, false, &device) : nullptr;
                 if (sensor)
                     navBarSensorNetworkItemWire(navBarAddItem(nodeItem, sensor->Name), sensor, device, m_sensorItems,
-                                                &MainWindow::navBarSensorNetworkSensorSelected, index);
+                                                &MainWindow::navBarSensorNetworkSensorSelected,
+                                                &MainWindow::setupSensorContextMenuRequest, index);
             }
         }
     }

@@ -197,7 +197,8 @@ public:
     using Slot = void (MainWindow::*)();
     // The menus the tree gives its items, each with the slot a right click on
     // such an item reaches: dashboard, device, device channel, simulation
-    // quantity, all optimizer variables, optimizer variable, objective value.
+    // quantity, all optimizer variables, optimizer variable, objective value,
+    // gateway, gateway sensor, node, node sensor.
     QList<QPair<QMenu *, Slot>> contextMenus()
     {
         return {{w.m_dashboardMenu, &MainWindow::dashboardContextMenuRequest},
@@ -209,7 +210,11 @@ public:
                 {w.m_modelCalibrationOptimizerVariableContextMenu,
                  &MainWindow::modelCalibrationOptimizerVariableContextMenuRequest},
                 {w.m_modelCalibrationObjectiveValueContextMenu,
-                 &MainWindow::modelCalibrationObjectiveValueContextMenuRequest}};
+                 &MainWindow::modelCalibrationObjectiveValueContextMenuRequest},
+                {w.m_gatewayContextMenu, &MainWindow::setupGatewayContextMenuRequest},
+                {w.m_gatewaySensorContextMenu, &MainWindow::setupGatewaySensorContextMenuRequest},
+                {w.m_nodeContextMenu, &MainWindow::setupNodeContextMenuRequest},
+                {w.m_sensorContextMenu, &MainWindow::setupSensorContextMenuRequest}};
     }
     // The window's slots for a dashboard's selected, moved, double-clicked
     // and export-clicked tile signals.

@@ -402,6 +402,21 @@ void TestNavigationSelection::rightClickSelectsItsItem()
     // Leaving a dashboard for the item pages brings their settings bar back.
     QVERIFY(m_f->access->ui().m_plotSettingsFrame->isVisible());
     QVERIFY(!m_f->access->ui().m_dashboardFrame->isVisible());
+
+    // A gateway's menu has no entries: the right click selects the gateway
+    // and shows no empty box that would take the next click.
+    NavBarItem *gateway = m_f->item(QStringLiteral("Sensor Network/Gate"));
+    QWidget *popup = nullptr;
+    QTimer::singleShot(0, this, [&popup] {
+        popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+    });
+    emit gateway->customContextMenuRequested(QPoint(3, 3));
+    QTest::qWait(10);
+    QVERIFY(!popup);
+    QCOMPARE(m_f->access->navBar()->m_selectedItem.data(), gateway);
+    QCOMPARE(m_f->access->ui().m_mainStackedWidget->currentWidget(), m_f->access->ui().m_gatewayWidget);
 }
 
 void TestNavigationSelection::dashboardOpening_data()

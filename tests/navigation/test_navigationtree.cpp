@@ -205,12 +205,14 @@ void TestNavigationTree::itemAttributes_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("draggable");
     QTest::addColumn<bool>("contextIcon");
-    QTest::addColumn<int>("menu"); // index into the window's context menus, -1 none
+    QTest::addColumn<int>("menu"); // index into the window's right-click menus, -1 none
     QTest::addColumn<bool>("addIcon");
     QTest::addColumn<bool>("removeIcon");
 
     // Menus: 0 dashboard, 1 device, 2 device channel, 3 quantity, 4 all
-    // optimizer variables, 5 optimizer variable, 6 objective value.
+    // optimizer variables, 5 optimizer variable, 6 objective value, 7 gateway,
+    // 8 gateway sensor, 9 node, 10 node sensor. Only items with the context
+    // icon also show their menu from it.
     QTest::newRow("shared") << "Dashboards/Shared" << false << false << -1 << true << false;
     QTest::newRow("private") << "Dashboards/Private" << false << false << -1 << true << false;
     QTest::newRow("dashboard") << "Dashboards/Private/Alpha private" << false << true << 0 << false << true;
@@ -224,10 +226,10 @@ void TestNavigationTree::itemAttributes_data()
     QTest::newRow("plant device without menu") << "Plants/Tree 1/Stem B" << true << false << -1 << false << false;
     QTest::newRow("plant channel without menu") << "Plants/Tree 1/Stem B/Diameter (mm)" << true << false << -1
                                                 << false << false;
-    QTest::newRow("gateway") << "Sensor Network/Gate" << true << false << -1 << false << false;
-    QTest::newRow("node") << "Sensor Network/Gate/Alpha" << true << false << -1 << false << false;
-    QTest::newRow("gateway sensor") << "Sensor Network/Gate/Beta" << true << false << -1 << false << false;
-    QTest::newRow("node sensor") << "Sensor Network/Gate/Alpha/Elsewhere" << true << false << -1 << false << false;
+    QTest::newRow("gateway") << "Sensor Network/Gate" << true << false << 7 << false << false;
+    QTest::newRow("node") << "Sensor Network/Gate/Alpha" << true << false << 9 << false << false;
+    QTest::newRow("gateway sensor") << "Sensor Network/Gate/Beta" << true << false << 8 << false << false;
+    QTest::newRow("node sensor") << "Sensor Network/Gate/Alpha/Elsewhere" << true << false << 10 << false << false;
     QTest::newRow("model") << "Models/Water balance" << false << false << -1 << false << false;
     QTest::newRow("header") << "Models/Water balance/Simulation" << false << false << -1 << false << false;
     QTest::newRow("quantity") << "Models/Water balance/Simulation/Derived Variables/Stock (kg)" << true << true << 3
@@ -255,8 +257,8 @@ void TestNavigationTree::itemAttributes()
     QCOMPARE(item->m_draggable, draggable);
     QCOMPARE(item->m_contextIconEnabled, contextIcon);
     auto const menus = m_f->access->contextMenus();
-    QCOMPARE(menus.size(), 7);
-    QCOMPARE(item->m_contextMenu, menu < 0 ? nullptr : menus.at(menu).first);
+    QCOMPARE(menus.size(), 11);
+    QCOMPARE(item->m_contextMenu, contextIcon ? menus.at(menu).first : nullptr);
     QCOMPARE(item->m_addIconEnabled, addIcon);
     QCOMPARE(item->m_removeIconEnabled, removeIcon);
     // A right click reaches the slot of the item's own menu and no other.
