@@ -19,8 +19,6 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
-#include <QHash>
-#include <QSet>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSet>
@@ -32,25 +30,23 @@
 #include <memory>
 #include <set>
 
+struct AnalyticsState;
 class Channel;
 class ColorSelector;
 class CombinedDeviceChannel;
-class DataContainer;
 class Dashboard;
 class DashboardItem;
-struct TimePeriod;
 class DashboardItemGraph;
 class DashboardItemGraphCurve;
 class DashboardItemGraphSettingsDialog;
 class DashboardRow;
-class CombinedDeviceChannel;
-class QKeyEvent;
-class SetupDevice;
-struct ValueSource;
+class DataContainer;
 class Device;
 class DeviceTransformation;
 class DeviceTransformationChannel;
+struct ExportSeries;
 class LogInDialog;
+class Model;
 class ModelAlgebraicVariable;
 class ModelDerivedVariable;
 class ModelParameter;
@@ -62,25 +58,21 @@ class Plot;
 class PlotCurve;
 class PlotSelector;
 class PlotWidget;
-class QMenu;
-class QProgressDialog;
-struct ExportSeries;
-class QLineEdit;
 class QComboBox;
 class QKeyEvent;
+class QLineEdit;
+class QMenu;
 class QNetworkAccessManager;
-class QNetworkReply;
-class QWidgetAction;
+class QProgressDialog;
+struct SensorNetworkState;
 class SettingsDialog;
 class Setup;
 class SetupDevice;
-class Model;
 class SetupModel;
 class SetupModelCalibrationOptimizerVariable;
 class SetupPlant;
 class SpanSlider;
-struct AnalyticsState;
-struct SensorNetworkState;
+struct TimePeriod;
 
 // One entry of the bulk-data request queue; the targets are borrowed from the
 // configuration store, which outlives every queued entry (the queue is
