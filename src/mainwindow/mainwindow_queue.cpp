@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "device.h"
 #include "devicetransformation.h"
+#include "networkaccess.h"
 #include "prompt.h"
 #include "setupmodel.h"
 #include "xmlvalue.h"
@@ -381,8 +382,7 @@ QueuedRequest *MainWindow::requestQueueSendEnded(QNetworkReply *reply, QByteArra
 
 void MainWindow::sslErrors(QNetworkReply *, QList<QSslError> const &errors)
 {
-    if (!errors.isEmpty())
-        qDebug() << "MainWindow::sslErrors - SSL errors encountered.";
+    NetworkAccess::logSslErrors("MainWindow", errors);
 }
 
 void MainWindow::networkReply(QNetworkReply *reply)

@@ -122,8 +122,7 @@ void SupportDialog::sslErrors(QNetworkReply *reply, QList<QSslError> const &erro
 {
     Q_UNUSED(reply)
     // None is ignored: the request ends without an HTTP status.
-    if (!errors.isEmpty())
-        qDebug().noquote() << "SupportDialog::sslErrors - SSL errors encountered.";
+    NetworkAccess::logSslErrors("SupportDialog", errors);
 }
 
 bool SupportDialog::parseElement(QString name, QXmlStreamAttributes attributes)

@@ -1,6 +1,7 @@
 #include "settingsdialog.h"
 
 #include "joinedreplies.h"
+#include "networkaccess.h"
 #include "prompt.h"
 #include "servicecall.h"
 
@@ -348,8 +349,7 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
 void SettingsDialog::sslErrors(QNetworkReply *reply, QList<QSslError> const &errors)
 {
     Q_UNUSED(reply)
-    Q_UNUSED(errors)
-    qDebug().noquote() << "SettingsDialog::sslErrors - SSL errors encountered.";
+    NetworkAccess::logSslErrors("SettingsDialog", errors);
 }
 
 void SettingsDialog::intake(Arrival arrival)
