@@ -414,8 +414,8 @@ private:
     // Dashboards
     QTimer m_dashboardUpdateTimer;
     Dashboard *m_currentDashboard = nullptr;
-    QList<int> m_dashboardsModified;
-    QList<int> m_dashboardItemsModified;
+    QList<int> m_modifiedDashboardIds;
+    QList<int> m_modifiedDashboardItemIds;
 
     // Data views
     QTimer m_dataUpdateTimer;

@@ -91,8 +91,8 @@ TimePeriod MainWindow::timeControlsActivePeriod()
 
 void MainWindow::timeControlsMarkModified(DashboardItem *item)
 {
-    if (item && !m_dashboardItemsModified.contains(item->Id))
-        m_dashboardItemsModified.append(item->Id);
+    if (item && !m_modifiedDashboardItemIds.contains(item->Id))
+        m_modifiedDashboardItemIds.append(item->Id);
 }
 
 // A range typed or dragged by the user starts a new zoom history.

@@ -77,8 +77,8 @@ bool MainWindow::dashboardWritable(Dashboard const *dashboard) const
 
 void MainWindow::dashboardMarkModified(Dashboard *dashboard)
 {
-    if (dashboard && !m_dashboardsModified.contains(dashboard->Id))
-        m_dashboardsModified.append(dashboard->Id);
+    if (dashboard && !m_modifiedDashboardIds.contains(dashboard->Id))
+        m_modifiedDashboardIds.append(dashboard->Id);
 }
 
 void MainWindow::dashboardConnect(Dashboard *dashboard)
@@ -121,11 +121,11 @@ void MainWindow::dashboardUpdate()
     if (!m_settingsDialog)
         return;
     // One save of a kind at a time: a second would carry the same again.
-    if (!m_dashboardsModified.isEmpty() && !dashboardSaveOpen(false)) {
+    if (!m_modifiedDashboardIds.isEmpty() && !dashboardSaveOpen(false)) {
         QString body = QLatin1String(declaration) + QLatin1String("<Dashboards>");
         QHash<int, QString> texts;
         bool anything = false;
-        for (int id : qAsConst(m_dashboardsModified)) {
+        for (int id : qAsConst(m_modifiedDashboardIds)) {
             Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(id);
             QString const text = dashboard ? dashboard->stream() : QString();
             auto refused = m_dashboardsRefused.find(id);
@@ -143,11 +143,11 @@ void MainWindow::dashboardUpdate()
         if (anything)
             dashboardSaveSend(false, body + QLatin1String("</Dashboards>"), texts);
     }
-    if (!m_dashboardItemsModified.isEmpty() && !dashboardSaveOpen(true)) {
+    if (!m_modifiedDashboardItemIds.isEmpty() && !dashboardSaveOpen(true)) {
         QString body = QLatin1String(declaration) + QLatin1String("<DashboardItems>");
         QHash<int, QString> texts;
         bool anything = false;
-        for (int id : qAsConst(m_dashboardItemsModified)) {
+        for (int id : qAsConst(m_modifiedDashboardItemIds)) {
             DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItemWithId(id);
             Dashboard *dashboard = item ? m_settingsDialog->dashboards.dashboardWithId(item->DashboardId) : nullptr;
             QString const text = item ? item->stream() : QString();
@@ -205,7 +205,7 @@ bool MainWindow::dashboardSaveUnderWay()
     if (!m_dashboardSaves.isEmpty())
         return true;
     for (bool tiles : {false, true})
-        for (int id : qAsConst(tiles ? m_dashboardItemsModified : m_dashboardsModified))
+        for (int id : qAsConst(tiles ? m_modifiedDashboardItemIds : m_modifiedDashboardIds))
             if (!dashboardSaveText(tiles, id).isNull())
                 return true;
     return false;
@@ -216,12 +216,12 @@ QStringList MainWindow::dashboardUnsaved()
     QStringList lines;
     if (!m_settingsDialog)
         return lines;
-    for (int id : qAsConst(m_dashboardsModified)) {
+    for (int id : qAsConst(m_modifiedDashboardIds)) {
         Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(id);
         if (dashboardWritable(dashboard))
             lines << translate("Dashboard \"%1\"").arg(dashboard->Name);
     }
-    for (int id : qAsConst(m_dashboardItemsModified)) {
+    for (int id : qAsConst(m_modifiedDashboardItemIds)) {
         DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItemWithId(id);
         Dashboard *dashboard = item ? m_settingsDialog->dashboards.dashboardWithId(item->DashboardId) : nullptr;
         if (!item || !dashboardWritable(dashboard))
@@ -236,8 +236,8 @@ QStringList MainWindow::dashboardUnsaved()
 // longer this window's (their answers are dropped unread).
 void MainWindow::dashboardSavesForget()
 {
-    m_dashboardsModified.clear();
-    m_dashboardItemsModified.clear();
+    m_modifiedDashboardIds.clear();
+    m_modifiedDashboardItemIds.clear();
     m_dashboardSaves.clear();
     m_dashboardSaveReplies.clear();
     m_dashboardsRefused.clear();
@@ -285,7 +285,7 @@ void MainWindow::dashboardSaveRead(int serial, bool refused)
     DashboardSave const save = it.value();
     m_dashboardSaves.erase(it);
     if (refused) {
-        QList<int> const &pending = save.tiles ? m_dashboardItemsModified : m_dashboardsModified;
+        QList<int> const &pending = save.tiles ? m_modifiedDashboardItemIds : m_modifiedDashboardIds;
         QHash<int, QString> &refusals = save.tiles ? m_dashboardItemsRefused : m_dashboardsRefused;
         for (auto text = save.texts.constBegin(); text != save.texts.constEnd(); ++text)
             if (!save.acknowledged.contains(text.key()) && pending.contains(text.key()))
@@ -319,7 +319,7 @@ void MainWindow::dashboardAcknowledged(bool tiles, QXmlStreamAttributes const &a
                 return;
         }
     }
-    (tiles ? m_dashboardItemsModified : m_dashboardsModified).removeAll(id);
+    (tiles ? m_modifiedDashboardItemIds : m_modifiedDashboardIds).removeAll(id);
     (tiles ? m_dashboardItemsRefused : m_dashboardsRefused).remove(id);
 }
 
@@ -516,7 +516,7 @@ void MainWindow::dashboardDeletedRead(QXmlStreamAttributes const &attributes)
         m_currentDashboard = nullptr;
     if (m_dashboardScrollArea->widget() == dashboard)
         m_dashboardScrollArea->takeWidget();
-    m_dashboardsModified.removeAll(id);
+    m_modifiedDashboardIds.removeAll(id);
     m_dashboardsRefused.remove(id);
     QList<int> tiles;
     for (DashboardItem *tile : m_settingsDialog->dashboardItems.items)
@@ -528,7 +528,7 @@ void MainWindow::dashboardDeletedRead(QXmlStreamAttributes const &attributes)
     }
     for (int tile : qAsConst(tiles)) {
         m_settingsDialog->dashboardItems.remove(tile);
-        m_dashboardItemsModified.removeAll(tile);
+        m_modifiedDashboardItemIds.removeAll(tile);
         m_dashboardItemsRefused.remove(tile);
     }
     dashboard->deleteLater();

@@ -204,7 +204,7 @@ void MainWindow::dashboardItemDeletedRead(QXmlStreamAttributes const &attributes
     dashboard->takeItem(item);
     m_settingsDialog->dashboardItems.remove(id);
     // Nothing is left to save of it.
-    m_dashboardItemsModified.removeAll(id);
+    m_modifiedDashboardItemIds.removeAll(id);
     m_dashboardItemsRefused.remove(id);
     dashboardMarkModified(dashboard);
     if (dashboard != m_currentDashboard)

@@ -35,8 +35,8 @@ public:
     GatewayCommands &gatewayCommands() { return w.m_sensorNetwork->m_gatewayCommands; }
     QList<Version> &versions() { return w.m_versions; }
     NodeCommands &nodeCommands() { return w.m_sensorNetwork->m_nodeCommands; }
-    QList<int> &dashboardsModified() { return w.m_dashboardsModified; }
-    QList<int> &dashboardItemsModified() { return w.m_dashboardItemsModified; }
+    QList<int> &dashboardsModified() { return w.m_modifiedDashboardIds; }
+    QList<int> &dashboardItemsModified() { return w.m_modifiedDashboardItemIds; }
 
     // Dashboards
     Dashboard *&shownDashboard() { return w.m_currentDashboard; }
