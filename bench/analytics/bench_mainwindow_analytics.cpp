@@ -159,23 +159,20 @@ void BM_ClicksSelectionRestore(benchmark::State &state)
     });
 }
 
+// Both pages' restores run on the same sizes, so their figures compare.
+void selectionRestoreRuns(benchmark::internal::Benchmark *b)
+{
+    for (int rows : {2000, 20000})
+        for (int kept : {0, 100})
+            b->Args({rows, kept});
+    b->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
 } // namespace
 
 BENCHMARK(BM_ApiIdsReply)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_ApiSelectionRestore)
-    ->Args({2000, 0})
-    ->Args({2000, 100})
-    ->Args({20000, 0})
-    ->Args({20000, 100})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_ClicksSelectionRestore)
-    ->Args({2000, 0})
-    ->Args({2000, 100})
-    ->Args({20000, 0})
-    ->Args({20000, 100})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_ApiSelectionRestore)->Apply(selectionRestoreRuns);
+BENCHMARK(BM_ClicksSelectionRestore)->Apply(selectionRestoreRuns);
 
 int main(int argc, char **argv)
 {
