@@ -76,6 +76,9 @@ private:
     void waitForReplies();
     // Asks the resource with its answer held back by `delayMs`.
     void askLate(QString const &resource, int delayMs);
+    // Holds the answers to the resource's next requests by `delayMs`, so that
+    // under load the new session's own answer cannot overtake the late one.
+    void answerNextLater(QString const &resource, int delayMs);
     // What the models hold, as counts and flags.
     QStringList modelsHeld(QString const &resource);
 
@@ -990,6 +993,11 @@ void TestMainWindowAnalytics::askLate(QString const &resource, int delayMs)
     QTRY_VERIFY(!m_demo->service.requestsTo(resource).isEmpty());
 }
 
+void TestMainWindowAnalytics::answerNextLater(QString const &resource, int delayMs)
+{
+    m_demo->service.setFault(QStringLiteral(".*/") + resource, FakeFault{FakeFault::Delay, delayMs, -1});
+}
+
 void TestMainWindowAnalytics::lateRepliesOfTheLeftAccount_data()
 {
     QTest::addColumn<QString>("resource");
@@ -1018,6 +1026,7 @@ void TestMainWindowAnalytics::lateRepliesOfTheLeftAccount()
             seen = modelsHeld(resource);
     });
     askLate(resource, 400);
+    answerNextLater(resource, 2000);
     a->switchAccount();
     QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 10000);
     QCOMPARE(seen, (QStringList{"0", "0", "0", "0", "0"}));
@@ -1049,6 +1058,7 @@ void TestMainWindowAnalytics::lateRepliesOfTheLoggedOutSession()
 
     a->logOut();
     QVERIFY(a->store() == nullptr);
+    answerNextLater(resource, 5000);
     LogInDialog *logIn = m_demo->access->logInDialog();
     QVERIFY(logIn->isVisible());
     m_demo->script.answer(QDialog::Accepted, [](QDialog *dialog) {
