@@ -3,6 +3,7 @@
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QSslError>
 #include <QTest>
 
 class TestSeams : public QObject
@@ -59,6 +60,39 @@ private slots:
         QVERIFY(d->objectName().isEmpty());
         QCOMPARE(d->parent(), &owner);
         QCOMPARE(parents.size(), 1);
+    }
+
+    void tlsErrorLine_data()
+    {
+        QTest::addColumn<QByteArray>("className");
+        QTest::addColumn<int>("errors");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("store, one error") << QByteArray("SettingsDialog") << 1
+                                          << QStringList{"SettingsDialog::sslErrors - SSL errors encountered."};
+        QTest::newRow("store, no error") << QByteArray("SettingsDialog") << 0 << QStringList{};
+        QTest::newRow("main window, two errors") << QByteArray("MainWindow") << 2
+                                                 << QStringList{"MainWindow::sslErrors - SSL errors encountered."};
+        QTest::newRow("main window, no error") << QByteArray("MainWindow") << 0 << QStringList{};
+        QTest::newRow("support dialog, one error")
+            << QByteArray("SupportDialog") << 1 << QStringList{"SupportDialog::sslErrors - SSL errors encountered."};
+    }
+
+    // One line per report whatever the number of errors, none for an empty list.
+    void tlsErrorLine()
+    {
+        QFETCH(QByteArray, className);
+        QFETCH(int, errors);
+        QFETCH(QStringList, lines);
+        QList<QSslError> list;
+        for (int k = 0; k < errors; ++k)
+            list << QSslError(k % 2 ? QSslError::CertificateExpired : QSslError::SelfSignedCertificate);
+        static QStringList written;
+        written.clear();
+        QtMessageHandler const previous = qInstallMessageHandler(
+            [](QtMsgType, QMessageLogContext const &, QString const &message) { written << message; });
+        NetworkAccess::logSslErrors(className.constData(), list);
+        qInstallMessageHandler(previous);
+        QCOMPARE(written, lines);
     }
 
     // Without a listener the request fails; what matters is that the
