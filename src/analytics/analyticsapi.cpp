@@ -374,38 +374,37 @@ void AnalyticsApi::calculateStatistics(QStringList keys, QDate first, QDate last
     } while (last.isValid() && date <= last);
 }
 
-QVector<QDate> AnalyticsApi::dates(QDate first, QDate last) const
+namespace {
+
+// One element per entry of each held day from `first` through `last`, which
+// is what the range queries give.
+template<class Days, class Pick>
+auto heldEntriesIn(Days const &days, QDate first, QDate last, Pick pick)
 {
-    QVector<QDate> result;
+    QVector<decltype(pick(days.first()))> result;
     double const from = analyticsDaySeconds(first);
     double const till = analyticsDaySeconds(last);
-    for (Day const &day : m_days) {
+    for (auto const &day : days) {
         if (day.entries.empty())
             continue;
-        double const seconds = day.seconds;
-        if (seconds > till)
+        if (day.seconds > till)
             break;
-        if (seconds >= from)
-            result.insert(result.size(), int(day.entries.size()), day.date);
+        if (day.seconds >= from)
+            result.insert(result.size(), int(day.entries.size()), pick(day));
     }
     return result;
 }
 
+} // namespace
+
+QVector<QDate> AnalyticsApi::dates(QDate first, QDate last) const
+{
+    return heldEntriesIn(m_days, first, last, [](Day const &day) { return day.date; });
+}
+
 QVector<double> AnalyticsApi::datesInSeconds(QDate first, QDate last) const
 {
-    QVector<double> result;
-    double const from = analyticsDaySeconds(first);
-    double const till = analyticsDaySeconds(last);
-    for (Day const &day : m_days) {
-        if (day.entries.empty())
-            continue;
-        double const seconds = day.seconds;
-        if (seconds > till)
-            break;
-        if (seconds >= from)
-            result.insert(result.size(), int(day.entries.size()), seconds);
-    }
-    return result;
+    return heldEntriesIn(m_days, first, last, [](Day const &day) { return day.seconds; });
 }
 
 AnalyticsApi::Entry const *AnalyticsApi::currentEntry(int row) const
