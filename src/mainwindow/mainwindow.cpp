@@ -1,6 +1,6 @@
 #include "mainwindow.h"
 #include "mainwindow_analyticsstate.h"
-
+#include "mainwindow_dashboardsstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
 #include "aboutdialog.h"
@@ -34,6 +34,7 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     , m_config(config)
     , m_serviceRequest(&m_authentication, config.centralServiceUrl)
     , m_authentication(config)
+    , m_dashboards(std::make_unique<DashboardsState>())
     , m_sensorNetwork(std::make_unique<SensorNetworkState>())
     , m_analytics(std::make_unique<AnalyticsState>())
 {
@@ -60,7 +61,7 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     // Navigation bar with its first five groups, and its search.
     navBarSetUp();
 
-    m_dashboardUpdateTimer.setInterval(2000);
+    m_dashboards->m_dashboardUpdateTimer.setInterval(2000);
     pagesSetUp();
 
     m_logInDialog = new LogInDialog(this);

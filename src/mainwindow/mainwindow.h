@@ -38,8 +38,8 @@ class Dashboard;
 class DashboardItem;
 class DashboardItemGraph;
 class DashboardItemGraphCurve;
-class DashboardItemGraphSettingsDialog;
 class DashboardRow;
+struct DashboardsState;
 class DataContainer;
 class Device;
 class DeviceTransformation;
@@ -411,11 +411,10 @@ private:
     QMenu *m_nodeContextMenu = nullptr;
     QMenu *m_sensorContextMenu = nullptr;
 
-    // Dashboards
-    QTimer m_dashboardUpdateTimer;
+    // Dashboards: the shown one; the rest of the dashboards' state is
+    // declared with their functions.
     Dashboard *m_currentDashboard = nullptr;
-    QList<int> m_modifiedDashboardIds;
-    QList<int> m_modifiedDashboardItemIds;
+    std::unique_ptr<DashboardsState> m_dashboards;
 
     // Data views
     QTimer m_dataUpdateTimer;
@@ -701,13 +700,6 @@ private:
     void dashboardItemCreatedRead();
     void dashboardItemDeletedRead(QXmlStreamAttributes const &attributes);
     void dashboardAcknowledged(bool tiles, QXmlStreamAttributes const &attributes);
-    // One save PUT: what it carried, by id, in the form it was sent.
-    struct DashboardSave
-    {
-        bool tiles = false;
-        QHash<int, QString> texts;
-        QList<int> acknowledged;
-    };
     void dashboardSaveSend(bool tiles, QString const &body, QHash<int, QString> const &texts);
     // A save of the kind is on its way.
     bool dashboardSaveOpen(bool tiles) const;
@@ -756,17 +748,6 @@ private:
                                                 DeviceTransformationChannel *output, bool single);
     // The shown dashboard's selected tile, and the row that holds it.
     bool dashboardSelectedItemWithRow(DashboardItem **item, DashboardRow **row) const;
-
-    QMenu *m_dashboardMenu = nullptr;
-    DashboardItemGraphSettingsDialog *m_dashboardItemGraphSettingsDialog = nullptr;
-    // Save PUTs under way, by reply, and what each carried.
-    QHash<QNetworkReply *, int> m_dashboardSaveReplies;
-    QMap<int, DashboardSave> m_dashboardSaves;
-    int m_dashboardSaveSerial = 0;
-    DashboardSave *m_dashboardSaveReading = nullptr;
-    // Texts the service refused, by id: not sent again until they change.
-    QHash<int, QString> m_dashboardsRefused;
-    QHash<int, QString> m_dashboardItemsRefused;
 
     // ---- end ----
 

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "mainwindow_analyticsstate.h"
 
+#include "mainwindow_dashboardsstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
 #include "clock.h"
@@ -225,7 +226,7 @@ void MainWindow::accountsForgetOld()
 {
     for (QTimer *timer : {&m_dataUpdateTimer, &m_dataLiveTimer, &m_sensorNetwork->m_sensorNetworkUpdateTimer,
                           &m_sensorNetwork->m_sensorNetworkLiveTimer, &m_analytics->m_analyticsUpdateTimer,
-                          &m_analytics->m_analyticsLiveTimer, &m_dashboardUpdateTimer})
+                          &m_analytics->m_analyticsLiveTimer, &m_dashboards->m_dashboardUpdateTimer})
         timer->stop();
     requestQueueClear();
     // Nothing sent for the account being left is read any more.

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "mainwindow_dashboardsstate.h"
 
 #include "clock.h"
 #include "device.h"
@@ -404,7 +405,7 @@ void MainWindow::networkReply(QNetworkReply *reply)
     if (!ServiceCall::isCurrent(reply)) {
         if (entry)
             requestQueueUnanswered(sentFor);
-        m_dashboardSaves.remove(arrived.dashboardSave);
+        m_dashboards->m_dashboardSaves.remove(arrived.dashboardSave);
         return;
     }
     ServiceCall::Result result = ServiceCall::finish(reply);

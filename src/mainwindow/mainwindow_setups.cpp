@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "mainwindow_analyticsstate.h"
 
+#include "mainwindow_dashboardsstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
 #include "clock.h"
@@ -180,7 +181,7 @@ void MainWindow::setupSettingsLoaded()
         m_settingsDialog->permissions.hasWriteAccessForId(QStringLiteral("Setup"), m_currentSetupId));
     m_deviceMeasurementsDevice = nullptr;
     for (QTimer *timer : {&m_dataUpdateTimer, &m_sensorNetwork->m_sensorNetworkUpdateTimer, &m_dataLiveTimer,
-                          &m_sensorNetwork->m_sensorNetworkLiveTimer, &m_dashboardUpdateTimer,
+                          &m_sensorNetwork->m_sensorNetworkLiveTimer, &m_dashboards->m_dashboardUpdateTimer,
                           &m_analytics->m_analyticsUpdateTimer, &m_analytics->m_analyticsLiveTimer})
         timer->stop();
     m_analytics->m_analyticsDatabase.clear();
@@ -204,7 +205,7 @@ void MainWindow::setupSettingsLoaded()
         m_sensorNetwork->m_sensorNetworkLiveTimer.start();
         m_analytics->m_analyticsLiveTimer.start();
     }
-    m_dashboardUpdateTimer.start();
+    m_dashboards->m_dashboardUpdateTimer.start();
     // Pending dashboard edits survive the activation: they are saved by the
     // next round of the save timer.
 

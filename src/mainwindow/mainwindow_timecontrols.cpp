@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "mainwindow_analyticsstate.h"
 
+#include "mainwindow_dashboardsstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
 #include "clock.h"
@@ -91,8 +92,8 @@ TimePeriod MainWindow::timeControlsActivePeriod()
 
 void MainWindow::timeControlsMarkModified(DashboardItem *item)
 {
-    if (item && !m_modifiedDashboardItemIds.contains(item->Id))
-        m_modifiedDashboardItemIds.append(item->Id);
+    if (item && !m_dashboards->m_modifiedDashboardItemIds.contains(item->Id))
+        m_dashboards->m_modifiedDashboardItemIds.append(item->Id);
 }
 
 // A range typed or dragged by the user starts a new zoom history.

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "mainwindow_dashboardsstate.h"
 
 #include "dashboard.h"
 #include "dashboarditemgraphsettingsdialog.h"
@@ -31,7 +32,7 @@ void MainWindow::navBarLeaveDashboard()
     m_plotSettingsFrame->show();
     m_dashboardFrame->hide();
     navBarDashboardKeepScrollPosition();
-    m_dashboardItemGraphSettingsDialog->hide();
+    m_dashboards->m_dashboardItemGraphSettingsDialog->hide();
     m_currentDashboard = nullptr;
 }
 
@@ -110,7 +111,7 @@ void MainWindow::navBarDashboardGroupItemSelected(NavBarItem *selectedItem)
 
     dashboardUpdateData(false);
     dashboardUpdateItems();
-    m_dashboardItemGraphSettingsDialog->hide();
+    m_dashboards->m_dashboardItemGraphSettingsDialog->hide();
     m_dashboardScrollArea->show();
     m_mainStackedWidget->setCurrentWidget(m_dashboardWidget);
 }

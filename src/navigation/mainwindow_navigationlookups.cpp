@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "mainwindow_dashboardsstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
 #include "channel.h"
@@ -30,7 +31,7 @@ void MainWindow::navBarClear()
         if (Dashboard *dashboard = m_dashboardItems.object(i))
             dashboard->hide();
     m_dashboardItems.clear();
-    m_dashboardItemGraphSettingsDialog->hide();
+    m_dashboards->m_dashboardItemGraphSettingsDialog->hide();
     m_currentDashboard = nullptr;
 
     m_navBarPlantsGroup->clear();

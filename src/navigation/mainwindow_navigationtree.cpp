@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "mainwindow_dashboardsstate.h"
 
 #include "channel.h"
 #include "combinedchannelsource.h"
@@ -215,7 +216,8 @@ void MainWindow::navBarDashboardsBuild()
         NavBarItem *item = navBarAddItem(parent, dashboard->Name);
         if (editable) {
             item->setRemoveIconEnabled(true);
-            navBarWireContext(item, m_dashboardMenu, &MainWindow::dashboardContextMenuRequest, true);
+            navBarWireContext(item, m_dashboards->m_dashboardContextMenu, &MainWindow::dashboardContextMenuRequest,
+                              true);
             connect(item, &NavBarItem::removeClicked, this, &MainWindow::navBarItemActedOn);
             connect(item, &NavBarItem::removeClicked, this, &MainWindow::dashboardRemove);
         }

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "mainwindow_dashboardsstate.h"
 
 #include "curvepalette.h"
 #include "dashboard.h"
@@ -43,7 +44,7 @@ char const *const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 
 void MainWindow::dashboardsSetUp()
 {
-    connect(&m_dashboardUpdateTimer, &QTimer::timeout, this, &MainWindow::dashboardUpdate);
+    connect(&m_dashboards->m_dashboardUpdateTimer, &QTimer::timeout, this, &MainWindow::dashboardUpdate);
     connect(&m_dataUpdateTimer, &QTimer::timeout, this, [this] { dashboardUpdateData(false); });
     connect(&m_dataLiveTimer, &QTimer::timeout, this, &MainWindow::dashboardLiveUpdateData);
     connect(m_dashboardAddItemToolButton, &QToolButton::clicked, this, &MainWindow::dashboardAddItemClicked);
@@ -55,19 +56,20 @@ void MainWindow::dashboardsSetUp()
     connect(m_dashboardSettingsToolButton, &QToolButton::clicked, this, &MainWindow::dashboardSettingsClicked);
     connect(m_dashboardLockToolButton, &QToolButton::clicked, this, &MainWindow::dashboardLockClicked);
 
-    m_dashboardItemGraphSettingsDialog = new DashboardItemGraphSettingsDialog(this);
-    m_dashboardItemGraphSettingsDialog->setObjectName(QStringLiteral("m_dashboardItemGraphSettingsDialog"));
-    m_dashboardItemGraphSettingsDialog->hide();
-    connect(m_dashboardItemGraphSettingsDialog, &DashboardItemGraphSettingsDialog::closed, this,
+    m_dashboards->m_dashboardItemGraphSettingsDialog = new DashboardItemGraphSettingsDialog(this);
+    m_dashboards->m_dashboardItemGraphSettingsDialog->setObjectName(
+        QStringLiteral("m_dashboardItemGraphSettingsDialog"));
+    m_dashboards->m_dashboardItemGraphSettingsDialog->hide();
+    connect(m_dashboards->m_dashboardItemGraphSettingsDialog, &DashboardItemGraphSettingsDialog::closed, this,
             &MainWindow::dashboardSettingsClicked);
 
-    m_dashboardMenu = new QMenu(this);
+    m_dashboards->m_dashboardContextMenu = new QMenu(this);
     auto *rename = new QAction(translate("Rename"), this);
     connect(rename, &QAction::triggered, this, &MainWindow::dashboardRename);
-    m_dashboardMenu->addAction(rename);
+    m_dashboards->m_dashboardContextMenu->addAction(rename);
     auto *remove = new QAction(translate("Remove"), this);
     connect(remove, &QAction::triggered, this, &MainWindow::dashboardRemove);
-    m_dashboardMenu->addAction(remove);
+    m_dashboards->m_dashboardContextMenu->addAction(remove);
 }
 
 bool MainWindow::dashboardWritable(Dashboard const *dashboard) const
@@ -77,8 +79,8 @@ bool MainWindow::dashboardWritable(Dashboard const *dashboard) const
 
 void MainWindow::dashboardMarkModified(Dashboard *dashboard)
 {
-    if (dashboard && !m_modifiedDashboardIds.contains(dashboard->Id))
-        m_modifiedDashboardIds.append(dashboard->Id);
+    if (dashboard && !m_dashboards->m_modifiedDashboardIds.contains(dashboard->Id))
+        m_dashboards->m_modifiedDashboardIds.append(dashboard->Id);
 }
 
 void MainWindow::dashboardConnect(Dashboard *dashboard)
@@ -121,18 +123,18 @@ void MainWindow::dashboardUpdate()
     if (!m_settingsDialog)
         return;
     // One save of a kind at a time: a second would carry the same again.
-    if (!m_modifiedDashboardIds.isEmpty() && !dashboardSaveOpen(false)) {
+    if (!m_dashboards->m_modifiedDashboardIds.isEmpty() && !dashboardSaveOpen(false)) {
         QString body = QLatin1String(declaration) + QLatin1String("<Dashboards>");
         QHash<int, QString> texts;
         bool anything = false;
-        for (int id : qAsConst(m_modifiedDashboardIds)) {
+        for (int id : qAsConst(m_dashboards->m_modifiedDashboardIds)) {
             Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(id);
             QString const text = dashboard ? dashboard->stream() : QString();
-            auto refused = m_dashboardsRefused.find(id);
-            if (refused != m_dashboardsRefused.end()) {
+            auto refused = m_dashboards->m_dashboardsRefused.find(id);
+            if (refused != m_dashboards->m_dashboardsRefused.end()) {
                 if (*refused == text)
                     continue;
-                m_dashboardsRefused.erase(refused);
+                m_dashboards->m_dashboardsRefused.erase(refused);
             }
             anything = true;
             if (dashboardWritable(dashboard)) {
@@ -143,19 +145,19 @@ void MainWindow::dashboardUpdate()
         if (anything)
             dashboardSaveSend(false, body + QLatin1String("</Dashboards>"), texts);
     }
-    if (!m_modifiedDashboardItemIds.isEmpty() && !dashboardSaveOpen(true)) {
+    if (!m_dashboards->m_modifiedDashboardItemIds.isEmpty() && !dashboardSaveOpen(true)) {
         QString body = QLatin1String(declaration) + QLatin1String("<DashboardItems>");
         QHash<int, QString> texts;
         bool anything = false;
-        for (int id : qAsConst(m_modifiedDashboardItemIds)) {
+        for (int id : qAsConst(m_dashboards->m_modifiedDashboardItemIds)) {
             DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItemWithId(id);
             Dashboard *dashboard = item ? m_settingsDialog->dashboards.dashboardWithId(item->DashboardId) : nullptr;
             QString const text = item ? item->stream() : QString();
-            auto refused = m_dashboardItemsRefused.find(id);
-            if (refused != m_dashboardItemsRefused.end()) {
+            auto refused = m_dashboards->m_dashboardItemsRefused.find(id);
+            if (refused != m_dashboards->m_dashboardItemsRefused.end()) {
                 if (*refused == text)
                     continue;
-                m_dashboardItemsRefused.erase(refused);
+                m_dashboards->m_dashboardItemsRefused.erase(refused);
             }
             anything = true;
             if (item && dashboardWritable(dashboard)) {
@@ -170,7 +172,7 @@ void MainWindow::dashboardUpdate()
 
 bool MainWindow::dashboardSaveOpen(bool tiles) const
 {
-    for (DashboardSave const &save : m_dashboardSaves)
+    for (DashboardSave const &save : m_dashboards->m_dashboardSaves)
         if (save.tiles == tiles)
             return true;
     return false;
@@ -193,7 +195,8 @@ QString MainWindow::dashboardSaveText(bool tiles, int id)
         if (dashboardWritable(dashboard))
             text = dashboard->stream();
     }
-    QHash<int, QString> const &refused = tiles ? m_dashboardItemsRefused : m_dashboardsRefused;
+    QHash<int, QString> const &refused =
+        tiles ? m_dashboards->m_dashboardItemsRefused : m_dashboards->m_dashboardsRefused;
     auto it = refused.constFind(id);
     if (!text.isNull() && it != refused.constEnd() && *it == text)
         return QString();
@@ -202,10 +205,10 @@ QString MainWindow::dashboardSaveText(bool tiles, int id)
 
 bool MainWindow::dashboardSaveUnderWay()
 {
-    if (!m_dashboardSaves.isEmpty())
+    if (!m_dashboards->m_dashboardSaves.isEmpty())
         return true;
     for (bool tiles : {false, true})
-        for (int id : qAsConst(tiles ? m_modifiedDashboardItemIds : m_modifiedDashboardIds))
+        for (int id : qAsConst(tiles ? m_dashboards->m_modifiedDashboardItemIds : m_dashboards->m_modifiedDashboardIds))
             if (!dashboardSaveText(tiles, id).isNull())
                 return true;
     return false;
@@ -216,12 +219,12 @@ QStringList MainWindow::dashboardUnsaved()
     QStringList lines;
     if (!m_settingsDialog)
         return lines;
-    for (int id : qAsConst(m_modifiedDashboardIds)) {
+    for (int id : qAsConst(m_dashboards->m_modifiedDashboardIds)) {
         Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(id);
         if (dashboardWritable(dashboard))
             lines << translate("Dashboard \"%1\"").arg(dashboard->Name);
     }
-    for (int id : qAsConst(m_modifiedDashboardItemIds)) {
+    for (int id : qAsConst(m_dashboards->m_modifiedDashboardItemIds)) {
         DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItemWithId(id);
         Dashboard *dashboard = item ? m_settingsDialog->dashboards.dashboardWithId(item->DashboardId) : nullptr;
         if (!item || !dashboardWritable(dashboard))
@@ -236,63 +239,65 @@ QStringList MainWindow::dashboardUnsaved()
 // longer this window's (their answers are dropped unread).
 void MainWindow::dashboardSavesForget()
 {
-    m_modifiedDashboardIds.clear();
-    m_modifiedDashboardItemIds.clear();
-    m_dashboardSaves.clear();
-    m_dashboardSaveReplies.clear();
-    m_dashboardsRefused.clear();
-    m_dashboardItemsRefused.clear();
+    m_dashboards->m_modifiedDashboardIds.clear();
+    m_dashboards->m_modifiedDashboardItemIds.clear();
+    m_dashboards->m_dashboardSaves.clear();
+    m_dashboards->m_dashboardSaveReplies.clear();
+    m_dashboards->m_dashboardsRefused.clear();
+    m_dashboards->m_dashboardItemsRefused.clear();
 }
 
 void MainWindow::dashboardSaveSend(bool tiles, QString const &body, QHash<int, QString> const &texts)
 {
-    m_dashboardUpdateTimer.stop();
+    m_dashboards->m_dashboardUpdateTimer.stop();
     QString const url = m_serviceRequest.organisationUrl(tiles ? QStringLiteral("/DashboardItems")
                                                                : QStringLiteral("/Dashboards"));
     QNetworkReply *reply = send("PUT", url, body.toUtf8());
     if (!reply) {
         // Not sent at all: the next round tries again.
-        m_dashboardUpdateTimer.start();
+        m_dashboards->m_dashboardUpdateTimer.start();
         return;
     }
     DashboardSave save;
     save.tiles = tiles;
     save.texts = texts;
-    int const serial = ++m_dashboardSaveSerial;
-    m_dashboardSaves.insert(serial, save);
-    m_dashboardSaveReplies.insert(reply, serial);
+    int const serial = ++m_dashboards->m_dashboardSaveSerial;
+    m_dashboards->m_dashboardSaves.insert(serial, save);
+    m_dashboards->m_dashboardSaveReplies.insert(reply, serial);
 }
 
 int MainWindow::dashboardSaveTake(QNetworkReply *reply)
 {
-    return m_dashboardSaveReplies.take(reply);
+    return m_dashboards->m_dashboardSaveReplies.take(reply);
 }
 
 void MainWindow::dashboardSaveReadStart(int serial)
 {
-    auto it = m_dashboardSaves.find(serial);
-    m_dashboardSaveReading = it == m_dashboardSaves.end() ? nullptr : &it.value();
+    auto it = m_dashboards->m_dashboardSaves.find(serial);
+    m_dashboards->m_dashboardSaveReading = it == m_dashboards->m_dashboardSaves.end() ? nullptr : &it.value();
 }
 
 // After the answer to a save, whatever it was: the timer runs again, and
 // what was refused as it stood waits until it changes.
 void MainWindow::dashboardSaveRead(int serial, bool refused)
 {
-    m_dashboardSaveReading = nullptr;
-    auto it = m_dashboardSaves.find(serial);
-    if (it == m_dashboardSaves.end())
+    m_dashboards->m_dashboardSaveReading = nullptr;
+    auto it = m_dashboards->m_dashboardSaves.find(serial);
+    if (it == m_dashboards->m_dashboardSaves.end())
         return;
     DashboardSave const save = it.value();
-    m_dashboardSaves.erase(it);
+    m_dashboards->m_dashboardSaves.erase(it);
     if (refused) {
-        QList<int> const &pending = save.tiles ? m_modifiedDashboardItemIds : m_modifiedDashboardIds;
-        QHash<int, QString> &refusals = save.tiles ? m_dashboardItemsRefused : m_dashboardsRefused;
+        QList<int> const &pending =
+            save.tiles ? m_dashboards->m_modifiedDashboardItemIds : m_dashboards->m_modifiedDashboardIds;
+        QHash<int, QString> &refusals =
+            save.tiles ? m_dashboards->m_dashboardItemsRefused : m_dashboards->m_dashboardsRefused;
         for (auto text = save.texts.constBegin(); text != save.texts.constEnd(); ++text)
             if (!save.acknowledged.contains(text.key()) && pending.contains(text.key()))
                 refusals.insert(text.key(), text.value());
     }
     if (m_settingsDialog)
-        m_dashboardUpdateTimer.start();
+        m_dashboards->m_dashboardUpdateTimer.start();
 }
 
 // A "DashboardsPut" or "DashboardItemsPut" element naming a saved record.
@@ -302,12 +307,12 @@ void MainWindow::dashboardAcknowledged(bool tiles, QXmlStreamAttributes const &a
     if (!attributes.hasAttribute(QLatin1String("Id")) || (tiles && text.isEmpty()))
         return;
     int const id = text.toInt();
-    if (m_dashboardSaveReading && m_dashboardSaveReading->tiles == tiles) {
-        m_dashboardSaveReading->acknowledged.append(id);
-        auto sent = m_dashboardSaveReading->texts.constFind(id);
+    if (m_dashboards->m_dashboardSaveReading && m_dashboards->m_dashboardSaveReading->tiles == tiles) {
+        m_dashboards->m_dashboardSaveReading->acknowledged.append(id);
+        auto sent = m_dashboards->m_dashboardSaveReading->texts.constFind(id);
         // Changed again while the save was on its way: that change still
         // has to go.
-        if (sent != m_dashboardSaveReading->texts.constEnd() && m_settingsDialog) {
+        if (sent != m_dashboards->m_dashboardSaveReading->texts.constEnd() && m_settingsDialog) {
             QString now;
             if (tiles) {
                 if (DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItemWithId(id))
@@ -319,13 +324,13 @@ void MainWindow::dashboardAcknowledged(bool tiles, QXmlStreamAttributes const &a
                 return;
         }
     }
-    (tiles ? m_modifiedDashboardItemIds : m_modifiedDashboardIds).removeAll(id);
-    (tiles ? m_dashboardItemsRefused : m_dashboardsRefused).remove(id);
+    (tiles ? m_dashboards->m_modifiedDashboardItemIds : m_dashboards->m_modifiedDashboardIds).removeAll(id);
+    (tiles ? m_dashboards->m_dashboardItemsRefused : m_dashboards->m_dashboardsRefused).remove(id);
 }
 
 void MainWindow::dashboardContextMenuRequest()
 {
-    m_dashboardMenu->popup(QCursor::pos());
+    m_dashboards->m_dashboardContextMenu->popup(QCursor::pos());
 }
 
 // A shared dashboard is changed only by those who may write the setup, and
@@ -465,7 +470,7 @@ bool MainWindow::dashboardsReplyStart(QString const &name, QXmlStreamAttributes 
 void MainWindow::dashboardsReplyEnd(QString const &name)
 {
     if (name == QLatin1String("DashboardsPut") || name == QLatin1String("DashboardItemsPut"))
-        m_dashboardUpdateTimer.start();
+        m_dashboards->m_dashboardUpdateTimer.start();
 }
 
 void MainWindow::dashboardCreatedRead(QXmlStreamAttributes const &attributes)
@@ -483,7 +488,7 @@ void MainWindow::dashboardCreatedRead(QXmlStreamAttributes const &attributes)
     if (dashboard->Type == 0 || navBarMayWriteSetup()) {
         // Wired as the tree wires the dashboards it builds.
         item->setRemoveIconEnabled(true);
-        navBarWireContext(item, m_dashboardMenu, &MainWindow::dashboardContextMenuRequest, true);
+        navBarWireContext(item, m_dashboards->m_dashboardContextMenu, &MainWindow::dashboardContextMenuRequest, true);
         connect(item, &NavBarItem::removeClicked, this, &MainWindow::navBarItemActedOn);
         connect(item, &NavBarItem::removeClicked, this, &MainWindow::dashboardRemove);
     }
@@ -516,20 +521,21 @@ void MainWindow::dashboardDeletedRead(QXmlStreamAttributes const &attributes)
         m_currentDashboard = nullptr;
     if (m_dashboardScrollArea->widget() == dashboard)
         m_dashboardScrollArea->takeWidget();
-    m_modifiedDashboardIds.removeAll(id);
-    m_dashboardsRefused.remove(id);
+    m_dashboards->m_modifiedDashboardIds.removeAll(id);
+    m_dashboards->m_dashboardsRefused.remove(id);
     QList<int> tiles;
     for (DashboardItem *tile : m_settingsDialog->dashboardItems.items)
         if (tile && tile->DashboardId == id)
             tiles << tile->Id;
-    if (m_dashboardItemGraphSettingsDialog->graph() && tiles.contains(m_dashboardItemGraphSettingsDialog->graph()->Id)) {
-        m_dashboardItemGraphSettingsDialog->setGraph(nullptr);
-        m_dashboardItemGraphSettingsDialog->hide();
+    if (m_dashboards->m_dashboardItemGraphSettingsDialog->graph()
+        && tiles.contains(m_dashboards->m_dashboardItemGraphSettingsDialog->graph()->Id)) {
+        m_dashboards->m_dashboardItemGraphSettingsDialog->setGraph(nullptr);
+        m_dashboards->m_dashboardItemGraphSettingsDialog->hide();
     }
     for (int tile : qAsConst(tiles)) {
         m_settingsDialog->dashboardItems.remove(tile);
-        m_modifiedDashboardItemIds.removeAll(tile);
-        m_dashboardItemsRefused.remove(tile);
+        m_dashboards->m_modifiedDashboardItemIds.removeAll(tile);
+        m_dashboards->m_dashboardItemsRefused.remove(tile);
     }
     dashboard->deleteLater();
 }
@@ -759,6 +765,7 @@ void MainWindow::dashboardUpdateGraphItem(DashboardItemGraph *graph)
     plot->dayNightUpdate();
     plot->setAutoReplot(true);
     plot->replot();
-    if (m_dashboardItemGraphSettingsDialog && m_dashboardItemGraphSettingsDialog->isVisible())
-        m_dashboardItemGraphSettingsDialog->updateAutoscaleMinimaAndMaxima();
+    if (m_dashboards->m_dashboardItemGraphSettingsDialog
+        && m_dashboards->m_dashboardItemGraphSettingsDialog->isVisible())
+        m_dashboards->m_dashboardItemGraphSettingsDialog->updateAutoscaleMinimaAndMaxima();
 }

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "mainwindow_dashboardsstate.h"
 
 #include "channel.h"
 #include "clock.h"
@@ -79,9 +80,9 @@ void MainWindow::dashboardItemSelected()
         m_dashboardTimeLockToolButton->setChecked(item->TimeLocked);
         m_dashboardSettingsToolButton->setVisible(true);
         m_dashboardSettingsToolButton->setEnabled(true);
-        m_dashboardSettingsToolButton->setChecked(m_dashboardItemGraphSettingsDialog->isVisible());
+        m_dashboardSettingsToolButton->setChecked(m_dashboards->m_dashboardItemGraphSettingsDialog->isVisible());
         if (auto *graph = qobject_cast<DashboardItemGraph *>(item))
-            m_dashboardItemGraphSettingsDialog->setGraph(graph);
+            m_dashboards->m_dashboardItemGraphSettingsDialog->setGraph(graph);
     }
     timeControlsUpdate();
 }
@@ -92,8 +93,8 @@ void MainWindow::dashboardItemDoubleClicked()
     DashboardRow *row = nullptr;
     if (dashboardSelectedItemWithRow(&item, &row)) {
         if (auto *graph = qobject_cast<DashboardItemGraph *>(item)) {
-            m_dashboardItemGraphSettingsDialog->setGraph(graph);
-            m_dashboardItemGraphSettingsDialog->show();
+            m_dashboards->m_dashboardItemGraphSettingsDialog->setGraph(graph);
+            m_dashboards->m_dashboardItemGraphSettingsDialog->show();
         }
     }
     m_dashboardSettingsToolButton->setChecked(true);
@@ -132,9 +133,9 @@ void MainWindow::dashboardRemoveItemClicked()
         return;
     QString const url = m_serviceRequest.organisationUrl(QStringLiteral("/DashboardItems/") + QString::number(item->Id));
     m_waitCursor.hold(send("DELETE", url, QByteArray()));
-    if (m_dashboardItemGraphSettingsDialog->isVisible()) {
-        m_dashboardItemGraphSettingsDialog->setGraph(nullptr);
-        m_dashboardItemGraphSettingsDialog->hide();
+    if (m_dashboards->m_dashboardItemGraphSettingsDialog->isVisible()) {
+        m_dashboards->m_dashboardItemGraphSettingsDialog->setGraph(nullptr);
+        m_dashboards->m_dashboardItemGraphSettingsDialog->hide();
     }
 }
 
@@ -197,15 +198,15 @@ void MainWindow::dashboardItemDeletedRead(QXmlStreamAttributes const &attributes
     }
     if (!dashboard)
         return;
-    if (m_dashboardItemGraphSettingsDialog->graph() == item) {
-        m_dashboardItemGraphSettingsDialog->setGraph(nullptr);
-        m_dashboardItemGraphSettingsDialog->hide();
+    if (m_dashboards->m_dashboardItemGraphSettingsDialog->graph() == item) {
+        m_dashboards->m_dashboardItemGraphSettingsDialog->setGraph(nullptr);
+        m_dashboards->m_dashboardItemGraphSettingsDialog->hide();
     }
     dashboard->takeItem(item);
     m_settingsDialog->dashboardItems.remove(id);
     // Nothing is left to save of it.
-    m_modifiedDashboardItemIds.removeAll(id);
-    m_dashboardItemsRefused.remove(id);
+    m_dashboards->m_modifiedDashboardItemIds.removeAll(id);
+    m_dashboards->m_dashboardItemsRefused.remove(id);
     dashboardMarkModified(dashboard);
     if (dashboard != m_currentDashboard)
         return;
@@ -263,14 +264,14 @@ void MainWindow::dashboardSettingsClicked()
 {
     if (!m_currentDashboard || !m_currentDashboard->selectedItem())
         return;
-    if (m_dashboardItemGraphSettingsDialog->isVisible()) {
-        m_dashboardItemGraphSettingsDialog->hide();
+    if (m_dashboards->m_dashboardItemGraphSettingsDialog->isVisible()) {
+        m_dashboards->m_dashboardItemGraphSettingsDialog->hide();
         m_dashboardSettingsToolButton->setChecked(false);
         return;
     }
     if (auto *graph = qobject_cast<DashboardItemGraph *>(m_currentDashboard->selectedItem())) {
-        m_dashboardItemGraphSettingsDialog->setGraph(graph);
-        m_dashboardItemGraphSettingsDialog->show();
+        m_dashboards->m_dashboardItemGraphSettingsDialog->setGraph(graph);
+        m_dashboards->m_dashboardItemGraphSettingsDialog->show();
     }
     m_dashboardSettingsToolButton->setChecked(true);
 }
@@ -287,7 +288,7 @@ void MainWindow::dashboardLockClicked()
             item->setSelected(false);
         // Edits made in the dialog from now on would change a tile that can
         // no longer be saved.
-        m_dashboardItemGraphSettingsDialog->hide();
+        m_dashboards->m_dashboardItemGraphSettingsDialog->hide();
         m_dashboardSettingsToolButton->setChecked(false);
         timeControlsUpdate();
     } else {
@@ -315,9 +316,9 @@ void MainWindow::dashboardCurveSettingsTriggered(DashboardItemGraph *graph, Plot
 {
     if (!graph || !curve)
         return;
-    m_dashboardItemGraphSettingsDialog->setGraph(graph);
-    m_dashboardItemGraphSettingsDialog->setCurve(curve);
-    m_dashboardItemGraphSettingsDialog->show();
+    m_dashboards->m_dashboardItemGraphSettingsDialog->setGraph(graph);
+    m_dashboards->m_dashboardItemGraphSettingsDialog->setCurve(curve);
+    m_dashboards->m_dashboardItemGraphSettingsDialog->show();
     m_dashboardSettingsToolButton->setChecked(true);
 }
 
@@ -388,8 +389,8 @@ void MainWindow::dashboardGraphModified()
     auto *graph = qobject_cast<DashboardItemGraph *>(sender());
     if (!graph)
         return;
-    if (m_dashboardItemGraphSettingsDialog->isVisible())
-        m_dashboardItemGraphSettingsDialog->updateAutoscaleMinimaAndMaxima();
+    if (m_dashboards->m_dashboardItemGraphSettingsDialog->isVisible())
+        m_dashboards->m_dashboardItemGraphSettingsDialog->updateAutoscaleMinimaAndMaxima();
     if (m_currentDashboard && dashboardWritable(m_currentDashboard))
         timeControlsMarkModified(graph);
 }
@@ -461,8 +462,8 @@ void MainWindow::dashboardGraphNavBarItemDropped(NavBarItem *item)
         return;
     timeControlsMarkModified(graph);
     dashboardUpdateData(false);
-    if (m_dashboardItemGraphSettingsDialog->isVisible())
-        m_dashboardItemGraphSettingsDialog->setGraph(graph);
+    if (m_dashboards->m_dashboardItemGraphSettingsDialog->isVisible())
+        m_dashboards->m_dashboardItemGraphSettingsDialog->setGraph(graph);
     dashboardUpdateGraphItem(graph);
 }
 

@@ -2,6 +2,7 @@
 
 #include "mainwindow.h"
 #include "mainwindow_analyticsstate.h"
+#include "mainwindow_dashboardsstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
 // What the tests look at and drive inside the main window, by the names the
@@ -26,7 +27,7 @@ public:
     QTimer &dataLiveTimer() { return w.m_dataLiveTimer; }
     QTimer &sensorNetworkLiveTimer() { return w.m_sensorNetwork->m_sensorNetworkLiveTimer; }
     QTimer &analyticsLiveTimer() { return w.m_analytics->m_analyticsLiveTimer; }
-    QTimer &dashboardUpdateTimer() { return w.m_dashboardUpdateTimer; }
+    QTimer &dashboardUpdateTimer() { return w.m_dashboards->m_dashboardUpdateTimer; }
     QTimer &analyticsClicksTimer() { return w.m_analytics->m_analyticsClicksTimer; }
     AnalyticsClickCounter &clickCounter() { return w.m_analytics->m_analyticsClicksCounter; }
     Log &gatewayLog() { return w.m_sensorNetwork->m_gatewayLog; }
@@ -35,13 +36,16 @@ public:
     GatewayCommands &gatewayCommands() { return w.m_sensorNetwork->m_gatewayCommands; }
     QList<Version> &versions() { return w.m_versions; }
     NodeCommands &nodeCommands() { return w.m_sensorNetwork->m_nodeCommands; }
-    QList<int> &dashboardsModified() { return w.m_modifiedDashboardIds; }
-    QList<int> &dashboardItemsModified() { return w.m_modifiedDashboardItemIds; }
+    QList<int> &dashboardsModified() { return w.m_dashboards->m_modifiedDashboardIds; }
+    QList<int> &dashboardItemsModified() { return w.m_dashboards->m_modifiedDashboardItemIds; }
 
     // Dashboards
     Dashboard *&shownDashboard() { return w.m_currentDashboard; }
-    DashboardItemGraphSettingsDialog *graphSettingsDialog() { return w.m_dashboardItemGraphSettingsDialog; }
-    QMenu *dashboardMenu() { return w.m_dashboardMenu; }
+    DashboardItemGraphSettingsDialog *graphSettingsDialog()
+    {
+        return w.m_dashboards->m_dashboardItemGraphSettingsDialog;
+    }
+    QMenu *dashboardMenu() { return w.m_dashboards->m_dashboardContextMenu; }
     void dashboardSave() { w.dashboardUpdate(); }
     void dashboardConnect(Dashboard *dashboard) { w.dashboardConnect(dashboard); }
     void dashboardAdd() { w.dashboardAdd(); }
@@ -201,7 +205,7 @@ public:
     // gateway, gateway sensor, node, node sensor.
     QList<QPair<QMenu *, Slot>> contextMenus()
     {
-        return {{w.m_dashboardMenu, &MainWindow::dashboardContextMenuRequest},
+        return {{w.m_dashboards->m_dashboardContextMenu, &MainWindow::dashboardContextMenuRequest},
                 {w.m_deviceContextMenu, &MainWindow::deviceContextMenuRequest},
                 {w.m_deviceChannelContextMenu, &MainWindow::deviceChannelContextMenuRequest},
                 {w.m_modelSimulationQuantityContextMenu, &MainWindow::modelSimulationQuantityContextMenuRequest},

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QTimer>
+
+class DashboardItemGraphSettingsDialog;
+class QMenu;
+class QNetworkReply;
+
+// One save PUT: what it carried, by id, in the form it was sent.
+struct DashboardSave
+{
+    bool tiles = false;
+    QHash<int, QString> texts;
+    QList<int> acknowledged;
+};
+
+// What the main window's dashboards hold: the dashboards and tiles waiting
+// for the 2 s save, the saves under way and the texts the service refused,
+// the dashboard context menu and the one tile settings dialog. The shown
+// dashboard stays with the window, as the tree and the time bar share it.
+struct DashboardsState
+{
+    QTimer m_dashboardUpdateTimer;
+    QList<int> m_modifiedDashboardIds;
+    QList<int> m_modifiedDashboardItemIds;
+    // Owned through the widget tree.
+    QMenu *m_dashboardContextMenu = nullptr;
+    DashboardItemGraphSettingsDialog *m_dashboardItemGraphSettingsDialog = nullptr;
+    // Save PUTs under way, by reply, and what each carried.
+    QHash<QNetworkReply *, int> m_dashboardSaveReplies;
+    QMap<int, DashboardSave> m_dashboardSaves;
+    int m_dashboardSaveSerial = 0;
+    DashboardSave *m_dashboardSaveReading = nullptr;
+    // Texts the service refused, by id: not sent again until they change.
+    QHash<int, QString> m_dashboardsRefused;
+    QHash<int, QString> m_dashboardItemsRefused;
+};
