@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "mainwindow_analyticsstate.h"
 #include "mainwindow_dashboardsstate.h"
+#include "mainwindow_itempagesstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
 #include "aboutdialog.h"
@@ -35,6 +36,7 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     , m_serviceRequest(&m_authentication, config.centralServiceUrl)
     , m_authentication(config)
     , m_dashboards(std::make_unique<DashboardsState>())
+    , m_itemPages(std::make_unique<ItemPagesState>())
     , m_sensorNetwork(std::make_unique<SensorNetworkState>())
     , m_analytics(std::make_unique<AnalyticsState>())
 {
@@ -232,11 +234,12 @@ void MainWindow::pagesSetUp()
     // Device, channel and gateway pages: one graph each.
     QString const panel = QStringLiteral(".QWidget { background-color: rgb( 230, 230, 230 ); border-radius: 3px; padding: 6px; }");
     m_devicePlotWidget->setStyleSheet(panel);
-    pagePlotSetUp(&m_devicePlot, &m_devicePlotCurve, m_devicePlotWidgetGridLayout, m_devicePlotPlaceholderLabel, 7);
+    pagePlotSetUp(&m_itemPages->m_devicePlot, &m_itemPages->m_devicePlotCurve, m_devicePlotWidgetGridLayout,
+                  m_devicePlotPlaceholderLabel, 7);
     m_devicePlotPlaceholderLabel = nullptr;
     m_deviceChannelPlotWidget->setStyleSheet(panel);
-    pagePlotSetUp(&m_deviceChannelPlot, &m_deviceChannelPlotCurve, m_deviceChannelPlotWidgetGridLayout,
-                  m_deviceChannelPlotPlaceholderLabel, 2);
+    pagePlotSetUp(&m_itemPages->m_deviceChannelPlot, &m_itemPages->m_deviceChannelPlotCurve,
+                  m_deviceChannelPlotWidgetGridLayout, m_deviceChannelPlotPlaceholderLabel, 2);
     m_deviceChannelPlotPlaceholderLabel = nullptr;
     m_gatewayCommandsWidget->setStyleSheet(panel);
     m_gatewayCommandsTableView->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -45,6 +45,7 @@ class Device;
 class DeviceTransformation;
 class DeviceTransformationChannel;
 struct ExportSeries;
+struct ItemPagesState;
 class LogInDialog;
 class Model;
 class ModelAlgebraicVariable;
@@ -416,13 +417,11 @@ private:
     Dashboard *m_currentDashboard = nullptr;
     std::unique_ptr<DashboardsState> m_dashboards;
 
-    // Data views
+    // Data views: the timers every view's loading runs on; the item pages'
+    // state is declared with their functions.
     QTimer m_dataUpdateTimer;
     QTimer m_dataLiveTimer;
-    PlotWidget *m_devicePlot = nullptr;
-    PlotCurve *m_devicePlotCurve = nullptr;
-    PlotWidget *m_deviceChannelPlot = nullptr;
-    PlotCurve *m_deviceChannelPlotCurve = nullptr;
+    std::unique_ptr<ItemPagesState> m_itemPages;
 
     // Value replies: one pending chunk per kind
     Device *m_deviceMeasurementsDevice = nullptr;
@@ -571,13 +570,6 @@ private:
     NavBarItem *m_dashboardPrivateItem = nullptr;
     QList<NavBarItem *> m_navBarSearchFoundItems;
     NavBarItem *m_navBarSearchCurrentItem = nullptr;
-
-    // The plot channel chooser of the device page, filled by that page: the
-    // channels and combined channels first, then the derived outputs (the
-    // gateway and node page keeps its own three lists alike).
-    QList<Channel *> m_devicePlotChannels;
-    QList<CombinedDeviceChannel *> m_devicePlotCombinedDeviceChannels;
-    QList<DeviceTransformationChannel *> m_devicePlotTransformationChannels;
 
     // ---- end ----
 

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "mainwindow_dashboardsstate.h"
+#include "mainwindow_itempagesstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
 #include "channel.h"
@@ -189,9 +190,11 @@ void MainWindow::navBarSelectedItemDeviceAndChannel(Device **device, Channel **c
         && m_navBarSensorNetworkGroup->itemExists(s);
     // The chooser's entry by its position: two channels may share a name.
     QComboBox const *comboBox = sensorNetworkPage ? m_gatewayPlotChannelComboBox : m_devicePlotChannelComboBox;
-    QList<Channel *> const &channels = sensorNetworkPage ? m_sensorNetwork->m_gatewayPlotChannels : m_devicePlotChannels;
-    QList<CombinedDeviceChannel *> const &combinedChannels =
-        sensorNetworkPage ? m_sensorNetwork->m_gatewayPlotCombinedDeviceChannels : m_devicePlotCombinedDeviceChannels;
+    QList<Channel *> const &channels =
+        sensorNetworkPage ? m_sensorNetwork->m_gatewayPlotChannels : m_itemPages->m_devicePlotChannels;
+    QList<CombinedDeviceChannel *> const &combinedChannels = sensorNetworkPage
+        ? m_sensorNetwork->m_gatewayPlotCombinedDeviceChannels
+        : m_itemPages->m_devicePlotCombinedDeviceChannels;
     int const k = comboBox->currentIndex();
     if (owner->Type == 0) {
         if (Channel *found = channels.value(k)) {
@@ -247,9 +250,9 @@ void MainWindow::navBarSelectedItemDeviceTransformationAndChannel(
     int n = 0;
     if (m_devicePlotWidget->isVisible()) {
         comboBox = m_devicePlotChannelComboBox;
-        combinedChannels = &m_devicePlotCombinedDeviceChannels;
-        outputs = &m_devicePlotTransformationChannels;
-        n = m_devicePlotChannels.size() + m_devicePlotCombinedDeviceChannels.size();
+        combinedChannels = &m_itemPages->m_devicePlotCombinedDeviceChannels;
+        outputs = &m_itemPages->m_devicePlotTransformationChannels;
+        n = m_itemPages->m_devicePlotChannels.size() + m_itemPages->m_devicePlotCombinedDeviceChannels.size();
     } else if (m_gatewayWidget->isVisible()) {
         comboBox = m_gatewayPlotChannelComboBox;
         combinedChannels = &m_sensorNetwork->m_gatewayPlotCombinedDeviceChannels;

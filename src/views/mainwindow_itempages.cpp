@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "mainwindow_itempagesstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
 #include "channel.h"
@@ -76,8 +77,8 @@ void MainWindow::itemPagesSetUp()
         PlotWidget *plot;
         void (MainWindow::*moved)();
     };
-    PageGraph const graphs[] = {{m_devicePlot, &MainWindow::graphDeviceValueInspectorMoved},
-                                {m_deviceChannelPlot, &MainWindow::graphDeviceChannelValueInspectorMoved},
+    PageGraph const graphs[] = {{m_itemPages->m_devicePlot, &MainWindow::graphDeviceValueInspectorMoved},
+                                {m_itemPages->m_deviceChannelPlot, &MainWindow::graphDeviceChannelValueInspectorMoved},
                                 {m_sensorNetwork->m_gatewayGraph, &MainWindow::graphGatewayValueInspectorMoved}};
     for (PageGraph const &graph : graphs) {
         connect(graph.plot->m_plot->m_marker, &PlotMoveableMarker::moved, this, graph.moved);
@@ -92,8 +93,8 @@ void MainWindow::itemPagesSetUp()
     m_devicePlotPreviousPushButton->setIcon(QIcon(QStringLiteral(":/Quorvane/icons/48x48/Previous.png")));
     m_devicePlotNextPushButton->setText(QString());
     m_devicePlotNextPushButton->setIcon(QIcon(QStringLiteral(":/Quorvane/icons/48x48/Next.png")));
-    m_devicePlot->setMinimumSize(100, 200);
-    m_deviceChannelPlot->setMinimumSize(640, 200);
+    m_itemPages->m_devicePlot->setMinimumSize(100, 200);
+    m_itemPages->m_deviceChannelPlot->setMinimumSize(640, 200);
     m_sensorNetwork->m_gatewayGraph->setMinimumSize(640, 200);
 }
 
@@ -232,8 +233,8 @@ void MainWindow::graphRedrawSelected()
         int quantityId = -1;
         navBarSelectedItemModelSimulation(&setupModel, &quantityType, &quantityId);
         if (setupModel && !quantityType.isEmpty() && quantityId != -1)
-            graphUpdateModelSimulation(m_deviceChannelPlot, m_deviceChannelPlotCurve, setupModel, quantityType,
-                                       quantityId);
+            graphUpdateModelSimulation(m_itemPages->m_deviceChannelPlot, m_itemPages->m_deviceChannelPlotCurve,
+                                       setupModel, quantityType, quantityId);
         return;
     }
     if (m_optimizerVariableItems.contains(selected)) {
@@ -241,30 +242,34 @@ void MainWindow::graphRedrawSelected()
         int variableId = -1;
         navBarSelectedItemModelCalibrationOptimizerVariable(&setupModel, &variableId);
         if (setupModel && variableId != -1)
-            graphUpdateModelCalibrationOptimizerVariable(m_deviceChannelPlot, m_deviceChannelPlotCurve, setupModel,
-                                                         variableId);
+            graphUpdateModelCalibrationOptimizerVariable(m_itemPages->m_deviceChannelPlot,
+                                                         m_itemPages->m_deviceChannelPlotCurve, setupModel, variableId);
         return;
     }
     if (m_objectiveValueItems.contains(selected)) {
         SetupModel *setupModel = nullptr;
         navBarSelectedItemModelCalibrationObjective(&setupModel);
-        graphUpdateModelCalibrationObjectiveValue(m_deviceChannelPlot, m_deviceChannelPlotCurve, setupModel);
+        graphUpdateModelCalibrationObjectiveValue(m_itemPages->m_deviceChannelPlot,
+                                                  m_itemPages->m_deviceChannelPlotCurve, setupModel);
         return;
     }
     DeviceTransformation *transformation = nullptr;
     DeviceTransformationChannel *output = nullptr;
     navBarSelectedItemDeviceTransformationAndChannel(&transformation, &output);
     if (navBarSelectedItemIsDeviceTransformationChannel()) {
-        graphUpdateDeviceTransformation(m_deviceChannelPlot, m_deviceChannelPlotCurve, transformation, output);
+        graphUpdateDeviceTransformation(m_itemPages->m_deviceChannelPlot, m_itemPages->m_deviceChannelPlotCurve,
+                                        transformation, output);
         return;
     }
     if (transformation && output) {
         if (m_devicePlotWidget->isVisible())
-            graphUpdateDeviceTransformation(m_devicePlot, m_devicePlotCurve, transformation, output);
+            graphUpdateDeviceTransformation(m_itemPages->m_devicePlot, m_itemPages->m_devicePlotCurve, transformation,
+                                            output);
         else if (m_gatewayPlotWidget->isVisible())
             graphUpdateDeviceTransformation(m_sensorNetwork->m_gatewayGraph, m_sensorNetwork->m_gatewayGraphCurve, transformation, output);
         else if (m_deviceChannelPlotWidget->isVisible())
-            graphUpdateDeviceTransformation(m_deviceChannelPlot, m_deviceChannelPlotCurve, transformation, output);
+            graphUpdateDeviceTransformation(m_itemPages->m_deviceChannelPlot, m_itemPages->m_deviceChannelPlotCurve,
+                                        transformation, output);
         return;
     }
     Device *device = nullptr;
@@ -275,9 +280,9 @@ void MainWindow::graphRedrawSelected()
     if ((navBarSelectedItemIsGateway() || navBarSelectedItemIsNode()) && m_navBarSensorNetworkGroup->itemExists(selected))
         graphUpdate(m_sensorNetwork->m_gatewayGraph, m_sensorNetwork->m_gatewayGraphCurve, device, channel);
     else if (navBarSelectedItemIsDevice())
-        graphUpdate(m_devicePlot, m_devicePlotCurve, device, channel);
+        graphUpdate(m_itemPages->m_devicePlot, m_itemPages->m_devicePlotCurve, device, channel);
     else if (navBarSelectedItemIsChannel() || navBarSelectedItemIsCombinedDeviceChannel())
-        graphUpdate(m_deviceChannelPlot, m_deviceChannelPlotCurve, device, channel);
+        graphUpdate(m_itemPages->m_deviceChannelPlot, m_itemPages->m_deviceChannelPlotCurve, device, channel);
 }
 
 // ---- Graph tools ----
@@ -372,7 +377,7 @@ void MainWindow::graphDeviceValueInspectorMoved()
     }
     QDateTime dateTime;
     QString value;
-    if (!graphInspect(m_devicePlot, m_devicePlotCurve, &dateTime, &value))
+    if (!graphInspect(m_itemPages->m_devicePlot, m_itemPages->m_devicePlotCurve, &dateTime, &value))
         return;
     m_deviceValueLineEdit->setText(value);
     timeControlsCurrentDateTimeChanged(dateTime);
@@ -382,7 +387,7 @@ void MainWindow::graphDeviceChannelValueInspectorMoved()
 {
     QDateTime dateTime;
     QString value;
-    if (!graphInspect(m_deviceChannelPlot, m_deviceChannelPlotCurve, &dateTime, &value))
+    if (!graphInspect(m_itemPages->m_deviceChannelPlot, m_itemPages->m_deviceChannelPlotCurve, &dateTime, &value))
         return;
     m_deviceChannelValueLineEdit->setText(value);
     graphCurrentTimeSet(dateTime);
@@ -424,16 +429,16 @@ void MainWindow::navBarDeviceSelected(NavBarItem *selectedItem)
     SensorNetworkChannels const chooser = SensorNetworkChannels::build(
         *device, m_settingsDialog->devices, m_settingsDialog->deviceTypes, m_settingsDialog->channels,
         m_settingsDialog->combinedDeviceChannels, m_settingsDialog->deviceTransformations);
-    m_devicePlotChannels = chooser.channels;
-    m_devicePlotCombinedDeviceChannels = chooser.combinedChannels;
-    m_devicePlotTransformationChannels = chooser.derivedChannels;
+    m_itemPages->m_devicePlotChannels = chooser.channels;
+    m_itemPages->m_devicePlotCombinedDeviceChannels = chooser.combinedChannels;
+    m_itemPages->m_devicePlotTransformationChannels = chooser.derivedChannels;
     m_devicePlotChannelComboBox->clear();
     m_devicePlotChannelComboBox->addItems(chooser.entries);
 
-    m_devicePlotCurve->setData(new PlotData(QVector<double>(), QVector<double>(), 0.0));
-    m_devicePlot->m_plot->updateAxes();
-    m_devicePlot->m_plot->updateLayout();
-    m_devicePlot->m_plot->replot();
+    m_itemPages->m_devicePlotCurve->setData(new PlotData(QVector<double>(), QVector<double>(), 0.0));
+    m_itemPages->m_devicePlot->m_plot->updateAxes();
+    m_itemPages->m_devicePlot->m_plot->updateLayout();
+    m_itemPages->m_devicePlot->m_plot->replot();
     m_deviceValueLineEdit->setText(QString());
     m_mainStackedWidget->setCurrentWidget(m_deviceWidget);
     timeControlsUpdate();

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "mainwindow_analyticsstate.h"
 #include "mainwindow_dashboardsstate.h"
+#include "mainwindow_itempagesstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
 // What the tests look at and drive inside the main window, by the names the
@@ -166,10 +167,10 @@ public:
     {
         w.graphUpdateModelSimulation(p, c, m, type, id);
     }
-    PlotWidget *devicePlot() { return w.m_devicePlot; }
-    PlotCurve *devicePlotCurve() { return w.m_devicePlotCurve; }
-    PlotWidget *channelPlot() { return w.m_deviceChannelPlot; }
-    PlotCurve *channelPlotCurve() { return w.m_deviceChannelPlotCurve; }
+    PlotWidget *devicePlot() { return w.m_itemPages->m_devicePlot; }
+    PlotCurve *devicePlotCurve() { return w.m_itemPages->m_devicePlotCurve; }
+    PlotWidget *channelPlot() { return w.m_itemPages->m_deviceChannelPlot; }
+    PlotCurve *channelPlotCurve() { return w.m_itemPages->m_deviceChannelPlotCurve; }
     PlotWidget *gatewayPlot() { return w.m_sensorNetwork->m_gatewayGraph; }
     ColorSelector *lineColorSelector() { return w.m_plotSettingsLineColorSelector; }
     ColorSelector *symbolColorSelector() { return w.m_plotSettingsSymbolColorSelector; }
@@ -278,11 +279,14 @@ public:
                 {QStringLiteral("transformationChannel"), w.m_transformationChannelItems.items()},
                 {QStringLiteral("combinedDeviceChannel"), w.m_combinedDeviceChannelItems.items()}};
     }
-    QList<Channel *> &devicePlotChannels() { return w.m_devicePlotChannels; }
-    QList<CombinedDeviceChannel *> &devicePlotCombinedDeviceChannels() { return w.m_devicePlotCombinedDeviceChannels; }
+    QList<Channel *> &devicePlotChannels() { return w.m_itemPages->m_devicePlotChannels; }
+    QList<CombinedDeviceChannel *> &devicePlotCombinedDeviceChannels()
+    {
+        return w.m_itemPages->m_devicePlotCombinedDeviceChannels;
+    }
     QList<DeviceTransformationChannel *> &devicePlotTransformationChannels()
     {
-        return w.m_devicePlotTransformationChannels;
+        return w.m_itemPages->m_devicePlotTransformationChannels;
     }
     QList<Channel *> &gatewayPlotChannels() { return w.m_sensorNetwork->m_gatewayPlotChannels; }
     QList<CombinedDeviceChannel *> &gatewayPlotCombinedDeviceChannels() { return w.m_sensorNetwork->m_gatewayPlotCombinedDeviceChannels; }
