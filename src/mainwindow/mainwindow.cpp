@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "mainwindow_analyticsstate.h"
 #include "mainwindow_dashboardsstate.h"
+#include "mainwindow_exportsstate.h"
 #include "mainwindow_itempagesstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
@@ -39,6 +40,7 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     , m_itemPages(std::make_unique<ItemPagesState>())
     , m_sensorNetwork(std::make_unique<SensorNetworkState>())
     , m_analytics(std::make_unique<AnalyticsState>())
+    , m_exports(std::make_unique<ExportsState>())
 {
     m_checkForUpdatesAtStartup = true;
     setupUi(this);

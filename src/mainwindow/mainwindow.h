@@ -2,7 +2,6 @@
 
 #include "authentication.h"
 #include "clientconfig.h"
-#include "exportdownload.h"
 #include "navbarlist.h"
 #include "sensornetworkloading.h"
 #include "servicecall.h"
@@ -44,7 +43,11 @@ class DataContainer;
 class Device;
 class DeviceTransformation;
 class DeviceTransformationChannel;
+struct ExportChunk;
+class ExportDownload;
 struct ExportSeries;
+struct ExportTarget;
+struct ExportsState;
 struct ItemPagesState;
 class LogInDialog;
 class Model;
@@ -397,7 +400,6 @@ private:
     QMap<QString, QString> m_lastSelectedSetups;
     // The Id of each account's remembered setup: names may repeat.
     QMap<QString, int> m_lastSelectedSetupIds;
-    QString m_deviceExportPath;
 
     // Setups chooser
     QMenu *m_setupsMenu = nullptr;
@@ -810,30 +812,8 @@ private:
                           bool keepFolder);
     void exportProblem(QString const &text);
 
-    ExportDownload m_deviceExport;
-    ExportDownload m_modelSimulationExport;
-    ExportDownload m_modelCalibrationOptimizerVariableExport;
-    ExportDownload m_modelCalibrationObjectiveValueExport;
-    ExportDownload m_dashboardExport;
-    // Without a parent window, as the downloads leave the main window usable.
-    std::unique_ptr<QProgressDialog> m_deviceExportProgressDialog;
-    std::unique_ptr<QProgressDialog> m_modelSimulationExportProgressDialog;
-    std::unique_ptr<QProgressDialog> m_modelCalibrationOptimizerVariableExportProgressDialog;
-    std::unique_ptr<QProgressDialog> m_modelCalibrationObjectiveValueExportProgressDialog;
-    std::unique_ptr<QProgressDialog> m_dashboardExportProgressDialog;
-    QMenu *m_deviceContextMenu = nullptr;
-    QMenu *m_deviceChannelContextMenu = nullptr;
-    QMenu *m_modelSimulationQuantityContextMenu = nullptr;
-    QMenu *m_modelCalibrationOptimizerVariableContextMenu = nullptr;
-    QMenu *m_modelCalibrationAllOptimizerVariablesContextMenu = nullptr;
-    QMenu *m_modelCalibrationObjectiveValueContextMenu = nullptr;
-    // The export chunk each reply still out answers.
-    QMap<QNetworkReply *, quint64> m_exportReplies;
-    quint64 m_exportTicketLast = 0;
-    // The chunk whose answer is being read, and whether its values merged.
-    quint64 m_exportReadingTicket = 0;
-    bool m_exportReadingMerged = false;
-    int m_exportAnswerTimeoutMSecs = 60000;
+    // The downloads' and files' state, declared with their functions.
+    std::unique_ptr<ExportsState> m_exports;
     friend class ExportTestAccess;
     // ---- end ----
 

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "mainwindow_dashboardsstate.h"
+#include "mainwindow_exportsstate.h"
 
 #include "clock.h"
 #include "device.h"
@@ -398,7 +399,7 @@ void MainWindow::networkReply(QNetworkReply *reply)
     ArrivedReply arrived;
     arrived.live = entry && entry->live;
     arrived.logIn = logIn;
-    arrived.exportTicket = m_exportReplies.take(reply);
+    arrived.exportTicket = m_exports->m_exportReplies.take(reply);
     arrived.dashboardSave = dashboardSaveTake(reply);
     analyticsReplyArrived(reply, &arrived);
     // A reply of an earlier log-in attempt or of an account left: unread.
@@ -476,15 +477,15 @@ void MainWindow::replyRead(ArrivedReply const &reply)
 {
     m_logInReplyHandled = false;
     analyticsReplyReadStart(reply);
-    m_exportReadingTicket = reply.exportTicket;
-    m_exportReadingMerged = false;
+    m_exports->m_exportReadingTicket = reply.exportTicket;
+    m_exports->m_exportReadingMerged = false;
     m_replyErrorShown = false;
     dashboardSaveReadStart(reply.dashboardSave);
     bool const ok = readReplyBody(reply.body, reply.logIn);
     // A refusal parks what it refused until it changes; a failure goes
     // again at the next pass.
     dashboardSaveRead(reply.dashboardSave, reply.outcome == ServiceOutcome::Refused);
-    m_exportReadingTicket = 0;
+    m_exports->m_exportReadingTicket = 0;
     analyticsReplyDone(reply);
     if (!ok) {
         qDebug() << "MainWindow::networkReply - problem parsing the reply";
@@ -492,7 +493,7 @@ void MainWindow::replyRead(ArrivedReply const &reply)
             requestQueueLiveLost();
     }
     if (reply.exportTicket)
-        exportChunkAnswered(reply.exportTicket, ok && reply.status < 400 && m_exportReadingMerged,
+        exportChunkAnswered(reply.exportTicket, ok && reply.status < 400 && m_exports->m_exportReadingMerged,
                             reply.status >= 400 ? QLatin1String("HTTP ") + QString::number(reply.status) : QString());
     if (reply.logIn && !m_logInReplyHandled && !m_settingsDialog) {
         // Refused credentials come with an Error element, already shown.

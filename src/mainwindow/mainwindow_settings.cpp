@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "mainwindow_exportsstate.h"
 
 #include "clock.h"
 #include "colorselector.h"
@@ -87,7 +88,7 @@ void MainWindow::appReadSettings()
     move(position);
     m_splitter->setSizes({settings.value(QStringLiteral("SplitterLeftWidth"), 200).toInt(),
                           settings.value(QStringLiteral("SplitterRightWidth"), 800).toInt()});
-    m_deviceExportPath = settings.value(QStringLiteral("DeviceExportPath"), QString()).toString();
+    m_exports->m_deviceExportPath = settings.value(QStringLiteral("DeviceExportPath"), QString()).toString();
     m_checkForUpdatesAtStartup = settings.value(QStringLiteral("CheckForUpdatesAtStartup"), true).toBool();
     settings.endGroup();
 
@@ -175,7 +176,7 @@ void MainWindow::appWriteSettings()
     QList<int> const sizes = m_splitter->sizes();
     settings.setValue(QStringLiteral("SplitterLeftWidth"), sizes.value(0));
     settings.setValue(QStringLiteral("SplitterRightWidth"), sizes.value(1));
-    settings.setValue(QStringLiteral("DeviceExportPath"), m_deviceExportPath);
+    settings.setValue(QStringLiteral("DeviceExportPath"), m_exports->m_deviceExportPath);
     settings.setValue(QStringLiteral("CheckForUpdatesAtStartup"), m_checkForUpdatesAtStartup);
     settings.endGroup();
 

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "mainwindow_exportsstate.h"
 
 #include "device.h"
 #include "model.h"
@@ -143,7 +144,7 @@ void MainWindow::navBarModelsBuild(NavigationIndex const &index, QString const &
     auto simulationQuantity = [&](NavBarItem *parent, int id, QString const &label, ItemSlot selected) {
         NavBarItem *item = quantity(parent, label, selected);
         item->setToolTip(QStringLiteral("<b>Quantity id</b>: ") + QString::number(id));
-        navBarWireContext(item, m_modelSimulationQuantityContextMenu,
+        navBarWireContext(item, m_exports->m_modelSimulationQuantityContextMenu,
                           &MainWindow::modelSimulationQuantityContextMenuRequest, true);
         return item;
     };
@@ -214,7 +215,7 @@ void MainWindow::navBarModelsBuild(NavigationIndex const &index, QString const &
             NavBarItem *calibrationItem = navBarAddItem(item, translate("Calibration"));
             if (calibration.optimizerVariables.size() > 0) {
                 NavBarItem *variables = header(calibrationItem, "Optimizer Variables");
-                navBarWireContext(variables, m_modelCalibrationAllOptimizerVariablesContextMenu,
+                navBarWireContext(variables, m_exports->m_modelCalibrationAllOptimizerVariablesContextMenu,
                                   &MainWindow::modelCalibrationAllOptimizerVariablesContextMenuRequest, true);
                 for (SetupModelCalibrationOptimizerVariable &variable : calibration.optimizerVariables.items) {
                     QString label;
@@ -229,7 +230,7 @@ void MainWindow::navBarModelsBuild(NavigationIndex const &index, QString const &
                         continue;
                     NavBarItem *variableItem
                         = quantity(variables, label, &MainWindow::navBarModelCalibrationOptimizerVariableSelected);
-                    navBarWireContext(variableItem, m_modelCalibrationOptimizerVariableContextMenu,
+                    navBarWireContext(variableItem, m_exports->m_modelCalibrationOptimizerVariableContextMenu,
                                       &MainWindow::modelCalibrationOptimizerVariableContextMenuRequest, true);
                     m_optimizerVariableItems.append(variableItem, &variable);
                 }
@@ -237,7 +238,7 @@ void MainWindow::navBarModelsBuild(NavigationIndex const &index, QString const &
             if (calibration.objectiveVariables.size() > 0) {
                 NavBarItem *objective = quantity(calibrationItem, translate("Objective Value"),
                                                  &MainWindow::navBarModelCalibrationObjectiveValuesSelected);
-                navBarWireContext(objective, m_modelCalibrationObjectiveValueContextMenu,
+                navBarWireContext(objective, m_exports->m_modelCalibrationObjectiveValueContextMenu,
                                   &MainWindow::modelCalibrationObjectiveValueContextMenuRequest, true);
                 m_objectiveValueItems.append(objective);
             }

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "mainwindow_dashboardsstate.h"
+#include "mainwindow_exportsstate.h"
 
 #include "channel.h"
 #include "combinedchannelsource.h"
@@ -367,7 +368,7 @@ void MainWindow::navBarDeviceItemBuild(NavBarItem *parent, SetupDevice *setupDev
     connect(item, &NavBarItem::selected, this, &MainWindow::navBarDeviceSelected);
     item->setToolTip(navBarDeviceToolTip(device, device->Type, index));
     if (devicesGroup)
-        navBarWireContext(item, m_deviceContextMenu, &MainWindow::deviceContextMenuRequest, true);
+        navBarWireContext(item, m_exports->m_deviceContextMenu, &MainWindow::deviceContextMenuRequest, true);
 
     // The children (channels, then derived outputs) keep their places in the
     // item lists now, with their labels, and are made when the device is
@@ -432,7 +433,8 @@ void MainWindow::navBarDeviceChildrenMake(NavBarItem *item, bool devicesGroup, Q
         child->setToolTip(toolTip);
         connect(child, &NavBarItem::selected, this, selected);
         if (devicesGroup)
-            navBarWireContext(child, m_deviceChannelContextMenu, &MainWindow::deviceChannelContextMenuRequest, true);
+            navBarWireContext(child, m_exports->m_deviceChannelContextMenu,
+                              &MainWindow::deviceChannelContextMenuRequest, true);
         return child;
     };
     // An entry whose object or label is gone gets no child.

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "mainwindow_exportsstate.h"
 
 #include "channel.h"
 #include "combinedchannelsource.h"
@@ -78,13 +79,13 @@ void MainWindow::exportsSetUp()
         connect(d, &QProgressDialog::canceled, this, canceled);
         d->reset();
     };
-    dialog(&m_deviceExportProgressDialog, &MainWindow::deviceExportDownloadCanceled);
-    dialog(&m_modelSimulationExportProgressDialog, &MainWindow::modelSimulationExportDownloadCanceled);
-    dialog(&m_modelCalibrationOptimizerVariableExportProgressDialog,
+    dialog(&m_exports->m_deviceExportProgressDialog, &MainWindow::deviceExportDownloadCanceled);
+    dialog(&m_exports->m_modelSimulationExportProgressDialog, &MainWindow::modelSimulationExportDownloadCanceled);
+    dialog(&m_exports->m_modelCalibrationOptimizerVariableExportProgressDialog,
            &MainWindow::modelCalibrationExportOptimizerVariableDownloadCanceled);
-    dialog(&m_modelCalibrationObjectiveValueExportProgressDialog,
+    dialog(&m_exports->m_modelCalibrationObjectiveValueExportProgressDialog,
            &MainWindow::modelCalibrationExportObjectiveValueDownloadCanceled);
-    dialog(&m_dashboardExportProgressDialog, &MainWindow::dashboardExportDownloadCancelled);
+    dialog(&m_exports->m_dashboardExportProgressDialog, &MainWindow::dashboardExportDownloadCancelled);
     // The "Export" menus of the navigation items, shown by a right click and
     // by the item's context icon; the tree wires them when it builds.
     auto menu = [this](void (MainWindow::*start)()) {
@@ -94,16 +95,17 @@ void MainWindow::exportsSetUp()
         connect(action, &QAction::triggered, this, start);
         return m;
     };
-    m_deviceContextMenu = menu(&MainWindow::deviceExportDownload);
-    m_deviceChannelContextMenu = menu(&MainWindow::deviceChannelExportDownload);
-    m_modelSimulationQuantityContextMenu = menu(&MainWindow::modelSimulationExportDownload);
-    m_modelCalibrationOptimizerVariableContextMenu = menu(&MainWindow::modelCalibrationExportOptimizerVariableDownload);
-    m_modelCalibrationAllOptimizerVariablesContextMenu =
+    m_exports->m_deviceContextMenu = menu(&MainWindow::deviceExportDownload);
+    m_exports->m_deviceChannelContextMenu = menu(&MainWindow::deviceChannelExportDownload);
+    m_exports->m_modelSimulationQuantityContextMenu = menu(&MainWindow::modelSimulationExportDownload);
+    m_exports->m_modelCalibrationOptimizerVariableContextMenu =
+        menu(&MainWindow::modelCalibrationExportOptimizerVariableDownload);
+    m_exports->m_modelCalibrationAllOptimizerVariablesContextMenu =
         menu(&MainWindow::modelCalibrationExportAllOptimizerVariablesDownload);
-    m_modelCalibrationObjectiveValueContextMenu = menu(&MainWindow::modelCalibrationExportObjectiveValueDownload);
+    m_exports->m_modelCalibrationObjectiveValueContextMenu =
+        menu(&MainWindow::modelCalibrationExportObjectiveValueDownload);
 
-    for (ExportDownload *download : {&m_deviceExport, &m_modelSimulationExport, &m_modelCalibrationOptimizerVariableExport,
-                                     &m_modelCalibrationObjectiveValueExport, &m_dashboardExport}) {
+    for (ExportDownload *download : m_exports->downloads()) {
         download->timeout.setSingleShot(true);
         connect(&download->timeout, &QTimer::timeout, this, [this, download] {
             exportDownloadFail(download, translate("The service did not answer in time."));
@@ -113,15 +115,15 @@ void MainWindow::exportsSetUp()
 
 QProgressDialog *MainWindow::exportDownloadDialog(ExportDownload *download)
 {
-    if (download == &m_deviceExport)
-        return m_deviceExportProgressDialog.get();
-    if (download == &m_modelSimulationExport)
-        return m_modelSimulationExportProgressDialog.get();
-    if (download == &m_modelCalibrationOptimizerVariableExport)
-        return m_modelCalibrationOptimizerVariableExportProgressDialog.get();
-    if (download == &m_modelCalibrationObjectiveValueExport)
-        return m_modelCalibrationObjectiveValueExportProgressDialog.get();
-    return m_dashboardExportProgressDialog.get();
+    if (download == &m_exports->m_deviceExport)
+        return m_exports->m_deviceExportProgressDialog.get();
+    if (download == &m_exports->m_modelSimulationExport)
+        return m_exports->m_modelSimulationExportProgressDialog.get();
+    if (download == &m_exports->m_modelCalibrationOptimizerVariableExport)
+        return m_exports->m_modelCalibrationOptimizerVariableExportProgressDialog.get();
+    if (download == &m_exports->m_modelCalibrationObjectiveValueExport)
+        return m_exports->m_modelCalibrationObjectiveValueExportProgressDialog.get();
+    return m_exports->m_dashboardExportProgressDialog.get();
 }
 
 QStringList MainWindow::timeControlsRangeStringsForExport()
@@ -144,7 +146,7 @@ void MainWindow::deviceExportDownloadStart(Device *device, QString const &setupD
     if (!device || !m_settingsDialog)
         return;
     // Emptied first: a start of an export that is downloading begins anew.
-    exportDownloadBegin(&m_deviceExport, {}, ExportTarget());
+    exportDownloadBegin(&m_exports->m_deviceExport, {}, ExportTarget());
     QStringList const days = timeControlsRangeStringsForExport();
     if (days.isEmpty())
         return;
@@ -184,12 +186,12 @@ void MainWindow::deviceExportDownloadStart(Device *device, QString const &setupD
     target.kind = ExportTarget::Device;
     target.deviceId = device->Id;
     target.name = setupDeviceName;
-    exportDownloadBegin(&m_deviceExport, chunks, target);
+    exportDownloadBegin(&m_exports->m_deviceExport, chunks, target);
 }
 
 void MainWindow::deviceChannelExportDownloadStart(ExportTarget const &target)
 {
-    exportDownloadBegin(&m_deviceExport, {}, ExportTarget());
+    exportDownloadBegin(&m_exports->m_deviceExport, {}, ExportTarget());
     if (target.kind != ExportTarget::Channel)
         return;
     QStringList const days = timeControlsRangeStringsForExport();
@@ -198,13 +200,13 @@ void MainWindow::deviceChannelExportDownloadStart(ExportTarget const &target)
     ExportChunk const chunk = target.deviceTransformationId >= 0
         ? transformationChunk(target.deviceTransformationId, target.transformationChannelId)
         : deviceChunk(target.deviceId);
-    exportDownloadBegin(&m_deviceExport, chunksPerRange(chunk, days), target);
+    exportDownloadBegin(&m_exports->m_deviceExport, chunksPerRange(chunk, days), target);
 }
 
 void MainWindow::modelSimulationExportDownloadStart(SetupModel *setupModel, QString const &quantityType,
                                                     int quantityId)
 {
-    exportDownloadBegin(&m_modelSimulationExport, {}, ExportTarget());
+    exportDownloadBegin(&m_exports->m_modelSimulationExport, {}, ExportTarget());
     if (!setupModel)
         return;
     QStringList const days = timeControlsRangeStringsForExport();
@@ -216,13 +218,13 @@ void MainWindow::modelSimulationExportDownloadStart(SetupModel *setupModel, QStr
     target.setupModelId = setupModel->Id;
     target.quantityType = quantityType;
     target.quantityId = quantityId;
-    exportDownloadBegin(&m_modelSimulationExport, chunksPerRange(chunk, days), target);
+    exportDownloadBegin(&m_exports->m_modelSimulationExport, chunksPerRange(chunk, days), target);
 }
 
 void MainWindow::modelCalibrationExportOptimizerVariableDownloadStart(SetupModel *setupModel,
                                                                       int optimizerVariableId)
 {
-    exportDownloadBegin(&m_modelCalibrationOptimizerVariableExport, {}, ExportTarget());
+    exportDownloadBegin(&m_exports->m_modelCalibrationOptimizerVariableExport, {}, ExportTarget());
     if (!setupModel)
         return;
     ExportChunk chunk = modelChunk(ExportChunk::ModelCalibrationOptimizerVariable, setupModel->Id);
@@ -232,12 +234,12 @@ void MainWindow::modelCalibrationExportOptimizerVariableDownloadStart(SetupModel
     target.kind = ExportTarget::OptimizerVariable;
     target.setupModelId = setupModel->Id;
     target.optimizerVariableId = optimizerVariableId;
-    exportDownloadBegin(&m_modelCalibrationOptimizerVariableExport, {chunk}, target);
+    exportDownloadBegin(&m_exports->m_modelCalibrationOptimizerVariableExport, {chunk}, target);
 }
 
 void MainWindow::modelCalibrationExportAllOptimizerVariablesDownloadStart(SetupModel *setupModel)
 {
-    exportDownloadBegin(&m_modelCalibrationOptimizerVariableExport, {}, ExportTarget());
+    exportDownloadBegin(&m_exports->m_modelCalibrationOptimizerVariableExport, {}, ExportTarget());
     if (!setupModel)
         return;
     QString const range = ValueRanges::full(m_timeControlsFromDateTime, m_timeControlsTillDateTime);
@@ -251,12 +253,12 @@ void MainWindow::modelCalibrationExportAllOptimizerVariablesDownloadStart(SetupM
     ExportTarget target;
     target.kind = ExportTarget::AllOptimizerVariables;
     target.setupModelId = setupModel->Id;
-    exportDownloadBegin(&m_modelCalibrationOptimizerVariableExport, chunks, target);
+    exportDownloadBegin(&m_exports->m_modelCalibrationOptimizerVariableExport, chunks, target);
 }
 
 void MainWindow::modelCalibrationExportObjectiveValueDownloadStart(SetupModel *setupModel)
 {
-    exportDownloadBegin(&m_modelCalibrationObjectiveValueExport, {}, ExportTarget());
+    exportDownloadBegin(&m_exports->m_modelCalibrationObjectiveValueExport, {}, ExportTarget());
     if (!setupModel)
         return;
     ExportChunk chunk = modelChunk(ExportChunk::ModelCalibrationObjectiveValue, setupModel->Id);
@@ -264,39 +266,39 @@ void MainWindow::modelCalibrationExportObjectiveValueDownloadStart(SetupModel *s
     ExportTarget target;
     target.kind = ExportTarget::ObjectiveValues;
     target.setupModelId = setupModel->Id;
-    exportDownloadBegin(&m_modelCalibrationObjectiveValueExport, {chunk}, target);
+    exportDownloadBegin(&m_exports->m_modelCalibrationObjectiveValueExport, {chunk}, target);
 }
 
 // ---- starts from the navigation selection ----
 
 void MainWindow::deviceContextMenuRequest()
 {
-    m_deviceContextMenu->exec(QCursor::pos());
+    m_exports->m_deviceContextMenu->exec(QCursor::pos());
 }
 
 void MainWindow::deviceChannelContextMenuRequest()
 {
-    m_deviceChannelContextMenu->exec(QCursor::pos());
+    m_exports->m_deviceChannelContextMenu->exec(QCursor::pos());
 }
 
 void MainWindow::modelSimulationQuantityContextMenuRequest()
 {
-    m_modelSimulationQuantityContextMenu->exec(QCursor::pos());
+    m_exports->m_modelSimulationQuantityContextMenu->exec(QCursor::pos());
 }
 
 void MainWindow::modelCalibrationOptimizerVariableContextMenuRequest()
 {
-    m_modelCalibrationOptimizerVariableContextMenu->exec(QCursor::pos());
+    m_exports->m_modelCalibrationOptimizerVariableContextMenu->exec(QCursor::pos());
 }
 
 void MainWindow::modelCalibrationAllOptimizerVariablesContextMenuRequest()
 {
-    m_modelCalibrationAllOptimizerVariablesContextMenu->exec(QCursor::pos());
+    m_exports->m_modelCalibrationAllOptimizerVariablesContextMenu->exec(QCursor::pos());
 }
 
 void MainWindow::modelCalibrationObjectiveValueContextMenuRequest()
 {
-    m_modelCalibrationObjectiveValueContextMenu->exec(QCursor::pos());
+    m_exports->m_modelCalibrationObjectiveValueContextMenu->exec(QCursor::pos());
 }
 
 void MainWindow::deviceExportDownload()
@@ -502,22 +504,21 @@ void MainWindow::exportDownloadSend(ExportDownload *download)
         exportDownloadFail(download, translate("A part of the data could not be requested."));
         return;
     }
-    quint64 const ticket = ++m_exportTicketLast;
+    quint64 const ticket = ++m_exports->m_exportTicketLast;
     download->sent(ticket);
-    m_exportReplies.insert(reply, ticket);
-    download->timeout.setInterval(m_exportAnswerTimeoutMSecs);
+    m_exports->m_exportReplies.insert(reply, ticket);
+    download->timeout.setInterval(m_exports->m_exportAnswerTimeoutMSecs);
     download->timeout.start();
 }
 
 void MainWindow::exportValuesMerged(void const *target)
 {
-    if (!m_exportReadingTicket || !target)
+    if (!m_exports->m_exportReadingTicket || !target)
         return;
-    for (ExportDownload *download : {&m_deviceExport, &m_modelSimulationExport, &m_modelCalibrationOptimizerVariableExport,
-                                     &m_modelCalibrationObjectiveValueExport, &m_dashboardExport}) {
-        if (download->isActive() && download->ticket() == m_exportReadingTicket
+    for (ExportDownload *download : m_exports->downloads()) {
+        if (download->isActive() && download->ticket() == m_exports->m_exportReadingTicket
             && exportChunkTarget(download->current()) == target)
-            m_exportReadingMerged = true;
+            m_exports->m_exportReadingMerged = true;
     }
 }
 
@@ -525,8 +526,7 @@ void MainWindow::exportValuesMerged(void const *target)
 // chunks no longer out (cancelled, begun anew) change only the caches.
 void MainWindow::exportChunkAnswered(quint64 ticket, bool merged, QString const &problem)
 {
-    for (ExportDownload *download : {&m_deviceExport, &m_modelSimulationExport, &m_modelCalibrationOptimizerVariableExport,
-                                     &m_modelCalibrationObjectiveValueExport, &m_dashboardExport}) {
+    for (ExportDownload *download : m_exports->downloads()) {
         if (!download->isActive() || download->ticket() != ticket)
             continue;
         if (!merged) {
@@ -604,37 +604,36 @@ void MainWindow::exportDownloadFail(ExportDownload *download, QString const &pro
 
 void MainWindow::exportDownloadsCancel()
 {
-    for (ExportDownload *download : {&m_deviceExport, &m_modelSimulationExport, &m_modelCalibrationOptimizerVariableExport,
-                                     &m_modelCalibrationObjectiveValueExport, &m_dashboardExport}) {
+    for (ExportDownload *download : m_exports->downloads()) {
         if (download->isActive())
             exportDownloadEnd(download);
     }
-    m_exportReplies.clear();
+    m_exports->m_exportReplies.clear();
 }
 
 void MainWindow::deviceExportDownloadCanceled()
 {
-    exportDownloadEnd(&m_deviceExport);
+    exportDownloadEnd(&m_exports->m_deviceExport);
 }
 
 void MainWindow::modelSimulationExportDownloadCanceled()
 {
-    exportDownloadEnd(&m_modelSimulationExport);
+    exportDownloadEnd(&m_exports->m_modelSimulationExport);
 }
 
 void MainWindow::modelCalibrationExportOptimizerVariableDownloadCanceled()
 {
-    exportDownloadEnd(&m_modelCalibrationOptimizerVariableExport);
+    exportDownloadEnd(&m_exports->m_modelCalibrationOptimizerVariableExport);
 }
 
 void MainWindow::modelCalibrationExportObjectiveValueDownloadCanceled()
 {
-    exportDownloadEnd(&m_modelCalibrationObjectiveValueExport);
+    exportDownloadEnd(&m_exports->m_modelCalibrationObjectiveValueExport);
 }
 
 void MainWindow::dashboardExportDownloadCancelled()
 {
-    exportDownloadEnd(&m_dashboardExport);
+    exportDownloadEnd(&m_exports->m_dashboardExport);
 }
 
 // ---- the dashboard graph ----
@@ -719,7 +718,7 @@ void MainWindow::dashboardItemExportClicked()
         return;
     QString title = tile->Title;
     title.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral("_"));
-    QString const proposed = m_deviceExportPath
+    QString const proposed = m_exports->m_deviceExportPath
         + (title.isEmpty() ? QStringLiteral("DashboardGraphData") : ExportFileNames::safeName(title))
         + QLatin1String(".txt");
     QString const fileName = Prompt::saveFileName(this, translate("Export Dashboard Graph Data"), proposed,
@@ -741,16 +740,16 @@ void MainWindow::dashboardItemExportClicked()
         ExportChunk chunk;
         QString const problem = exportCurveChunk(curve, &chunk);
         if (!problem.isEmpty()) {
-            exportDownloadBegin(&m_dashboardExport, {}, ExportTarget());
+            exportDownloadBegin(&m_exports->m_dashboardExport, {}, ExportTarget());
             exportProblem(problem);
             return;
         }
         chunks += chunksPerRange(chunk, days);
     }
     if (chunks.isEmpty()) {
-        exportDownloadBegin(&m_dashboardExport, {}, ExportTarget());
+        exportDownloadBegin(&m_exports->m_dashboardExport, {}, ExportTarget());
         return;
     }
     timeControlsLiveClicked(false);
-    exportDownloadBegin(&m_dashboardExport, chunks, target);
+    exportDownloadBegin(&m_exports->m_dashboardExport, chunks, target);
 }

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "mainwindow_exportsstate.h"
 
 #include "channel.h"
 #include "combinedchannelsource.h"
@@ -80,13 +81,13 @@ void optimizerVariableNaming(Model *model, SetupModelCalibrationOptimizerVariabl
 void MainWindow::deviceExport()
 {
     PumpRestart const pump(m_requestTimer);
-    ExportTarget const target = m_deviceExport.target;
+    ExportTarget const target = m_exports->m_deviceExport.target;
     Device *device = m_settingsDialog ? m_settingsDialog->devices.deviceWithId(target.deviceId) : nullptr;
     if (!device)
         return;
     QString const fileName = Prompt::saveFileName(
-        this, translate("Export Device"), m_deviceExportPath + ExportFileNames::safeName(target.name) + QLatin1String(".txt"),
-        textFilter);
+        this, translate("Export Device"),
+        m_exports->m_deviceExportPath + ExportFileNames::safeName(target.name) + QLatin1String(".txt"), textFilter);
     if (fileName.isEmpty())
         return;
     timeControlsLiveClicked(false);
@@ -116,7 +117,7 @@ void MainWindow::deviceExport()
         if (transformation && !transformation->Hidden)
             deviceExportTransformation(fileName, transformation);
     }
-    m_deviceExportPath = folderOf(fileName);
+    m_exports->m_deviceExportPath = folderOf(fileName);
 }
 
 bool MainWindow::deviceExportDevice(QString const &fileName, Device *device, int channelId,
@@ -203,7 +204,7 @@ void MainWindow::deviceExportTransformation(QString const &fileName, DeviceTrans
 void MainWindow::deviceChannelExport()
 {
     PumpRestart const pump(m_requestTimer);
-    ExportTarget const target = m_deviceExport.target;
+    ExportTarget const target = m_exports->m_deviceExport.target;
     ExportSeries series;
     series.name = target.columnName;
     series.unit = target.unit;
@@ -241,8 +242,8 @@ void MainWindow::exportSeriesFile(QString const &caption, QString const &propose
         exportProblem(translate("No data present to export. First make sure the required data is downloaded."));
         return;
     }
-    QString const fileName =
-        Prompt::saveFileName(this, caption, m_deviceExportPath + proposedName + QLatin1String(".txt"), textFilter);
+    QString const fileName = Prompt::saveFileName(
+        this, caption, m_exports->m_deviceExportPath + proposedName + QLatin1String(".txt"), textFilter);
     if (fileName.isEmpty())
         return;
     timeControlsLiveClicked(false);
@@ -255,7 +256,7 @@ void MainWindow::exportSeriesFile(QString const &caption, QString const &propose
     writer.writeHeader({series});
     ExportProgressDialog progress(this);
     if (writer.writeRows({series}, &progress) == ExportTextWriter::Result::Completed && keepFolder)
-        m_deviceExportPath = folderOf(fileName);
+        m_exports->m_deviceExportPath = folderOf(fileName);
 }
 
 // ---- model results ----
@@ -268,7 +269,7 @@ Model *MainWindow::exportModelOf(ExportTarget const &target, SetupModel **setupM
 
 void MainWindow::modelSimulationExport()
 {
-    ExportTarget const target = m_modelSimulationExport.target;
+    ExportTarget const target = m_exports->m_modelSimulationExport.target;
     PumpRestart const pump(m_requestTimer);
     SetupModel *setupModel = nullptr;
     Model *model = exportModelOf(target, &setupModel);
@@ -300,7 +301,7 @@ void MainWindow::modelSimulationExport()
 
 void MainWindow::modelCalibrationExportOptimizerVariable()
 {
-    ExportTarget const target = m_modelCalibrationOptimizerVariableExport.target;
+    ExportTarget const target = m_exports->m_modelCalibrationOptimizerVariableExport.target;
     PumpRestart const pump(m_requestTimer);
     SetupModel *setupModel = nullptr;
     Model *model = exportModelOf(target, &setupModel);
@@ -319,7 +320,7 @@ void MainWindow::modelCalibrationExportOptimizerVariable()
 
 void MainWindow::modelCalibrationExportAllOptimizerVariables()
 {
-    ExportTarget const target = m_modelCalibrationOptimizerVariableExport.target;
+    ExportTarget const target = m_exports->m_modelCalibrationOptimizerVariableExport.target;
     PumpRestart const pump(m_requestTimer);
     SetupModel *setupModel = nullptr;
     Model *model = exportModelOf(target, &setupModel);
@@ -339,7 +340,8 @@ void MainWindow::modelCalibrationExportAllOptimizerVariables()
     if (series.isEmpty())
         return;
     QString const fileName = Prompt::saveFileName(this, translate("Export Optimizer Variables"),
-                                                  m_deviceExportPath + QLatin1String("OptimizerVariables.txt"),
+                                                  m_exports->m_deviceExportPath
+                                                      + QLatin1String("OptimizerVariables.txt"),
                                                   textFilter);
     if (fileName.isEmpty())
         return;
@@ -361,7 +363,7 @@ void MainWindow::modelCalibrationExportAllOptimizerVariables()
 
 void MainWindow::modelCalibrationExportObjectiveValue()
 {
-    ExportTarget const target = m_modelCalibrationObjectiveValueExport.target;
+    ExportTarget const target = m_exports->m_modelCalibrationObjectiveValueExport.target;
     PumpRestart const pump(m_requestTimer);
     SetupModel *setupModel = nullptr;
     if (!exportModelOf(target, &setupModel))
@@ -461,7 +463,7 @@ QString MainWindow::exportCurveSamples(DashboardItemGraphCurve *curve, ExportSer
 void MainWindow::dashboardExportToFile()
 {
     PumpRestart const pump(m_requestTimer);
-    ExportTarget const target = m_dashboardExport.target;
+    ExportTarget const target = m_exports->m_dashboardExport.target;
     DashboardItemGraph *tile = m_settingsDialog ? dynamic_cast<DashboardItemGraph *>(
                                    m_settingsDialog->dashboardItems.dashboardItemWithId(target.dashboardItemId))
                                                 : nullptr;
@@ -480,7 +482,7 @@ void MainWindow::dashboardExportToFile()
         QString const problem = exportCurveSamples(curve, &s);
         if (!problem.isEmpty()) {
             exportProblem(problem);
-            exportDownloadEnd(&m_dashboardExport);
+            exportDownloadEnd(&m_exports->m_dashboardExport);
             return;
         }
         Unit::convertValues(curve->Unit, curve->DisplayUnit, &s.values);
@@ -491,18 +493,18 @@ void MainWindow::dashboardExportToFile()
     // Nothing to write leaves the chosen file as it was.
     if (rows < 1) {
         exportProblem(translate("No data present to export. First make sure the required data is downloaded."));
-        exportDownloadEnd(&m_dashboardExport);
+        exportDownloadEnd(&m_exports->m_dashboardExport);
         return;
     }
     QFile file(target.fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
         exportProblem(file.errorString());
-        exportDownloadEnd(&m_dashboardExport);
+        exportDownloadEnd(&m_exports->m_dashboardExport);
         return;
     }
     ExportTextWriter writer(&file, QLocale(), ExportTextWriter::Style::DashboardGraph);
     writer.writeHeader(series, headings);
     ExportProgressDialog progress(this, translate("Exporting data to file..."));
     if (writer.writeRows(series, &progress) == ExportTextWriter::Result::Completed)
-        m_deviceExportPath = folderOf(target.fileName);
+        m_exports->m_deviceExportPath = folderOf(target.fileName);
 }

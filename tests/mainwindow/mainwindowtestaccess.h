@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "mainwindow_analyticsstate.h"
 #include "mainwindow_dashboardsstate.h"
+#include "mainwindow_exportsstate.h"
 #include "mainwindow_itempagesstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
@@ -207,14 +208,15 @@ public:
     QList<QPair<QMenu *, Slot>> contextMenus()
     {
         return {{w.m_dashboards->m_dashboardContextMenu, &MainWindow::dashboardContextMenuRequest},
-                {w.m_deviceContextMenu, &MainWindow::deviceContextMenuRequest},
-                {w.m_deviceChannelContextMenu, &MainWindow::deviceChannelContextMenuRequest},
-                {w.m_modelSimulationQuantityContextMenu, &MainWindow::modelSimulationQuantityContextMenuRequest},
-                {w.m_modelCalibrationAllOptimizerVariablesContextMenu,
+                {w.m_exports->m_deviceContextMenu, &MainWindow::deviceContextMenuRequest},
+                {w.m_exports->m_deviceChannelContextMenu, &MainWindow::deviceChannelContextMenuRequest},
+                {w.m_exports->m_modelSimulationQuantityContextMenu,
+                 &MainWindow::modelSimulationQuantityContextMenuRequest},
+                {w.m_exports->m_modelCalibrationAllOptimizerVariablesContextMenu,
                  &MainWindow::modelCalibrationAllOptimizerVariablesContextMenuRequest},
-                {w.m_modelCalibrationOptimizerVariableContextMenu,
+                {w.m_exports->m_modelCalibrationOptimizerVariableContextMenu,
                  &MainWindow::modelCalibrationOptimizerVariableContextMenuRequest},
-                {w.m_modelCalibrationObjectiveValueContextMenu,
+                {w.m_exports->m_modelCalibrationObjectiveValueContextMenu,
                  &MainWindow::modelCalibrationObjectiveValueContextMenuRequest},
                 {w.m_gatewayContextMenu, &MainWindow::setupGatewayContextMenuRequest},
                 {w.m_gatewaySensorContextMenu, &MainWindow::setupGatewaySensorContextMenuRequest},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow.h"
+#include "mainwindow_exportsstate.h"
 #include "navbaritem.h"
 #include "setupdevice.h"
 
@@ -27,13 +28,19 @@ public:
     void cancelDevice() { w.deviceExportDownloadCanceled(); }
     void cancelSimulation() { w.modelSimulationExportDownloadCanceled(); }
 
-    QProgressDialog *deviceDialog() { return w.m_deviceExportProgressDialog.get(); }
-    QProgressDialog *simulationDialog() { return w.m_modelSimulationExportProgressDialog.get(); }
-    QProgressDialog *optimizerDialog() { return w.m_modelCalibrationOptimizerVariableExportProgressDialog.get(); }
-    QProgressDialog *objectiveDialog() { return w.m_modelCalibrationObjectiveValueExportProgressDialog.get(); }
-    QProgressDialog *dashboardDialog() { return w.m_dashboardExportProgressDialog.get(); }
-    ExportDownload &deviceDownload() { return w.m_deviceExport; }
-    ExportDownload &simulationDownload() { return w.m_modelSimulationExport; }
+    QProgressDialog *deviceDialog() { return w.m_exports->m_deviceExportProgressDialog.get(); }
+    QProgressDialog *simulationDialog() { return w.m_exports->m_modelSimulationExportProgressDialog.get(); }
+    QProgressDialog *optimizerDialog()
+    {
+        return w.m_exports->m_modelCalibrationOptimizerVariableExportProgressDialog.get();
+    }
+    QProgressDialog *objectiveDialog()
+    {
+        return w.m_exports->m_modelCalibrationObjectiveValueExportProgressDialog.get();
+    }
+    QProgressDialog *dashboardDialog() { return w.m_exports->m_dashboardExportProgressDialog.get(); }
+    ExportDownload &deviceDownload() { return w.m_exports->m_deviceExport; }
+    ExportDownload &simulationDownload() { return w.m_exports->m_modelSimulationExport; }
 
     void dashboardExport() { w.dashboardItemExportClicked(); }
     void cancelDashboard() { w.dashboardExportDownloadCancelled(); }
@@ -60,11 +67,11 @@ public:
         }
         return nullptr;
     }
-    QMenu *deviceMenu() { return w.m_deviceContextMenu; }
-    QMenu *deviceChannelMenu() { return w.m_deviceChannelContextMenu; }
+    QMenu *deviceMenu() { return w.m_exports->m_deviceContextMenu; }
+    QMenu *deviceChannelMenu() { return w.m_exports->m_deviceChannelContextMenu; }
 
     QTimer &requestTimer() { return w.m_requestTimer; }
-    QString &exportPath() { return w.m_deviceExportPath; }
-    int &answerTimeout() { return w.m_exportAnswerTimeoutMSecs; }
+    QString &exportPath() { return w.m_exports->m_deviceExportPath; }
+    int &answerTimeout() { return w.m_exports->m_exportAnswerTimeoutMSecs; }
     bool read(QByteArray const &body) { return w.readReplyBody(body); }
 };
