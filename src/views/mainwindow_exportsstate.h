@@ -15,8 +15,8 @@ class QNetworkReply;
 // What the main window's export downloads and export files hold: one
 // download per kind of export with its progress dialog, the navigation
 // items' export menus, the chunk answers still out and the folder the save
-// dialogs propose. Only the export files, the reply reader and the local
-// settings see it.
+// dialogs propose. Besides the export files, the reply reader, the local
+// settings and the tree that hands out the menus see it.
 struct ExportsState
 {
     ExportDownload m_deviceExport;

@@ -9,8 +9,9 @@ class PlotCurve;
 class PlotWidget;
 
 // What the main window's item pages hold: the device and channel pages'
-// graphs and the device page's plot channel chooser. Only the pages' own
-// files and the lookup that reads the chooser see it.
+// graphs and the device page's plot channel chooser. Besides the pages' own
+// files, the window's page set-up that builds the graphs and the lookup that
+// reads the chooser see it.
 struct ItemPagesState
 {
     // Owned through the widget tree, the curves by their plots.
