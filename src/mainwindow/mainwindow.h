@@ -242,6 +242,9 @@ private:
     void timeControlsMarkModified(DashboardItem *item);
     void timeControlsRangeEdited(DashboardItem *item);
     void timeControlsStartUpdateTimers();
+    // Starts or stops the live timers of the item pages, the sensor network
+    // and the analytics pages together.
+    void timeControlsRunLiveTimers(bool run);
     void timeControlsMoveToMaximum();
 
     // Account helpers

@@ -1,6 +1,5 @@
 #include "mainwindow.h"
 #include "mainwindow_analyticsstate.h"
-
 #include "mainwindow_dashboardsstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
@@ -200,11 +199,8 @@ void MainWindow::setupSettingsLoaded()
     timeControlsLiveClicked(m_timeControlsLive);
     navBarClear();
     navBarUpdate();
-    if (m_timeControlsLive) {
-        m_dataLiveTimer.start();
-        m_sensorNetwork->m_sensorNetworkLiveTimer.start();
-        m_analytics->m_analyticsLiveTimer.start();
-    }
+    if (m_timeControlsLive)
+        timeControlsRunLiveTimers(true);
     m_dashboards->m_dashboardUpdateTimer.start();
     // Pending dashboard edits survive the activation: they are saved by the
     // next round of the save timer.

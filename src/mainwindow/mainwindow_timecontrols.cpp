@@ -1,6 +1,5 @@
 #include "mainwindow.h"
 #include "mainwindow_analyticsstate.h"
-
 #include "mainwindow_dashboardsstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
@@ -110,6 +109,17 @@ void MainWindow::timeControlsStartUpdateTimers()
     m_dataUpdateTimer.start();
     m_sensorNetwork->m_sensorNetworkUpdateTimer.start();
     m_analytics->m_analyticsUpdateTimer.start();
+}
+
+void MainWindow::timeControlsRunLiveTimers(bool run)
+{
+    for (QTimer *timer :
+         {&m_dataLiveTimer, &m_sensorNetwork->m_sensorNetworkLiveTimer, &m_analytics->m_analyticsLiveTimer}) {
+        if (run)
+            timer->start();
+        else
+            timer->stop();
+    }
 }
 
 void MainWindow::timeControlsUpdate()
@@ -251,26 +261,14 @@ void MainWindow::timeControlsLiveClicked(bool flag)
     QDateTime from = period.from;
     QDateTime till = period.till;
     QDateTime const maximum = period.maximum;
+    m_timeControlsPreviousToolButton->setEnabled(!flag);
+    m_timeControlsNextToolButton->setEnabled(!flag);
     if (flag) {
-        m_timeControlsPreviousToolButton->setEnabled(false);
-        m_timeControlsNextToolButton->setEnabled(false);
-        if (period.lock) {
-            int const length = int(from.secsTo(till));
-            till = maximum;
-            from = maximum.addSecs(-length);
-        } else {
-            till = maximum;
-        }
-        m_dataLiveTimer.start();
-        m_sensorNetwork->m_sensorNetworkLiveTimer.start();
-        m_analytics->m_analyticsLiveTimer.start();
-    } else {
-        m_timeControlsPreviousToolButton->setEnabled(true);
-        m_timeControlsNextToolButton->setEnabled(true);
-        m_dataLiveTimer.stop();
-        m_sensorNetwork->m_sensorNetworkLiveTimer.stop();
-        m_analytics->m_analyticsLiveTimer.stop();
+        if (period.lock)
+            from = maximum.addSecs(-int(from.secsTo(till)));
+        till = maximum;
     }
+    timeControlsRunLiveTimers(flag);
     period.from = from;
     period.till = till;
     period.live = flag;
