@@ -1,6 +1,5 @@
 #include "mainwindow.h"
 #include "mainwindow_analyticsstate.h"
-
 #include "mainwindow_dashboardsstate.h"
 #include "mainwindow_sensornetworkstate.h"
 

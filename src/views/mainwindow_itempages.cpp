@@ -1,5 +1,4 @@
 #include "mainwindow.h"
-
 #include "mainwindow_itempagesstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
