@@ -163,6 +163,29 @@ void SettingsDialog::notificationsWidgetUpdate()
     m_notificationsEmailCheckBox->setEnabled(true);
     m_notificationsDailyEmailCheckBox->setChecked(notification->ByDailyMail);
     m_notificationsDailyEmailCheckBox->setEnabled(true);
+    notificationsReadOnlyApply(!notificationsMayChange(notification));
+}
+
+// Other users' rules are shown, not changed, unless the user administers
+// the organisation; an admin rule (UserId 0) is the administrators'.
+bool SettingsDialog::notificationsMayChange(Notification const *notification)
+{
+    User const *user = authentication ? users.userWithUsername(authentication->username) : nullptr;
+    return notification && user && (user->Admin || notification->UserId == user->Id);
+}
+
+void SettingsDialog::notificationsReadOnlyApply(bool readOnly)
+{
+    for (QWidget *editor : {static_cast<QWidget *>(m_notificationsStatusComboBox),
+                            static_cast<QWidget *>(m_notificationsAdminNotificationCheckBox),
+                            static_cast<QWidget *>(m_notificationsEmailCheckBox),
+                            static_cast<QWidget *>(m_notificationsDailyEmailCheckBox)})
+        if (readOnly)
+            editor->setEnabled(false);
+    // The source and trigger editors go with their groups.
+    groupBox_147->setEnabled(!readOnly);
+    groupBox_148->setEnabled(!readOnly);
+    m_notificationsRemoveToolButton->setEnabled(!readOnly);
 }
 
 void SettingsDialog::notificationsWidgetClear()
@@ -190,6 +213,8 @@ void SettingsDialog::notificationsWidgetClear()
     }
     m_notificationsSmsCheckBox->hide();
     m_notificationsSmsLabel->hide();
+    // Remove acts on the current rule even while nothing is shown.
+    notificationsReadOnlyApply(notificationsCurrent && !notificationsMayChange(notificationsCurrent));
 }
 
 void SettingsDialog::notificationsItemClicked(QModelIndex const &index)
@@ -219,7 +244,7 @@ void SettingsDialog::notificationsAddClicked()
 
 void SettingsDialog::notificationsRemoveClicked()
 {
-    if (!notificationsCurrent)
+    if (!notificationsCurrent || !notificationsMayChange(notificationsCurrent))
         return;
     const int id = notificationsCurrent->Id;
     if (Prompt::question(this, tr("Remove notification"), tr("Are you sure you want to remove the selected notification?"),
@@ -231,7 +256,7 @@ void SettingsDialog::notificationsRemoveClicked()
 
 void SettingsDialog::notificationsStatusActivated()
 {
-    if (!notificationsCurrent)
+    if (!notificationsCurrent || !notificationsMayChange(notificationsCurrent))
         return;
     const int id = notificationsCurrent->Id;
     if (m_notificationsStatusComboBox->currentText() == tr("Enabled")) {
@@ -260,7 +285,7 @@ void SettingsDialog::notificationsStatusActivated()
 
 void SettingsDialog::notificationsAdminNotificationClicked(bool checked)
 {
-    if (!notificationsCurrent)
+    if (!notificationsCurrent || !notificationsMayChange(notificationsCurrent))
         return;
     int userId = 0;
     if (!checked) {
@@ -278,7 +303,7 @@ void SettingsDialog::notificationsAdminNotificationClicked(bool checked)
 
 void SettingsDialog::notificationsByMailClicked(bool checked)
 {
-    if (!notificationsCurrent)
+    if (!notificationsCurrent || !notificationsMayChange(notificationsCurrent))
         return;
     notificationsCurrent->ByMail = checked;
     notificationsEditCommit(5);
@@ -286,7 +311,7 @@ void SettingsDialog::notificationsByMailClicked(bool checked)
 
 void SettingsDialog::notificationsByDailyMailClicked(bool checked)
 {
-    if (!notificationsCurrent)
+    if (!notificationsCurrent || !notificationsMayChange(notificationsCurrent))
         return;
     notificationsCurrent->ByDailyMail = checked;
     notificationsEditCommit(6);
@@ -294,7 +319,7 @@ void SettingsDialog::notificationsByDailyMailClicked(bool checked)
 
 void SettingsDialog::notificationsBySmsClicked(bool checked)
 {
-    if (!notificationsCurrent)
+    if (!notificationsCurrent || !notificationsMayChange(notificationsCurrent))
         return;
     notificationsCurrent->BySms = checked;
     notificationsEditCommit(7);
@@ -302,7 +327,8 @@ void SettingsDialog::notificationsBySmsClicked(bool checked)
 
 void SettingsDialog::notificationsEditCommit(int column)
 {
-    if (!notificationsCurrent)
+    // Nothing of a rule the user may not change is written.
+    if (!notificationsCurrent || !notificationsMayChange(notificationsCurrent))
         return;
     const int row = notificationsCurrentRow();
     // An empty value stores nothing in the described columns; the view only

@@ -866,6 +866,9 @@ private:
     void notificationsHeaderModesSet();
     void notificationsSelectionWire();
     void notificationsEditCommit(int column);
+    // The rule is the user's own, or the user is an administrator.
+    bool notificationsMayChange(Notification const *notification);
+    void notificationsReadOnlyApply(bool readOnly);
     int notificationsCurrentRow() const;
     void notificationsSelectRow(int modelRow);
     void notificationsFetched(Notification *parsed);
