@@ -232,6 +232,8 @@ private slots:
 
 private:
     Setup *setupChosen() const;
+    // No setup is current: what the window holds of one goes with it.
+    void setupForget();
     // Time bar helpers
     DashboardItem *timeControlsLockedItem() const;
     // The period of a tile: its own while it is time-locked, else the main

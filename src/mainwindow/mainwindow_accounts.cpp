@@ -206,6 +206,8 @@ void MainWindow::accountTake(int index, QString const &fullName, QString const &
 
 void MainWindow::settingsDialogCreate(bool resize)
 {
+    // A setup remembered from an earlier session is not the new user's yet.
+    setupForget();
     m_settingsDialog = new SettingsDialog(this, &m_authentication, m_config.centralServiceUrl);
     m_settingsDialog->setModal(true);
     if (resize)
@@ -248,6 +250,7 @@ void MainWindow::accountsForgetOld()
     m_analytics->m_analyticsDatabase.setupDevices = nullptr;
     analyticsAccountForget();
     dashboardSavesForget();
+    setupForget();
     navBarClear();
     m_currentDashboard = nullptr;
     m_setupsComboBox->clear();

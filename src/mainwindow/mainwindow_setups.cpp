@@ -6,6 +6,7 @@
 #include "clock.h"
 #include "dashboarditem.h"
 #include "dashboarditemgraph.h"
+#include "dashboarditemgraphsettingsdialog.h"
 #include "model.h"
 #include "prompt.h"
 #include "settingsdialog.h"
@@ -151,6 +152,18 @@ Setup *MainWindow::setupChosen() const
     if (id.isValid())
         return m_settingsDialog->setups.setupWithId(id.toInt());
     return m_settingsDialog->setups.setupWithName(m_setupsComboBox->currentText());
+}
+
+// Another account's store comes: nothing of the setup of the one before
+// (its id, the configure button its rights showed, the tile the settings
+// dialog held) reaches the next user.
+void MainWindow::setupForget()
+{
+    m_currentSetupId = -1;
+    m_setupConfigureToolButton->hide();
+    m_deviceMeasurementsDevice = nullptr;
+    m_dashboards->m_dashboardItemGraphSettingsDialog->hide();
+    m_dashboards->m_dashboardItemGraphSettingsDialog->setGraph(nullptr);
 }
 
 void MainWindow::setupActivated(int)
