@@ -686,6 +686,8 @@ private:
     void dashboardRename();
     void dashboardUpdate();
     bool dashboardWritable(Dashboard const *dashboard) const;
+    bool dashboardOfAnotherUser(Dashboard const *dashboard) const;
+    bool dashboardItemWritable(DashboardItem const *item) const;
     bool dashboardMayChange(Dashboard *dashboard, QString const &title, QString const &lockedText);
     bool dashboardShowsLiveTile() const;
     void dashboardMarkModified(Dashboard *dashboard);

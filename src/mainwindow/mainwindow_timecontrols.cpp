@@ -89,9 +89,11 @@ TimePeriod MainWindow::timeControlsActivePeriod()
     return timeControlsPeriod(timeControlsLockedItem());
 }
 
+// A tile that no save may carry (a locked or another user's dashboard) is
+// never marked: its changes stay on screen.
 void MainWindow::timeControlsMarkModified(DashboardItem *item)
 {
-    if (item && !m_dashboards->m_modifiedDashboardItemIds.contains(item->Id))
+    if (dashboardItemWritable(item) && !m_dashboards->m_modifiedDashboardItemIds.contains(item->Id))
         m_dashboards->m_modifiedDashboardItemIds.append(item->Id);
 }
 

@@ -93,6 +93,12 @@ void MainWindow::navBarDashboardGroupItemSelected(NavBarItem *selectedItem)
             } else {
                 m_dashboardFrame->hide();
             }
+        } else if (dashboardOfAnotherUser(dashboard)) {
+            // Its owner's alone: shown as a locked one to a user who may not
+            // unlock it.
+            m_dashboardLockToolButton->hide();
+            dashboard->setLocked(true);
+            m_dashboardFrame->hide();
         } else {
             m_dashboardLockToolButton->hide();
             m_dashboardFrame->show();

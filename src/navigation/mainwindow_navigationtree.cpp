@@ -234,9 +234,16 @@ void MainWindow::navBarDashboardsBuild()
     for (Dashboard *dashboard : dashboards)
         if (dashboard && dashboard->Type != 0)
             addDashboard(m_dashboardSharedItem, dashboard, mayWrite);
-    for (Dashboard *dashboard : dashboards)
-        if (dashboard && dashboard->Type != 1)
-            addDashboard(m_dashboardPrivateItem, dashboard, true);
+    // Every private dashboard of the setup is listed; another user's one is
+    // only looked at, as a locked one.
+    for (Dashboard *dashboard : dashboards) {
+        if (!dashboard || dashboard->Type == 1)
+            continue;
+        bool const othersOwn = dashboardOfAnotherUser(dashboard);
+        if (othersOwn)
+            dashboard->setLocked(true);
+        addDashboard(m_dashboardPrivateItem, dashboard, !othersOwn);
+    }
 
     bool const shared = !m_dashboardSharedItem->m_items.isEmpty();
     bool const personal = !m_dashboardPrivateItem->m_items.isEmpty();

@@ -74,7 +74,23 @@ void MainWindow::dashboardsSetUp()
 
 bool MainWindow::dashboardWritable(Dashboard const *dashboard) const
 {
-    return dashboard && (dashboard->Type == 0 || (dashboard->Type == 1 && !dashboard->locked()));
+    return dashboard
+        && ((dashboard->Type == 0 && !dashboardOfAnotherUser(dashboard)) || (dashboard->Type == 1 && !dashboard->locked()));
+}
+
+// A private dashboard is its owner's alone: others see it as a locked one.
+bool MainWindow::dashboardOfAnotherUser(Dashboard const *dashboard) const
+{
+    if (!dashboard || dashboard->Type != 0)
+        return false;
+    User const *user = m_settingsDialog ? m_settingsDialog->users.userWithUsername(m_authentication.username) : nullptr;
+    return !user || user->Id != dashboard->UserId;
+}
+
+// The tile's dashboard, as the save finds it, may be written.
+bool MainWindow::dashboardItemWritable(DashboardItem const *item) const
+{
+    return item && m_settingsDialog && dashboardWritable(m_settingsDialog->dashboards.dashboardWithId(item->DashboardId));
 }
 
 void MainWindow::dashboardMarkModified(Dashboard *dashboard)
@@ -126,7 +142,6 @@ void MainWindow::dashboardUpdate()
     if (!m_dashboards->m_modifiedDashboardIds.isEmpty() && !dashboardSaveOpen(false)) {
         QString body = QLatin1String(declaration) + QLatin1String("<Dashboards>");
         QHash<int, QString> texts;
-        bool anything = false;
         for (int id : qAsConst(m_dashboards->m_modifiedDashboardIds)) {
             Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(id);
             QString const text = dashboard ? dashboard->stream() : QString();
@@ -136,19 +151,19 @@ void MainWindow::dashboardUpdate()
                     continue;
                 m_dashboards->m_dashboardsRefused.erase(refused);
             }
-            anything = true;
             if (dashboardWritable(dashboard)) {
                 body += text;
                 texts.insert(id, text);
             }
         }
-        if (anything)
+        // Nothing that may go (gone, locked, another user's): no PUT, which
+        // nothing would answer for these ids.
+        if (!texts.isEmpty())
             dashboardSaveSend(false, body + QLatin1String("</Dashboards>"), texts);
     }
     if (!m_dashboards->m_modifiedDashboardItemIds.isEmpty() && !dashboardSaveOpen(true)) {
         QString body = QLatin1String(declaration) + QLatin1String("<DashboardItems>");
         QHash<int, QString> texts;
-        bool anything = false;
         for (int id : qAsConst(m_dashboards->m_modifiedDashboardItemIds)) {
             DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItemWithId(id);
             Dashboard *dashboard = item ? m_settingsDialog->dashboards.dashboardWithId(item->DashboardId) : nullptr;
@@ -159,13 +174,12 @@ void MainWindow::dashboardUpdate()
                     continue;
                 m_dashboards->m_dashboardItemsRefused.erase(refused);
             }
-            anything = true;
             if (item && dashboardWritable(dashboard)) {
                 body += text;
                 texts.insert(id, text);
             }
         }
-        if (anything)
+        if (!texts.isEmpty())
             dashboardSaveSend(true, body + QLatin1String("</DashboardItems>"), texts);
     }
 }
@@ -188,7 +202,7 @@ QString MainWindow::dashboardSaveText(bool tiles, int id)
     QString text;
     if (tiles) {
         DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItemWithId(id);
-        if (item && dashboardWritable(m_settingsDialog->dashboards.dashboardWithId(item->DashboardId)))
+        if (dashboardItemWritable(item))
             text = item->stream();
     } else {
         Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(id);
@@ -333,12 +347,15 @@ void MainWindow::dashboardContextMenuRequest()
     m_dashboards->m_dashboardContextMenu->popup(QCursor::pos());
 }
 
-// A shared dashboard is changed only by those who may write the setup, and
-// only while unlocked, as on its tool bar; false after telling why.
+// A private dashboard is changed only by its owner; a shared one only by
+// those who may write the setup, and only while unlocked, as on its tool
+// bar; false after telling why.
 bool MainWindow::dashboardMayChange(Dashboard *dashboard, QString const &title, QString const &lockedText)
 {
-    if (!dashboard || dashboard->Type != 1)
-        return dashboard != nullptr;
+    if (!dashboard || dashboardOfAnotherUser(dashboard))
+        return false;
+    if (dashboard->Type != 1)
+        return true;
     if (!m_settingsDialog || !navBarMayWriteSetup())
         return false;
     if (dashboard->locked()) {
@@ -485,7 +502,7 @@ void MainWindow::dashboardCreatedRead(QXmlStreamAttributes const &attributes)
     if (!parent)
         return;
     NavBarItem *item = navBarAddItem(parent, dashboard->Name);
-    if (dashboard->Type == 0 || navBarMayWriteSetup()) {
+    if (dashboard->Type == 0 ? !dashboardOfAnotherUser(dashboard) : navBarMayWriteSetup()) {
         // Wired as the tree wires the dashboards it builds.
         item->setRemoveIconEnabled(true);
         navBarWireContext(item, m_dashboards->m_dashboardContextMenu, &MainWindow::dashboardContextMenuRequest, true);

@@ -65,8 +65,12 @@ void MainWindow::dashboardItemSelected()
         m_dashboardHeightLabel->setEnabled(true);
         m_dashboardHeightSpinBox->setVisible(true);
         m_dashboardHeightSpinBox->setEnabled(true);
-        // Signals open: a row height other than the one shown re-applies it.
-        m_dashboardHeightSpinBox->setValue(row->HeightPercentage);
+        // Showing the row's height is no edit, even where the box has to
+        // round it into its range.
+        {
+            QSignalBlocker blocker(m_dashboardHeightSpinBox);
+            m_dashboardHeightSpinBox->setValue(row->HeightPercentage);
+        }
         m_dashboardTitleLabel->setVisible(true);
         m_dashboardTitleLabel->setEnabled(true);
         m_dashboardTitleLineEdit->setVisible(true);
@@ -104,13 +108,15 @@ void MainWindow::dashboardItemMoved()
 {
     if (!m_currentDashboard)
         return;
-    dashboardMarkModified(m_currentDashboard);
+    if (dashboardWritable(m_currentDashboard))
+        dashboardMarkModified(m_currentDashboard);
     m_currentDashboard->setViewportHeight(m_dashboardScrollArea->height());
 }
 
 void MainWindow::dashboardAddItemClicked()
 {
-    if (!m_currentDashboard || !m_settingsDialog)
+    if (!m_currentDashboard || !m_settingsDialog || m_currentDashboard->locked()
+        || dashboardOfAnotherUser(m_currentDashboard))
         return;
     QString const url = m_serviceRequest.organisationUrlKeyLast(
         QStringLiteral("/DashboardItems"), QStringLiteral("?dashboardId=") + QString::number(m_currentDashboard->Id)
@@ -120,7 +126,8 @@ void MainWindow::dashboardAddItemClicked()
 
 void MainWindow::dashboardRemoveItemClicked()
 {
-    if (!m_currentDashboard || !m_currentDashboard->selectedItem())
+    if (!m_currentDashboard || !m_currentDashboard->selectedItem() || m_currentDashboard->locked()
+        || dashboardOfAnotherUser(m_currentDashboard))
         return;
     if (Prompt::question(this, translate("Remove dashboard item"),
                          translate("Are you sure you want to remove the selected dashboard item?"),
@@ -220,9 +227,13 @@ void MainWindow::dashboardHeightPercentageChanged(int percentage)
     DashboardRow *row = nullptr;
     if (!dashboardSelectedItemWithRow(&item, &row))
         return;
+    // Only a height the user changed is saved, and only where it may be.
+    if (row->HeightPercentage == percentage)
+        return;
     row->HeightPercentage = percentage;
     row->update();
-    dashboardMarkModified(m_currentDashboard);
+    if (dashboardWritable(m_currentDashboard))
+        dashboardMarkModified(m_currentDashboard);
 }
 
 void MainWindow::dashboardTitleTextChanged(QString const &title)

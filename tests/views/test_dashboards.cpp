@@ -134,15 +134,13 @@ void TestDashboards::saveBodies_data()
         << false << 501 << false
         << QByteArray(declaration + "<Dashboards><Dashboard Id=\"501\" SetupId=\"1\" Type=\"0\" UserId=\"1\" Name=\"Greenhouse\">\n")
         << QByteArray("</Dashboard>\n</Dashboards>") << true;
-    QTest::newRow("locked shared dashboard")
-        << false << 900 << true << QByteArray(declaration + "<Dashboards>") << QByteArray("<Dashboards></Dashboards>") << false;
+    // Nothing that may be written: no PUT at all, the id stays pending.
+    QTest::newRow("locked shared dashboard") << false << 900 << true << QByteArray() << QByteArray() << false;
     QTest::newRow("tile of a private dashboard")
         << true << 601 << false
         << QByteArray(declaration + "<DashboardItems><DashboardItemGraph Id=\"601\" DashboardId=\"501\" Title=\"Greenhouse climate\"")
         << QByteArray("</DashboardItemGraph>\n</DashboardItems>") << true;
-    QTest::newRow("tile of a locked shared dashboard")
-        << true << 601 << true << QByteArray(declaration + "<DashboardItems>")
-        << QByteArray("<DashboardItems></DashboardItems>") << false;
+    QTest::newRow("tile of a locked shared dashboard") << true << 601 << true << QByteArray() << QByteArray() << false;
 }
 
 void TestDashboards::saveBodies()
@@ -160,8 +158,17 @@ void TestDashboards::saveBodies()
     (tiles ? a().dashboardItemsModified() : a().dashboardsModified()) = {id};
     a().dashboardUpdateTimer().start();
     a().dashboardSave();
-    QVERIFY(!a().dashboardUpdateTimer().isActive());
     QString const resource = tiles ? QStringLiteral("DashboardItems") : QStringLiteral("Dashboards");
+    if (bodyStart.isEmpty()) {
+        // The timer runs on; the record goes with the first save after an
+        // unlock.
+        QTest::qWait(200);
+        QVERIFY(service().requestsTo(QLatin1Char('^') + resource + QLatin1Char('$')).isEmpty());
+        QVERIFY(a().dashboardUpdateTimer().isActive());
+        QCOMPARE((tiles ? a().dashboardItemsModified() : a().dashboardsModified()), QList<int>{id});
+        return;
+    }
+    QVERIFY(!a().dashboardUpdateTimer().isActive());
     QList<FakeRequest> const sent = requestsTo(QLatin1Char('^') + resource + QLatin1Char('$'));
     QCOMPARE(sent.size(), 1);
     FakeRequest const &put = sent.first();
@@ -439,9 +446,8 @@ void TestDashboards::selectionShowsTheTile()
     Ui::MainWindow &ui = a().ui();
     QCOMPARE(ui.m_dashboardTitleLineEdit->text(), QStringLiteral("Sap flow and radiation"));
     QCOMPARE(ui.m_dashboardHeightSpinBox->value(), 50);
-    // The row's height differed from the one shown: re-applied, dashboard
-    // marked; showing the title marks nothing.
-    QCOMPARE(a().dashboardsModified(), QList<int>{501});
+    // Showing the row's height and the title is no edit: nothing is marked.
+    QVERIFY(a().dashboardsModified().isEmpty());
     QVERIFY(a().dashboardItemsModified().isEmpty());
     ui.m_dashboardTitleLineEdit->clear();
     QTest::keyClicks(ui.m_dashboardTitleLineEdit, QStringLiteral("Sap flowed"));
