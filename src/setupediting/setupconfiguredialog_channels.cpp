@@ -152,11 +152,13 @@ void SetupConfigureDialog::deviceChannelsEditClicked()
     if (!stored)
         return;
     CombinedDeviceChannel copy = *stored;
+    QString const before = copy.stream();
     CombinedDeviceChannelEditDialog dialog(this, m_settingsDialog, m_setup, &copy);
     if (Prompt::exec(&dialog) != QDialog::Accepted)
         return;
-    // Removed while the window was open: there is nothing left to change.
-    if (!m_combinedDeviceChannels->combinedDeviceChannelWithId(id))
+    // Removed while the window was open: there is nothing left to change;
+    // OK without a change writes nothing.
+    if (!m_combinedDeviceChannels->combinedDeviceChannelWithId(id) || copy.stream() == before)
         return;
     combinedDeviceChannelSend("PUT", copy);
 }

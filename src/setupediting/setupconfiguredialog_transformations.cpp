@@ -284,12 +284,14 @@ void SetupConfigureDialog::deviceTransformationsEditClicked()
         TextBuffer text(stored->stream());
         copy->parse(&text.buffer);
     }
+    QString const before = copy->stream();
     int accepted = QDialog::Rejected;
     {
         DeviceTransformationDialog editor(this, m_settingsDialog, copy.get());
         accepted = Prompt::exec(&editor);
     }
-    if (accepted != QDialog::Accepted)
+    // OK without a change writes nothing.
+    if (accepted != QDialog::Accepted || copy->stream() == before)
         return;
 
     // Replies handled while the editor was open may have removed it.

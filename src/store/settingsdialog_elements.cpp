@@ -112,12 +112,16 @@ void SettingsDialog::dataMappingTableArrived(int id, DataMappingElements const &
 void SettingsDialog::editDataMappingElements(int id, DataMappingElements table)
 {
     table.settingsDialog = StoreCollections(this);
+    const QString before = table.stream();
     const bool editor = static_cast<bool>(dataMappingElementsEditor);
     const bool accepted = editor && dataMappingElementsEditor(&table);
     // Replies parsed while the editor was open may have reloaded or removed
     // the mapping.
     if (DataMapping *mapping = dataMappings.dataMappingWithId(id)) {
-        if (accepted) {
+        if (accepted && table.stream() == before) {
+            // OK without a change writes nothing.
+            mapping->elements = table;
+        } else if (accepted) {
             mapping->elements = table;
             appendOnce(dataMappingElementsPendingUpdates, id);
             networkUpdate();
@@ -160,11 +164,13 @@ void SettingsDialog::editIntegrationElements(int id)
         using Kind = std::remove_reference_t<decltype(kind)>;
         auto copy = kind.elements;
         copy.settingsDialog = this;
+        const QString before = copy.stream();
         IntegrationElementsDialog dialog(this, &copy, this);
         const bool accepted = Prompt::exec(&dialog) == QDialog::Accepted;
         // Looked up again: the list may have been reloaded meanwhile.
         auto *again = dynamic_cast<Kind *>(integrations.integrationWithId(id));
-        if (accepted && again) {
+        // OK without a change writes nothing.
+        if (accepted && again && copy.stream() != before) {
             for (int row = 0; row < copy.elementList.size(); ++row) {
                 copy.elementList[row].Id = row;
                 copy.elementList[row].IntegrationId = id;

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -543,6 +544,11 @@ void TestIntegrationsPage::elementEditOk()
         title = d->windowTitle();
         auto *table = dynamic_cast<IntegrationQuorvanePush *>(p.record(4));
         rows = table ? table->elements.elementList.size() : -1;
+        // An edit, without which OK writes nothing: the second row moved up.
+        auto *view = d->findChild<QTableView *>(QStringLiteral("m_elementsTableView"));
+        view->setCurrentIndex(view->model()->index(1, 0));
+        emit view->clicked(view->currentIndex());
+        d->findChild<QToolButton *>(QStringLiteral("m_moveUpToolButton"))->click();
     });
     p.button("m_integrationsEditToolButton")->click();
     QVERIFY(!p.button("m_integrationsEditToolButton")->isEnabled());

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void addSendsPost();
     void addRejectedSendsNothing();
     void editSendsPut();
+    void editAcceptedWithoutAChangeWritesNothing();
     void editRefusedToldAndMarked();
     void remove();
     void replies_data();
@@ -231,6 +232,22 @@ void TestSetupConfigureChannels::editSendsPut()
                    "</CombinedDeviceChannel>\n");
     QVERIFY(QTest::qWaitFor([&] { return rows(channels(&dialog)).value(0) == QStringLiteral("3|Thin||Stem B > Temperature"); }, 5000));
     QCOMPARE(f.store->combinedDeviceChannels.combinedDeviceChannelWithId(3)->DeviceChannelId, 1001);
+}
+
+// OK in the editor without a change: nothing to write.
+void TestSetupConfigureChannels::editAcceptedWithoutAChangeWritesNothing()
+{
+    SetupChannelsFixture f;
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Combo");
+    QString const before = f.store->combinedDeviceChannels.combinedDeviceChannelWithId(3)->stream();
+    f.prompts.answer(QDialog::Accepted);
+    child<QToolButton>(&dialog, "m_deviceChannelsEditToolButton")->click();
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Dialog);
+    QTest::qWait(200);
+    QVERIFY(f.service.requests().isEmpty());
+    QCOMPARE(f.store->combinedDeviceChannels.combinedDeviceChannelWithId(3)->stream(), before);
 }
 
 void TestSetupConfigureChannels::editRefusedToldAndMarked()

@@ -3,6 +3,7 @@
 #include "setupchannelsdata.h"
 #include "setupconfiguredialog.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QToolButton>
 
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void buttons();
     void editAccepted();
     void editRejected();
+    void editAcceptedWithoutAChangeWritesNothing();
     void moves_data();
     void moves();
     void remove();
@@ -224,6 +226,37 @@ void TestSetupConfigureTransformations::editRejected()
     for (int id : {501, 502, 503})
         QVERIFY(f.cached(id));
     QTest::qWait(100);
+    QVERIFY(f.service.requests().isEmpty());
+}
+
+// OK in the editor without a change writes nothing and keeps the values.
+void TestSetupConfigureTransformations::editAcceptedWithoutAChangeWritesNothing()
+{
+    SetupChannelsFixture f;
+    // X with the input its editor offers first and that input's unit, so
+    // that the editor has nothing to choose for it.
+    DeviceTransformation *stored = f.store->deviceTransformations.deviceTransformationWithId(501);
+    QString xml = stored->stream();
+    xml.replace(QStringLiteral("ChannelDeviceId=\"-1\""), QStringLiteral("ChannelDeviceId=\"100\""));
+    xml.replace(QStringLiteral("ChannelDeviceChannelId=\"-1\""), QStringLiteral("ChannelDeviceChannelId=\"1000\""));
+    xml.replace(QStringLiteral("Unit=\"l/h\""), QString::fromUtf8("Unit=\"\u00b5m\""));
+    QByteArray bytes = xml.toUtf8();
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    stored->clear();
+    QVERIFY(stored->parse(&buffer));
+    QString const before = stored->stream();
+    QVERIFY(before.contains(QStringLiteral("ChannelDeviceChannelId=\"1000\"")));
+    f.fillCaches();
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem B");
+    f.prompts.answer(QDialog::Accepted);
+    button(&dialog, "m_deviceTransformationsEditToolButton")->click();
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(501)->stream(), before);
+    for (int id : {501, 502, 503})
+        QVERIFY(f.cached(id));
+    QTest::qWait(200);
     QVERIFY(f.service.requests().isEmpty());
 }
 

@@ -118,6 +118,8 @@ private slots:
     void dataMappingDuplicateOfRemovedSourceRefused();
     void integrationEditAccepted();
     void integrationEditRejected();
+    void editAcceptedWithoutAChangeWritesNothing_data();
+    void editAcceptedWithoutAChangeWritesNothing();
     void integrationTableIgnored_data();
     void integrationTableIgnored();
     void integrationDialogRunsAfterParse();
@@ -347,6 +349,11 @@ void TestStoreElements::integrationEditAccepted()
     f.prompts.answer(QDialog::Accepted, [&](QDialog *dialog) {
         dialog->resize(900, 300);
         rendered = dialog->grab().save(dir + QStringLiteral("/integration_elements.png"));
+        // The second row moved up: an edit to write.
+        auto *view = child<QTableView>(dialog, "m_elementsTableView");
+        view->setCurrentIndex(view->model()->index(1, 0));
+        emit view->clicked(view->currentIndex());
+        child<QToolButton>(dialog, "m_moveUpToolButton")->click();
     });
     QVERIFY(store->parseCombinedReplies({reply("IntegrationElementsGetWithId", thirtyMHzTable())}));
     QVERIFY(rendered);
@@ -359,7 +366,8 @@ void TestStoreElements::integrationEditAccepted()
         QCOMPARE(table.element(row)->Id, row);
         QCOMPARE(table.element(row)->IntegrationId, 31);
     }
-    QCOMPARE(table.element(1)->TargetCheckId, QStringLiteral("check-b"));
+    QCOMPARE(table.element(0)->TargetCheckId, QStringLiteral("check-b"));
+    QCOMPARE(table.element(1)->TargetCheckId, QStringLiteral("check-a"));
     QCOMPARE(store->integrationsEditId, -1);
     QVERIFY(edit->isEnabled());
     QVERIFY(store->integrationsTimer.isActive());
@@ -367,10 +375,49 @@ void TestStoreElements::integrationEditAccepted()
     QVERIFY(waitFor([&] { return !requests(f.service, "PUT", "IntegrationElements/31").isEmpty(); }));
     const QByteArray body = requests(f.service, "PUT", "IntegrationElements/31").first().body;
     QVERIFY2(body.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?> <Integration30MHzPushElements>\n"
-                             "  <Integration30MHzPushElement Id=\"0\" IntegrationId=\"31\" SourceSetupId=\"3\""),
+                             "  <Integration30MHzPushElement Id=\"0\" IntegrationId=\"31\" SourceSetupId=\"3\" SourceDeviceId=\"62\""),
              body.constData());
     QVERIFY2(body.contains("<Integration30MHzPushElement Id=\"1\" IntegrationId=\"31\""), body.constData());
     QVERIFY(waitFor([&] { return store->integrationElementsPendingUpdates.isEmpty(); }));
+}
+
+// OK in an elements editor that changed nothing writes nothing, and the
+// table stays as the service gave it.
+void TestStoreElements::editAcceptedWithoutAChangeWritesNothing_data()
+{
+    QTest::addColumn<bool>("integration");
+    QTest::newRow("data mapping elements") << false;
+    QTest::newRow("integration elements") << true;
+}
+
+void TestStoreElements::editAcceptedWithoutAChangeWritesNothing()
+{
+    QFETCH(bool, integration);
+    StoreFixture f;
+    auto store = f.store(false);
+    int opened = 0;
+    if (integration) {
+        QVERIFY(store->parseCombinedReplies({reply("IntegrationsGet", integrationsXml)}));
+        store->integrationsEditId = 31;
+        f.prompts.answer(QDialog::Accepted, [&](QDialog *) { ++opened; });
+        QVERIFY(store->parseCombinedReplies({reply("IntegrationElementsGetWithId", thirtyMHzTable())}));
+        Integration30MHzPushElements &table = thirtyMHzElements(*store);
+        QCOMPARE(table.elementList.size(), 2);
+        QCOMPARE(table.element(0)->Id, 7);
+        QCOMPARE(table.element(1)->TargetCheckId, QStringLiteral("check-b"));
+        QVERIFY(store->integrationElementsPendingUpdates.isEmpty());
+    } else {
+        QVERIFY(store->parseCombinedReplies({reply("DataMappingsGet", dataMappingsXml)}));
+        store->dataMappingEditId = 21;
+        store->dataMappingElementsEditor = [&](DataMappingElements *) { return ++opened, true; };
+        QVERIFY(store->parseCombinedReplies({reply("DataMappingElementsGet", twoRows, " Id=\"21\"")}));
+        QCOMPARE(store->dataMappings.dataMappingWithId(21)->elements.count(), 2);
+        QVERIFY(store->dataMappingElementsPendingUpdates.isEmpty());
+    }
+    QCOMPARE(opened, 1);
+    QTest::qWait(200);
+    for (FakeRequest const &request : f.service.requests())
+        QVERIFY2(request.method == "GET", qPrintable(request.method + ' ' + request.path));
 }
 
 void TestStoreElements::integrationEditRejected()
