@@ -282,7 +282,8 @@ void MainWindow::setupConfigureClicked()
     if (!m_settingsDialog)
         return;
     Setup *setup = m_settingsDialog->setups.setupWithId(m_currentSetupId);
-    if (!setup)
+    // As the button shows: only for those who may write the setup.
+    if (!setup || !m_settingsDialog->permissions.hasWriteAccessForId(QStringLiteral("Setup"), m_currentSetupId))
         return;
     m_settingsDialog->devicesLoadAll();
     m_settingsDialog->setupDevicesLoadAll();

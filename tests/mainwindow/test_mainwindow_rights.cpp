@@ -40,6 +40,7 @@ private slots:
     void notificationRulesOfOthers();
     void leavingForgetsTheSetup_data();
     void leavingForgetsTheSetup();
+    void configureNeedsWriteAccess();
     void tileDialogOpenedAndClosedWritesNothing_data();
     void tileDialogOpenedAndClosedWritesNothing();
 
@@ -472,6 +473,16 @@ void TestMainWindowRights::leavingForgetsTheSetup()
     QCOMPARE(service().requestsTo(QStringLiteral("^SupportRequest$")).size(), 1);
     QByteArray const body = service().requestsTo(QStringLiteral("^SupportRequest$")).first().body;
     QVERIFY2(body.contains("SetupId=\"-1\""), body.constData());
+}
+
+// The configure button is grower's to see and use on no setup.
+void TestMainWindowRights::configureNeedsWriteAccess()
+{
+    QVERIFY(start(Grower));
+    QToolButton *configure = a().ui().m_setupConfigureToolButton;
+    QVERIFY(!configure->isVisibleTo(m_demo->window.get()));
+    configure->click();
+    QVERIFY(m_demo->script.shown().isEmpty());
 }
 
 // Opening a tile's settings dialog, by each way there is, and closing it
