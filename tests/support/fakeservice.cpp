@@ -404,6 +404,7 @@ QByteArray reasonPhrase(int status)
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
     default: return "Status";
     }
 }
@@ -447,6 +448,10 @@ void FakeService::send(QTcpSocket *socket, FakeRequest const &request, FakeRespo
     case FakeFault::Truncate:
         response.body.truncate(response.body.size() / 2);
         break;
+    case FakeFault::Replace:
+        response.status = fault.status;
+        response.body = fault.body;
+        break;
     default:
         break;
     }
@@ -478,6 +483,23 @@ void FakeService::send(QTcpSocket *socket, FakeRequest const &request, FakeRespo
                 guard->flush();
             }
         });
+        return;
+    }
+    if (fault.kind == FakeFault::Trickle) {
+        socket->write(head);
+        socket->flush();
+        QPointer<QTcpSocket> guard(socket);
+        int const parts = 10;
+        int const size = (response.body.size() + parts - 1) / parts;
+        for (int i = 0; i < parts; ++i) {
+            QByteArray const part = response.body.mid(i * size, size);
+            QTimer::singleShot(fault.delayMs * (i + 1), this, [guard, part] {
+                if (guard) {
+                    guard->write(part);
+                    guard->flush();
+                }
+            });
+        }
         return;
     }
     socket->write(head + response.body);

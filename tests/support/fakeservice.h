@@ -64,10 +64,16 @@ struct FakeFault
         DamagedCompression,  // every compressed section's text garbled
         NotXml,              // a body that is no XML at all
         TwoSegments,         // headers and half the body, pause delayMs, the rest
+        Replace,             // answer status with body instead (the request is still handled)
+        Trickle,             // headers, then the body in ten parts delayMs apart: slow, never idle long
     };
-    Kind kind = None;
-    int delayMs = 0;
-    int times = -1;  // how many replies it spoils; -1 all of them
+    FakeFault(Kind kind = None, int delayMs = 0, int times = -1) : kind(kind), delayMs(delayMs), times(times) {}
+    Kind kind;
+    int delayMs;
+    int times;  // how many replies it spoils; -1 all of them
+    // What Replace answers.
+    int status = 0;
+    QByteArray body;
 };
 
 // A resource-keyed in-memory organisation: every resource (the name in the

@@ -443,6 +443,8 @@ private slots:
         QTest::newRow("damaged compression") << int(FakeFault::DamagedCompression);
         QTest::newRow("not xml") << int(FakeFault::NotXml);
         QTest::newRow("two segments") << int(FakeFault::TwoSegments);
+        QTest::newRow("replace") << int(FakeFault::Replace);
+        QTest::newRow("trickle") << int(FakeFault::Trickle);
     }
     void faults()
     {
@@ -453,8 +455,11 @@ private slots:
         });
         FakeFault fault;
         fault.kind = FakeFault::Kind(kind);
-        fault.delayMs = 600;
+        // A trickle pauses before each of its ten parts.
+        fault.delayMs = kind == FakeFault::Trickle ? 60 : 600;
         fault.times = 1;
+        fault.status = 503;
+        fault.body = "down";
         service->setFault(QStringLiteral("/v1/demo/Device/12"), fault);
         QByteArray const id = "{6fa459ea-ee8a-3ca4-894e-db77e160355e}";
         QString const url = org(QStringLiteral("Device/12"), QStringLiteral("&compression=1"));
@@ -468,6 +473,7 @@ private slots:
         switch (FakeFault::Kind(kind)) {
         case FakeFault::Delay:
         case FakeFault::TwoSegments:
+        case FakeFault::Trickle:
             QVERIFY(r.finished);
             QVERIFY2(r.elapsedMs >= 550, QByteArray::number(r.elapsedMs));
             QCOMPARE(inflateFirstSection(r.body), values);
@@ -509,6 +515,10 @@ private slots:
             QCOMPARE(r.status.toInt(), 200);
             QVERIFY(!r.body.startsWith("<"));
             QVERIFY(!outline(r.body).wellFormed);
+            break;
+        case FakeFault::Replace:
+            QCOMPARE(r.status.toInt(), 503);
+            QCOMPARE(r.body, QByteArray("down"));
             break;
         case FakeFault::None:
             break;
