@@ -300,6 +300,7 @@ private:
         int status = 0;
         quint64 exportTicket = 0;
         int dashboardSave = 0;
+        int commandWrite = 0;  // the command add or cancel it answers
     };
     // The entry that the last sender call queued, for its marks.
     QueuedRequest *requestQueueLast();
@@ -891,9 +892,18 @@ private:
     void sensorNetworkLogUpdate(SensorNetworkLoading::Family family);
     void sensorNetworkCommandsUpdate(SensorNetworkLoading::Family family);
     void sensorNetworkLiveUpdate(SensorNetworkLoading::Family family);
-    void sensorNetworkRequest(QString const &url, QByteArray const &verb, QByteArray const &body, bool live);
+    QNetworkReply *sensorNetworkRequest(QString const &url, QByteArray const &verb, QByteArray const &body, bool live);
     void sensorNetworkCommandAdd(SensorNetworkLoading::Family family);
     void sensorNetworkCommandCancel(SensorNetworkLoading::Family family);
+    // Adds and cancels are told when they fail: the reply slot takes the
+    // write a reply answers, marks the one it reads and ends each.
+    void sensorNetworkAddNext();
+    void sensorNetworkWriteSent(QNetworkReply *reply, int write);
+    int sensorNetworkWriteTake(QNetworkReply *reply);
+    void sensorNetworkWriteReading(int write);
+    void sensorNetworkWriteRead(int write, bool answered, QString const &problem);
+    void sensorNetworkWriteFailed(int write, QString const &reason);
+    void sensorNetworkCancelAcknowledged(SensorNetworkLoading::Family family, QXmlStreamAttributes const &attributes);
     void sensorNetworkPlotChannelChange();
     void sensorNetworkPlotStep(bool forward);
 

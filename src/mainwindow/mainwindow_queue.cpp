@@ -401,6 +401,7 @@ void MainWindow::networkReply(QNetworkReply *reply)
     arrived.logIn = logIn;
     arrived.exportTicket = m_exports->m_exportReplies.take(reply);
     arrived.dashboardSave = dashboardSaveTake(reply);
+    arrived.commandWrite = sensorNetworkWriteTake(reply);
     analyticsReplyArrived(reply, &arrived);
     // A reply of an earlier log-in attempt or of an account left: unread.
     if (!ServiceCall::isCurrent(reply)) {
@@ -439,6 +440,7 @@ void MainWindow::networkReply(QNetworkReply *reply)
         qDebug() << "MainWindow::networkReply - could not get HTTP status code";
         if (arrived.exportTicket)
             exportChunkAnswered(arrived.exportTicket, false, result.message);
+        sensorNetworkWriteFailed(arrived.commandWrite, result.message);
         if (arrived.live)
             requestQueueLiveLost();
         if (logIn)
@@ -454,6 +456,7 @@ void MainWindow::networkReply(QNetworkReply *reply)
         qDebug() << "MainWindow::networkReply - problem parsing the reply";
         if (arrived.exportTicket)
             exportChunkAnswered(arrived.exportTicket, false, result.message);
+        sensorNetworkWriteFailed(arrived.commandWrite, result.message);
         if (logIn)
             Prompt::critical(this, translate("Log-in failed"),
                              translate("The central service sent a reply that could not be read."));
@@ -481,6 +484,7 @@ void MainWindow::replyRead(ArrivedReply const &reply)
     m_exports->m_exportReadingMerged = false;
     m_replyErrorShown = false;
     dashboardSaveReadStart(reply.dashboardSave);
+    sensorNetworkWriteReading(reply.commandWrite);
     bool const ok = readReplyBody(reply.body, reply.logIn);
     // A refusal parks what it refused until it changes; a failure goes
     // again at the next pass.
@@ -492,6 +496,7 @@ void MainWindow::replyRead(ArrivedReply const &reply)
         if (reply.live)
             requestQueueLiveLost();
     }
+    sensorNetworkWriteRead(reply.commandWrite, ok && reply.outcome == ServiceOutcome::Answered, reply.message);
     if (reply.exportTicket)
         exportChunkAnswered(reply.exportTicket, ok && reply.status < 400 && m_exports->m_exportReadingMerged,
                             reply.status >= 400 ? QLatin1String("HTTP ") + QString::number(reply.status) : QString());

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QNetworkReply>
+#include <QTimer>
 
 using Family = SensorNetworkLoading::Family;
 
@@ -357,17 +358,17 @@ void MainWindow::nodeCommandsRequest(Device *device, QString const &range)
 // Sends one direct request. The requests that are not live ones hold the
 // wait cursor until their replies, so it goes with the last of them. In live
 // mode a live request that gets no usable answer still starts the next round.
-void MainWindow::sensorNetworkRequest(QString const &url, QByteArray const &verb, QByteArray const &body, bool live)
+QNetworkReply *MainWindow::sensorNetworkRequest(QString const &url, QByteArray const &verb, QByteArray const &body, bool live)
 {
     QNetworkReply *reply = verb == "GET" ? get(url) : send(verb, url, body);
     if (!reply) {
         if (live && m_timeControlsLive)
             m_sensorNetwork->m_sensorNetworkLiveTimer.start();
-        return;
+        return nullptr;
     }
     if (!live) {
         m_waitCursor.hold(reply);
-        return;
+        return reply;
     }
     // The manager's own finished() is connected first, so the reply has been
     // read when this runs.
@@ -375,6 +376,7 @@ void MainWindow::sensorNetworkRequest(QString const &url, QByteArray const &verb
         if (ServiceCall::isCurrent(reply) && m_timeControlsLive && !m_sensorNetwork->m_sensorNetworkLiveTimer.isActive())
             m_sensorNetwork->m_sensorNetworkLiveTimer.start();
     });
+    return reply;
 }
 
 // ---- Command table selection ----
@@ -479,8 +481,97 @@ void MainWindow::sensorNetworkCommandAdd(Family family)
     }
     if (body.isEmpty())
         return;
-    sensorNetworkRequest(SensorNetworkLoading::commandsUrl(m_authentication, family, device->Id),
-                         QByteArrayLiteral("POST"), body.toUtf8(), false);
+    m_sensorNetwork->m_addsWaiting.append({family, device->Id, body.toUtf8(), ServiceSession::current()});
+    sensorNetworkAddNext();
+}
+
+void MainWindow::sensorNetworkAddNext()
+{
+    SensorNetworkState &state = *m_sensorNetwork;
+    while (!state.m_addOut && !state.m_addsWaiting.isEmpty()) {
+        if (state.m_addsWaiting.first().session != ServiceSession::current()) {
+            state.m_addsWaiting.removeFirst();
+            continue;
+        }
+        qint64 const wait =
+            state.m_addAnswered.isValid() ? state.m_addGapMSecs - state.m_addAnswered.elapsed() : 0;
+        if (wait > 0) {
+            QTimer::singleShot(int(wait), this, &MainWindow::sensorNetworkAddNext);
+            return;
+        }
+        SensorNetworkState::WaitingAdd const add = state.m_addsWaiting.takeFirst();
+        bool const gateway = add.family == Family::Gateway;
+        QNetworkReply *reply = sensorNetworkRequest(
+            SensorNetworkLoading::commandsUrl(m_authentication, add.family, add.deviceId), QByteArrayLiteral("POST"),
+            add.body, false);
+        int const write = gateway ? SensorNetworkState::GatewayAdd : SensorNetworkState::NodeAdd;
+        if (!reply) {
+            sensorNetworkWriteFailed(write, translate("The request could not be sent."));
+            continue;
+        }
+        sensorNetworkWriteSent(reply, write);
+        state.m_addOut = true;
+    }
+}
+
+void MainWindow::sensorNetworkWriteSent(QNetworkReply *reply, int write)
+{
+    m_sensorNetwork->m_commandWrites.insert(reply, write);
+}
+
+// A reply has come in: the write it answers, if any. An add's answer lets
+// the next add go, after the gap.
+int MainWindow::sensorNetworkWriteTake(QNetworkReply *reply)
+{
+    SensorNetworkState &state = *m_sensorNetwork;
+    int const write = state.m_commandWrites.take(reply);
+    if (write == SensorNetworkState::GatewayAdd || write == SensorNetworkState::NodeAdd) {
+        state.m_addOut = false;
+        state.m_addAnswered.start();
+        if (!state.m_addsWaiting.isEmpty())
+            QTimer::singleShot(0, this, &MainWindow::sensorNetworkAddNext);
+    }
+    return write;
+}
+
+void MainWindow::sensorNetworkWriteReading(int write)
+{
+    m_sensorNetwork->m_commandWriteReading = write;
+    m_sensorNetwork->m_commandWriteConfirmed = false;
+}
+
+// The answer to a write has been read (answered: a readable reply below
+// status 400 without an Error element). An add is done when the answer holds
+// the command, a cancel when the acknowledgement names it cancelled.
+void MainWindow::sensorNetworkWriteRead(int write, bool answered, QString const &problem)
+{
+    SensorNetworkState &state = *m_sensorNetwork;
+    bool const confirmed = state.m_commandWriteReading == write && state.m_commandWriteConfirmed;
+    state.m_commandWriteReading = SensorNetworkState::NoWrite;
+    state.m_commandWriteConfirmed = false;
+    if (write == SensorNetworkState::NoWrite || (answered && confirmed))
+        return;
+    bool const add = write == SensorNetworkState::GatewayAdd || write == SensorNetworkState::NodeAdd;
+    QString reason = problem;
+    if (reason.isEmpty() && !answered)
+        reason = translate("The service sent a reply that could not be read.");
+    else if (reason.isEmpty())
+        reason = add ? translate("The service's answer holds no command.")
+                     : translate("The service did not confirm that the command is cancelled.");
+    sensorNetworkWriteFailed(write, reason);
+}
+
+// Tells that a write did not happen, after the reply handling.
+void MainWindow::sensorNetworkWriteFailed(int write, QString const &reason)
+{
+    if (write == SensorNetworkState::NoWrite)
+        return;
+    bool const add = write == SensorNetworkState::GatewayAdd || write == SensorNetworkState::NodeAdd;
+    QString const title = add ? translate("Command not added") : translate("Command not cancelled");
+    QString const text =
+        (add ? translate("The command was not added.") : translate("The command was not cancelled.")) + QLatin1String("\n\n")
+        + reason;
+    QTimer::singleShot(0, this, [this, title, text] { Prompt::critical(this, title, text); });
 }
 
 void MainWindow::sensorNetworkCommandCancel(Family family)
@@ -517,8 +608,12 @@ void MainWindow::sensorNetworkCommandCancel(Family family)
                                  : m_sensorNetwork->m_nodeCommands.cancelBody(key.deviceId, key.dateTime);
     if (body.isEmpty())
         return;
-    sensorNetworkRequest(SensorNetworkLoading::commandsUrl(m_authentication, family, device->Id),
-                         QByteArrayLiteral("PUT"), body.toUtf8(), false);
+    int const write = gateway ? SensorNetworkState::GatewayCancel : SensorNetworkState::NodeCancel;
+    if (QNetworkReply *reply = sensorNetworkRequest(SensorNetworkLoading::commandsUrl(m_authentication, family, device->Id),
+                                                    QByteArrayLiteral("PUT"), body.toUtf8(), false))
+        sensorNetworkWriteSent(reply, write);
+    else
+        sensorNetworkWriteFailed(write, translate("The request could not be sent."));
 }
 
 // ---- Channel chooser ----
@@ -598,8 +693,9 @@ bool MainWindow::sensorNetworkReplyStart(QString const &name, QXmlStreamAttribut
 {
     if (name.startsWith(QLatin1String("GatewayCommand"))) {
         if (name == QLatin1String("GatewayCommand")) {
-            if (pathHolds(QStringLiteral("GatewayCommandsPut")))
-                m_sensorNetwork->m_gatewayCommands.mergeCancelAcknowledgement(attributes);
+            if (pathHolds(QStringLiteral("GatewayCommandsPut"))
+                && m_sensorNetwork->m_gatewayCommands.mergeCancelAcknowledgement(attributes))
+                sensorNetworkCancelAcknowledged(Family::Gateway, attributes);
             return true;
         }
         if (pathHolds(QStringLiteral("GatewayCommandsPostWithId")) || pathHolds(QStringLiteral("GatewayCommandsGetWithId")))
@@ -608,8 +704,9 @@ bool MainWindow::sensorNetworkReplyStart(QString const &name, QXmlStreamAttribut
     }
     if (name.startsWith(QLatin1String("NodeCommand"))) {
         if (name == QLatin1String("NodeCommand")) {
-            if (pathHolds(QStringLiteral("NodeCommandsPut")))
-                m_sensorNetwork->m_nodeCommands.mergeCancelAcknowledgement(attributes);
+            if (pathHolds(QStringLiteral("NodeCommandsPut"))
+                && m_sensorNetwork->m_nodeCommands.mergeCancelAcknowledgement(attributes))
+                sensorNetworkCancelAcknowledged(Family::Node, attributes);
             return true;
         }
         if (pathHolds(QStringLiteral("NodeCommandsPostWithId")) || pathHolds(QStringLiteral("NodeCommandsGetWithId")))
@@ -732,9 +829,24 @@ void MainWindow::sensorNetworkCommitCommands(SensorNetworkLoading::Family family
                                   : state.m_nodeCommands.mergeReplyElement(element.name, element.attributes, &stamp);
         if (read && stamp.isValid() && (!newest.isValid() || newest < stamp))
             newest = stamp;
+        if (read && state.m_commandWriteReading == (gateway ? SensorNetworkState::GatewayAdd : SensorNetworkState::NodeAdd))
+            state.m_commandWriteConfirmed = true;
     }
     if (newest.isValid())
         timeControlsRaiseMaximum(newest);
+}
+
+// An acknowledgement read while the answer to a cancel is read confirms it
+// when it names the command cancelled.
+void MainWindow::sensorNetworkCancelAcknowledged(Family family, QXmlStreamAttributes const &attributes)
+{
+    bool const gateway = family == Family::Gateway;
+    SensorNetworkState &state = *m_sensorNetwork;
+    if (state.m_commandWriteReading != (gateway ? SensorNetworkState::GatewayCancel : SensorNetworkState::NodeCancel))
+        return;
+    int const cancelled = gateway ? 2 : 3;
+    if (attributes.value(QLatin1String("Status")).toInt() == cancelled)
+        state.m_commandWriteConfirmed = true;
 }
 
 void MainWindow::sensorNetworkDropPending()

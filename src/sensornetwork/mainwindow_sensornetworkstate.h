@@ -8,6 +8,8 @@
 #include "sensornetworkloading.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
@@ -19,6 +21,7 @@ class Channel;
 class CombinedDeviceChannel;
 class DeviceTransformationChannel;
 class NavBarItem;
+class QNetworkReply;
 class PlotCurve;
 class PlotWidget;
 
@@ -75,4 +78,26 @@ struct SensorNetworkState
     QList<PendingLine> m_nodeLogPending;
     QList<PendingCommand> m_gatewayCommandsPending;
     QList<PendingCommand> m_nodeCommandsPending;
+
+    // The command adds and cancels the user asked for, by the reply that
+    // answers each, so that one that fails is told.
+    enum Write { NoWrite, GatewayAdd, NodeAdd, GatewayCancel, NodeCancel };
+    QHash<QNetworkReply *, int> m_commandWrites;
+    // The write whose answer is being read, and whether it confirmed it.
+    int m_commandWriteReading = NoWrite;
+    bool m_commandWriteConfirmed = false;
+    // Adds go out one at a time, each a second or more after the answer to
+    // the one before: the service stamps a command with its whole second,
+    // and two commands of one device within a second share their key.
+    struct WaitingAdd
+    {
+        SensorNetworkLoading::Family family;
+        int deviceId;
+        QByteArray body;
+        quint64 session;  // an add of an account left is not sent
+    };
+    QList<WaitingAdd> m_addsWaiting;
+    bool m_addOut = false;
+    QElapsedTimer m_addAnswered;  // invalid until the first answer
+    int m_addGapMSecs = 1000;
 };

@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -271,14 +272,33 @@ void SettingsDialog::particleDevicesCommandSendClicked()
     ParticleDevice *device = particleDevicesOfCurrentItem();
     if (!device)
         return;
-    send(QStringLiteral("POST"),
-         serviceRequest.organisationUrl(QLatin1String("/ParticleDeviceCommand/") + QString::number(device->Id),
-                                        QLatin1String("&command=") + ServiceRequest::encoded(command)),
-         SettingsPage::body(QString(), false));
+    QNetworkReply *reply =
+        send(QStringLiteral("POST"),
+             serviceRequest.organisationUrl(QLatin1String("/ParticleDeviceCommand/") + QString::number(device->Id),
+                                            QLatin1String("&command=") + ServiceRequest::encoded(command)),
+             SettingsPage::body(QString(), false));
+    if (reply)
+        m_particleCommandReplies.insert(reply);
+    else
+        particleDevicesCommandEnded(false, tr("The request could not be sent."));
     {
         const QSignalBlocker blocker(m_particleCommandLineEdit);
         m_particleCommandLineEdit->clear();
     }
+}
+
+// The answer to a command has been read (answered: readable, below status
+// 400 and without an Error element), or the command failed with problem.
+// A command that did not reach the service is told, after the reply
+// handling.
+void SettingsDialog::particleDevicesCommandEnded(bool answered, QString const &problem)
+{
+    if (answered)
+        return;
+    const QString reason = problem.isEmpty() ? tr("The service sent a reply that could not be read.") : problem;
+    QTimer::singleShot(0, this, [this, reason] {
+        Prompt::critical(this, tr("Command not sent"), tr("The command was not sent.") + QLatin1String("\n\n") + reason);
+    });
 }
 
 void SettingsDialog::particleDevicesLogInfoClicked(bool checked)

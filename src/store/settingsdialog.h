@@ -43,6 +43,7 @@
 #include <QModelIndex>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QSslError>
 #include <QTimer>
 
@@ -726,6 +727,7 @@ private:
         int loadAll = 0;
         // The reply to the request of an element-table edit.
         int tableEdit = NoTableEdit;
+        bool particleCommand = false;
     };
     // A reply slot of a load, in join order: the reply, its marker, the
     // loader that asks for it (a catalogue or a setup loader) and the
@@ -899,6 +901,9 @@ private:
     // Set by Return in the command field: the command goes out on Return
     // only, not again when the field loses focus.
     bool m_particleCommandReturned = false;
+    // The commands still out; one that fails is told.
+    QSet<QNetworkReply *> m_particleCommandReplies;
+    void particleDevicesCommandEnded(bool answered, QString const &problem);
 
     // Data mapping page
     void dataMappingWire();

@@ -319,6 +319,7 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
         arrival.tableEdit = DataMappingTableEdit;
     else if (m_integrationsEditReply == reply)
         arrival.tableEdit = IntegrationTableEdit;
+    arrival.particleCommand = m_particleCommandReplies.remove(reply);
     if (m_putRequests.contains(reply)) {
         arrival.isPut = true;
         arrival.put = m_putRequests.take(reply);
@@ -447,6 +448,8 @@ void SettingsDialog::drainArrivals()
             break;
         }
         }
+        if (arrival.particleCommand)
+            particleDevicesCommandEnded(arrival.hasStatus && arrival.outcome == ServiceOutcome::Answered, arrival.error);
         m_intake.collectRefusals = false;
         --m_intake.busy;
     }

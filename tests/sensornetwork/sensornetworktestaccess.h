@@ -28,6 +28,8 @@ public:
     // What the two timers' timeouts run.
     QTimer &updateTimer() { return w.m_sensorNetwork->m_sensorNetworkUpdateTimer; }
     QTimer &liveTimer() { return w.m_sensorNetwork->m_sensorNetworkLiveTimer; }
+    // The least time from the answer to one command add to the next add.
+    int &addGap() { return w.m_sensorNetwork->m_addGapMSecs; }
     void updateTick()
     {
         w.gatewayUpdate();

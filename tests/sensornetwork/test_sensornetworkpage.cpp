@@ -57,9 +57,14 @@ private slots:
     void addCommand_data();
     void addCommand();
     void addRejectedSendsNothing();
+    void failedAddIsTold_data();
+    void failedAddIsTold();
+    void addsWithinOneSecondAreBothKept();
     void cancelCommand_data();
     void cancelCommand();
     void cancelLooksTheCommandUpAgain();
+    void failedCancelIsTold_data();
+    void failedCancelIsTold();
     void refreshKeepsTheSelectedCommand();
     void renders();
     void accountSwitchEmptiesEverything();
@@ -189,6 +194,20 @@ void TestSensorNetworkPage::initTestCase()
                                                       + family.toUtf8() + "Commands>"));
     });
 
+    // A cancel is acknowledged for every command of its body.
+    service.on("PUT", QStringLiteral("(Gateway|Node)Commands/(\\d+)"), [](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        QString const family = m.captured(1);
+        QByteArray acks;
+        QRegularExpression const command(QStringLiteral("DateTime=\"([^\"]*)\" DeviceId=\"(\\d+)\""));
+        for (auto it = command.globalMatch(QString::fromUtf8(r.body)); it.hasNext();) {
+            QRegularExpressionMatch const c = it.next();
+            acks += QString("<%1Command DateTime=\"%2\" DeviceId=\"%3\" Status=\"%4\"></%1Command>")
+                        .arg(family, c.captured(1), c.captured(2), family == "Gateway" ? "2" : "3")
+                        .toUtf8();
+        }
+        return FakeService::ok(FakeService::reply(family + QStringLiteral("CommandsPut"), acks));
+    });
+
     QVERIFY(reloaded());
 }
 
@@ -238,6 +257,8 @@ void TestSensorNetworkPage::init()
     setBar(at(1, 0), at(2, 0));
     m_access->updateTimer().stop();
     m_access->liveTimer().stop();
+    // Adds one after another only where a test asks for the service's gap.
+    m_access->addGap() = 0;
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     m_replies = 0;
@@ -839,8 +860,10 @@ void TestSensorNetworkPage::addCommand()
     QCOMPARE(posts.first().resource, gateway ? QString("GatewayCommands/111") : QString("NodeCommands/112"));
     QCOMPARE(posts.first().rawQuery, QString("app_key=test-application-key"));
     QCOMPARE(QString::fromUtf8(posts.first().body), element);
-    // The service's answer is the command as stored.
+    // The service's answer is the command as stored; nothing else is said.
     QCOMPARE(gateway ? m_access->gatewayCommands().count() : m_access->nodeCommands().count(), 1);
+    QTest::qWait(50);
+    QCOMPARE(m_shown.size(), 1);
 }
 
 void TestSensorNetworkPage::addRejectedSendsNothing()
@@ -854,6 +877,120 @@ void TestSensorNetworkPage::addRejectedSendsNothing()
     QCOMPARE(m_shown.size(), 1);
     QVERIFY(!m_access->live());
     QVERIFY(m_demo->service.requests().isEmpty());
+}
+
+namespace {
+
+// The boxes of one kind among those shown.
+QList<Prompt::Shown> boxesOf(QList<Prompt::Shown> const &shown, Prompt::Kind kind)
+{
+    QList<Prompt::Shown> found;
+    for (Prompt::Shown const &box : shown)
+        if (box.kind == kind)
+            found << box;
+    return found;
+}
+
+} // namespace
+
+void TestSensorNetworkPage::failedAddIsTold_data()
+{
+    QTest::addColumn<bool>("gateway");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("reason");  // a part of the box's text
+    QTest::addColumn<bool>("errorElement");
+    QByteArray const refusal =
+        FakeService::error(403, QStringLiteral("No commands for this gateway."), QStringLiteral("/v1/demo/GatewayCommands/111")).body;
+    QByteArray const noCommand = FakeService::reply(QStringLiteral("GatewayCommandsPostWithId"), "<GatewayCommands></GatewayCommands>");
+    int const replace = FakeFault::Replace;
+    QTest::newRow("500, empty body") << true << replace << 500 << QByteArray() << "HTTP status 500" << false;
+    QTest::newRow("503, HTML") << true << replace << 503
+                               << QByteArray("<html><body><h1>Service Unavailable</h1></body></html>") << "HTTP status 503" << false;
+    QTest::newRow("403 without Error") << true << replace << 403 << QByteArray() << "HTTP status 403" << false;
+    QTest::newRow("403 with Error") << true << replace << 403 << refusal << "No commands for this gateway." << true;
+    QTest::newRow("200, not XML") << true << int(FakeFault::NotXml) << 0 << QByteArray() << "not XML" << false;
+    QTest::newRow("200 without the command") << true << replace << 200 << noCommand << "no command" << false;
+    QTest::newRow("closed mid-body") << true << int(FakeFault::CloseMidBody) << 0 << QByteArray() << "connection" << false;
+    QTest::newRow("node, 500, empty body") << false << replace << 500 << QByteArray() << "HTTP status 500" << false;
+    QTest::newRow("node, closed mid-body") << false << int(FakeFault::CloseMidBody) << 0 << QByteArray() << "connection" << false;
+}
+
+// A refused or failed add says so, with the reason; the command is not
+// passed off as added.
+void TestSensorNetworkPage::failedAddIsTold()
+{
+    QFETCH(bool, gateway);
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, reason);
+    QFETCH(bool, errorElement);
+    gateway ? showGateway() : showNode();
+    QVERIFY(waitReplies(2));
+    m_demo->service.clearRequests();
+    FakeFault spoil{FakeFault::Kind(fault), 0, 1};
+    spoil.status = status;
+    spoil.body = body;
+    m_demo->service.setFault(gateway ? "/v1/demo/GatewayCommands/111" : "/v1/demo/NodeCommands/112", spoil);
+    m_replies = 0;
+    answer(QDialog::Accepted, [](Prompt::Shown const &shown) {
+        auto *combo = shown.dialog->findChild<QComboBox *>("m_commandComboBox");
+        combo->setCurrentIndex(combo->findText("Reboot"));
+    });
+    m_access->ui().m_gatewayCommandAddToolButton->click();
+    m_access->updateTimer().stop();
+    QVERIFY(m_access->live());
+    QVERIFY(QTest::qWaitFor([this] { return !boxesOf(m_shown, Prompt::Kind::Critical).isEmpty()
+                                            && boxesOf(m_shown, Prompt::Kind::Critical).last().title == "Command not added"; },
+                            5000));
+    QTest::qWait(50);
+    QList<Prompt::Shown> const boxes = boxesOf(m_shown, Prompt::Kind::Critical);
+    QCOMPARE(boxes.size(), errorElement ? 2 : 1);
+    if (errorElement)
+        QCOMPARE(boxes.first().title, QString("Quorvane Webservice Error"));
+    QCOMPARE(boxes.last().parent, m_demo->window.get());
+    QVERIFY2(boxes.last().text.startsWith("The command was not added."), qPrintable(boxes.last().text));
+    QVERIFY2(boxes.last().text.contains(reason), qPrintable(boxes.last().text));
+    QCOMPARE(m_demo->service.requestsTo(gateway ? "GatewayCommands/111" : "NodeCommands/112").size(), 1);
+    QCOMPARE(gateway ? m_access->gatewayCommands().count() : m_access->nodeCommands().count(), 0);
+}
+
+// Two adds to one gateway in quick succession: the service stamps each with
+// its whole second, so the second goes out only a second after the answer
+// to the first, and both are held and shown.
+void TestSensorNetworkPage::addsWithinOneSecondAreBothKept()
+{
+    m_access->addGap() = 1000;
+    showGateway();
+    QVERIFY(waitReplies(2));
+    m_demo->service.clearRequests();
+    // Early in a second, so that both would fall into it.
+    QVERIFY(QTest::qWaitFor([] { return QTime::currentTime().msec() < 100; }, 2000));
+    for (QString const kind : {"Reboot", "Ping"}) {
+        answer(QDialog::Accepted, [kind](Prompt::Shown const &shown) {
+            auto *combo = shown.dialog->findChild<QComboBox *>("m_commandComboBox");
+            combo->setCurrentIndex(combo->findText(kind));
+        });
+        m_access->ui().m_gatewayCommandAddToolButton->click();
+    }
+    m_access->updateTimer().stop();
+    QVERIFY(QTest::qWaitFor([this] { return m_access->gatewayCommands().count() == 2; }, 5000));
+    QList<FakeRequest> const posts = m_demo->service.requestsTo("GatewayCommands/111");
+    QCOMPARE(posts.size(), 2);
+    QVERIFY(posts.at(0).body.contains("<GatewayCommandReboot>"));
+    QVERIFY(posts.at(1).body.contains("<GatewayCommandPing>"));
+    GatewayCommand const *reboot = m_access->gatewayCommands().command(0);
+    GatewayCommand const *ping = m_access->gatewayCommands().command(1);
+    QCOMPARE(int(reboot->Type), 2);
+    QCOMPARE(int(ping->Type), 0);
+    QVERIFY(reboot->DateTime < ping->DateTime);
+    // Each is found under its own key, so each can be cancelled.
+    QCOMPARE(m_access->gatewayCommands().command(gatewayId, ping->DateTime), ping);
+    QCOMPARE(m_access->gatewayCommands().command(gatewayId, reboot->DateTime), reboot);
+    QTest::qWait(50);
+    QCOMPARE(boxesOf(m_shown, Prompt::Kind::Critical).size(), 0);
 }
 
 void TestSensorNetworkPage::cancelCommand_data()
@@ -929,6 +1066,10 @@ void TestSensorNetworkPage::cancelCommand()
     QCOMPARE(put.resource, family + "Commands/" + device);
     QCOMPARE(put.rawQuery, QString("app_key=test-application-key"));
     QCOMPARE(QString::fromUtf8(put.body), body);
+    // Acknowledged as cancelled: nothing more is said.
+    QVERIFY(QTest::qWaitFor([&] { return table->model()->index(0, 2).data().toString() == "Cancelled"; }, 2000));
+    QTest::qWait(50);
+    QCOMPARE(m_shown.size(), 1);
 }
 
 // A reply that comes in while the question is open changes the command; the
@@ -951,6 +1092,73 @@ void TestSensorNetworkPage::cancelLooksTheCommandUpAgain()
     QCOMPARE(m_shown.size(), 1);
     QVERIFY(m_demo->service.requests().isEmpty());
     QCOMPARE(m_access->gatewayCommands().command(gatewayId, at(1, 10))->Status, 1);
+}
+
+void TestSensorNetworkPage::failedCancelIsTold_data()
+{
+    QTest::addColumn<bool>("gateway");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("errorElement");
+    int const replace = FakeFault::Replace;
+    QByteArray const retrieved = FakeService::reply(
+        QStringLiteral("GatewayCommandsPut"),
+        "<GatewayCommand DateTime=\"2026-06-01 10:00:00\" DeviceId=\"111\" Status=\"1\"></GatewayCommand>");
+    QByteArray const cancelled = FakeService::reply(
+        QStringLiteral("GatewayCommandsPut"),
+        "<GatewayCommand DateTime=\"2026-06-01 10:00:00\" DeviceId=\"111\" Status=\"2\"></GatewayCommand>");
+    QTest::newRow("500, empty body") << true << replace << 500 << QByteArray() << "HTTP status 500" << false;
+    QTest::newRow("500 with Error") << true << int(FakeFault::ServerError) << 0 << QByteArray() << "Internal server error." << true;
+    QTest::newRow("acknowledged as retrieved") << true << replace << 200 << retrieved << "confirm" << false;
+    QTest::newRow("node, 500, empty body") << false << replace << 500 << QByteArray() << "HTTP status 500" << false;
+    QTest::newRow("acknowledged as cancelled") << true << replace << 200 << cancelled << QString() << false;
+}
+
+// A cancel that fails or is not confirmed says so; the row keeps its status.
+void TestSensorNetworkPage::failedCancelIsTold()
+{
+    QFETCH(bool, gateway);
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, reason);
+    QFETCH(bool, errorElement);
+    QString const kind = gateway ? "GatewayCommandPing" : "NodeCommandPing";
+    QString const device = gateway ? "111" : "112";
+    m_commandsContent =
+        QString("<%1 DateTime=\"2026-06-01 10:00:00\" DeviceId=\"%2\" Status=\"0\"></%1>").arg(kind, device).toUtf8();
+    gateway ? showGateway() : showNode();
+    QVERIFY(waitReplies(2));
+    QTableView *table = m_access->ui().m_gatewayCommandsTableView;
+    table->selectRow(0);
+    m_demo->service.clearRequests();
+    FakeFault spoil{FakeFault::Kind(fault), 0, 1};
+    spoil.status = status;
+    spoil.body = body;
+    m_demo->service.setFault("/v1/demo/" + QString(gateway ? "Gateway" : "Node") + "Commands/" + device, spoil);
+    m_replies = 0;
+    answer(QMessageBox::Yes);
+    m_access->ui().m_gatewayCommandRemoveToolButton->click();
+    QVERIFY(waitReplies(1));
+    QCOMPARE(m_demo->service.requests().size(), 1);
+    QCOMPARE(m_demo->service.requests().first().method, QByteArray("PUT"));
+    if (reason.isEmpty()) {
+        QTest::qWait(50);
+        QCOMPARE(boxesOf(m_shown, Prompt::Kind::Critical).size(), 0);
+        QCOMPARE(table->model()->index(0, 2).data().toString(), QString("Cancelled"));
+        return;
+    }
+    QVERIFY(QTest::qWaitFor([this] { return !boxesOf(m_shown, Prompt::Kind::Critical).isEmpty()
+                                            && boxesOf(m_shown, Prompt::Kind::Critical).last().title == "Command not cancelled"; },
+                            5000));
+    QList<Prompt::Shown> const boxes = boxesOf(m_shown, Prompt::Kind::Critical);
+    QCOMPARE(boxes.size(), errorElement ? 2 : 1);
+    QVERIFY2(boxes.last().text.startsWith("The command was not cancelled."), qPrintable(boxes.last().text));
+    QVERIFY2(boxes.last().text.contains(reason), qPrintable(boxes.last().text));
+    QString const shownStatus = table->model()->index(0, 2).data().toString();
+    QVERIFY2(shownStatus != "Cancelled", qPrintable(shownStatus));
 }
 
 // The table keeps its selection by command through reply refreshes and

@@ -75,6 +75,8 @@ private slots:
     void command_data();
     void command();
     void commandNotSentOnFocusLoss();
+    void failedCommandIsTold_data();
+    void failedCommandIsTold();
     void commandWithoutDeviceKeepsText();
     void commandAcknowledgedPollsLog();
     void pollsOnlyWhileVisible();
@@ -352,6 +354,61 @@ void TestParticlePage::command()
     emit field->editingFinished();
     QTest::qWait(100);
     QCOMPARE(p.requests("POST", "ParticleDeviceCommand/5").size(), 1);
+}
+
+void TestParticlePage::failedCommandIsTold_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("reason");  // empty: the command went out
+    int const replace = FakeFault::Replace;
+    QTest::newRow("acknowledged") << replace << 200 << reply("ParticleDeviceCommandPostWithId", "") << QString();
+    QTest::newRow("500, empty body") << replace << 500 << QByteArray() << "HTTP status 500";
+    QTest::newRow("403 without Error") << replace << 403 << QByteArray() << "HTTP status 403";
+    QTest::newRow("200, not XML") << int(FakeFault::NotXml) << 0 << QByteArray() << "not XML";
+    QTest::newRow("closed mid-body") << int(FakeFault::CloseMidBody) << 0 << QByteArray() << "connection";
+}
+
+// A command the service did not take says so, with the reason.
+void TestParticlePage::failedCommandIsTold()
+{
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, reason);
+    ParticlePage p(device(5, "photon-5"));
+    p.f.service.on("POST", QStringLiteral("ParticleDeviceCommand/\\d+"), [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(reply("ParticleDeviceCommandPostWithId",
+                                     "<ParticleDeviceCommand Id=\"5\" ReturnValue=\"1\"></ParticleDeviceCommand>"));
+    });
+    FakeFault spoil{FakeFault::Kind(fault), 0, -1};
+    spoil.status = status;
+    spoil.body = body;
+    p.f.service.setFault(QStringLiteral("/v1/demo/ParticleDeviceCommand/5"), spoil);
+    p.choose("photon-5");
+    Prompt::Script script;
+    QLineEdit *field = p.edit("m_particleCommandLineEdit");
+    QTest::keyClicks(field, "reset");
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(waitFor([&] { return !p.requests("POST", "ParticleDeviceCommand/5").isEmpty(); }));
+    auto told = [&] {
+        QList<Prompt::Shown> found;
+        for (Prompt::Shown const &shown : script.shown())
+            if (shown.kind == Prompt::Kind::Critical && shown.title == "Command not sent")
+                found << shown;
+        return found;
+    };
+    if (reason.isEmpty()) {
+        QTest::qWait(300);
+        QCOMPARE(told().size(), 0);
+        return;
+    }
+    QVERIFY(waitFor([&] { return !told().isEmpty(); }, 5000));
+    QCOMPARE(told().size(), 1);
+    QCOMPARE(told().first().parent, static_cast<QWidget *>(p.store.get()));
+    QVERIFY2(told().first().text.startsWith("The command was not sent."), qPrintable(told().first().text));
+    QVERIFY2(told().first().text.contains(reason), qPrintable(told().first().text));
 }
 
 void TestParticlePage::commandNotSentOnFocusLoss()
