@@ -1,7 +1,8 @@
 // Log and command replies merged into the main window's collections (empty,
 // or already holding 100,000), then the list refreshed through the model and
 // the filter; the filter re-run and the rows sorted again over 10,000 and
-// 100,000 held; and the cells the log list and command table ask for over
+// 100,000 held; a live tick of a log list of 20,000 lines with all or none
+// selected; and the cells the log list and command table ask for over
 // 10,000 rows.
 #include "gatewaycommandsmodel.h"
 #include "logmodel.h"
@@ -12,20 +13,21 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 
 namespace {
 
 const QDateTime start(QDate(2024, 3, 1), QTime(0, 0), Qt::LocalTime);
 
-// A log reply of `lines` lines of devices 1 to 10, one second apart from `first`.
-QByteArray logReply(int lines, int first)
+// A log reply of `lines` lines of devices 1 to `devices`, one second apart from `first`.
+QByteArray logReply(int lines, int first, int devices = 10)
 {
     QString text = QStringLiteral("<QuorvaneReply><GatewayLogGetWithId><LogItems>\n");
     text.reserve(lines * 120);
     for (int i = 0; i < lines; ++i) {
         QDateTime const t = start.addSecs(first + i);
         text += QStringLiteral("<LogItem DeviceId=\"%1\" DateTime=\"%2.%3\" Type=\"%4\" Message=\"Line %5 of the log\"/>\n")
-                    .arg(1 + i % 10)
+                    .arg(1 + i % devices)
                     .arg(t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
                     .arg(i % 1000)
                     .arg(i % 4)
@@ -210,6 +212,72 @@ void BM_LogSort(benchmark::State &state)
     state.counters["lines"] = lines;
 }
 
+// One live tick of a log list over `lines` lines of the shown device, with
+// all or none of them selected: a reply of one new line taken in, then the
+// time bar's range set again, the selection kept (the gateway, node and
+// server logs). The tick with all selected should cost about the one with
+// none.
+void BM_LogLiveTick(benchmark::State &state)
+{
+    int const lines = int(state.range(0));
+    bool const all = state.range(1) != 0;
+    Log log;
+    LogReader reader(&log);
+    parseBytes(&reader, logReply(lines, 0, 1));
+    LogModel model(&log);
+    LogModelSortFilterProxy proxy(&log);
+    proxy.setSourceModel(&model);
+    proxy.sort(0, Qt::DescendingOrder);
+    proxy.setShowDebug(true);
+    proxy.setDeviceId(1);
+    QDateTime const from = start.addSecs(-3600);
+    proxy.setFrom(from);
+    proxy.setTill(start.addSecs(lines));
+    QItemSelectionModel selection(&proxy);
+    if (all)
+        selection.select(QItemSelection(proxy.index(0, 0), proxy.index(proxy.rowCount() - 1, 0)),
+                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    int next = lines;
+    for (auto _ : state) {
+        LogReader live(&log);
+        parseBytes(&live, logReply(1, next, 1));
+        model.setLog(&log);
+        proxy.setRange(from, start.addSecs(next), &selection);
+        ++next;
+        benchmark::DoNotOptimize(selection.hasSelection());
+    }
+    state.counters["selected"] = double(selection.selectedRows().size());
+}
+
+// The Particle device log's tick: the new line taken in, the filter's range
+// left as it is; the proxy keeps the selection itself.
+void BM_ParticleLogLiveTick(benchmark::State &state)
+{
+    int const lines = int(state.range(0));
+    bool const all = state.range(1) != 0;
+    Log log;
+    LogReader reader(&log);
+    parseBytes(&reader, logReply(lines, 0, 1));
+    LogModel model(&log);
+    LogModelSortFilterProxy proxy(&log);
+    proxy.setSourceModel(&model);
+    proxy.sort(0, Qt::DescendingOrder);
+    proxy.setShowDebug(true);
+    proxy.setDeviceId(1);
+    QItemSelectionModel selection(&proxy);
+    if (all)
+        selection.select(QItemSelection(proxy.index(0, 0), proxy.index(proxy.rowCount() - 1, 0)),
+                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    int next = lines;
+    for (auto _ : state) {
+        LogReader live(&log);
+        parseBytes(&live, logReply(1, next++, 1));
+        model.setLog(&log);
+        benchmark::DoNotOptimize(selection.hasSelection());
+    }
+    state.counters["selected"] = double(selection.selectedRows().size());
+}
+
 void BM_CommandRefilter(benchmark::State &state)
 {
     int const count = int(state.range(0));
@@ -278,6 +346,8 @@ BENCHMARK(BM_LogMerge)->Args({10000, 0})->Args({100000, 0})->Args({10000, 100000
     ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_CommandMerge)->Args({10000, 0})->Args({100000, 0})->Args({10000, 100000})->Args({100000, 100000})
     ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_LogLiveTick)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticleLogLiveTick)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogCells)->Arg(Qt::DisplayRole)->Arg(Qt::DecorationRole)->Arg(Qt::ForegroundRole)->Arg(Qt::FontRole)
     ->Unit(benchmark::kMillisecond);
 

@@ -215,11 +215,7 @@ void MainWindow::timeControlsUpdate()
                                         static_cast<QAbstractItemView *>(m_analyticsServerLogListView)})
             if (view->model() == proxy)
                 selection = view->selectionModel();
-        QVector<LogModelSortFilterProxy::Line> const lines = proxy->selectedLines(selection);
-        proxy->setFrom(from);
-        proxy->setTill(till);
-        if (!lines.isEmpty())
-            proxy->selectLines(selection, lines);
+        proxy->setRange(from, till, selection);
     }
 
     timeControlsTimerTimeout();

@@ -44,7 +44,7 @@ void Log::copyItems(Log const &other)
         LogItem const *item = other.m_items.at(i);
         LogItem *copy = new LogItem(item->DeviceId, item->DateTime, item->Type, item->Message);
         m_items.append(copy);
-        m_byKey.insert(stampKey(copy->DeviceId, copy->DateTime, other.m_orders.at(i)), copy);
+        m_positions.insert(stampKey(copy->DeviceId, copy->DateTime, other.m_orders.at(i)), i);
     }
     m_orders = other.m_orders;
     m_devices = other.m_devices;
@@ -61,7 +61,7 @@ void Log::clear()
     m_orders.clear();
     m_devices.clear();
     m_types.clear();
-    m_byKey.clear();
+    m_positions.clear();
     earliestDateTimes.clear();
     latestDateTimes.clear();
 }
@@ -71,14 +71,15 @@ LogItem *Log::add(int deviceId, QDateTime dateTime, LogItem::LogItemType type, Q
     widenSpan(earliestDateTimes, latestDateTimes, deviceId, dateTime);
     qint64 const order = stampOrder(dateTime);
     StampKey const key = stampKey(deviceId, dateTime, order);
-    if (LogItem *held = m_byKey.value(key))
-        return held;
+    auto const held = m_positions.constFind(key);
+    if (held != m_positions.constEnd())
+        return m_items.at(held.value());
     LogItem *item = new LogItem(deviceId, std::move(dateTime), type, std::move(message));
     m_items.append(item);
     m_orders.append(order);
     m_devices.append(deviceId);
     m_types.append(type);
-    m_byKey.insert(key, item);
+    m_positions.insert(key, m_items.size() - 1);
     return item;
 }
 
@@ -92,32 +93,43 @@ LogItem *Log::addReply(QXmlStreamAttributes const &attributes, LogItem::Fraction
 
 bool Log::exists(int deviceId, QDateTime const &dateTime) const
 {
-    return m_byKey.contains(stampKey(deviceId, dateTime));
+    return m_positions.contains(stampKey(deviceId, dateTime));
 }
 
 LogItem *Log::logItem(int deviceId, QDateTime const &dateTime)
 {
-    return m_byKey.value(stampKey(deviceId, dateTime));
+    return logItem(index(deviceId, dateTime));
 }
 
 int Log::index(int deviceId, QDateTime const &dateTime) const
 {
-    LogItem *item = m_byKey.value(stampKey(deviceId, dateTime));
-    return item ? m_items.indexOf(item) : -1;
+    return m_positions.value(stampKey(deviceId, dateTime), -1);
+}
+
+StampKey Log::key(int position) const
+{
+    LogItem const *item = logItem(position);
+    return item ? stampKey(item->DeviceId, item->DateTime, m_orders.at(position)) : StampKey(-1, 0);
 }
 
 void Log::remove(int deviceId, QDateTime const &dateTime)
 {
-    LogItem *item = m_byKey.take(stampKey(deviceId, dateTime));
-    if (!item)
+    auto const held = m_positions.find(stampKey(deviceId, dateTime));
+    if (held == m_positions.end())
         return;
+    int const position = held.value();
+    m_positions.erase(held);
     m_generation = nextGeneration();
-    int const position = m_items.indexOf(item);
+    LogItem *item = m_items.at(position);
     m_items.removeAt(position);
     m_orders.remove(position);
     m_devices.remove(position);
     m_types.remove(position);
     delete item;
+    // The lines after it move up by one.
+    for (auto it = m_positions.begin(); it != m_positions.end(); ++it)
+        if (it.value() > position)
+            --it.value();
 }
 
 LogItem *Log::logItem(int position)
@@ -135,7 +147,7 @@ bool Log::operator==(Log const &other) const
     if (m_items.size() != other.m_items.size())
         return false;
     for (LogItem const *item : m_items) {
-        LogItem const *match = other.m_byKey.value(stampKey(item->DeviceId, item->DateTime));
+        LogItem const *match = other.logItem(other.index(item->DeviceId, item->DateTime));
         if (!match || match->Type != item->Type || match->Message != item->Message)
             return false;
     }
@@ -168,9 +180,9 @@ bool Log::parseElement(QString name, QXmlStreamAttributes attributes)
     // A repeated pair takes the later element's level and message.
     if (repeated)
         m_generation = nextGeneration();
+    int const position = repeated ? index(read.DeviceId, read.DateTime) : m_items.size() - 1;
     if (QIODevice *element = extract(name)) {
         item->parse(element);
-        int const position = repeated ? m_items.indexOf(item) : m_items.size() - 1;
         m_types[position] = item->Type;
     }
     return true;

@@ -38,6 +38,10 @@ public:
     bool exists(int deviceId, QDateTime const &dateTime) const;
     LogItem *logItem(int deviceId, QDateTime const &dateTime);
     int index(int deviceId, QDateTime const &dateTime) const;
+    // The key of the line at a position, and the position of a key's line
+    // (-1 when none is held): lookups that convert no stamp.
+    StampKey key(int position) const;
+    int index(StampKey const &key) const { return m_positions.value(key, -1); }
     // Leaves the spans as they are.
     void remove(int deviceId, QDateTime const &dateTime);
 
@@ -86,6 +90,7 @@ private:
     QVector<qint64> m_orders;
     QVector<int> m_devices;
     QVector<LogItem::LogItemType> m_types;
-    QHash<StampKey, LogItem *> m_byKey;
+    // The position of the line held under each key.
+    QHash<StampKey, int> m_positions;
     quint64 m_generation;
 };

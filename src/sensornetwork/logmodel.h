@@ -77,11 +77,14 @@ public:
 
     void setSourceModel(QAbstractItemModel *model) override;
 
-    // The lines (device, stamp) selected in a view of this proxy, in the
-    // order of the selection, and that selection made again after a refilter.
-    using Line = QPair<int, QDateTime>;
+    // The lines selected in a view of this proxy, by key, and those lines
+    // selected again after a refilter, as one selection of row ranges.
+    using Line = StampKey;
     QVector<Line> selectedLines(QItemSelectionModel const *selection) const;
     void selectLines(QItemSelectionModel *selection, QVector<Line> const &lines) const;
+    // setFrom() and setTill(), the lines selected in a view of this proxy
+    // (selection may be null) staying selected.
+    void setRange(QDateTime const &from, QDateTime const &till, QItemSelectionModel *selection);
 
 protected:
     bool filterAcceptsRow(int sourceRow, QModelIndex const &sourceParent) const override;
