@@ -6,7 +6,6 @@ void ExportDownload::begin(QList<ExportChunk> chunks, ExportTarget const &t)
     m_total = m_chunks.size();
     m_ticket = 0;
     target = t;
-    timeout.stop();
 }
 
 void ExportDownload::clear()
@@ -14,12 +13,10 @@ void ExportDownload::clear()
     m_chunks.clear();
     m_total = 0;
     m_ticket = 0;
-    timeout.stop();
 }
 
 bool ExportDownload::advance()
 {
-    timeout.stop();
     m_ticket = 0;
     if (!m_chunks.isEmpty())
         m_chunks.removeFirst();

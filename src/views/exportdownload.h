@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <QTimer>
 
 // One chunk of an export download: one request for one day (or the whole
 // period) of one value cache. Targets are held by id and looked up in the
@@ -64,7 +63,9 @@ struct ExportTarget
 
 // The chunks of one export still to fetch; the first is the one whose
 // request is out. Every send gets a ticket, and only the answer that carries
-// the ticket of the chunk out moves the download on.
+// the ticket of the chunk out moves the download on. A chunk has no time
+// limit of its own: the request's idle timeout ends one that stops moving,
+// however long a moving one takes.
 class ExportDownload
 {
 public:
@@ -83,8 +84,6 @@ public:
     bool advance();
 
     ExportTarget target;
-    // Runs out when the chunk out gets no answer in time.
-    QTimer timeout;
 
 private:
     QList<ExportChunk> m_chunks;

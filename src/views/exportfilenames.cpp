@@ -21,3 +21,16 @@ QString ExportFileNames::withName(QString const &fileName, QString const &name)
         return fileName.left(fileName.size() - suffix.size()) + part + fileName.right(suffix.size());
     return fileName + part + suffix;
 }
+
+QString ExportFileNames::distinct(QString const &fileName, QSet<QString> *taken)
+{
+    QString const suffix = QStringLiteral(".txt");
+    bool const hasSuffix = fileName.endsWith(suffix, Qt::CaseInsensitive);
+    QString const stem = hasSuffix ? fileName.left(fileName.size() - suffix.size()) : fileName;
+    QString const end = hasSuffix ? fileName.right(suffix.size()) : QString();
+    QString name = fileName;
+    for (int n = 2; taken->contains(name.toLower()); ++n)
+        name = stem + QStringLiteral(" (%1)").arg(n) + end;
+    taken->insert(name.toLower());
+    return name;
+}

@@ -1,6 +1,7 @@
 #include "exporttext.h"
 
 #include <QDateTime>
+#include <QFileDevice>
 #include <QIODevice>
 
 #include <cmath>
@@ -225,4 +226,17 @@ ExportTextWriter::Result ExportTextWriter::writeRows(QList<ExportSeries> const &
         progress->end();
     }
     return Result::Completed;
+}
+
+QString ExportTextWriter::finish()
+{
+    m_stream.flush();
+    QIODevice *device = m_stream.device();
+    auto *file = qobject_cast<QFileDevice *>(device);
+    if (file && (!file->flush() || file->error() != QFileDevice::NoError))
+        return file->errorString();
+    if (m_stream.status() == QTextStream::WriteFailed)
+        return device && !device->errorString().isEmpty() ? device->errorString()
+                                                         : QStringLiteral("The file could not be written.");
+    return QString();
 }

@@ -63,6 +63,9 @@ public:
     void writeHeader(QList<ExportSeries> const &series, QStringList const &headings = QStringList());
     // The rows of that layout, with progress and Abort; progress may be null.
     Result writeRows(QList<ExportSeries> const &series, ExportProgress *progress);
+    // Flushes what is written to the device: empty when all of it got there,
+    // else the device's error text (a full disk shows only here or on close).
+    QString finish();
 
     QString dateText(qint64 msecsSinceEpoch);
     QString timeText(qint64 msecsSinceEpoch);

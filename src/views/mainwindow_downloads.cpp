@@ -105,12 +105,6 @@ void MainWindow::exportsSetUp()
     m_exports->m_modelCalibrationObjectiveValueContextMenu =
         menu(&MainWindow::modelCalibrationExportObjectiveValueDownload);
 
-    for (ExportDownload *download : m_exports->downloads()) {
-        download->timeout.setSingleShot(true);
-        connect(&download->timeout, &QTimer::timeout, this, [this, download] {
-            exportDownloadFail(download, translate("The service did not answer in time."));
-        });
-    }
 }
 
 QProgressDialog *MainWindow::exportDownloadDialog(ExportDownload *download)
@@ -507,8 +501,6 @@ void MainWindow::exportDownloadSend(ExportDownload *download)
     quint64 const ticket = ++m_exports->m_exportTicketLast;
     download->sent(ticket);
     m_exports->m_exportReplies.insert(reply, ticket);
-    download->timeout.setInterval(m_exports->m_exportAnswerTimeoutMSecs);
-    download->timeout.start();
 }
 
 void MainWindow::exportValuesMerged(void const *target)

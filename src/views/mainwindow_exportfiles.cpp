@@ -38,6 +38,17 @@ private:
     QTimer &m_timer;
 };
 
+// Flushes and closes a written file: empty when everything reached it, else
+// the error text (a full disk shows only now).
+QString closed(ExportTextWriter &writer, QFile &file)
+{
+    QString problem = writer.finish();
+    file.close();
+    if (problem.isEmpty() && file.error() != QFileDevice::NoError)
+        problem = file.errorString();
+    return problem;
+}
+
 QString folderOf(QString const &fileName)
 {
     return QFileInfo(fileName).absolutePath() + QLatin1Char('/');
@@ -91,6 +102,8 @@ void MainWindow::deviceExport()
     if (fileName.isEmpty())
         return;
     timeControlsLiveClicked(false);
+    m_exports->m_deviceExportFiles.clear();
+    m_exports->m_deviceExportWriteFailed = false;
     if (device->Type == 0) {
         deviceExportDevice(fileName, device);
     } else if (device->Type == 1) {
@@ -117,7 +130,9 @@ void MainWindow::deviceExport()
         if (transformation && !transformation->Hidden)
             deviceExportTransformation(fileName, transformation);
     }
-    m_exports->m_deviceExportPath = folderOf(fileName);
+    // A file that could not be written leaves the folder as it was.
+    if (!m_exports->m_deviceExportWriteFailed)
+        m_exports->m_deviceExportPath = folderOf(fileName);
 }
 
 bool MainWindow::deviceExportDevice(QString const &fileName, Device *device, int channelId,
@@ -143,7 +158,9 @@ bool MainWindow::deviceExportDevice(QString const &fileName, Device *device, int
             s.name = definition ? definition->Name : translate("Channel ") + QString::number(id);
         series.append(s);
     }
-    QFile file(channelId == -1 ? fileName : ExportFileNames::withName(fileName, channelName));
+    // Two channels of one name get two files.
+    QFile file(ExportFileNames::distinct(channelId == -1 ? fileName : ExportFileNames::withName(fileName, channelName),
+                                         &m_exports->m_deviceExportFiles));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
         exportProblem(file.errorString());
         return false;
@@ -155,7 +172,14 @@ bool MainWindow::deviceExportDevice(QString const &fileName, Device *device, int
         return false;
     }
     ExportProgressDialog progress(this);
-    return writer.writeRows(series, &progress) == ExportTextWriter::Result::Completed;
+    bool const completed = writer.writeRows(series, &progress) == ExportTextWriter::Result::Completed;
+    QString const problem = closed(writer, file);
+    if (!problem.isEmpty()) {
+        m_exports->m_deviceExportWriteFailed = true;
+        exportProblem(problem);
+        return false;
+    }
+    return completed;
 }
 
 void MainWindow::deviceExportTransformation(QString const &fileName, DeviceTransformation *transformation,
@@ -179,7 +203,7 @@ void MainWindow::deviceExportTransformation(QString const &fileName, DeviceTrans
         name = transformation->channel(0)->Name;
     if (!overrideTransformationName.isEmpty())
         name = overrideTransformationName;
-    QFile file(ExportFileNames::withName(fileName, name));
+    QFile file(ExportFileNames::distinct(ExportFileNames::withName(fileName, name), &m_exports->m_deviceExportFiles));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
         exportProblem(file.errorString());
         return;
@@ -199,6 +223,11 @@ void MainWindow::deviceExportTransformation(QString const &fileName, DeviceTrans
     writer.writeHeader(series, headings);
     ExportProgressDialog progress(this);
     writer.writeRows(series, &progress);
+    QString const problem = closed(writer, file);
+    if (!problem.isEmpty()) {
+        m_exports->m_deviceExportWriteFailed = true;
+        exportProblem(problem);
+    }
 }
 
 void MainWindow::deviceChannelExport()
@@ -255,7 +284,11 @@ void MainWindow::exportSeriesFile(QString const &caption, QString const &propose
     ExportTextWriter writer(&file, QLocale());
     writer.writeHeader({series});
     ExportProgressDialog progress(this);
-    if (writer.writeRows({series}, &progress) == ExportTextWriter::Result::Completed && keepFolder)
+    bool const completed = writer.writeRows({series}, &progress) == ExportTextWriter::Result::Completed;
+    QString const problem = closed(writer, file);
+    if (!problem.isEmpty())
+        exportProblem(problem);
+    else if (completed && keepFolder)
         m_exports->m_deviceExportPath = folderOf(fileName);
 }
 
@@ -359,6 +392,9 @@ void MainWindow::modelCalibrationExportAllOptimizerVariables()
     writer.writeHeader(series);
     ExportProgressDialog progress(this);
     writer.writeRows(series, &progress);
+    QString const problem = closed(writer, file);
+    if (!problem.isEmpty())
+        exportProblem(problem);
 }
 
 void MainWindow::modelCalibrationExportObjectiveValue()
@@ -505,6 +541,10 @@ void MainWindow::dashboardExportToFile()
     ExportTextWriter writer(&file, QLocale(), ExportTextWriter::Style::DashboardGraph);
     writer.writeHeader(series, headings);
     ExportProgressDialog progress(this, translate("Exporting data to file..."));
-    if (writer.writeRows(series, &progress) == ExportTextWriter::Result::Completed)
+    bool const completed = writer.writeRows(series, &progress) == ExportTextWriter::Result::Completed;
+    QString const problem = closed(writer, file);
+    if (!problem.isEmpty())
+        exportProblem(problem);
+    else if (completed)
         m_exports->m_deviceExportPath = folderOf(target.fileName);
 }

@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QProgressDialog>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -43,9 +44,12 @@ struct ExportsState
     // The chunk whose answer is being read, and whether its values merged.
     quint64 m_exportReadingTicket = 0;
     bool m_exportReadingMerged = false;
-    int m_exportAnswerTimeoutMSecs = 60000;
     // The folder of the last export, kept in the local settings.
     QString m_deviceExportPath;
+    // The files one device export has written so far, so that no two of its
+    // series share a file, and whether one of them could not be written.
+    QSet<QString> m_deviceExportFiles;
+    bool m_deviceExportWriteFailed = false;
 
     // Every download, in the one order the walks over them take.
     std::array<ExportDownload *, 5> downloads()

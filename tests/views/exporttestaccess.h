@@ -72,6 +72,5 @@ public:
 
     QTimer &requestTimer() { return w.m_requestTimer; }
     QString &exportPath() { return w.m_exports->m_deviceExportPath; }
-    int &answerTimeout() { return w.m_exports->m_exportAnswerTimeoutMSecs; }
     bool read(QByteArray const &body) { return w.readReplyBody(body); }
 };

@@ -1,5 +1,8 @@
 #include "channel.h"
 #include "exportfixture.h"
+#include "servicecall.h"
+
+#include <QElapsedTimer>
 
 // Export downloads: the chunks each export fetches and their order, the
 // progress dialog, cancel, and the answers that must not or cannot move a
@@ -23,6 +26,7 @@ private slots:
     void failedChunkEndsExport_data();
     void failedChunkEndsExport();
     void chunkThatCannotBeSentEndsExport();
+    void slowButMovingChunkIsWaitedFor();
     void cancelWhileChunkOut();
     void exportActionTakesTheSelectedItem();
     void writerKeepsTheDownloadedTarget();
@@ -75,7 +79,7 @@ void TestExportDownloads::cleanup()
     f->exports->cancelDevice();
     f->exports->cancelSimulation();
     f->transformation(401)->Hidden = false;
-    f->exports->answerTimeout() = 60000;
+    ServiceCall::setTransferTimeoutForTests(0);
     // Replies still under way land before the next test.
     QTest::qWait(50);
 }
@@ -310,7 +314,8 @@ void TestExportDownloads::failedChunkEndsExport()
 {
     QFETCH(int, fault);
     f->reset("2026-06-01 10:00:00", "2026-06-03 08:30:00");
-    f->exports->answerTimeout() = 500;
+    // A chunk that never answers ends by the request's idle timeout.
+    ServiceCall::setTransferTimeoutForTests(500);
     f->demo.service.setFault("/v1/demo/Device/101", FakeFault{FakeFault::Kind(fault), 0, -1});
     int const shown = f->shownCount();
     f->exports->device(f->device(), "Climate bay 1");
@@ -336,6 +341,25 @@ void TestExportDownloads::chunkThatCannotBeSentEndsExport()
     QVERIFY(f->valueRequests().isEmpty());
     QVERIFY(f->exports->optimizerDialog()->isHidden());
     QVERIFY(f->exports->requestTimer().isActive());
+}
+
+// A chunk that takes long over a link that never stalls is waited for: only
+// a chunk that stops moving for the request's idle timeout fails.
+void TestExportDownloads::slowButMovingChunkIsWaitedFor()
+{
+    f->reset("2026-06-01 10:00:00", "2026-06-01 18:00:00");
+    f->transformation(401)->Hidden = true;
+    // Ten parts 200 ms apart: two seconds in all, never idle for 500 ms.
+    ServiceCall::setTransferTimeoutForTests(500);
+    f->demo.service.setFault("/v1/demo/Device/101", FakeFault{FakeFault::Trickle, 200, 1});
+    int const shown = f->shownCount();
+    QElapsedTimer took;
+    took.start();
+    f->exports->device(f->device(), "Climate bay 1");
+    QVERIFY(finishes(shown));
+    QVERIFY2(took.elapsed() >= 1800, QByteArray::number(took.elapsed()));
+    QCOMPARE(problems(f->shownSince(shown)), 0);
+    QCOMPARE(f->valueRequests().size(), 1);
 }
 
 void TestExportDownloads::cancelWhileChunkOut()

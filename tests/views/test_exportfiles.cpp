@@ -1,6 +1,8 @@
 #include "channel.h"
 #include "exportfixture.h"
 
+#include "devicetransformationequation.h"
+
 #include <QDir>
 
 // Export files written after a download: exact texts under a point- and a
@@ -27,6 +29,10 @@ private slots:
     void optimizerVariablesLayouts();
     void cancelledSaveDialogWritesNothing();
     void unopenableFileIsReported();
+    void sameNamedSeriesGetTheirOwnFiles_data();
+    void sameNamedSeriesGetTheirOwnFiles();
+    void unwritableFileIsReported_data();
+    void unwritableFileIsReported();
     void hostileNamesStayInTheFolder();
 
 private:
@@ -322,6 +328,119 @@ void TestExportFiles::unopenableFileIsReported()
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes.at(1).title, QString("Problem exporting"));
     QCOMPARE(boxes.at(1).text, probe.errorString());
+    QCOMPARE(f->exports->exportPath(), before);
+}
+
+// Two series of one name in one device export: each keeps its own file.
+void TestExportFiles::sameNamedSeriesGetTheirOwnFiles_data()
+{
+    QTest::addColumn<bool>("combined");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("contents");
+    QTest::newRow("two derived outputs of one name")
+        << false << QStringList{"bay - Mean temperature (2).txt", "bay - Mean temperature.txt", "bay.txt"}
+        << QStringList{"Date\tTime\tMean temperature (°F)\n6/2/26\t12:00:00 PM\t12.3456789\n6/2/26\t12:30:15 PM\t7\n",
+                       "Date\tTime\tMean temperature (°C)\n6/2/26\t12:00:00 PM\t12.3456789\n6/2/26\t12:30:15 PM\t7\n"};
+    QTest::newRow("two raw channels of one name")
+        << true << QStringList{"bay - Temperature (2).txt", "bay - Temperature.txt"}
+        << QStringList{"Date\tTime\tTemperature (%)\n6/2/26\t12:00:00 PM\t1000000\n6/2/26\t12:30:15 PM\t1.2e-05\n",
+                       "Date\tTime\tTemperature (°C)\n6/2/26\t12:00:00 PM\t2.5\n6/2/26\t12:30:15 PM\t-1.25\n"};
+}
+
+void TestExportFiles::sameNamedSeriesGetTheirOwnFiles()
+{
+    QFETCH(bool, combined);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, contents);
+    QLocale::setDefault(point);
+    SettingsDialog *store = f->demo.access->store();
+    Device *exported = f->device();
+    if (combined) {
+        exported = store->devices.add(190, 1);
+        exported->Type = 1;
+        for (int channel : {1, 2}) {
+            CombinedDeviceChannel *raw = store->combinedDeviceChannels.add(800 + channel);
+            raw->DevicesId = 190;
+            raw->Name = "Temperature";
+            raw->ChannelType = 0;
+            raw->DeviceId = DemoOrganisation::climateDeviceId;
+            raw->DeviceChannelId = channel;
+        }
+    } else {
+        auto *second = new DeviceTransformationEquation(9401, DemoOrganisation::climateDeviceId, 3,
+                                                        f->transformation(401)->SortOrder + 1);
+        second->Name = "Fahrenheit";
+        DeviceTransformationChannel output(9401, 0);
+        output.Name = "Mean temperature";
+        output.Unit = "°F";
+        second->channelIds.append(0);
+        second->channels.append(output);
+        store->deviceTransformations.add(second);
+    }
+    bool const finished = run([&] { f->exports->device(exported, "Climate bay 1"); }, path("bay.txt"));
+    if (combined) {
+        store->combinedDeviceChannels.remove(801);
+        store->combinedDeviceChannels.remove(802);
+        store->devices.remove(190);
+    } else {
+        store->deviceTransformations.remove(9401);
+    }
+    QVERIFY(finished);
+    QCOMPARE(QDir(f->folder.path()).entryList(QDir::Files, QDir::Name), files);
+    for (int i = 0; i < contents.size(); ++i)
+        QCOMPARE(ExportFixture::read(path(files.at(i))), contents.at(i));
+}
+
+// A file that opens but takes no data (a full disk) is a failed export:
+// the error is shown and the folder is not taken.
+void TestExportFiles::unwritableFileIsReported_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("channel") << "channel";
+    QTest::newRow("objective values") << "objective";
+    QTest::newRow("all optimizer variables") << "variables";
+    QTest::newRow("device") << "device";
+}
+
+void TestExportFiles::unwritableFileIsReported()
+{
+    QFETCH(QString, kind);
+    QFile probe("/dev/full");
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Text))
+        QSKIP("no /dev/full here");
+    probe.write("x");
+    QVERIFY(!probe.flush());
+    QString const diskFull = probe.errorString();
+    probe.close();
+    int const shown = f->shownCount();
+    QString const before = f->exports->exportPath();
+    QVERIFY(run(
+        [&] {
+            if (kind == "channel") {
+                ExportTarget target;
+                target.kind = ExportTarget::Channel;
+                target.name = "Climate bay 1";
+                target.deviceId = DemoOrganisation::climateDeviceId;
+                target.channelId = 1;
+                target.columnName = "Temperature";
+                f->exports->channel(target);
+            } else if (kind == "objective") {
+                f->exports->objective(f->setupModel());
+            } else if (kind == "variables") {
+                f->exports->allOptimizerVariables(f->setupModel());
+            } else {
+                f->transformation(401)->Hidden = true;
+                f->exports->device(f->device(), "Climate bay 1");
+            }
+        },
+        "/dev/full"));
+    QList<Prompt::Shown> problems;
+    for (Prompt::Shown const &box : f->shownSince(shown))
+        if (box.kind == Prompt::Kind::Critical)
+            problems << box;
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems.first().title, QString("Problem exporting"));
+    QCOMPARE(problems.first().text, diskFull);
     QCOMPARE(f->exports->exportPath(), before);
 }
 

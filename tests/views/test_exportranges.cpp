@@ -100,6 +100,32 @@ private slots:
         QCOMPARE(ExportFileNames::withName(fileName, name), expected);
     }
 
+    // Names one export has written already, in order, and the names given.
+    void distinctNames_data()
+    {
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QStringList>("given");
+        QTest::newRow("all different") << QStringList{"/t/a.txt", "/t/a - x.txt"} << QStringList{"/t/a.txt", "/t/a - x.txt"};
+        QTest::newRow("repeated") << QStringList{"/t/a - x.txt", "/t/a - x.txt", "/t/a - x.txt"}
+                                  << QStringList{"/t/a - x.txt", "/t/a - x (2).txt", "/t/a - x (3).txt"};
+        QTest::newRow("case alone differs") << QStringList{"/t/a - X.TXT", "/t/a - x.txt"}
+                                            << QStringList{"/t/a - X.TXT", "/t/a - x (2).txt"};
+        QTest::newRow("a number taken already") << QStringList{"/t/a (2).txt", "/t/a.txt", "/t/a.txt"}
+                                                << QStringList{"/t/a (2).txt", "/t/a.txt", "/t/a (3).txt"};
+        QTest::newRow("no suffix") << QStringList{"/t/a", "/t/a"} << QStringList{"/t/a", "/t/a (2)"};
+    }
+
+    void distinctNames()
+    {
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, given);
+        QSet<QString> taken;
+        QStringList names;
+        for (QString const &name : asked)
+            names << ExportFileNames::distinct(name, &taken);
+        QCOMPARE(names, given);
+    }
+
     void safeNameStaysInFolder()
     {
         QString const folder = "/tmp/export";
