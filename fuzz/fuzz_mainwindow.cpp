@@ -47,6 +47,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     ClientConfig config;
     config.applicationKey = QStringLiteral("fuzz");
     config.centralServiceUrl = QStringLiteral("http://127.0.0.1:1");
+    // The log-in is taken only with key material that keeps its password.
+    config.cipherPassphrase = QString::fromLatin1(QByteArray(32, 'f').toBase64());
+    config.cipherSalt = QByteArray(8, 's');
     window = new MainWindow(config);
     window->readReplyBody(logIn, true);
     store = window->findChild<SettingsDialog *>();

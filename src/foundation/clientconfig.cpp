@@ -5,6 +5,34 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+
+// A value of the file without the blanks around it. An unquoted value with
+// commas reads as a list; it is the one text all the same.
+QString fileText(QSettings const &file, char const *key)
+{
+    QVariant const value = file.value(QLatin1String(key));
+    if (value.type() == QVariant::StringList)
+        return value.toStringList().join(QLatin1String(", ")).trimmed();
+    return value.toString().trimmed();
+}
+
+bool isHex(QString const &text)
+{
+    for (QChar const c : text) {
+        char const l = c.toLatin1();
+        if (!((l >= '0' && l <= '9') || (l >= 'a' && l <= 'f') || (l >= 'A' && l <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+QStringList const logInKeys = {QStringLiteral("Service/ApplicationKey"), QStringLiteral("Service/CentralUrl"),
+                               QStringLiteral("Cipher/Passphrase"), QStringLiteral("Cipher/Salt")};
+
+} // namespace
 
 QString ClientConfig::fileName()
 {
@@ -43,18 +71,29 @@ bool ClientConfig::readFile(QString const &path, QString *error)
             *error = QCoreApplication::translate("ClientConfig", "The configuration file %1 cannot be read.").arg(path);
         return false;
     }
-    applicationKey = file.value(QStringLiteral("Service/ApplicationKey")).toString();
-    centralServiceUrl = file.value(QStringLiteral("Service/CentralUrl")).toString();
-    downloadPageUrl = file.value(QStringLiteral("Service/DownloadUrl")).toString();
-    makerSiteUrl = file.value(QStringLiteral("Maker/SiteUrl")).toString();
-    makerNotice = file.value(QStringLiteral("Maker/Notice")).toString();
-    cipherPassphrase = file.value(QStringLiteral("Cipher/Passphrase")).toString();
-    cipherSalt = QByteArray::fromHex(file.value(QStringLiteral("Cipher/Salt")).toString().toLatin1());
+    this->path = path;
+    unreadableKeys.clear();
+    applicationKey = fileText(file, "Service/ApplicationKey");
+    centralServiceUrl = fileText(file, "Service/CentralUrl");
+    downloadPageUrl = fileText(file, "Service/DownloadUrl");
+    makerSiteUrl = fileText(file, "Maker/SiteUrl");
+    makerNotice = fileText(file, "Maker/Notice");
+    cipherPassphrase = fileText(file, "Cipher/Passphrase");
+    QString const salt = fileText(file, "Cipher/Salt");
+    cipherSalt.clear();
+    if (salt.size() == 16 && isHex(salt))
+        cipherSalt = QByteArray::fromHex(salt.toLatin1());
+    else if (!salt.isEmpty())
+        unreadableKeys << QStringLiteral("Cipher/Salt");
+    QString const key = fileText(file, "Scrambler/Key");
     bool ok = false;
-    scramblerKey = file.value(QStringLiteral("Scrambler/Key")).toString().toULongLong(&ok, 16);
+    scramblerKey = key.toULongLong(&ok, 16);
     scramblerKeySet = ok;
-    if (!ok)
+    if (!ok) {
         scramblerKey = 0;
+        if (!key.isEmpty())
+            unreadableKeys << QStringLiteral("Scrambler/Key");
+    }
     return true;
 }
 
@@ -74,7 +113,10 @@ QStringList ClientConfig::problems() const
     QStringList result;
     if (applicationKey.isEmpty())
         result << QStringLiteral("Service/ApplicationKey");
-    if (centralServiceUrl.isEmpty())
+    const QUrl central(centralServiceUrl, QUrl::StrictMode);
+    const QString scheme = central.scheme().toLower();
+    if (!central.isValid() || central.host().isEmpty()
+        || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
         result << QStringLiteral("Service/CentralUrl");
     // A passphrase whose first byte is zero would leave the cipher none.
     const QByteArray passphrase = passphraseBytes(cipherPassphrase);
@@ -85,4 +127,40 @@ QStringList ClientConfig::problems() const
     if (!scramblerKeySet)
         result << QStringLiteral("Scrambler/Key");
     return result;
+}
+
+bool ClientConfig::isMissing(QString const &key) const
+{
+    if (unreadableKeys.contains(key))
+        return false;
+    if (key == QLatin1String("Service/ApplicationKey"))
+        return applicationKey.isEmpty();
+    if (key == QLatin1String("Service/CentralUrl"))
+        return centralServiceUrl.isEmpty();
+    if (key == QLatin1String("Cipher/Passphrase"))
+        return cipherPassphrase.isEmpty();
+    if (key == QLatin1String("Cipher/Salt"))
+        return cipherSalt.isEmpty();
+    if (key == QLatin1String("Scrambler/Key"))
+        return !scramblerKeySet;
+    return false;
+}
+
+QStringList ClientConfig::problemLines() const
+{
+    QStringList lines;
+    for (QString const &key : problems()) {
+        lines << (isMissing(key) ? QCoreApplication::translate("ClientConfig", "%1 is missing.")
+                                 : QCoreApplication::translate("ClientConfig", "%1 is malformed."))
+                     .arg(key);
+    }
+    return lines;
+}
+
+bool ClientConfig::canLogIn() const
+{
+    for (QString const &key : problems())
+        if (logInKeys.contains(key))
+            return false;
+    return true;
 }

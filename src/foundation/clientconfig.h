@@ -8,7 +8,7 @@
 // application key, the service addresses and the key material of the two
 // ciphers. They come from one INI file, "quorvane.conf", looked up beside the
 // executable and then in the user's configuration folder. Tests fill the
-// fields in code.
+// fields in code. Blanks around a value are not part of it.
 struct ClientConfig
 {
     QString applicationKey;     // [Service] ApplicationKey
@@ -20,6 +20,11 @@ struct ClientConfig
     QByteArray cipherSalt;      // [Cipher] Salt, 16 hex digits (8 bytes)
     quint64 scramblerKey = 0;   // [Scrambler] Key, 16 hex digits
     bool scramblerKeySet = false; // 0 is a key like any other
+    // Keys the file holds in a form that does not read (a salt that is not
+    // 16 hex digits): their fields stay empty, and they count as malformed,
+    // not missing.
+    QStringList unreadableKeys;
+    QString path;               // the file read, when one was
 
     static QString fileName();
     // The places looked at, in order.
@@ -37,4 +42,11 @@ struct ClientConfig
     // Names of required values that are missing or malformed.
     QStringList problems() const;
     bool isComplete() const { return problems().isEmpty(); }
+    // The problem of one key: false when it has none.
+    bool isMissing(QString const &key) const;
+    // One line per problem: the key and whether it is missing or malformed.
+    QStringList problemLines() const;
+    // Whether a log-in can be sent and its credentials kept: the application
+    // key, the central address and the cipher's key material are usable.
+    bool canLogIn() const;
 };

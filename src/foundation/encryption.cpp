@@ -32,7 +32,25 @@ bool deriveKey(QString const &passphrase, QByteArray const &salt, unsigned char 
         == keyLength;
 }
 
+bool holdsLatin1(QString const &text)
+{
+    for (QChar const c : text)
+        if (c.unicode() > 0xff)
+            return false;
+    return true;
+}
+
+QByteArray plainBytes(QString const &text)
+{
+    if (holdsLatin1(text))
+        return text.toLatin1();
+    return Encryption::utf8Marker + text.left(text.indexOf(QChar(0))).toUtf8();
+}
+
 } // namespace
+
+// A zero byte first, then the UTF-8 byte order mark.
+QByteArray const Encryption::utf8Marker = QByteArray::fromRawData("\0\xef\xbb\xbf", 4);
 
 Encryption::Encryption()
 {
@@ -51,7 +69,7 @@ QByteArray Encryption::encryptString(QString text, QString passphrase, QByteArra
     if (!context || EVP_EncryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key, iv) != 1)
         return QByteArray();
 
-    QByteArray const plain = text.toLatin1();
+    QByteArray const plain = plainBytes(text);
     QByteArray result(plain.size() + ivLength, Qt::Uninitialized);
     auto *out = reinterpret_cast<unsigned char *>(result.data());
     int updateLength = 0;
@@ -65,8 +83,12 @@ QByteArray Encryption::encryptString(QString text, QString passphrase, QByteArra
     return result;
 }
 
-QString Encryption::decryptString(QByteArray cipher, QString passphrase, QByteArray salt)
+QString Encryption::decryptString(QByteArray cipher, QString passphrase, QByteArray salt, bool *ok)
 {
+    if (ok)
+        *ok = false;
+    if (cipher.isEmpty())
+        return QString();
     unsigned char key[keyLength];
     unsigned char iv[ivLength];
     if (!deriveKey(passphrase, salt, key, iv))
@@ -85,7 +107,12 @@ QString Encryption::decryptString(QByteArray cipher, QString passphrase, QByteAr
             != 1
         || EVP_DecryptFinal_ex(context.get(), out + updateLength, &finalLength) != 1)
         return QString(); // a partial text would pass for the right one
+    plain.resize(updateLength + finalLength);
+    if (ok)
+        *ok = true;
+    if (plain.startsWith(utf8Marker))
+        return QString::fromUtf8(plain.mid(utf8Marker.size()));
     // The text ends at its first zero byte.
-    int const length = int(qstrnlen(plain.constData(), uint(updateLength + finalLength)));
+    int const length = int(qstrnlen(plain.constData(), uint(plain.size())));
     return QString::fromLatin1(plain.constData(), length);
 }

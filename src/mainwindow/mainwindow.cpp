@@ -85,8 +85,11 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     connect(m_networkAccessManager, &QNetworkAccessManager::sslErrors, this, &MainWindow::sslErrors);
     // The remembered log-in goes out once the manager exists. The slots
     // below are connected after it is sent; that is safe, as no reply is read
-    // before the event loop runs.
-    if (!m_authentication.organisationFullName.isEmpty())
+    // before the event loop runs. A configuration that cannot serve it is
+    // named first; a remembered password that no longer deciphers is not
+    // sent, the user types it again.
+    bool const configured = configurationCheck(false);
+    if (configured && !m_authentication.organisationFullName.isEmpty() && m_authentication.passwordReadable())
         authenticationLogIn();
     m_settingsDialog = nullptr;
 
@@ -150,7 +153,11 @@ MainWindow::MainWindow(ClientConfig const &config, QWidget *parent)
     raise();
 
     connect(this, &MainWindow::showUpdatesDialogSignal, this, &MainWindow::showUpdatesDialog, Qt::QueuedConnection);
-    checkForUpdates();
+    // Without its key or address the version list cannot be asked for; the
+    // configuration box has named them.
+    QStringList const problems = m_config.problems();
+    if (!problems.contains(QStringLiteral("Service/ApplicationKey")) && !problems.contains(QStringLiteral("Service/CentralUrl")))
+        checkForUpdates();
 }
 
 MainWindow::~MainWindow()

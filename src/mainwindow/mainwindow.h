@@ -250,6 +250,9 @@ private:
     void timeControlsMoveToMaximum();
 
     // Account helpers
+    // Names the configuration's missing and malformed keys in one box; false
+    // when they leave no log-in possible.
+    bool configurationCheck(bool logIn);
     bool logInReplyHandle();
     void accountTake(int index, QString const &fullName, QString const &username);
     void settingsDialogCreate(bool resize);

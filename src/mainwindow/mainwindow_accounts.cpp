@@ -73,8 +73,24 @@ void MainWindow::authenticationDialogCancelClicked()
     m_logInDialog->hide();
 }
 
+bool MainWindow::configurationCheck(bool logIn)
+{
+    if (m_config.problems().isEmpty() || (logIn && m_config.canLogIn()))
+        return true;
+    QString text = m_config.path.isEmpty()
+        ? translate("The configuration lacks values or holds values that do not read:")
+        : translate("The configuration file %1 lacks values or holds values that do not read:").arg(m_config.path);
+    text += QLatin1String("\n\n") + m_config.problemLines().join(QLatin1Char('\n'));
+    if (!m_config.canLogIn())
+        text += QLatin1String("\n\n") + translate("No log-in is possible until they are mended.");
+    Prompt::critical(this, translate("Configuration"), text);
+    return m_config.canLogIn();
+}
+
 void MainWindow::authenticationLogIn()
 {
+    if (!configurationCheck(true))
+        return;
     QString const url = m_config.centralServiceUrl + QLatin1String("/Quorvane/v1/LogIn?app_key=")
         + ServiceRequest::encoded(m_authentication.appKey);
     QUrl const address(url, QUrl::TolerantMode);
@@ -189,7 +205,14 @@ void MainWindow::accountTake(int index, QString const &fullName, QString const &
     m_authentication.organisationBaseUrl = m_authentication.organisationBaseUrls.at(index);
     m_authentication.supportEmail = m_authentication.supportEmails.at(index);
     m_authentication.email = m_logInEmail;
-    m_authentication.setPassword(m_logInPassword);
+    // A log-in whose password cannot be kept would send every later request
+    // without it.
+    if (!m_authentication.setPassword(m_logInPassword)) {
+        m_authentication.reset();
+        m_authenticationAccountComboBox->clear();
+        configurationCheck(true);
+        return;
+    }
 
     QString const label =
         m_authentication.organisationFullName + QLatin1String(" (") + m_authentication.username + QLatin1Char(')');

@@ -6,8 +6,11 @@
 #include "logindialog.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+
+#include <limits>
 
 namespace {
 QSettings::Format const settingsFormat = QSettings::NativeFormat;
@@ -15,6 +18,51 @@ QSettings::Format const settingsFormat = QSettings::NativeFormat;
 QString numberText(double value)
 {
     return QString::number(value, 'g', 6);
+}
+
+// A stored value that does not read as its key's type, or lies outside the
+// key's range, gives the key's default: the store holds whatever a hand or
+// another program put there, and 0, black or an invalid time are no values
+// to start a window with.
+int intValue(QSettings const &settings, QString const &key, int fallback, int minimum, int maximum)
+{
+    bool ok = false;
+    int const value = settings.value(key).toInt(&ok);
+    return ok && value >= minimum && value <= maximum ? value : fallback;
+}
+
+bool boolValue(QSettings const &settings, QString const &key, bool fallback)
+{
+    QVariant const value = settings.value(key);
+    if (value.type() == QVariant::Bool)
+        return value.toBool();
+    QString const text = value.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1"))
+        return true;
+    if (text == QLatin1String("false") || text == QLatin1String("0"))
+        return false;
+    return fallback;
+}
+
+double doubleValue(QSettings const &settings, QString const &key, double fallback)
+{
+    bool ok = false;
+    double const value = settings.value(key).toDouble(&ok);
+    return ok && qIsFinite(value) ? value : fallback;
+}
+
+QDateTime dateTimeValue(QSettings const &settings, QString const &key, QDateTime const &fallback)
+{
+    QDateTime const value = settings.value(key).toDateTime();
+    return value.isValid() ? value : fallback;
+}
+
+// "#" and six hexadecimal digits, the form the store is written in.
+QColor colorValue(QSettings const &settings, QString const &key, QString const &fallback)
+{
+    static QRegularExpression const form(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    QString const text = settings.value(key).toString().trimmed();
+    return QColor(form.match(text).hasMatch() ? text : fallback);
 }
 
 // The remembered accounts and setups are ";"-separated; a ";" or a backslash
@@ -71,13 +119,16 @@ void MainWindow::appReadSettings()
     }
 
     settings.beginGroup(QStringLiteral("App"));
-    resize(settings.value(QStringLiteral("Size"), QSize(1000, 600)).toSize());
+    QVariant const storedSize = settings.value(QStringLiteral("Size"));
+    QSize const windowSize = storedSize.type() == QVariant::Size ? storedSize.toSize() : QSize();
+    resize(windowSize.width() > 0 && windowSize.height() > 0 ? windowSize : QSize(1000, 600));
     QPoint centred;
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect const g = screen->geometry();
         centred = QPoint((g.left() + g.right()) / 2 - width() / 2, (g.top() + g.bottom()) / 2 - height() / 2);
     }
-    QPoint position = settings.value(QStringLiteral("Position"), centred).toPoint();
+    QVariant const storedPosition = settings.value(QStringLiteral("Position"));
+    QPoint position = storedPosition.type() == QVariant::Point ? storedPosition.toPoint() : centred;
     // A stored place that no screen shows any more would hide the window.
     QRect const placed(position, size());
     bool onScreen = false;
@@ -86,23 +137,28 @@ void MainWindow::appReadSettings()
     if (!onScreen && !QGuiApplication::screens().isEmpty())
         position = centred;
     move(position);
-    m_splitter->setSizes({settings.value(QStringLiteral("SplitterLeftWidth"), 200).toInt(),
-                          settings.value(QStringLiteral("SplitterRightWidth"), 800).toInt()});
+    m_splitter->setSizes({intValue(settings, QStringLiteral("SplitterLeftWidth"), 200, 0, QWIDGETSIZE_MAX),
+                          intValue(settings, QStringLiteral("SplitterRightWidth"), 800, 0, QWIDGETSIZE_MAX)});
     m_exports->m_deviceExportPath = settings.value(QStringLiteral("DeviceExportPath"), QString()).toString();
-    m_checkForUpdatesAtStartup = settings.value(QStringLiteral("CheckForUpdatesAtStartup"), true).toBool();
+    m_checkForUpdatesAtStartup = boolValue(settings, QStringLiteral("CheckForUpdatesAtStartup"), true);
     settings.endGroup();
 
     settings.beginGroup(QStringLiteral("TimeControls"));
-    m_timeControlsFromDateTime =
-        settings.value(QStringLiteral("FromDateTime"), Clock::currentDateTime().addDays(-1)).toDateTime();
-    m_timeControlsTillDateTime = settings.value(QStringLiteral("TillDateTime"), Clock::currentDateTime()).toDateTime();
-    m_timeControlsTimeUnit = settings.value(QStringLiteral("TimeUnit"), 2).toInt();
-    m_timeControlsLock = settings.value(QStringLiteral("Lock"), false).toBool();
-    m_timeControlsLive = settings.value(QStringLiteral("Live"), false).toBool();
+    QDateTime const now = Clock::currentDateTime();
+    m_timeControlsFromDateTime = dateTimeValue(settings, QStringLiteral("FromDateTime"), now.addDays(-1));
+    m_timeControlsTillDateTime = dateTimeValue(settings, QStringLiteral("TillDateTime"), now);
+    // A period that ends before it starts is no period: the last day.
+    if (m_timeControlsFromDateTime >= m_timeControlsTillDateTime) {
+        m_timeControlsFromDateTime = now.addDays(-1);
+        m_timeControlsTillDateTime = now;
+    }
+    m_timeControlsTimeUnit = intValue(settings, QStringLiteral("TimeUnit"), 2, 0, 3);
+    m_timeControlsLock = boolValue(settings, QStringLiteral("Lock"), false);
+    m_timeControlsLive = boolValue(settings, QStringLiteral("Live"), false);
     settings.endGroup();
 
     settings.beginGroup(QStringLiteral("Setup"));
-    m_currentSetupId = settings.value(QStringLiteral("CurrentSetupId"), -1).toInt();
+    m_currentSetupId = intValue(settings, QStringLiteral("CurrentSetupId"), -1, -1, std::numeric_limits<int>::max());
     QStringList const accounts =
         rememberedSplit(settings.value(QStringLiteral("LastSelectedSetupsAccounts"), QString()).toString());
     QStringList const setups =
@@ -119,25 +175,24 @@ void MainWindow::appReadSettings()
         if (number)
             m_lastSelectedSetupIds.insert(accounts.at(i), id);
     }
-    m_setupsShowActiveAction->setChecked(settings.value(QStringLiteral("ShowActiveSetups"), true).toBool());
-    m_setupsShowInactiveAction->setChecked(settings.value(QStringLiteral("ShowInactiveSetups"), true).toBool());
-    m_setupsSortAscendingAction->setChecked(settings.value(QStringLiteral("SortSetupsAscending"), true).toBool());
-    m_setupsSortDescendingAction->setChecked(settings.value(QStringLiteral("SortSetupsDescending"), false).toBool());
+    m_setupsShowActiveAction->setChecked(boolValue(settings, QStringLiteral("ShowActiveSetups"), true));
+    m_setupsShowInactiveAction->setChecked(boolValue(settings, QStringLiteral("ShowInactiveSetups"), true));
+    m_setupsSortAscendingAction->setChecked(boolValue(settings, QStringLiteral("SortSetupsAscending"), true));
+    m_setupsSortDescendingAction->setChecked(boolValue(settings, QStringLiteral("SortSetupsDescending"), false));
     settings.endGroup();
 
     settings.beginGroup(QStringLiteral("PlotSettings"));
-    m_plotSettingsLineWidthSpinBox->setValue(settings.value(QStringLiteral("LineWidth"), 1).toInt());
-    m_plotSettingsLineColorSelector->setColor(
-        QColor(settings.value(QStringLiteral("LineColor"), QStringLiteral("#3264c8")).toString()));
+    m_plotSettingsLineWidthSpinBox->setValue(intValue(settings, QStringLiteral("LineWidth"), 1, 0, 99));
+    m_plotSettingsLineColorSelector->setColor(colorValue(settings, QStringLiteral("LineColor"), QStringLiteral("#3264c8")));
     int const symbol = m_plotSettingsSymbolTypeComboBox->findText(
         settings.value(QStringLiteral("SymbolType"), QStringLiteral("None")).toString(),
         Qt::MatchExactly | Qt::MatchCaseSensitive);
     m_plotSettingsSymbolTypeComboBox->setCurrentIndex(symbol < 0 ? 0 : symbol);
-    m_plotSettingsSymbolSizeSpinBox->setValue(settings.value(QStringLiteral("SymbolSize"), 5).toInt());
+    m_plotSettingsSymbolSizeSpinBox->setValue(intValue(settings, QStringLiteral("SymbolSize"), 5, 1, 99));
     m_plotSettingsSymbolColorSelector->setColor(
-        QColor(settings.value(QStringLiteral("SymbolColor"), QStringLiteral("#00aaff")).toString()));
-    m_plotSettingsGridCheckBox->setChecked(settings.value(QStringLiteral("Grid"), true).toBool());
-    bool const autoscale = settings.value(QStringLiteral("YAxisAutoscale"), true).toBool();
+        colorValue(settings, QStringLiteral("SymbolColor"), QStringLiteral("#00aaff")));
+    m_plotSettingsGridCheckBox->setChecked(boolValue(settings, QStringLiteral("Grid"), true));
+    bool const autoscale = boolValue(settings, QStringLiteral("YAxisAutoscale"), true);
     m_plotSettingsYAxisAutoscaleCheckBox->setChecked(autoscale);
     m_plotSettingsYAxisAutoscaleMinimumLabel->setEnabled(!autoscale);
     m_plotSettingsYAxisAutoscaleMinimumLineEdit->setEnabled(!autoscale);
@@ -145,10 +200,10 @@ void MainWindow::appReadSettings()
     m_plotSettingsYAxisAutoscaleMaximumLineEdit->setEnabled(!autoscale);
     timeControlsTimerTimeout();
     m_plotSettingsYAxisAutoscaleMinimumLineEdit->setText(
-        numberText(settings.value(QStringLiteral("YAxisAutoscaleMinimum"), 0.0).toDouble()));
+        numberText(doubleValue(settings, QStringLiteral("YAxisAutoscaleMinimum"), 0.0)));
     m_plotSettingsYAxisAutoscaleMaximumLineEdit->setText(
-        numberText(settings.value(QStringLiteral("YAxisAutoscaleMaximum"), 100.0).toDouble()));
-    m_plotSettingsAntiAliasCheckBox->setChecked(settings.value(QStringLiteral("AntiAlias"), true).toBool());
+        numberText(doubleValue(settings, QStringLiteral("YAxisAutoscaleMaximum"), 100.0)));
+    m_plotSettingsAntiAliasCheckBox->setChecked(boolValue(settings, QStringLiteral("AntiAlias"), true));
     settings.endGroup();
 }
 

@@ -67,6 +67,13 @@ QString Authentication::password() const
     return Encryption::decryptString(encryptedPassword, passphrase, cipherSalt);
 }
 
+bool Authentication::passwordReadable() const
+{
+    bool ok = false;
+    Encryption::decryptString(encryptedPassword, passphrase, cipherSalt, &ok);
+    return ok;
+}
+
 QString Authentication::stream()
 {
     QString text = QStringLiteral("<Authentication>\n");

@@ -33,6 +33,9 @@ public:
     // or the salt to encipher with.
     bool setPassword(QString password);
     QString password() const;
+    // False for cipher bytes that do not decipher under this record's key
+    // material (written under another, damaged) and for no bytes at all.
+    bool passwordReadable() const;
     bool canEncipher() const;
 
     QString stream() override;

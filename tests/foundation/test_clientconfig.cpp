@@ -14,6 +14,20 @@ private Q_SLOTS:
     void passphraseForms();
     void scramblerKeyOfZeroIsSet_data();
     void scramblerKeyOfZeroIsSet();
+    void valuesTrimmed();
+    void missingOrMalformed_data();
+    void missingOrMalformed();
+
+private:
+    static QString writeFile(QTemporaryDir const &dir, QByteArray const &text)
+    {
+        const QString path = dir.filePath(QStringLiteral("quorvane.conf"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write(text);
+        return path;
+    }
 };
 
 void TestClientConfig::readsTheSampleFile()
@@ -109,6 +123,71 @@ void TestClientConfig::scramblerKeyOfZeroIsSet()
     QTEST(config.scramblerKeySet, "set");
     QTEST(config.scramblerKey, "key");
     QTEST(!config.problems().contains(QStringLiteral("Scrambler/Key")), "set");
+}
+
+void TestClientConfig::valuesTrimmed()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "[Service]\nApplicationKey=\"  key-1 \"\nCentralUrl=\"  https://c.test\t\"\n"
+                                        "DownloadUrl = https://d.test  \n[Maker]\nNotice=\" Made here, with care. \"\n"
+                                        "[Cipher]\nPassphrase=\" cGFzc3Bhc3NwYXNzcGFzc3Bhc3NwYXNzcGFzc3Bhc3M= \"\n"
+                                        "Salt=\" 0102030405060708 \"\n[Scrambler]\nKey=\" 0c2ad4a4acb9f023 \"\n");
+    ClientConfig config;
+    QVERIFY(config.readFile(path));
+    QCOMPARE(config.applicationKey, QStringLiteral("key-1"));
+    QCOMPARE(config.centralServiceUrl, QStringLiteral("https://c.test"));
+    QCOMPARE(config.downloadPageUrl, QStringLiteral("https://d.test"));
+    QCOMPARE(config.makerNotice, QStringLiteral("Made here, with care."));
+    QCOMPARE(config.cipherSalt, QByteArray::fromHex("0102030405060708"));
+    QCOMPARE(config.scramblerKey, Q_UINT64_C(0x0c2ad4a4acb9f023));
+    QCOMPARE(config.problems(), QStringList());
+    QVERIFY(config.canLogIn());
+}
+
+void TestClientConfig::missingOrMalformed_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("canLogIn");
+    const QByteArray service = "[Service]\nApplicationKey=k\nCentralUrl=https://c.test\n";
+    const QByteArray cipher = "[Cipher]\nPassphrase=cGFzc3Bhc3NwYXNzcGFzc3Bhc3NwYXNzcGFzc3Bhc3M=\nSalt=0102030405060708\n";
+    const QByteArray scrambler = "[Scrambler]\nKey=0c2ad4a4acb9f023\n";
+    QTest::newRow("complete") << service + cipher + scrambler << QStringList() << true;
+    QTest::newRow("no [Cipher] group") << service + scrambler
+                                       << QStringList{"Cipher/Passphrase is missing.", "Cipher/Salt is missing."}
+                                       << false;
+    QTest::newRow("short salt") << service + "[Cipher]\nPassphrase=cGFzc3Bhc3NwYXNzcGFzc3Bhc3NwYXNzcGFzc3Bhc3M=\n"
+                                             "Salt=01020304\n" + scrambler
+                                << QStringList{"Cipher/Salt is malformed."} << false;
+    QTest::newRow("salt of letters") << service + "[Cipher]\nPassphrase=cGFzc3Bhc3NwYXNzcGFzc3Bhc3NwYXNzcGFzc3Bhc3M=\n"
+                                                  "Salt=saltsaltsaltsalt\n" + scrambler
+                                     << QStringList{"Cipher/Salt is malformed."} << false;
+    QTest::newRow("passphrase not base64") << service + "[Cipher]\nPassphrase=replace-with-passphrase\n"
+                                                        "Salt=0102030405060708\n" + scrambler
+                                           << QStringList{"Cipher/Passphrase is malformed."} << false;
+    QTest::newRow("no central address") << "[Service]\nApplicationKey=k\n" + cipher + scrambler
+                                        << QStringList{"Service/CentralUrl is missing."} << false;
+    QTest::newRow("central address of blanks") << "[Service]\nApplicationKey=k\nCentralUrl=\"   \"\n" + cipher + scrambler
+                                               << QStringList{"Service/CentralUrl is missing."} << false;
+    QTest::newRow("central address without host") << "[Service]\nApplicationKey=k\nCentralUrl=central\n" + cipher + scrambler
+                                                  << QStringList{"Service/CentralUrl is malformed."} << false;
+    QTest::newRow("scrambler key not hex") << service + cipher + "[Scrambler]\nKey=zz\n"
+                                           << QStringList{"Scrambler/Key is malformed."} << true;
+    QTest::newRow("empty file") << QByteArray()
+                                << QStringList{"Service/ApplicationKey is missing.", "Service/CentralUrl is missing.",
+                                               "Cipher/Passphrase is missing.", "Cipher/Salt is missing.",
+                                               "Scrambler/Key is missing."}
+                                << false;
+}
+
+void TestClientConfig::missingOrMalformed()
+{
+    QFETCH(QByteArray, text);
+    QTemporaryDir dir;
+    ClientConfig config;
+    QVERIFY(config.readFile(writeFile(dir, text)));
+    QTEST(config.problemLines(), "lines");
+    QTEST(config.canLogIn(), "canLogIn");
 }
 
 QTEST_GUILESS_MAIN(TestClientConfig)

@@ -19,6 +19,9 @@ private slots:
     void lengths();
     void roundTrip_data();
     void roundTrip();
+    void outsideLatin1_data();
+    void outsideLatin1();
+    void latin1KeepsItsBytes();
     void passphraseEndsAtZero();
     void sameInputSameBytes();
     void failuresGiveEmptyText_data();
@@ -72,7 +75,6 @@ void TestEncryption::roundTrip_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("ascii") << QStringLiteral("hunter2") << QStringLiteral("hunter2");
     QTest::newRow("latin-1 accent") << QString::fromUtf8("caf\u00e9") << QString::fromUtf8("caf\u00e9");
-    QTest::newRow("outside latin-1") << QString::fromUtf8("a\u20acb") << QStringLiteral("a?b");
     QTest::newRow("zero cuts") << (QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"))
                                << QStringLiteral("ab");
 }
@@ -85,6 +87,44 @@ void TestEncryption::roundTrip()
     // The cipher covers the whole text, zero and all.
     QCOMPARE(cipher.size(), 16 * (text.size() / 16 + 1));
     QCOMPARE(Encryption::decryptString(cipher, passphrase, salt), expected);
+}
+
+void TestEncryption::outsideLatin1_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("bytes");
+    // Four bytes of marker before the UTF-8 bytes.
+    QTest::newRow("euro") << QString::fromUtf8("gr\u00fcn\u20ac42") << QString::fromUtf8("gr\u00fcn\u20ac42") << 16;
+    QTest::newRow("cjk, two blocks") << QString::fromUtf8("\u5bc6\u7801\u5bc6\u7801") << QString::fromUtf8("\u5bc6\u7801\u5bc6\u7801")
+                                     << 32;
+    QTest::newRow("outside the basic plane") << QString::fromUtf8("p\U0001F511w") << QString::fromUtf8("p\U0001F511w") << 16;
+    QTest::newRow("zero cuts") << (QString::fromUtf8("\u20ac1") + QChar(0) + QStringLiteral("rest"))
+                               << QString::fromUtf8("\u20ac1") << 16;
+}
+
+void TestEncryption::outsideLatin1()
+{
+    QFETCH(QString, text);
+    QByteArray const cipher = Encryption::encryptString(text, passphrase, salt);
+    QTEST(int(cipher.size()), "bytes");
+    bool ok = false;
+    QTEST(Encryption::decryptString(cipher, passphrase, salt, &ok), "expected");
+    QVERIFY(ok);
+    // Not the text with question marks in place of what Latin-1 lacks.
+    QVERIFY(cipher != Encryption::encryptString(QString::fromLatin1(text.toLatin1()), passphrase, salt));
+}
+
+void TestEncryption::latin1KeepsItsBytes()
+{
+    // The bytes of a Latin-1 text are those of the plain cipher over its
+    // Latin-1 bytes: the known vector above, and a text of every byte but zero.
+    QString every;
+    for (int c = 1; c < 256; ++c)
+        every += QChar(c);
+    QByteArray const cipher = Encryption::encryptString(every, passphrase, salt);
+    QCOMPARE(cipher.size(), 256);
+    QCOMPARE(Encryption::decryptString(cipher, passphrase, salt), every);
 }
 
 void TestEncryption::passphraseEndsAtZero()
@@ -127,7 +167,9 @@ void TestEncryption::failuresGiveEmptyText()
     QFETCH(QByteArray, salt);
     // A wrong key gives valid padding about once in 256; these fixed inputs
     // are not such a case.
-    QCOMPARE(Encryption::decryptString(cipher, passphrase, salt), QString());
+    bool ok = true;
+    QCOMPARE(Encryption::decryptString(cipher, passphrase, salt, &ok), QString());
+    QVERIFY(!ok);
 }
 
 void TestEncryption::badSalt()

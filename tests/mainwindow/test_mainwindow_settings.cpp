@@ -23,6 +23,8 @@ private slots:
     void emptyFullNameIsNotRemembered();
     void positionOffEveryScreenIsCentred();
     void minimumRoundedToSixDigits();
+    void damagedValuesGiveDefaults_data();
+    void damagedValuesGiveDefaults();
     void logOutForgetsAccount();
     void accountSwitchEmptiesOldAccount();
     void accountsOfOneOrganisationByUserName();
@@ -235,6 +237,114 @@ void TestMainWindowSettings::minimumRoundedToSixDigits()
     QVERIFY(demo.start(false));
     QCOMPARE(demo.access->ui().m_plotSettingsYAxisAutoscaleMinimumLineEdit->text(), QStringLiteral("0.000123457"));
     QCOMPARE(demo.access->ui().m_plotSettingsYAxisAutoscaleMaximumLineEdit->text(), QStringLiteral("1.23457e+06"));
+}
+
+namespace {
+// How a written value is compared with the expected one: as it is, as a
+// time that many seconds from now, or as the navigation side's share of the
+// splitter (the splitter fits its sizes to the window's width).
+enum Check { Exact, FromNow, Share };
+}
+
+void TestMainWindowSettings::damagedValuesGiveDefaults_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("damaged");
+    QTest::addColumn<QVariant>("expected");
+    QTest::addColumn<int>("check");
+    QRect const screen = QGuiApplication::primaryScreen()->geometry();
+    QPoint const centred((screen.left() + screen.right()) / 2 - 500, (screen.top() + screen.bottom()) / 2 - 300);
+    QVariant const size(QSize(3, 4));
+    auto row = [](char const *name, char const *key, QVariant damaged, QVariant expected, int check = Exact) {
+        QTest::newRow(name) << QString::fromLatin1(key) << damaged << expected << check;
+    };
+    row("Email not text", "Authentication/Email", size, QString());
+    row("Size=big", "App/Size", "big", QSize(1000, 600));
+    row("Size negative", "App/Size", QSize(-5, 400), QSize(1000, 600));
+    row("Position=here", "App/Position", "here", centred);
+    row("SplitterLeftWidth=wide", "App/SplitterLeftWidth", "wide", 0.2, Share);
+    row("SplitterRightWidth=-40", "App/SplitterRightWidth", -40, 0.2, Share);
+    row("DeviceExportPath not text", "App/DeviceExportPath", size, QString());
+    row("CheckForUpdatesAtStartup=sometimes", "App/CheckForUpdatesAtStartup", "sometimes", true);
+    row("FromDateTime=yesterday", "TimeControls/FromDateTime", "yesterday", -86400, FromNow);
+    row("TillDateTime=today", "TimeControls/TillDateTime", "today", 0, FromNow);
+    row("TillDateTime before the start", "TimeControls/TillDateTime", QDateTime(QDate(2001, 1, 1), QTime(0, 0)), 0,
+        FromNow);
+    row("TimeUnit=17", "TimeControls/TimeUnit", 17, 2);
+    row("TimeUnit=-1", "TimeControls/TimeUnit", -1, 2);
+    row("TimeUnit=day", "TimeControls/TimeUnit", "day", 2);
+    row("Lock=maybe", "TimeControls/Lock", "maybe", false);
+    row("Live=maybe", "TimeControls/Live", "maybe", false);
+    row("CurrentSetupId=none", "Setup/CurrentSetupId", "none", -1);
+    row("CurrentSetupId=-7", "Setup/CurrentSetupId", -7, -1);
+    row("ShowActiveSetups=perhaps", "Setup/ShowActiveSetups", "perhaps", true);
+    row("ShowInactiveSetups=perhaps", "Setup/ShowInactiveSetups", "perhaps", true);
+    row("SortSetupsAscending=perhaps", "Setup/SortSetupsAscending", "perhaps", true);
+    row("SortSetupsDescending=perhaps", "Setup/SortSetupsDescending", "perhaps", false);
+    row("LineWidth=thick", "PlotSettings/LineWidth", "thick", 1);
+    row("LineWidth=500", "PlotSettings/LineWidth", 500, 1);
+    row("LineColor=\"not a colour\"", "PlotSettings/LineColor", "not a colour", QStringLiteral("#3264c8"));
+    row("LineColor=red", "PlotSettings/LineColor", "red", QStringLiteral("#3264c8"));
+    row("SymbolType=Hexagonal", "PlotSettings/SymbolType", "Hexagonal", QStringLiteral("None"));
+    row("SymbolSize=big", "PlotSettings/SymbolSize", "big", 5);
+    row("SymbolSize=0", "PlotSettings/SymbolSize", 0, 5);
+    row("SymbolColor=#12", "PlotSettings/SymbolColor", "#12", QStringLiteral("#00aaff"));
+    row("Grid=often", "PlotSettings/Grid", "often", true);
+    row("YAxisAutoscale=often", "PlotSettings/YAxisAutoscale", "often", true);
+    row("YAxisAutoscaleMinimum=low", "PlotSettings/YAxisAutoscaleMinimum", "low", 0.0);
+    row("YAxisAutoscaleMaximum=high", "PlotSettings/YAxisAutoscaleMaximum", "high", 100.0);
+    row("YAxisAutoscaleMaximum=inf", "PlotSettings/YAxisAutoscaleMaximum", "inf", 100.0);
+    row("AntiAlias=often", "PlotSettings/AntiAlias", "often", true);
+}
+
+// The window started twice on one store: the damaged value gives the key's
+// default, which the first close writes and the second start reads back.
+void TestMainWindowSettings::damagedValuesGiveDefaults()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, damaged);
+    QFETCH(QVariant, expected);
+    QFETCH(int, check);
+    {
+        QSettings s = store();
+        s.setValue(key, damaged);
+        if (key == QLatin1String("TimeControls/TillDateTime"))
+            s.setValue(QStringLiteral("TimeControls/FromDateTime"), QDateTime(QDate(2001, 1, 2), QTime(0, 0)));
+        s.sync();
+    }
+    for (int run = 0; run < 2; ++run) {
+        DemoWindow demo;
+        QVERIFY(demo.start(false));
+        QTest::qWait(50);
+        demo.window->close();
+        QSettings s = store();
+        QVariant const written = s.value(key);
+        QDateTime const now = QDateTime::currentDateTime();
+        switch (check) {
+        case Exact:
+            if (expected.type() == QVariant::Double)
+                QCOMPARE(written.toDouble(), expected.toDouble());
+            else
+                QCOMPARE(written.toString(), expected.toString());
+            if (expected.type() == QVariant::Size)
+                QCOMPARE(written.toSize(), expected.toSize());
+            if (expected.type() == QVariant::Point)
+                QCOMPARE(written.toPoint(), expected.toPoint());
+            break;
+        case FromNow:
+            QVERIFY2(written.toDateTime().isValid(), qPrintable(written.toString()));
+            QVERIFY2(qAbs(now.addSecs(expected.toInt()).secsTo(written.toDateTime())) <= 10,
+                     qPrintable(written.toDateTime().toString(Qt::ISODate)));
+            break;
+        case Share: {
+            double const left = s.value(QStringLiteral("App/SplitterLeftWidth")).toDouble();
+            double const right = s.value(QStringLiteral("App/SplitterRightWidth")).toDouble();
+            QVERIFY2(right > 0 && qAbs(left / (left + right) - expected.toDouble()) < 0.02,
+                     qPrintable(QStringLiteral("%1 / %2").arg(left).arg(right)));
+            break;
+        }
+        }
+    }
 }
 
 void TestMainWindowSettings::logOutForgetsAccount()

@@ -135,6 +135,9 @@ void TestAuthentication::password_data()
     QTest::newRow("ascii") << "s3cret!" << "s3cret!";
     QTest::newRow("latin-1") << QString::fromUtf8("pässwörd") << QString::fromUtf8("pässwörd");
     QTest::newRow("sixteen bytes") << "0123456789abcdef" << "0123456789abcdef";
+    QTest::newRow("outside latin-1") << QString::fromUtf8("gr\u00fcn\u20ac42") << QString::fromUtf8("gr\u00fcn\u20ac42");
+    QTest::newRow("outside latin-1, cut at zero") << QString::fromUtf8("\u20ac") + QChar(0) + QString("x")
+                                                  << QString::fromUtf8("\u20ac");
     QTest::newRow("cut at zero") << QString("ab") + QChar(0) + QString("cd") << "ab";
     QTest::newRow("empty") << "" << "";
 }
@@ -149,6 +152,7 @@ void TestAuthentication::password()
     Authentication restored(config());
     restored.encryptedPassword = auth.encryptedPassword;
     QTEST(restored.password(), "expected");
+    QVERIFY(restored.passwordReadable());
 }
 
 void TestAuthentication::passwordHeldOnlyEnciphered()
@@ -176,6 +180,14 @@ void TestAuthentication::otherPassphraseDoesNotReadBack()
     Authentication elsewhere(other);
     elsewhere.encryptedPassword = auth.encryptedPassword;
     QVERIFY(elsewhere.password() != QStringLiteral("s3cret"));
+    // Told apart from a password that reads: these fixed inputs do not hit
+    // the one case in 256 of a wrong key giving valid padding.
+    QVERIFY(!elsewhere.passwordReadable());
+    QVERIFY(auth.passwordReadable());
+    Authentication damaged(config());
+    damaged.encryptedPassword = auth.encryptedPassword.left(auth.encryptedPassword.size() - 1);
+    QVERIFY(!damaged.passwordReadable());
+    QVERIFY(!Authentication(config()).passwordReadable());
 }
 
 void TestAuthentication::equality()
