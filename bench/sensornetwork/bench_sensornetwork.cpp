@@ -242,8 +242,10 @@ void BM_LogLiveTick(benchmark::State &state)
         LogReader live(&log);
         parseBytes(&live, logReply(1, next, 1));
         model.setLog(&log);
-        proxy.setRange(from, start.addSecs(next), &selection);
+        proxy.setRange(from, start.addSecs(next));
         ++next;
+        // The list view asks for the rows again after the refilter.
+        benchmark::DoNotOptimize(proxy.rowCount());
         benchmark::DoNotOptimize(selection.hasSelection());
     }
     state.counters["selected"] = double(selection.selectedRows().size());

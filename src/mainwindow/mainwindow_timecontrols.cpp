@@ -205,18 +205,12 @@ void MainWindow::timeControlsUpdate()
     m_sensorNetwork->m_nodeCommandsModelSortFilterProxy.setFrom(from);
     m_sensorNetwork->m_nodeCommandsModelSortFilterProxy.setTill(till);
     sensorNetworkSelectCommand(selectedCommand);
-    // The log lists keep their selection by line over the refilter, so that
-    // Copy in live mode still has something to copy.
+    // The log lists keep their selection over the new range, so that Copy
+    // in live mode still has something to copy.
     for (LogModelSortFilterProxy *proxy :
          {&m_sensorNetwork->m_gatewayLogModelSortFilterProxy, &m_sensorNetwork->m_nodeLogModelSortFilterProxy,
-          &m_analytics->m_analyticsServerLogModelSortFilterProxy}) {
-        QItemSelectionModel *selection = nullptr;
-        for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_gatewayLogListView),
-                                        static_cast<QAbstractItemView *>(m_analyticsServerLogListView)})
-            if (view->model() == proxy)
-                selection = view->selectionModel();
-        proxy->setRange(from, till, selection);
-    }
+          &m_analytics->m_analyticsServerLogModelSortFilterProxy})
+        proxy->setRange(from, till);
 
     timeControlsTimerTimeout();
 

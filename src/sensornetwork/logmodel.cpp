@@ -5,8 +5,6 @@
 #include <QColor>
 #include <QLocale>
 
-#include <algorithm>
-
 LogModel::LogModel(Log *log, QObject *parent)
     : QAbstractItemModel(parent)
     , m_log(log)
@@ -179,61 +177,16 @@ void LogModelSortFilterProxy::setTill(QDateTime till)
     refilter();
 }
 
-QVector<LogModelSortFilterProxy::Line> LogModelSortFilterProxy::selectedLines(QItemSelectionModel const *selection) const
+// Only the bounds change: the rows that stay keep their place, the views'
+// selections and current rows with them, and the rows that come in are
+// placed by the sort; no reset, no sort of the whole list.
+void LogModelSortFilterProxy::setRange(QDateTime const &from, QDateTime const &till)
 {
-    QVector<Line> lines;
-    Log const *log = m_model ? m_model->log() : m_log;
-    if (!selection || selection->model() != this || !log)
-        return lines;
-    // By the ranges, not by a list of every selected cell.
-    for (QItemSelectionRange const &range : selection->selection()) {
-        if (range.parent().isValid())
-            continue;
-        for (int row = range.top(); row <= range.bottom(); ++row) {
-            int const position = mapToSource(index(row, 0)).row();
-            if (position >= 0 && position < log->count())
-                lines.append(log->key(position));
-        }
-    }
-    return lines;
-}
-
-void LogModelSortFilterProxy::selectLines(QItemSelectionModel *selection, QVector<Line> const &lines) const
-{
-    Log const *log = m_model ? m_model->log() : m_log;
-    if (!selection || selection->model() != this || !log || !sourceModel())
-        return;
-    QVector<int> rows;
-    rows.reserve(lines.size());
-    for (Line const &line : lines) {
-        int const position = log->index(line);
-        QModelIndex const shown = position < 0 ? QModelIndex() : mapFromSource(sourceModel()->index(position, 0));
-        if (shown.isValid())
-            rows.append(shown.row());
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    // One range per run of adjacent rows, selected at once: a select() per
-    // line merges each into all before it.
-    QItemSelection kept;
-    int const last = columnCount() - 1;
-    for (int first = 0; first < rows.size();) {
-        int end = first;
-        while (end + 1 < rows.size() && rows.at(end + 1) == rows.at(end) + 1)
-            ++end;
-        kept.append(QItemSelectionRange(index(rows.at(first), 0), index(rows.at(end), last)));
-        first = end + 1;
-    }
-    selection->select(kept, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
-
-void LogModelSortFilterProxy::setRange(QDateTime const &from, QDateTime const &till, QItemSelectionModel *selection)
-{
-    QVector<Line> const lines = selectedLines(selection);
-    setFrom(from);
-    setTill(till);
-    if (!lines.isEmpty())
-        selectLines(selection, lines);
+    m_from = from;
+    m_fromOrder = stampOrder(m_from);
+    m_till = till;
+    m_tillOrder = stampOrder(m_till);
+    invalidateFilter();
 }
 
 void LogModelSortFilterProxy::setSourceModel(QAbstractItemModel *model)

@@ -77,14 +77,9 @@ public:
 
     void setSourceModel(QAbstractItemModel *model) override;
 
-    // The lines selected in a view of this proxy, by key, and those lines
-    // selected again after a refilter, as one selection of row ranges.
-    using Line = StampKey;
-    QVector<Line> selectedLines(QItemSelectionModel const *selection) const;
-    void selectLines(QItemSelectionModel *selection, QVector<Line> const &lines) const;
-    // setFrom() and setTill(), the lines selected in a view of this proxy
-    // (selection may be null) staying selected.
-    void setRange(QDateTime const &from, QDateTime const &till, QItemSelectionModel *selection);
+    // setFrom() and setTill() at once; the lines selected in a view of this
+    // proxy that stay in the range stay selected.
+    void setRange(QDateTime const &from, QDateTime const &till);
 
 protected:
     bool filterAcceptsRow(int sourceRow, QModelIndex const &sourceParent) const override;

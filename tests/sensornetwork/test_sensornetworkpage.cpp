@@ -795,6 +795,21 @@ void TestSensorNetworkPage::copyLogLines()
     QApplication::clipboard()->setText(QStringLiteral("before"));
     QApplication::sendEvent(view, &copy);
     QCOMPARE(QApplication::clipboard()->text(), at(1, 11).toString(format) + ".5 50% full");
+
+    // A live line newer than the rest comes in: it is listed first, and the
+    // selected line is still the one selected.
+    m_replies = 0;
+    m_logContent = "<LogItem DeviceId=\"111\" DateTime=\"2026-06-01 12:30:00.5\" Type=\"0\" Message=\"Newest\"></LogItem>";
+    m_access->liveTick();
+    QVERIFY(waitReplies(2));
+    m_access->timeUpdate();
+    QCOMPARE(view->model()->rowCount(), 4);
+    QVERIFY2(view->model()->index(0, 0).data().toString().endsWith(QLatin1String("Newest")),
+             qPrintable(view->model()->index(0, 0).data().toString()));
+    QCOMPARE(view->selectionModel()->selectedIndexes().size(), 1);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QApplication::sendEvent(view, &copy);
+    QCOMPARE(QApplication::clipboard()->text(), at(1, 11).toString(format) + ".5 50% full");
 }
 
 void TestSensorNetworkPage::addCommand_data()
