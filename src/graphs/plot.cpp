@@ -123,6 +123,16 @@ void Plot::filterData()
     }
 }
 
+void Plot::drawCanvas(QPainter *painter)
+{
+    for (QwtPlotItem *item : itemList(QwtPlotItem::Rtti_PlotCurve)) {
+        auto curve = static_cast<QwtPlotCurve *>(item);
+        if (auto data = dynamic_cast<PlotData *>(curve->data()); data && !data->filtered())
+            thin(data);
+    }
+    QwtPlot::drawCanvas(painter);
+}
+
 void Plot::resizeEvent(QResizeEvent *event)
 {
     filterData();

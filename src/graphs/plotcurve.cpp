@@ -44,26 +44,11 @@ void PlotCurve::init()
     setLegendAttribute(QwtPlotCurve::LegendShowBrush, true);
 }
 
-void PlotCurve::thinToPlot()
-{
-    auto store = dynamic_cast<PlotData *>(data());
-    auto owner = dynamic_cast<Plot *>(plot());
-    if (store && owner)
-        owner->thin(store);
-}
-
-void PlotCurve::dataChanged()
-{
-    thinToPlot();
-    QwtPlotCurve::dataChanged();
-}
-
 void PlotCurve::attach(Plot *plot)
 {
     QwtPlotItem::attach(plot);
     if (!plot)
         return;
-    thinToPlot();
     auto legend = qobject_cast<QwtLegend *>(plot->legend());
     if (!legend)
         return;

@@ -21,9 +21,6 @@ public:
     virtual void attach(Plot *plot);
 
 protected:
-    // A new store is thinned to the plot's view at once: with the view
-    // unchanged the axis sends no signal, and every sample would be drawn.
-    void dataChanged() override;
     // Qwt's line drawing, reading the thinned samples straight from their
     // store; any other kind of data, scale or style goes to Qwt.
     void drawLines(QPainter *painter, QwtScaleMap const &xMap, QwtScaleMap const &yMap,
@@ -31,7 +28,6 @@ protected:
 
 private:
     void init();
-    void thinToPlot();
 };
 
 Q_DECLARE_METATYPE(PlotCurve *)

@@ -186,6 +186,11 @@ void TestPlot::newStoreForTheSameViewIsThinned()
         curve->setData(second);
     }
     m_plot->replot();
+    // What a paint of the canvas draws.
+    QImage image(m_plot->canvas()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    m_plot->drawCanvas(&painter);
     QCOMPARE(m_plot->axisScaleDiv(QwtPlot::xBottom).lowerBound(), 0.0);
     QCOMPARE(second->xData().size(), drawnX.size());
     QCOMPARE(second->xData(), drawnX);
