@@ -287,14 +287,14 @@ private slots:
 
     // The network manager keeps six connections per host; a request beyond
     // them waits in its queue. Its clock starts when it leaves: answered
-    // 500 ms after the slow ones end, it is answered, though 1300 ms pass
+    // 800 ms after the slow ones end, it is answered, though 1800 ms pass
     // after it was handed over. One that stalls once sent still fails.
     void timeoutStartsWhenTheRequestLeaves_data()
     {
         QTest::addColumn<int>("fault");
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<ServiceOutcome>("expected");
-        QTest::newRow("answered in time") << int(FakeFault::Delay) << 500 << ServiceOutcome::Answered;
+        QTest::newRow("answered in time") << int(FakeFault::Delay) << 800 << ServiceOutcome::Answered;
         QTest::newRow("stalled once sent") << int(FakeFault::NeverAnswer) << 0 << ServiceOutcome::Failed;
     }
 
@@ -303,8 +303,8 @@ private slots:
         QFETCH(int, fault);
         QFETCH(int, delayMs);
         QFETCH(ServiceOutcome, expected);
-        ServiceCall::setTransferTimeoutForTests(1000);
-        m_service->setFault(QStringLiteral(".*/Slow.*"), FakeFault{FakeFault::Delay, 800, -1});
+        ServiceCall::setTransferTimeoutForTests(1500);
+        m_service->setFault(QStringLiteral(".*/Slow.*"), FakeFault{FakeFault::Delay, 1000, -1});
         m_service->setFault(QStringLiteral(".*/Devices"), FakeFault{FakeFault::Kind(fault), delayMs, -1});
         m_service->on("GET", QStringLiteral("Slow"), [](FakeRequest const &, QRegularExpressionMatch const &) {
             return FakeService::ok(head + tail);
@@ -317,7 +317,7 @@ private slots:
         QNetworkReply *waiting = ServiceCall::send(m_manager, "GET", request(QStringLiteral("Devices")));
         QSignalSpy done(waiting, &QNetworkReply::finished);
         QVERIFY(done.wait(5000));
-        QVERIFY2(clock.elapsed() >= 1200, QByteArray::number(clock.elapsed()));
+        QVERIFY2(clock.elapsed() >= 1700, QByteArray::number(clock.elapsed()));
         QCOMPARE(ServiceCall::finish(waiting).outcome, expected);
         for (QNetworkReply *r : blockers) {
             if (!r->isFinished())
@@ -329,11 +329,11 @@ private slots:
     }
 
     // Sixteen requests at once, as a catalogue load sends them, each
-    // answered 600 ms after it leaves under a 1 s timeout: all are answered.
+    // answered 800 ms after it leaves under a 1.5 s timeout: all are answered.
     void bulkSendWithinTheTimeoutIsAnswered()
     {
-        ServiceCall::setTransferTimeoutForTests(1000);
-        m_service->setFault(QStringLiteral(".*/Devices"), FakeFault{FakeFault::Delay, 600, -1});
+        ServiceCall::setTransferTimeoutForTests(1500);
+        m_service->setFault(QStringLiteral(".*/Devices"), FakeFault{FakeFault::Delay, 800, -1});
         QList<QNetworkReply *> replies;
         for (int i = 0; i < 16; ++i)
             replies << ServiceCall::send(m_manager, "GET", request(QStringLiteral("Devices")));

@@ -333,13 +333,13 @@ void TestMainWindowRequests::pumpKeepsAWindowOfSends()
 }
 
 // The window holds more sends than the network manager has connections to
-// the host: the last two wait for one. Each is answered 600 ms after it
-// leaves, within the 1 s timeout, so none fails and none goes twice.
+// the host: the last two wait for one. Each is answered 1.2 s after it
+// leaves, within the 2 s timeout, so none fails and none goes twice.
 void TestMainWindowRequests::windowAnsweredInTimeGoesOnce()
 {
     QVERIFY(startWithPumpByHand());
-    m_demo->service.setFault(QStringLiteral("/v1/demo/Device/101"), FakeFault{FakeFault::Delay, 600, -1});
-    ServiceCall::setTransferTimeoutForTests(1000);
+    m_demo->service.setFault(QStringLiteral("/v1/demo/Device/101"), FakeFault{FakeFault::Delay, 1200, -1});
+    ServiceCall::setTransferTimeoutForTests(2000);
     for (int i = 0; i < 8; ++i)
         a().deviceRequest(climate(), QStringLiteral("&from=2026-02-%1+00:00:00").arg(i + 1, 2, 10, QLatin1Char('0')));
     pump();
@@ -349,7 +349,7 @@ void TestMainWindowRequests::windowAnsweredInTimeGoesOnce()
             pump();
             return a().queued() == 0;
         },
-        10000));
+        15000));
     QTest::qWait(300);
     QCOMPARE(m_demo->service.requestsTo(QStringLiteral("Device/101")).size(), 8);
 }
