@@ -163,6 +163,31 @@ void BM_ReplotThinned(benchmark::State &state)
 }
 BENCHMARK(BM_ReplotThinned)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// A replot after each curve got a new store for the same period (a chunk
+// merged while loading, a redraw from the time bar): the x range does not
+// change, and the new stores are to be thinned all the same.
+void BM_ReplotNewStoreSameRange(benchmark::State &state)
+{
+    int const n = int(state.range(0));
+    Fixture fixture(n, true);
+    std::vector<Series> series;
+    for (int c = 0; c < Curves; ++c)
+        series.push_back(makeSeries(n, c + 1));
+    QwtPlotItemList const curves = fixture.plot->itemList(QwtPlotItem::Rtti_PlotCurve);
+    double points = 0.0;
+    for (auto _ : state) {
+        for (int c = 0; c < curves.size(); ++c)
+            static_cast<PlotCurve *>(curves.at(c))->setData(new PlotData(series[c].x, series[c].y, 0.5));
+        fixture.replot();
+        points = 0.0;
+        for (QwtPlotItem *item : curves)
+            points += double(static_cast<PlotCurve *>(item)->dataSize());
+    }
+    state.counters["samples"] = double(n) * Curves;
+    state.counters["points"] = points;
+}
+BENCHMARK(BM_ReplotNewStoreSameRange)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 // A replot after a change of the x range: every curve is thinned anew.
 void BM_ReplotThinnedNewRange(benchmark::State &state)
 {

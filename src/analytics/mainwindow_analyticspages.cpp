@@ -188,8 +188,10 @@ void MainWindow::analyticsGroupItemSelected(NavBarItem *item)
 {
     if (!item)
         return;
+    // The pages read the main period, so a dashboard tile's own lets go of
+    // the time bar as with every other group.
+    navBarLeaveDashboard();
     m_plotSettingsFrame->hide();
-    m_dashboardFrame->hide();
 }
 
 void MainWindow::analyticsServerItemSelected()

@@ -2,7 +2,10 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QHash>
 #include <QNetworkAccessManager>
+#include <QTimer>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <cstring>
@@ -12,6 +15,90 @@ namespace {
 QAtomicInteger<quint64> session(1);
 int transferTimeoutMs = ServiceCall::TransferTimeoutMs;
 char const sessionProperty[] = "quorvaneServiceSession";
+
+// The network manager opens this many connections to one host; a request
+// beyond them waits in its queue and has not left yet.
+constexpr int connectionsPerHost = 6;
+
+// The idle clock of one reply. It starts when the reply can have a
+// connection, not when it is handed to the manager: a request waiting for
+// a connection behind slow ones is not stalled. Any byte moving restarts it;
+// running out, it aborts the reply as the manager's own timeout would.
+struct IdleClock
+{
+    QNetworkReply *reply = nullptr;
+    QTimer *timer = nullptr;
+    bool started = false;
+};
+
+// The replies of one manager to one host, unfinished, in the order sent.
+QHash<QString, QList<IdleClock>> lanes;
+QHash<QNetworkReply const *, QString> laneOfReply;
+
+QString laneKey(QNetworkAccessManager const *manager, QUrl const &url)
+{
+    int const port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    return QString::number(quintptr(manager), 16) + QLatin1Char(' ') + url.scheme() + QLatin1String("://")
+        + url.host() + QLatin1Char(':') + QString::number(port);
+}
+
+// The first connectionsPerHost replies of a lane have their connection.
+void startClocks(QList<IdleClock> &lane)
+{
+    for (int i = 0; i < lane.size() && i < connectionsPerHost; ++i) {
+        if (!lane[i].started) {
+            lane[i].started = true;
+            lane[i].timer->start();
+        }
+    }
+}
+
+void leaveLane(QNetworkReply const *reply)
+{
+    auto const key = laneOfReply.find(reply);
+    if (key == laneOfReply.end())
+        return;
+    auto lane = lanes.find(key.value());
+    laneOfReply.erase(key);
+    if (lane == lanes.end())
+        return;
+    for (int i = 0; i < lane->size(); ++i) {
+        if (lane->at(i).reply == reply) {
+            lane->removeAt(i);
+            break;
+        }
+    }
+    if (lane->isEmpty())
+        lanes.erase(lane);
+    else
+        startClocks(*lane);
+}
+
+void watchIdle(QNetworkAccessManager *manager, QNetworkReply *reply, int timeoutMs)
+{
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    timer->setInterval(timeoutMs);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply] {
+        if (!reply->isFinished())
+            reply->abort();
+    });
+    auto moved = [timer] { timer->start(); };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, moved);
+    QObject::connect(reply, &QNetworkReply::readyRead, timer, moved);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, moved);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, moved);
+    QObject::connect(reply, &QNetworkReply::finished, timer, [reply, timer] {
+        timer->stop();
+        leaveLane(reply);
+    });
+    QObject::connect(reply, &QObject::destroyed, [reply] { leaveLane(reply); });
+    QString const key = laneKey(manager, reply->url());
+    laneOfReply.insert(reply, key);
+    QList<IdleClock> &lane = lanes[key];
+    lane.append(IdleClock{reply, timer, false});
+    startClocks(lane);
+}
 
 QString tr(char const *text)
 {
@@ -155,7 +242,8 @@ QNetworkReply *send(QNetworkAccessManager *manager, QByteArray const &verb, QNet
 {
     if (!manager)
         return nullptr;
-    request.setTransferTimeout(transferTimeoutMs);
+    // The manager's own timeout runs while a request waits for a connection.
+    request.setTransferTimeout(0);
     QNetworkReply *reply = nullptr;
     if (verb == "GET")
         reply = manager->get(request);
@@ -167,8 +255,11 @@ QNetworkReply *send(QNetworkAccessManager *manager, QByteArray const &verb, QNet
         reply = manager->deleteResource(request);
     else
         reply = manager->sendCustomRequest(request, verb, body);
-    if (reply)
+    if (reply) {
         reply->setProperty(sessionProperty, ServiceSession::current());
+        if (!reply->isFinished())
+            watchIdle(manager, reply, transferTimeoutMs);
+    }
     return reply;
 }
 

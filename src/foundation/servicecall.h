@@ -36,9 +36,11 @@ void setTransferTimeoutForTests(int ms);
 int transferTimeout();
 
 // Sends verb (GET, PUT, POST, DELETE or any other) with body, stamps the
-// reply with the current session and applies the transfer timeout. A
-// request that times out ends like a lost connection: finished() comes with
-// an error. Null without a manager.
+// reply with the current session and applies the transfer timeout. Its
+// clock starts when the request can have one of the connections the
+// manager keeps to the host, so requests sent in bulk do not time out while
+// they wait for one. A request that times out ends like a lost connection:
+// finished() comes with an error. Null without a manager.
 QNetworkReply *send(QNetworkAccessManager *manager, QByteArray const &verb, QNetworkRequest request,
                     QByteArray const &body = QByteArray());
 // The reply was sent by send() in the current session.

@@ -108,18 +108,29 @@ bool Plot::markerAttached() const
     return m_marker && m_marker->plot() == this;
 }
 
-void Plot::filterData()
+void Plot::thin(PlotData *data) const
 {
     QwtScaleDiv const &div = axisScaleDiv(QwtPlot::xBottom);
-    double const lower = div.lowerBound();
-    double const upper = div.upperBound();
-    double const plotWidth = width();
+    data->filter(div.lowerBound(), div.upperBound(), width());
+}
 
+void Plot::filterData()
+{
     for (QwtPlotItem *item : itemList(QwtPlotItem::Rtti_PlotCurve)) {
         auto curve = static_cast<QwtPlotCurve *>(item);
         if (auto data = dynamic_cast<PlotData *>(curve->data()))
-            data->filter(lower, upper, plotWidth);
+            thin(data);
     }
+}
+
+void Plot::drawCanvas(QPainter *painter)
+{
+    for (QwtPlotItem *item : itemList(QwtPlotItem::Rtti_PlotCurve)) {
+        auto curve = static_cast<QwtPlotCurve *>(item);
+        if (auto data = dynamic_cast<PlotData *>(curve->data()); data && !data->filtered())
+            thin(data);
+    }
+    QwtPlot::drawCanvas(painter);
 }
 
 void Plot::resizeEvent(QResizeEvent *event)

@@ -9,6 +9,7 @@
 #include <qwt_plot.h>
 
 class PlotCurve;
+class PlotData;
 class PlotMoveableMarker;
 class PlotSelector;
 class PlotTracker;
@@ -33,6 +34,11 @@ public:
 
     void setDayNight(bool on, double latitude, double longitude, QString timeZone);
     void clear();
+    // Cuts and thins a store to the shown x range and the plot's width.
+    void thin(PlotData *data) const;
+    // Thins a store that no change of view has thinned yet (one set for an
+    // unchanged period: the axis sent no signal) before the canvas is drawn.
+    void drawCanvas(QPainter *painter) override;
 
     // The night band that begins on a date of the place, from its sunset to
     // the next sunrise, as seconds since 1970 UTC; false when the date has no

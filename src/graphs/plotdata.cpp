@@ -63,6 +63,7 @@ void PlotData::filter(double lower, double upper, double width)
 {
     if (m_pixelsPerBucket == 0.0)
         return;
+    m_filtered = true;
 
     int const n = qMin(m_xDataUnfiltered.size(), m_yDataUnfiltered.size());
     double const *xBegin = m_xDataUnfiltered.constData();

@@ -33,6 +33,8 @@ public:
     double pixelsPerBucket() const { return m_pixelsPerBucket; }
 
     void filter(double lower, double upper, double width);
+    // False until the first filter: the drawn copy still holds every sample.
+    bool filtered() const { return m_filtered; }
     // Bytes held by the block summaries of the series (none before a filter
     // that needs them), to weigh them against the samples' own.
     qint64 summaryBytes() const;
@@ -87,6 +89,7 @@ private:
 
     // The unfiltered series never changes, and Qwt asks for the bounding
     // rectangle on every replot of an auto-scaled plot.
+    bool m_filtered = false;
     mutable bool m_boundingRectValid = false;
     mutable QRectF m_boundingRect;
 };

@@ -228,8 +228,8 @@ QString MainWindow::requestUrl(int kind, QueuedRequest const &entry) const
 
 namespace {
 // Queued sends under way at once. The network manager opens six connections
-// per host; a few more keep them busy while replies are read, and nothing
-// waits in the manager's own queue long enough to meet the transfer timeout.
+// per host; a few more keep them busy while replies are read. A send waiting
+// for a connection does not run its transfer timeout yet.
 constexpr int requestWindow = 8;
 }
 

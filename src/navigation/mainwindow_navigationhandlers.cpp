@@ -33,7 +33,11 @@ void MainWindow::navBarLeaveDashboard()
     m_dashboardFrame->hide();
     navBarDashboardKeepScrollPosition();
     m_dashboards->m_dashboardItemGraphSettingsDialog->hide();
+    bool const tileHadTheBar = timeControlsLockedItem();
     m_currentDashboard = nullptr;
+    // The bar showed the tile's own period; it shows and edits the main one now.
+    if (tileHadTheBar)
+        timeControlsUpdate();
 }
 
 void MainWindow::navBarPlantsGroupItemSelected()

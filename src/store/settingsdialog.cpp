@@ -38,11 +38,6 @@ SettingsDialog::SettingsDialog(QWidget *parent, Authentication *authentication, 
     networkUpdateInterval = 1000;
     networkUpdateTimer.start(networkUpdateInterval);
 
-    catalogueLoadTimer.setSingleShot(true);
-    connect(&catalogueLoadTimer, &QTimer::timeout, this, &SettingsDialog::catalogueLoadTimedOut);
-    setupLoadTimer.setSingleShot(true);
-    connect(&setupLoadTimer, &QTimer::timeout, this, &SettingsDialog::setupLoadTimedOut);
-
     usersCurrent = nullptr;
     permissionsModelSortFilterProxy.setSourceModel(&permissionsModel);
     m_usersPermissionsTableView->setModel(&permissionsModelSortFilterProxy);

@@ -65,9 +65,10 @@ class QNetworkReply;
 // replies are gathered and parsed as one document, then loaded() is emitted
 // with loadedCause == LoadedCause::Catalogue. loadSetupSettings() loads one
 // setup's thirteen collections the same way and ends in
-// setupSettingsLoaded(). A load whose replies fail, do not arrive within
-// loadTimeoutMs of its start (each load has its own deadline), or do not
-// parse ends with a message; the catalogue offers a retry, a setup loads
+// setupSettingsLoaded(). A load ends with a message when one of its replies
+// fails (a stalled one is ended by the request's transfer timeout) or does
+// not parse; a load whose replies are still moving goes on however long it
+// takes; the catalogue offers a retry, a setup loads
 // again when it is chosen again (its id stays out of loadedSetupIds). A load
 // the client refuses to send (an address that would carry the log-in in
 // clear) names the refused addresses and offers no retry.
@@ -151,11 +152,6 @@ public:
     int networkUpdateInterval = 1000;
     QTimer networkUpdateTimer;
     LoadedCause loadedCause = LoadedCause::Catalogue;
-    // A load that has not ended this long after it started fails; tests
-    // shorten it.
-    int loadTimeoutMs = 60000;
-    QTimer catalogueLoadTimer;
-    QTimer setupLoadTimer;
 
     // Users and rights
     Users users;
@@ -345,8 +341,6 @@ private slots:
     // Reply intake and gathering
     void networkReply(QNetworkReply *reply);
     void sslErrors(QNetworkReply *reply, QList<QSslError> const &errors);
-    void catalogueLoadTimedOut();
-    void setupLoadTimedOut();
 
     // Catalogue loaders
     void usersInit();
@@ -770,7 +764,6 @@ private:
     void loadFailed(bool catalogue, QString const &reason);
     bool endLoad(bool catalogue);
     void loadRefused(bool catalogue);
-    void loadTimedOut(bool catalogue);
     void noteLoadRefusal(QString const &url);
     bool parseDocument(QByteArray const &document);
 

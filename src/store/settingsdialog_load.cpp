@@ -170,7 +170,6 @@ void SettingsDialog::startCatalogueLoad()
     m_sendingCatalogue = true;
     sendLoadRequests(true, -1);
     m_sendingCatalogue = false;
-    catalogueLoadTimer.start(loadTimeoutMs);
     if (!m_loadRefusedAddresses.isEmpty())
         loadRefused(true);
 }
@@ -183,7 +182,6 @@ void SettingsDialog::loadSetupSettings(int setupId)
     m_sendingSetup = true;
     sendLoadRequests(false, setupId);
     m_sendingSetup = false;
-    setupLoadTimer.start(loadTimeoutMs);
     if (!m_loadRefusedAddresses.isEmpty())
         loadRefused(false);
 }
@@ -222,31 +220,6 @@ void SettingsDialog::setupDevicesLoadAll()
     setupDevicesInit(-1);
 }
 
-void SettingsDialog::catalogueLoadTimedOut()
-{
-    loadTimedOut(true);
-}
-
-void SettingsDialog::setupLoadTimedOut()
-{
-    loadTimedOut(false);
-}
-
-void SettingsDialog::loadTimedOut(bool catalogue)
-{
-    // A parse (with a box open) is running: the load ends after it.
-    if (m_intake.busy) {
-        (catalogue ? catalogueLoadTimer : setupLoadTimer).start(1000);
-        return;
-    }
-    const QString reason = QStringLiteral("the service did not answer every request within %1 s")
-                               .arg(loadTimeoutMs / 1000.0);
-    ++m_intake.busy;
-    loadFailed(catalogue, reason);
-    --m_intake.busy;
-    drainWaiting();
-}
-
 bool SettingsDialog::endLoad(bool catalogue)
 {
     if (catalogue ? !initialLoading : !setupLoading)
@@ -255,12 +228,10 @@ bool SettingsDialog::endLoad(bool catalogue)
     if (catalogue) {
         initialLoading = false;
         ++m_intake.catalogueRound;
-        catalogueLoadTimer.stop();
     } else {
         setupLoading = false;
         loadingSetupId = -1;
         ++m_intake.setupRound;
-        setupLoadTimer.stop();
     }
     m_intake.releaseHeld();
     return true;
@@ -538,7 +509,6 @@ bool SettingsDialog::joinAndParse(bool catalogue)
             return false;
         }
         initialLoading = false;
-        catalogueLoadTimer.stop();
         m_intake.releaseHeld();
         m_usersToolButton->click();
         return true;
@@ -551,7 +521,6 @@ bool SettingsDialog::joinAndParse(bool catalogue)
         loadedSetupIds.append(loadingSetupId);
     setupLoading = false;
     loadingSetupId = -1;
-    setupLoadTimer.stop();
     m_intake.releaseHeld();
     emit setupSettingsLoaded();
     return true;

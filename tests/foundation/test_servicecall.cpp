@@ -286,26 +286,39 @@ private slots:
     }
 
     // The network manager keeps six connections per host; a request beyond
-    // them waits in its queue. This pins whether the transfer timeout
-    // already runs there: it does (the clock starts when the request is
-    // handed to the manager), which is why the request queue keeps only a
-    // few requests in flight.
-    void timeoutRunsWhileWaitingForAConnection()
+    // them waits in its queue. Its clock starts when it leaves: answered
+    // 800 ms after the slow ones end, it is answered, though 1800 ms pass
+    // after it was handed over. One that stalls once sent still fails.
+    void timeoutStartsWhenTheRequestLeaves_data()
     {
-        ServiceCall::setTransferTimeoutForTests(1000);
-        m_service->setFault(QStringLiteral(".*/Slow.*"), FakeFault{FakeFault::Delay, 800, -1});
-        m_service->setFault(QStringLiteral(".*/Devices"), FakeFault{FakeFault::Delay, 500, -1});
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<ServiceOutcome>("expected");
+        QTest::newRow("answered in time") << int(FakeFault::Delay) << 800 << ServiceOutcome::Answered;
+        QTest::newRow("stalled once sent") << int(FakeFault::NeverAnswer) << 0 << ServiceOutcome::Failed;
+    }
+
+    void timeoutStartsWhenTheRequestLeaves()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, delayMs);
+        QFETCH(ServiceOutcome, expected);
+        ServiceCall::setTransferTimeoutForTests(1500);
+        m_service->setFault(QStringLiteral(".*/Slow.*"), FakeFault{FakeFault::Delay, 1000, -1});
+        m_service->setFault(QStringLiteral(".*/Devices"), FakeFault{FakeFault::Kind(fault), delayMs, -1});
         m_service->on("GET", QStringLiteral("Slow"), [](FakeRequest const &, QRegularExpressionMatch const &) {
             return FakeService::ok(head + tail);
         });
         QList<QNetworkReply *> blockers;
         for (int i = 0; i < 6; ++i)
             blockers << ServiceCall::send(m_manager, "GET", request(QStringLiteral("Slow")));
+        QElapsedTimer clock;
+        clock.start();
         QNetworkReply *waiting = ServiceCall::send(m_manager, "GET", request(QStringLiteral("Devices")));
         QSignalSpy done(waiting, &QNetworkReply::finished);
         QVERIFY(done.wait(5000));
-        // Sent after 800 ms, answered 500 ms later: 1300 ms after the hand-over.
-        QCOMPARE(ServiceCall::finish(waiting).outcome, ServiceOutcome::Failed);
+        QVERIFY2(clock.elapsed() >= 1700, QByteArray::number(clock.elapsed()));
+        QCOMPARE(ServiceCall::finish(waiting).outcome, expected);
         for (QNetworkReply *r : blockers) {
             if (!r->isFinished())
                 QSignalSpy(r, &QNetworkReply::finished).wait(3000);
@@ -313,6 +326,24 @@ private slots:
         }
         qDeleteAll(blockers);
         delete waiting;
+    }
+
+    // Sixteen requests at once, as a catalogue load sends them, each
+    // answered 800 ms after it leaves under a 1.5 s timeout: all are answered.
+    void bulkSendWithinTheTimeoutIsAnswered()
+    {
+        ServiceCall::setTransferTimeoutForTests(1500);
+        m_service->setFault(QStringLiteral(".*/Devices"), FakeFault{FakeFault::Delay, 800, -1});
+        QList<QNetworkReply *> replies;
+        for (int i = 0; i < 16; ++i)
+            replies << ServiceCall::send(m_manager, "GET", request(QStringLiteral("Devices")));
+        for (QNetworkReply *r : replies) {
+            if (!r->isFinished())
+                QVERIFY(QSignalSpy(r, &QNetworkReply::finished).wait(5000));
+            QCOMPARE(ServiceCall::finish(r).outcome, ServiceOutcome::Answered);
+        }
+        QCOMPARE(m_service->requests().size(), 16);
+        qDeleteAll(replies);
     }
 
     // Replies carry the session they were sent in.

@@ -73,6 +73,8 @@ private slots:
     void cleanup();
 
     void thinsOnZoomAndResize();
+    void newStoreForTheSameViewIsThinned_data();
+    void newStoreForTheSameViewIsThinned();
     void curveDrawsAsQwtDoes_data();
     void curveDrawsAsQwtDoes();
     void pathsDrawAsQwtDoes_data();
@@ -150,6 +152,49 @@ void TestPlot::thinsOnZoomAndResize()
     m_plot->resize(300, 400);
     QVERIFY(data->xData().size() < before);
     QVERIFY(data->xData().size() < 8 * m_plot->width());
+}
+
+// A store set for a view that does not change (a chunk merged while
+// loading, a redraw, another item over the same period) draws the same
+// points as the store it replaced, not every sample.
+void TestPlot::newStoreForTheSameViewIsThinned_data()
+{
+    QTest::addColumn<bool>("newCurve");
+    QTest::newRow("new store on the curve") << false;
+    QTest::newRow("new curve with its store") << true;
+}
+
+void TestPlot::newStoreForTheSameViewIsThinned()
+{
+    QFETCH(bool, newCurve);
+    auto wave = [](int i) { return std::sin(i * 0.001) + (i % 7) * 0.01; };
+    PlotData *first = makeData(400000, 0.0, 1.0, 0.5, wave);
+    PlotCurve *curve = addCurve(m_plot.get(), "Big", first);
+    m_plot->setAxisScale(QwtPlot::xBottom, 0.0, 400000.0);
+    showPlot(QSize(700, 400));
+    QVector<double> const drawnX = first->xData();
+    QVector<double> const drawnY = first->yData();
+    QVERIFY(drawnX.size() > 2 * m_plot->width());
+    QVERIFY(drawnX.size() < 4 * m_plot->width() + 50);
+
+    PlotData *second = makeData(400000, 0.0, 1.0, 0.5, wave);
+    if (newCurve) {
+        curve->detach();
+        delete curve;
+        addCurve(m_plot.get(), "Big", second);
+    } else {
+        curve->setData(second);
+    }
+    m_plot->replot();
+    // What a paint of the canvas draws.
+    QImage image(m_plot->canvas()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    m_plot->drawCanvas(&painter);
+    QCOMPARE(m_plot->axisScaleDiv(QwtPlot::xBottom).lowerBound(), 0.0);
+    QCOMPARE(second->xData().size(), drawnX.size());
+    QCOMPARE(second->xData(), drawnX);
+    QCOMPARE(second->yData(), drawnY);
 }
 
 // A client curve draws its thinned samples exactly as a plain antialiased

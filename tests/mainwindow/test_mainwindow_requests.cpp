@@ -31,6 +31,7 @@ private slots:
     void foreignRequestIdIsDroppedAndResent();
     void foreignRequestIdEveryTimeMergesNothing();
     void pumpKeepsAWindowOfSends();
+    void windowAnsweredInTimeGoesOnce();
 
 private:
     MainWindowTestAccess &a() { return *m_demo->access; }
@@ -310,9 +311,9 @@ void TestMainWindowRequests::pumpKeepsAWindowOfSends()
     for (QueuedRequest const &entry : a().deviceQueue())
         sent += entry.attempts > 0;
     QCOMPARE(sent, 8);
-    // The eight time out (the six the service holds, and the two behind
-    // them in the network manager's queue); the twelve others and then
-    // the eight again go.
+    // The six the service holds time out; the two behind them in the
+    // network manager's queue then get their connections and are answered;
+    // the twelve others and then the six again go.
     auto noneInFlight = [this] {
         for (QueuedRequest const &entry : a().deviceQueue())
             if (entry.inFlight)
@@ -320,15 +321,37 @@ void TestMainWindowRequests::pumpKeepsAWindowOfSends()
         return true;
     };
     QTRY_VERIFY_WITH_TIMEOUT(noneInFlight(), 5000);
-    QCOMPARE(a().deviceQueue().size(), 20);
+    QCOMPARE(a().deviceQueue().size(), 18);
     QVERIFY(QTest::qWaitFor(
         [this] {
             pump();
             return a().queued() == 0;
         },
         15000));
-    // Each of the twelve went once; the eight that ended unanswered went again.
-    QVERIFY(m_demo->service.requestsTo(QStringLiteral("Device/101")).size() >= 20);
+    // Each of the twelve went once; the six that ended unanswered went again.
+    QCOMPARE(m_demo->service.requestsTo(QStringLiteral("Device/101")).size(), 26);
+}
+
+// The window holds more sends than the network manager has connections to
+// the host: the last two wait for one. Each is answered 1.2 s after it
+// leaves, within the 2 s timeout, so none fails and none goes twice.
+void TestMainWindowRequests::windowAnsweredInTimeGoesOnce()
+{
+    QVERIFY(startWithPumpByHand());
+    m_demo->service.setFault(QStringLiteral("/v1/demo/Device/101"), FakeFault{FakeFault::Delay, 1200, -1});
+    ServiceCall::setTransferTimeoutForTests(2000);
+    for (int i = 0; i < 8; ++i)
+        a().deviceRequest(climate(), QStringLiteral("&from=2026-02-%1+00:00:00").arg(i + 1, 2, 10, QLatin1Char('0')));
+    pump();
+    QCOMPARE(a().requestsInFlight(), 8);
+    QVERIFY(QTest::qWaitFor(
+        [this] {
+            pump();
+            return a().queued() == 0;
+        },
+        15000));
+    QTest::qWait(300);
+    QCOMPARE(m_demo->service.requestsTo(QStringLiteral("Device/101")).size(), 8);
 }
 
 QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestMainWindowRequests)

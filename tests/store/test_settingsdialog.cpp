@@ -44,6 +44,7 @@ class TestSettingsDialog : public QObject
 
 private slots:
     void init();
+    void cleanup() { ServiceCall::setTransferTimeoutForTests(0); }
 
     void freshStore();
     void catalogueRequests();
@@ -76,7 +77,9 @@ private slots:
     void loadRefusedByClientNamesAddresses_data();
     void loadRefusedByClientNamesAddresses();
     void setupLoadRefusedByClient();
-    void loadsHaveTheirOwnDeadlines();
+    void stalledSetupLoadEndsAlone();
+    void tricklingLoadCompletes_data();
+    void tricklingLoadCompletes();
     void replyDuringModalBoxWaits();
     void closeHidesAndWrites();
     void pageRights();
@@ -745,7 +748,7 @@ void TestSettingsDialog::lostSetupReplyEndsLoad()
     QVERIFY(waitFor([&] { return loaded.count() == 1; }));
     f.service.setFault(QStringLiteral(".*/SetupNodes"), FakeFault{FakeFault::NeverAnswer, 0, 1});
     Prompt::Script script;
-    store->loadTimeoutMs = 300;
+    ServiceCall::setTransferTimeoutForTests(300);
     QSignalSpy setupLoaded(store.get(), &SettingsDialog::setupSettingsLoaded);
     store->loadSetupSettings(3);
     // An acknowledgement meanwhile waits for the end of the load instead of
@@ -841,29 +844,79 @@ void TestSettingsDialog::setupLoadRefusedByClient()
     QVERIFY(!store->setupLoading);
 }
 
-void TestSettingsDialog::loadsHaveTheirOwnDeadlines()
+void TestSettingsDialog::stalledSetupLoadEndsAlone()
 {
+    ServiceCall::setTransferTimeoutForTests(500);
     StoreFixture f;
     seed(f.service);
-    // The catalogue gathers for the whole test; its deadline is the minute it
-    // was given when it started.
-    f.service.setFault(QStringLiteral(".*/Setups"), FakeFault{FakeFault::NeverAnswer, 0, -1});
+    // The catalogue's setups come slowly but keep moving; a setup's nodes
+    // never come.
+    f.service.setFault(QStringLiteral(".*/Setups"), FakeFault{FakeFault::Trickle, 300, -1});
     f.service.setFault(QStringLiteral(".*/SetupNodes"), FakeFault{FakeFault::NeverAnswer, 0, -1});
     Prompt::Script script;
     auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
     QVERIFY(waitFor([&] { return f.resources().contains(QStringLiteral("Setups")); }));
-    store->loadTimeoutMs = 300;
     store->loadSetupSettings(3);
-    // The setup load ends at its own deadline, and only the setup load.
+    // The stalled setup load ends, and only the setup load.
     QVERIFY(waitFor([&] { return !script.shown().isEmpty(); }, 3000));
     QCOMPARE(script.shown().first().kind, Prompt::Kind::Warning);
     QVERIFY2(script.shown().first().text.contains(QLatin1String("The setup could not be loaded")),
              qPrintable(script.shown().first().text));
     QVERIFY(!store->setupLoading);
     QVERIFY(store->initialLoading);
-    QTest::qWait(500);
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }, 10000));
     QCOMPARE(script.shown().size(), 1);
-    QVERIFY(store->initialLoading);
+    QCOMPARE(store->setups.size(), 2);
+}
+
+// A load whose replies keep moving is not failed, however long they take
+// in all. Every reply here trickles in over 1.5 s, three times the transfer
+// timeout, and the load's requests share six connections, so the load
+// takes several times that. The catalogue's first load fails on a reply
+// that failed and is loaded again with Retry.
+void TestSettingsDialog::tricklingLoadCompletes_data()
+{
+    QTest::addColumn<bool>("catalogue");
+    QTest::newRow("catalogue, again after a failed reply") << true;
+    QTest::newRow("setup") << false;
+}
+
+void TestSettingsDialog::tricklingLoadCompletes()
+{
+    QFETCH(bool, catalogue);
+    ServiceCall::setTransferTimeoutForTests(500);
+    StoreFixture f;
+    seed(f.service);
+    f.service.setFault(QStringLiteral(".*"), FakeFault{FakeFault::Trickle, 150, -1});
+    if (catalogue)
+        f.service.setFault(QStringLiteral(".*/Setups"), FakeFault{FakeFault::ServerError, 0, 1});
+    Prompt::Script script;
+    script.answer(QMessageBox::Retry);
+    auto store = f.store();
+    QSignalSpy loaded(store.get(), &SettingsDialog::loaded);
+    QSignalSpy setupLoaded(store.get(), &SettingsDialog::setupSettingsLoaded);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }, 30000));
+    QCOMPARE(store->setups.size(), 2);
+    if (catalogue) {
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown().first().kind, Prompt::Kind::Question);
+        QVERIFY2(script.shown().first().text.startsWith(
+                     QLatin1String("The configuration of the organisation could not be loaded completely: ")),
+                 qPrintable(script.shown().first().text));
+        QCOMPARE(f.resources().count(QStringLiteral("Setups")), 2);
+    } else {
+        QVERIFY(script.shown().isEmpty());
+        clock.restart();
+        store->loadSetupSettings(3);
+        QVERIFY(waitFor([&] { return setupLoaded.count() == 1 || !script.shown().isEmpty(); }, 30000));
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(store->loadedSetupIds, QList<int>({3}));
+        QCOMPARE(store->setupDevices.size(), 2);
+    }
+    QVERIFY2(clock.elapsed() > 3000, QByteArray::number(clock.elapsed()));
 }
 
 void TestSettingsDialog::replyDuringModalBoxWaits()

@@ -6,6 +6,8 @@
 #include "dashboarditemgraphcurve.h"
 #include "dashboarditemgraphsettingsdialog.h"
 #include "dashboardrow.h"
+#include "navbargroup.h"
+#include "navbaritem.h"
 #include "clock.h"
 #include "device.h"
 #include "plot.h"
@@ -47,6 +49,8 @@ private slots:
     void selectionShowsTheTile();
     void heightBelongsToTheRow();
     void timeLockTakesTheTimeBar();
+    void analyticsPageTakesTheMainPeriod_data();
+    void analyticsPageTakesTheMainPeriod();
     void lockFlow();
     void palette_data();
     void palette();
@@ -511,6 +515,76 @@ void TestDashboards::timeLockTakesTheTimeBar()
     QVERIFY(!tile->TimeLocked);
     QVERIFY(!tile->m_timeLockedLabel->isVisibleTo(tile));
     QCOMPARE(tile->TimeLockedFromDateTime, from);
+}
+
+// An analytics page reads the main period. Chosen after a dashboard whose
+// selected tile has its own period, it takes the time bar back from the
+// tile: the bar shows and edits the main period, Live acts on it, and the
+// tile keeps its own period, not marked for a save.
+void TestDashboards::analyticsPageTakesTheMainPeriod_data()
+{
+    QTest::addColumn<QString>("page");
+    for (char const *page : {"Server", "Database", "API", "Clicks"})
+        QTest::newRow(page) << QString::fromLatin1(page);
+}
+
+void TestDashboards::analyticsPageTakesTheMainPeriod()
+{
+    QFETCH(QString, page);
+    Dashboard *dashboard = store()->dashboards.dashboardWithId(501);
+    NavBarItem *dashboardEntry = nullptr;
+    for (int i = 0; i < a().dashboardTreeItems().size(); ++i)
+        if (a().dashboardTreeItems().object(i) == dashboard)
+            dashboardEntry = a().dashboardTreeItems().item(i);
+    QVERIFY(dashboardEntry);
+    NavBarItem *pageEntry = nullptr;
+    for (NavBarItem *item : a().analyticsGroup()->findChildren<NavBarItem *>())
+        if (item->m_textLabel->text() == page)
+            pageEntry = item;
+    QVERIFY(pageEntry);
+
+    QDateTime const mainTill = a().maximum();
+    QDateTime const mainFrom = mainTill.addDays(-1);
+    a().from() = mainFrom;
+    a().till() = mainTill;
+    a().current() = QDateTime();
+    a().lock() = false;
+    a().live() = false;
+    DashboardItem *tile = store()->dashboardItems.dashboardItemWithId(601);
+    QDateTime const tileFrom(QDate(2025, 2, 1), QTime(0, 0));
+    QDateTime const tileTill(QDate(2025, 2, 2), QTime(0, 0));
+    tile->TimeLocked = true;
+    tile->TimeLockedFromDateTime = tileFrom;
+    tile->TimeLockedTillDateTime = tileTill;
+    tile->TimeLockedCurrentDateTime = QDateTime();
+    tile->TimeLockedMinimumDateTime = a().minimum();
+    tile->TimeLockedMaximumDateTime = a().maximum();
+    tile->TimeLockedLock = false;
+    tile->TimeLockedLive = false;
+
+    a().navBarSelectItem(dashboardEntry);
+    QCOMPARE(a().shownDashboard(), dashboard);
+    tile->select();
+    Ui::MainWindow &ui = a().ui();
+    QCOMPARE(ui.m_timeControlsFromDateTimeEdit->dateTime(), tileFrom);
+    a().dashboardItemsModified().clear();
+
+    a().navBarSelectItem(pageEntry);
+    QCOMPARE(ui.m_timeControlsFromDateTimeEdit->dateTime(), mainFrom);
+    QCOMPARE(ui.m_timeControlsTillDateTimeEdit->dateTime(), mainTill);
+    QVERIFY(!a().shownDashboard());
+    QDateTime const edited = mainFrom.addSecs(-3600);
+    ui.m_timeControlsFromDateTimeEdit->setDateTime(edited);
+    QCOMPARE(a().from(), edited);
+    QVERIFY(ui.m_timeControlsLivePushButton->isEnabled());
+    ui.m_timeControlsLivePushButton->click();
+    QVERIFY(a().live());
+    QCOMPARE(tile->TimeLockedFromDateTime, tileFrom);
+    QCOMPARE(tile->TimeLockedTillDateTime, tileTill);
+    QVERIFY(!tile->TimeLockedLive);
+    QVERIFY(a().dashboardItemsModified().isEmpty());
+    ui.m_timeControlsLivePushButton->click();
+    QVERIFY(!a().live());
 }
 
 void TestDashboards::lockFlow()
