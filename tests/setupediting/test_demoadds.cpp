@@ -135,12 +135,18 @@ QList<TestDemoAdds::Row> TestDemoAdds::rows()
     Prompt::Script &script = m_demo->script;
     auto button = [this, store](char const *name) { return child<QToolButton>(store, name); };
     auto list = [this, store](char const *name) { return child<QListWidget>(store, name); };
-    // A page of one list: its Add, its list and its Remove, asked Yes.
-    auto listPage = [&](QString const &resource, char const *page, char const *add, char const *listName, char const *remove) {
+    // A page of one list: its Add (answering the dialog it may ask first
+    // with what it offers), its list and its Remove, asked Yes.
+    auto listPage = [&](QString const &resource, char const *page, char const *add, char const *listName, char const *remove,
+                        bool asksFirst = false) {
         Row row;
         row.resource = resource;
         row.page = page;
-        row.add = [=] { button(add)->click(); };
+        row.add = [=, &script] {
+            if (asksFirst)
+                script.answer(QDialog::Accepted);
+            button(add)->click();
+        };
         row.listed = [=](int id) { return inList(list(listName), id); };
         row.remove = [=, &script](int id) {
             selectInList(list(listName), id);
@@ -224,26 +230,16 @@ QList<TestDemoAdds::Row> TestDemoAdds::rows()
     rows << channels;
     rows << listPage(QStringLiteral("PlantTypes"), "m_plantTypesToolButton", "m_plantTypesAddToolButton",
                      "m_plantTypesListWidget", "m_plantTypesRemoveToolButton");
-    Row setups = listPage(QStringLiteral("Setups"), "m_setupsToolButton", "m_setupsAddToolButton", "m_setupsListWidget",
-                          "m_setupsRemoveToolButton");
     // The start date and time are asked first.
-    setups.add = [=, &script] {
-        script.answer(QDialog::Accepted);
-        button("m_setupsAddToolButton")->click();
-    };
-    rows << setups;
+    rows << listPage(QStringLiteral("Setups"), "m_setupsToolButton", "m_setupsAddToolButton", "m_setupsListWidget",
+                     "m_setupsRemoveToolButton", true);
     rows << listPage(QStringLiteral("ParticleDevices"), "m_particleToolButton", "m_particleAddToolButton",
                      "m_particleDevicesListWidget", "m_particleRemoveToolButton");
     rows << listPage(QStringLiteral("DataMappings"), "m_dataMappingToolButton", "m_dataMappingAddToolButton",
                      "m_dataMappingListWidget", "m_dataMappingRemoveToolButton");
-    Row integrations = listPage(QStringLiteral("Integrations"), "m_integrationsToolButton", "m_integrationsAddToolButton",
-                                "m_integrationsListWidget", "m_integrationsRemoveToolButton");
-    // The kind is asked first; the first one offered is taken.
-    integrations.add = [=, &script] {
-        script.answer(QDialog::Accepted);
-        button("m_integrationsAddToolButton")->click();
-    };
-    rows << integrations;
+    // The kind is asked first.
+    rows << listPage(QStringLiteral("Integrations"), "m_integrationsToolButton", "m_integrationsAddToolButton",
+                     "m_integrationsListWidget", "m_integrationsRemoveToolButton", true);
 
     MainWindowTestAccess &a = *m_demo->access;
     Row dashboards;
