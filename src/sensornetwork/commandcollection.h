@@ -175,7 +175,7 @@ public:
     }
 
     // Reads the form stream() writes: each kind element is added by its
-    // device and time, then reads its own fields from a copy of the element.
+    // device and time, then reads its own fields from the element.
     bool parseElement(QString name, QXmlStreamAttributes attributes) override
     {
         auto const *info = kindWithElement(name);
@@ -184,8 +184,15 @@ public:
         QDateTime const dateTime = XmlValue::toDateTime(attributes.value(QLatin1String("DateTime")));
         int const deviceId = XmlValue::toInt(attributes.value(QLatin1String("DeviceId")));
         Command *command = add(dateTime, deviceId, typename Command::Kind(info->type));
-        if (QIODevice *element = extract(name))
-            command->parse(element);
+        // The command reads its own element, not one nested in it, and
+        // stays under the device and time it is held by.
+        int const heldDevice = command->DeviceId;
+        QDateTime const heldDateTime = command->DateTime;
+        command->parseElement(name, attributes);
+        command->DeviceId = heldDevice;
+        command->DateTime = heldDateTime;
+        // What the element holds is no command of its own.
+        extract(name);
         return true;
     }
 

@@ -181,9 +181,15 @@ bool Log::parseElement(QString name, QXmlStreamAttributes attributes)
     if (repeated)
         m_generation = nextGeneration();
     int const position = repeated ? index(read.DeviceId, read.DateTime) : m_items.size() - 1;
-    if (QIODevice *element = extract(name)) {
-        item->parse(element);
-        m_types[position] = item->Type;
-    }
+    // The line reads its own element again, not the LogItems nested in it,
+    // and stays under the device and stamp it is held by.
+    int const deviceId = item->DeviceId;
+    QDateTime const dateTime = item->DateTime;
+    item->parseElement(name, attributes);
+    item->DeviceId = deviceId;
+    item->DateTime = dateTime;
+    m_types[position] = item->Type;
+    // What the element holds is no line of its own.
+    extract(name);
     return true;
 }

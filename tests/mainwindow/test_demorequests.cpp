@@ -231,10 +231,10 @@ void TestDemoRequests::pagesOfTheSettingsWindow()
     for (int i = 0; i < store()->dataMappings.items.size(); ++i) {
         int const id = store()->dataMappings.dataMapping(i)->Id;
         QByteArray const table = expect("GET", org(QStringLiteral("/DataMappingElements/%1").arg(id)),
-                                        "<DataMappingElementsGetWithId><DataMappingElements");
-        QByteArray const list = table.mid(table.indexOf("<DataMappingElements"));
+                                        "<DataMappingElementsGet Id=\"" + QByteArray::number(id) + "\"><DataMappingElements");
+        QByteArray const list = table.mid(table.indexOf("<DataMappingElements", table.indexOf("<DataMappingElementsGet") + 1));
         expect("PUT", org(QStringLiteral("/DataMappingElements/%1").arg(id)), "<DataMappingElementsPutWithId Id=",
-               m_declaration + ' ' + list.left(list.indexOf("</DataMappingElementsGetWithId>")));
+               m_declaration + ' ' + list.left(list.indexOf("</DataMappingElementsGet>")));
         expect("GET", org(QStringLiteral("/DataMappings/%1").arg(id)), "<DataMappingsGetWithId><DataMapping ");
     }
     QVERIFY(store()->particleDevices.items.size() >= 2);
@@ -262,9 +262,9 @@ void TestDemoRequests::pagesOfTheSettingsWindow()
         expect("DELETE", org(a.path + QLatin1Char('/') + QString::number(id)), "<" + resource + "DeleteWithId><" + a.element + " Id=");
     }
     expect("POST", store()->serviceRequest.organisationUrlKeyLast(QStringLiteral("/Channels"), QStringLiteral("?deviceTypeId=1")),
-           "<ChannelsPost><Channel ", m_declaration);
+           "<ChannelsPostWithDeviceTypeId><Channel ", m_declaration);
     expect("POST", store()->serviceRequest.organisationUrlKeyLast(QStringLiteral("/Permissions"), QStringLiteral("?userId=2")),
-           "<PermissionsPost><Permission ", m_declaration);
+           "<PermissionsPostWithUserId><Permission ", m_declaration);
     expect("GET", store()->serviceRequest.centralUrl(QStringLiteral("/Users/1")), "<UsersGetWithId><User ");
     expect("GET", org(QStringLiteral("/Notifications/1001")), "<NotificationsGetWithId><Notification ");
 }

@@ -21,6 +21,7 @@ private slots:
     void replyDateTime();
     void replyElement();
     void logRoundTrip();
+    void oneLinePerDeviceAndStamp();
     void commandsAdd();
     void commandsSpansAndRemove();
     void commandsRoundTrip();
@@ -250,6 +251,43 @@ void TestLog::logRoundTrip()
     QVERIFY(copy == log);
     QVERIFY(copy.logItem(0) != log.logItem(0));
     QCOMPARE(copy.earliestDateTimes, log.earliestDateTimes);
+}
+
+// Own XML with an element nested in another: every line or command stays
+// found under its device and stamp, and no pair is held twice.
+void TestLog::oneLinePerDeviceAndStamp()
+{
+    Log log;
+    QVERIFY(parseText(&log, "<Log>\n"
+                            "  <LogItem DeviceId=\"7\" DateTime=\"2024-03-05 14:07:09.045\" Type=\"0\" Message=\"a\"></LogItem>\n"
+                            "  <LogItem DeviceId=\"8\" DateTime=\"2024-03-05 14:07:09.045\" Type=\"1\" Message=\"b\">"
+                            "<LogItem DeviceId=\"7\" DateTime=\"2024-03-05 14:07:09.045\" Type=\"/\" Message=\"c\"/></LogItem>\n"
+                            "  <LogItem DeviceId=\"7\" DateTime=\"2024-03-05 14:07:09.045\" Type=\"2\" Message=\"d\"></LogItem>\n"
+                            "</Log>\n"));
+    QCOMPARE(log.count(), 2);
+    for (int i = 0; i < log.count(); ++i)
+        QCOMPARE(log.logItem(log.logItem(i)->DeviceId, log.logItem(i)->DateTime), log.logItem(i));
+    LogItem const *seven = log.logItem(7, at(14, 7, 9, 45));
+    LogItem const *eight = log.logItem(8, at(14, 7, 9, 45));
+    QVERIFY(seven && eight);
+    // The later element of a repeated pair gives the level and message.
+    QCOMPARE(seven->Type, LogItem::Error);
+    QCOMPARE(seven->Message, QString("d"));
+    QCOMPARE(log.type(log.index(7, at(14, 7, 9, 45))), LogItem::Error);
+    QCOMPARE(eight->Type, LogItem::Warning);
+    QCOMPARE(eight->Message, QString("b"));
+
+    GatewayCommands commands;
+    QVERIFY(parseText(&commands, "<GatewayCommands>\n"
+                                 "  <GatewayCommandPing DateTime=\"2024-03-05 10:00:00\" DeviceId=\"7\" Status=\"1\"></GatewayCommandPing>\n"
+                                 "  <GatewayCommandPing DateTime=\"2024-03-05 10:00:00\" DeviceId=\"8\" Status=\"2\">"
+                                 "<GatewayCommandPing DateTime=\"2024-03-05 11:00:00\" DeviceId=\"7\" Status=\"3\"/></GatewayCommandPing>\n"
+                                 "</GatewayCommands>\n"));
+    QCOMPARE(commands.count(), 2);
+    for (int i = 0; i < commands.count(); ++i)
+        QCOMPARE(commands.command(commands.command(i)->DeviceId, commands.command(i)->DateTime), commands.command(i));
+    QCOMPARE(commands.command(8, at(10, 0))->Status, 2);
+    QVERIFY(!commands.command(7, at(11, 0)));
 }
 
 void TestLog::commandsAdd()

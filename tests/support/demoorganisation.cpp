@@ -1383,11 +1383,6 @@ void installLiveRecords(FakeService &service, DemoOrganisation::Clock const &clo
         }
         return FakeService::ok(FakeService::reply(QStringLiteral("DataMappingsGetWithId"), xml.toUtf8()));
     });
-    service.on("GET", QStringLiteral("DataMappingElements/(\\d+)"), [&service](FakeRequest const &, QRegularExpressionMatch const &m) {
-        FakeOrganisation::Record const *t = service.organisation.record(QStringLiteral("DataMappingElements"), m.captured(1).toInt());
-        QString const table = t ? t->xml : QStringLiteral("<DataMappingElements Id=\"%1\"></DataMappingElements>").arg(m.captured(1));
-        return FakeService::ok(FakeService::reply(QStringLiteral("DataMappingElementsGetWithId"), table.toUtf8()));
-    });
     // A new integration's table is empty, in its kind's list element.
     service.on("GET", QStringLiteral("IntegrationElements/(\\d+)"), [&service](FakeRequest const &r, QRegularExpressionMatch const &m) {
         int const id = m.captured(1).toInt();

@@ -635,6 +635,8 @@ FakeResponse FakeService::storeAnswer(FakeRequest const &request)
     bool const withId = !m.captured(2).isEmpty();
     int const id = m.captured(2).toInt();
     QString const wrapper = wrapperName(resource, request.method, withId);
+    if (resource == QLatin1String("Users") && request.method != "PUT")
+        return usersAnswer(request, wrapper, withId, id);
 
     if (request.method == "GET") {
         if (withId) {
@@ -666,6 +668,14 @@ FakeResponse FakeService::storeAnswer(FakeRequest const &request)
         return ok(reply(wrapper, acks));
     }
     if (request.method == "POST") {
+        QString postWrapper = wrapper;
+        // A record made under its parent answers under the parent's name.
+        static QList<QPair<QString, QString>> const parents = {{QStringLiteral("Permissions"), QStringLiteral("userId")},
+                                                               {QStringLiteral("Channels"), QStringLiteral("deviceTypeId")}};
+        for (auto const &parent : parents) {
+            if (resource == parent.first && request.hasQuery(parent.second))
+                postWrapper = wrapper + QStringLiteral("With") + parent.second.at(0).toUpper() + parent.second.mid(1);
+        }
         QByteArray content;
         QStringList records = FakeOrganisation::bodyRecords(request.body);
         // Some create requests carry the declaration alone and their values in the query.
@@ -684,7 +694,7 @@ FakeResponse FakeService::storeAnswer(FakeRequest const &request)
             organisation.add(resource, stored, setups);
             content += stored.toUtf8();
         }
-        return ok(reply(wrapper, content));
+        return ok(reply(postWrapper, content));
     }
     if (request.method == "DELETE") {
         FakeOrganisation::Record const *r = organisation.record(resource, id);
@@ -702,6 +712,70 @@ FakeResponse FakeService::storeAnswer(FakeRequest const &request)
         bool const plain = resource == QLatin1String("DashboardItems") || resource == QLatin1String("DeviceTransformations");
         QByteArray const ack = '<' + element.toUtf8() + " Id=\"" + QByteArray::number(id) + "\"></" + element.toUtf8() + '>';
         return ok(reply(wrapperName(resource, request.method, !plain), ack));
+    }
+    return error(400, QStringLiteral("Unsupported method."), request.path);
+}
+
+bool FakeService::userOnServer(int id, FakeRequest::Endpoint endpoint) const
+{
+    auto const only = m_userOfOneServer.constFind(id);
+    return organisation.record(QStringLiteral("Users"), id)
+        && (only == m_userOfOneServer.constEnd() || *only == endpoint);
+}
+
+FakeResponse FakeService::usersAnswer(FakeRequest const &request, QString const &wrapper, bool withId, int id)
+{
+    QString const resource = QStringLiteral("Users");
+    FakeRequest::Endpoint const other =
+        request.endpoint == FakeRequest::Central ? FakeRequest::Organisation : FakeRequest::Central;
+    if (request.method == "GET") {
+        if (withId) {
+            if (!userOnServer(id, request.endpoint))
+                return error(404, QStringLiteral("No record with that id."), request.path);
+            return ok(reply(wrapper, organisation.record(resource, id)->xml.toUtf8()));
+        }
+        QByteArray content = "<Users>\n";
+        for (FakeOrganisation::Record const &r : organisation.records(resource)) {
+            if (userOnServer(r.id, request.endpoint))
+                content += "  " + r.xml.toUtf8() + '\n';
+        }
+        return ok(reply(wrapper, content + "</Users>"));
+    }
+    if (request.method == "POST") {
+        // The other server's add of the same user came first: this one
+        // takes that user.
+        for (auto it = m_userOfOneServer.begin(); it != m_userOfOneServer.end(); ++it) {
+            FakeOrganisation::Record const *r = organisation.record(resource, it.key());
+            if (*it == other && r) {
+                QByteArray const xml = r->xml.toUtf8();
+                m_userOfOneServer.erase(it);
+                return ok(reply(wrapper, xml));
+            }
+        }
+        QStringList records = FakeOrganisation::bodyRecords(request.body);
+        if (records.isEmpty())
+            records << createdFromQuery(resource, request);
+        QByteArray content;
+        for (QString const &xml : records) {
+            int const newId = organisation.nextId(resource);
+            QString const stored = FakeOrganisation::withId(xml, newId);
+            organisation.add(resource, stored);
+            m_userOfOneServer.insert(newId, request.endpoint);
+            content += stored.toUtf8();
+        }
+        return ok(reply(wrapper, content));
+    }
+    if (request.method == "DELETE") {
+        if (!userOnServer(id, request.endpoint))
+            return error(404, QStringLiteral("No record with that id."), request.path);
+        // The user leaves the store once neither server holds it.
+        if (m_userOfOneServer.contains(id)) {
+            m_userOfOneServer.remove(id);
+            organisation.remove(resource, id);
+        } else {
+            m_userOfOneServer.insert(id, other);
+        }
+        return ok(reply(wrapper, "<User Id=\"" + QByteArray::number(id) + "\"></User>"));
     }
     return error(400, QStringLiteral("Unsupported method."), request.path);
 }
@@ -749,6 +823,21 @@ void FakeService::installDefaults()
            QByteArray const wrapper = m.captured(1).toUtf8() + "PutWithId";
            return ok(prologue() + '<' + wrapper + " Id=\"" + QByteArray::number(id) + "\"></" + wrapper + "></QuorvaneReply>");
        });
+    // A mapping's element table comes in a wrapper that names the mapping;
+    // a mapping that has none yet has an empty one.
+    on("GET", QStringLiteral("DataMappingElements/(\\d+)"), [this](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        int const id = m.captured(1).toInt();
+        QString table;
+        if (FakeOrganisation::Record const *t = organisation.record(QStringLiteral("DataMappingElements"), id))
+            table = t->xml;
+        else if (organisation.record(QStringLiteral("DataMappings"), id))
+            table = QStringLiteral("<DataMappingElements></DataMappingElements>");
+        else
+            return error(404, QStringLiteral("No data mapping with that id."), r.path);
+        QByteArray const wrapper = "DataMappingElementsGet";
+        return ok(prologue() + '<' + wrapper + " Id=\"" + QByteArray::number(id) + "\">" + table.toUtf8() + "</" + wrapper
+                  + "></QuorvaneReply>");
+    });
     // No part of the client names this wrapper; it reads the table under any.
     on("GET", QStringLiteral("IntegrationElements/(\\d+)"), [this](FakeRequest const &r, QRegularExpressionMatch const &m) {
         FakeOrganisation::Record const *t = organisation.record(QStringLiteral("IntegrationElements"), m.captured(1).toInt());

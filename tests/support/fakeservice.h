@@ -219,6 +219,8 @@ private:
     void serve(QTcpSocket *socket, FakeRequest request);
     FakeResponse answer(FakeRequest const &request);
     FakeResponse storeAnswer(FakeRequest const &request);
+    FakeResponse usersAnswer(FakeRequest const &request, QString const &wrapper, bool withId, int id);
+    bool userOnServer(int id, FakeRequest::Endpoint endpoint) const;
     static QString createdFromQuery(QString const &resource, FakeRequest const &request);
     bool authorised(FakeRequest const &request, FakeResponse *refusal) const;
     void installDefaults();
@@ -233,4 +235,8 @@ private:
     QList<FakeRequest> m_requests;
     QList<FakeRequest> m_unanswered;
     QMap<QTcpSocket *, QByteArray> m_pending;
+    // A user lives on the central and on the organisation server under one
+    // Id. One that a server added and the other has not taken yet, or that
+    // one server removed already, is held by that one server alone.
+    QMap<int, FakeRequest::Endpoint> m_userOfOneServer;
 };

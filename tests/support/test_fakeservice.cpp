@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace {
 
 struct Result
@@ -174,28 +176,43 @@ private slots:
     {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("resource");
+        QTest::addColumn<QString>("query");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("wrapper");
         QTest::addColumn<QString>("record");
         QByteArray const setups = "<?xml version=\"1.0\" encoding=\"utf-8\"?> <Setups>\n"
                                   "  <Setup Id=\"3\" Name=\"Greenhouse south\"></Setup>\n</Setups>\n";
-        QTest::newRow("get with id") << QByteArray("GET") << QStringLiteral("Setups/4") << QByteArray() << "SetupsGetWithId"
-                                     << "Setup";
-        QTest::newRow("put") << QByteArray("PUT") << QStringLiteral("Setups") << setups << "SetupsPut" << "Setup";
-        QTest::newRow("put with id") << QByteArray("PUT") << QStringLiteral("Setups/3") << setups << "SetupsPutWithId"
-                                     << "Setup";
-        QTest::newRow("post") << QByteArray("POST") << QStringLiteral("Setups") << setups << "SetupsPost" << "Setup";
-        QTest::newRow("delete with id") << QByteArray("DELETE") << QStringLiteral("Setups/4") << QByteArray()
+        QByteArray const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?> ";
+        QTest::newRow("get with id") << QByteArray("GET") << QStringLiteral("Setups/4") << QString() << QByteArray()
+                                     << "SetupsGetWithId" << "Setup";
+        QTest::newRow("put") << QByteArray("PUT") << QStringLiteral("Setups") << QString() << setups << "SetupsPut" << "Setup";
+        QTest::newRow("put with id") << QByteArray("PUT") << QStringLiteral("Setups/3") << QString() << setups
+                                     << "SetupsPutWithId" << "Setup";
+        QTest::newRow("post") << QByteArray("POST") << QStringLiteral("Setups") << QString() << setups << "SetupsPost"
+                              << "Setup";
+        QTest::newRow("delete with id") << QByteArray("DELETE") << QStringLiteral("Setups/4") << QString() << QByteArray()
                                         << "SetupsDeleteWithId" << "Setup";
+        // Records made under a parent answer under the parent's name.
+        QTest::newRow("permission of a user") << QByteArray("POST") << QStringLiteral("Permissions") << "&userId=2"
+                                              << declaration << "PermissionsPostWithUserId" << "Permission";
+        QTest::newRow("channel of a device type") << QByteArray("POST") << QStringLiteral("Channels") << "&deviceTypeId=5"
+                                                  << declaration << "ChannelsPostWithDeviceTypeId" << "Channel";
+        QTest::newRow("device type") << QByteArray("POST") << QStringLiteral("DeviceTypes") << QString() << declaration
+                                     << "DeviceTypesPost" << "DeviceType";
+        QTest::newRow("data mapping element table") << QByteArray("GET") << QStringLiteral("DataMappingElements/8")
+                                                    << QString() << QByteArray() << "DataMappingElementsGet"
+                                                    << "DataMappingElements";
     }
     void wrapperPerResourceAndVerb()
     {
         QFETCH(QByteArray, method);
         QFETCH(QString, resource);
+        QFETCH(QString, query);
         QFETCH(QByteArray, body);
         QFETCH(QString, wrapper);
         QFETCH(QString, record);
-        Result const r = fetch(*manager, method, org(resource), body);
+        service->organisation.add(QStringLiteral("DataMappings"), QStringLiteral("<DataMapping Id=\"8\"></DataMapping>"));
+        Result const r = fetch(*manager, method, org(resource, query), body);
         QCOMPARE(r.status.toInt(), 200);
         QVERIFY(r.body.startsWith(declarationAndRoot));
         QVERIFY(r.body.endsWith("</QuorvaneReply>"));
@@ -203,6 +220,78 @@ private slots:
         QVERIFY(o.wellFormed);
         QCOMPARE(o.elements.value(1), QStringLiteral("2:") + wrapper);
         QCOMPARE(o.elements.value(2), QStringLiteral("3:") + record);
+    }
+
+    void elementTableNamesItsMapping()
+    {
+        service->organisation.add(QStringLiteral("DataMappings"), QStringLiteral("<DataMapping Id=\"8\"></DataMapping>"));
+        QXmlStreamReader reader(fetch(*manager, "GET", org(QStringLiteral("DataMappingElements/8"))).body);
+        while (!reader.atEnd() && !(reader.readNext() == QXmlStreamReader::StartElement
+                                    && reader.name() == QLatin1String("DataMappingElementsGet"))) {
+        }
+        QCOMPARE(reader.attributes().value(QLatin1String("Id")).toString(), QStringLiteral("8"));
+        Result const none = fetch(*manager, "GET", org(QStringLiteral("DataMappingElements/9")));
+        QCOMPARE(none.status.toInt(), 404);
+    }
+
+    // One user lives on both servers under one Id: the client adds and
+    // removes it on each, the central one first or not.
+    void usersLiveOnBothServers_data()
+    {
+        QTest::addColumn<bool>("centralFirst");
+        QTest::newRow("central first") << true;
+        QTest::newRow("organisation first") << false;
+    }
+    void usersLiveOnBothServers()
+    {
+        QFETCH(bool, centralFirst);
+        service->organisation.add(QStringLiteral("Users"), QStringLiteral("<User Id=\"1\" Username=\"anna\"></User>"));
+        QString const central = service->baseUrl() + QStringLiteral("/Quorvane/v1/demo/Users");
+        QString const organisation = service->baseUrl() + QStringLiteral("/v1/demo/Users");
+        QStringList servers{central, organisation};
+        if (!centralFirst)
+            std::reverse(servers.begin(), servers.end());
+        QString const key = QStringLiteral("?app_key=test-application-key");
+        QByteArray const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+        auto usersOn = [&](QString const &server) {
+            QStringList ids;
+            QXmlStreamReader reader(fetch(*manager, "GET", server + key).body);
+            while (!reader.atEnd()) {
+                if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("User"))
+                    ids << reader.attributes().value(QLatin1String("Id")).toString();
+            }
+            return ids;
+        };
+        QStringList added;
+        for (QString const &server : servers) {
+            Result const r = fetch(*manager, "POST", server + key, declaration);
+            QCOMPARE(r.status.toInt(), 200);
+            QCOMPARE(outline(r.body).elements.value(1), QStringLiteral("2:UsersPost"));
+            added << QString::number(FakeOrganisation::idOf(QString::fromUtf8(r.body.mid(r.body.indexOf("<User ")))));
+        }
+        QCOMPARE(added.at(0), added.at(1));
+        QCOMPARE(usersOn(central), (QStringList{QStringLiteral("1"), added.at(0)}));
+        QCOMPARE(usersOn(organisation), (QStringList{QStringLiteral("1"), added.at(0)}));
+
+        for (QString const &server : servers) {
+            Result const r = fetch(*manager, "DELETE", server + QLatin1Char('/') + added.at(0) + key);
+            QCOMPARE(r.status.toInt(), 200);
+            Outline const o = outline(r.body);
+            QCOMPARE(o.elements, (QStringList{QStringLiteral("1:QuorvaneReply"), QStringLiteral("2:UsersDeleteWithId"),
+                                              QStringLiteral("3:User")}));
+            // Removed on one server, it is gone there and still on the other.
+            if (server == servers.first()) {
+                QCOMPARE(usersOn(server), QStringList{QStringLiteral("1")});
+                QCOMPARE(usersOn(servers.last()), (QStringList{QStringLiteral("1"), added.at(0)}));
+            }
+        }
+        QCOMPARE(usersOn(central), QStringList{QStringLiteral("1")});
+        QCOMPARE(usersOn(organisation), QStringList{QStringLiteral("1")});
+        QCOMPARE(service->organisation.records(QStringLiteral("Users")).size(), 1);
+        // A second add makes a new user again.
+        for (QString const &server : servers)
+            QVERIFY(fetch(*manager, "POST", server + key, declaration).body.contains("<User Id=\"" + added.at(0).toUtf8() + "\""));
+        QCOMPARE(usersOn(central), (QStringList{QStringLiteral("1"), added.at(0)}));
     }
 
     void tilesAreDeletedUnderThePlainWrapper()
