@@ -106,12 +106,6 @@ int Log::index(int deviceId, QDateTime const &dateTime) const
     return m_positions.value(stampKey(deviceId, dateTime), -1);
 }
 
-StampKey Log::key(int position) const
-{
-    LogItem const *item = logItem(position);
-    return item ? stampKey(item->DeviceId, item->DateTime, m_orders.at(position)) : StampKey(-1, 0);
-}
-
 void Log::remove(int deviceId, QDateTime const &dateTime)
 {
     auto const held = m_positions.find(stampKey(deviceId, dateTime));

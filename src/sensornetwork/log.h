@@ -38,10 +38,6 @@ public:
     bool exists(int deviceId, QDateTime const &dateTime) const;
     LogItem *logItem(int deviceId, QDateTime const &dateTime);
     int index(int deviceId, QDateTime const &dateTime) const;
-    // The key of the line at a position, and the position of a key's line
-    // (-1 when none is held): lookups that convert no stamp.
-    StampKey key(int position) const;
-    int index(StampKey const &key) const { return m_positions.value(key, -1); }
     // Leaves the spans as they are.
     void remove(int deviceId, QDateTime const &dateTime);
 
