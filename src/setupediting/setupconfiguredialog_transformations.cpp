@@ -184,6 +184,22 @@ void SetupConfigureDialog::deviceTransformationsRefresh(bool selectLast)
     }
 }
 
+void SetupConfigureDialog::deviceTransformationEditing(DeviceTransformation *deviceTransformation)
+{
+    // Its own text gives it back; its values are fetched anew, as after an
+    // edit.
+    recordEditing(recordKey("DeviceTransformations", deviceTransformation->Id),
+                  [this, id = deviceTransformation->Id, saved = deviceTransformation->stream()] {
+                      DeviceTransformation *stored = m_deviceTransformations->deviceTransformationWithId(id);
+                      if (!stored)
+                          return;
+                      TextBuffer text(saved);
+                      stored->clear();
+                      stored->parse(&text.buffer);
+                      deviceTransformationsClearDataAfter(stored->DeviceId, stored->SortOrder - 1);
+                  });
+}
+
 void SetupConfigureDialog::deviceTransformationUpdate(DeviceTransformation *deviceTransformation)
 {
     if (!deviceTransformation)
@@ -257,6 +273,8 @@ void SetupConfigureDialog::deviceTransformationsMove(int step)
         neighbourItem ? m_deviceTransformations->deviceTransformationWithId(neighbourItem->type()) : nullptr;
     if (!moved || !neighbour)
         return;
+    deviceTransformationEditing(moved);
+    deviceTransformationEditing(neighbour);
     std::swap(moved->SortOrder, neighbour->SortOrder);
     // The one now in the upper row keeps its values; everything below it is fetched anew.
     DeviceTransformation const *upper = step < 0 ? moved : neighbour;
@@ -298,6 +316,7 @@ void SetupConfigureDialog::deviceTransformationsEditClicked()
     stored = m_deviceTransformations->deviceTransformationWithId(id);
     if (!stored)
         return;
+    deviceTransformationEditing(stored);
     TextBuffer text(copy->stream());
     stored->clear();
     stored->parse(&text.buffer);
@@ -323,7 +342,7 @@ bool SetupConfigureDialog::replyDeviceTransformation(QString const &name, QXmlSt
         deviceTransformationsRefresh(false);
         return true;
     }
-    // The store keeps what the edit or the move wrote; a refusal is reported.
+    // A refusal puts back what was last saved, and is reported.
     if ((kind || name == QLatin1String("DeviceTransformation")) && wrapperOpen(QStringLiteral("DeviceTransformationsPut"))) {
         replyPut("DeviceTransformations", attributes);
         return true;
