@@ -1,5 +1,6 @@
 #pragma once
 
+#include "setupchainprogress.h"
 #include "setuprequestsender.h"
 #include "xml.h"
 
@@ -166,7 +167,9 @@ private:
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
     bool parseEndElement(QString name, QXmlStreamAttributes attributes) override;
     void networkReply(SetupRequestSender::Reply const &reply);
-    void parseReply(QByteArray const &body);
+    bool parseReply(QByteArray const &body);
+    // An addition whose answer was lost, unreadable or a bare refusal.
+    void addBroken(SetupChainBreak::Why why);
     bool wrapperOpen(QString const &wrapper) const;
     template<class List, class Record, class Index, class Insert>
     void replyLinkAdded(List *list, Index &idIndex, QString const &element, Insert insert);

@@ -3,6 +3,7 @@
 #include "networkaccess.h"
 #include "prompt.h"
 #include "settingsdialog.h"
+#include "setupchainprogress.h"
 #include "setupreplyframe.h"
 #include "setuprequestsender.h"
 #include "setuptreeindex.h"
@@ -52,19 +53,27 @@ void SetupConfigureDialog::networkReply(SetupRequestSender::Reply const &reply)
         m_unsavedKeys.insert(reply.key);
         unsavedMarkersUpdate();
     }
+    bool const adding = reply.key.startsWith(QLatin1String("POST "));
     if (!reply.hasStatus) {
         qDebug() << "SetupConfigureDialog::networkReply - could not get HTTP status code";
+        if (adding)
+            addBroken(SetupChainBreak::Why::Unanswered);
         return;
     }
     m_replyKey = reply.key;
     m_replyNewest = reply.newest;
     m_replyAnswered = false;
     m_replyErrorShown = false;
-    parseReply(reply.body);
+    bool const parsed = parseReply(reply.body);
     // Refused with an Error element or a status alone, no record saying so:
     // the same refusal as an Error attribute on the record.
     if (reply.outcome == ServiceOutcome::Refused && reply.key.startsWith(QLatin1String("PUT ")) && !m_replyAnswered)
         putRefused(reply.key, !reply.newest);
+    // An addition that neither came back nor was refused with a message.
+    if (adding && !m_replyAnswered && !m_replyErrorShown && reply.outcome != ServiceOutcome::Answered)
+        addBroken(reply.outcome == ServiceOutcome::Refused ? SetupChainBreak::Why::Refused
+                  : parsed                                 ? SetupChainBreak::Why::Failed
+                                                           : SetupChainBreak::Why::Unreadable);
     m_replyKey.clear();
     m_replyNewest = true;
     m_replyErrorShown = false;
@@ -236,9 +245,17 @@ void SetupConfigureDialog::parseReplies(QList<QByteArray> const &bodies)
     }
 }
 
-void SetupConfigureDialog::parseReply(QByteArray const &body)
+bool SetupConfigureDialog::parseReply(QByteArray const &body)
 {
-    SetupReplyFrame::parseBody(this, body, "SetupConfigureDialog");
+    return SetupReplyFrame::parseBody(this, body, "SetupConfigureDialog");
+}
+
+void SetupConfigureDialog::addBroken(SetupChainBreak::Why why)
+{
+    Prompt::critical(this, QStringLiteral("Error adding to the setup"),
+                     SetupChainBreak::text(why, QString(), QStringLiteral("Nothing was added to the setup."),
+                                           QStringLiteral("The service may have added it all the same; it shows "
+                                                          "there when the setup is loaded again.")));
 }
 
 bool SetupConfigureDialog::wrapperOpen(QString const &wrapper) const
@@ -255,6 +272,7 @@ void SetupConfigureDialog::replyLinkAdded(List *list, Index &idIndex, QString co
         return;  // cut off inside the record: nothing is added
     Record *stored = list->add(record);
     idIndex.added(stored);
+    m_replyAnswered = true;
     // Only the new link's items go in; selection and open branches stay.
     insert(stored);
     QTreeWidgetItem *item = treeWidgetItemOf(stored);

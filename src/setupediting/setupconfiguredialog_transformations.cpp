@@ -226,7 +226,9 @@ void SetupConfigureDialog::deviceTransformationsAddClicked()
                                    .arg(deviceId)
                                    .arg(m_setup->Id)
                                    .arg(kind->Id);
-    m_sender->sendKeyLast("POST", QStringLiteral("/DeviceTransformations"), parameters, SetupReplyFrame::declaration());
+    // Keyed so that a lost answer is told.
+    m_sender->sendKeyLast("POST", QStringLiteral("/DeviceTransformations"), parameters, SetupReplyFrame::declaration(),
+                          QStringLiteral("POST DeviceTransformations"));
 }
 
 void SetupConfigureDialog::deviceTransformationsRemoveClicked()
@@ -334,6 +336,7 @@ bool SetupConfigureDialog::replyDeviceTransformation(QString const &name, QXmlSt
         if (!whole || !transformation->parse(whole))
             return true;  // cut off inside the record
         m_deviceTransformations->add(transformation.release());
+        m_replyAnswered = true;
         deviceTransformationsRefresh(true);
         return true;
     }
