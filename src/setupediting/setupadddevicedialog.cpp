@@ -34,7 +34,6 @@ SetupAddDeviceDialog::SetupAddDeviceDialog(QWidget *parent, SettingsDialog *sett
       m_deviceCategories(&settingsDialog->deviceCategories),
       m_deviceTypes(&settingsDialog->deviceTypes),
       m_devices(&settingsDialog->devices),
-      m_channels(&settingsDialog->channels),
       m_deviceTransformations(&settingsDialog->deviceTransformations),
       m_setupDevices(&settingsDialog->setupDevices),
       m_sender(new SetupRequestSender(settingsDialog->authentication))
@@ -45,6 +44,30 @@ SetupAddDeviceDialog::SetupAddDeviceDialog(QWidget *parent, SettingsDialog *sett
     m_progress = m_chainList.open(this, m_addPushButton, m_closePushButton, m_sender,
                                   {&SetupAddDeviceDialog::addClicked, &SetupAddDeviceDialog::progressCancelled,
                                    &SetupAddDeviceDialog::networkReply, &SetupAddDeviceDialog::sslErrors});
+    // What each step's box says; what is left names the device by its Id.
+    m_chainList.setFailures({
+        {Chain::NewDevice, 1, "Error adding device", "Bad device", "Nothing was added to the setup.",
+         "The service may hold a new device that is in no setup."},
+        {Chain::NewDevice, 2, "Error adding setup device", "Bad setup device",
+         "The device [DID %1] is on the service in no setup.",
+         "The service may have added it to the setup all the same; it shows there when the setup is loaded again."},
+        {Chain::NewDevice, 3, "Error configuring device", "Bad device",
+         "The device [DID %1] is in the setup without its device type and without a name.",
+         "The service may have stored the device type all the same."},
+        {Chain::NewDevice, 4, "Error configuring setup device", "Bad setup device",
+         "The device [DID %1] is in the setup without a name.", "The service may have stored the name all the same."},
+        {Chain::NewCombinedDevice, 1, "Error adding combined device", "Bad device", "Nothing was added to the setup.",
+         "The service may hold a new combined device that is in no setup."},
+        {Chain::NewCombinedDevice, 2, "Error adding setup device", "Bad setup device",
+         "The combined device [DID %1] is on the service in no setup.",
+         "The service may have added it to the setup all the same; it shows there when the setup is loaded again."},
+        {Chain::NewCombinedDevice, 3, "Error configuring setup device", "Bad setup device",
+         "The combined device [DID %1] is in the setup without a name.",
+         "The service may have stored the name all the same."},
+        {Chain::ExistingDevice, 1, "Error adding setup device", "Bad setup device", "Nothing was added to the setup.",
+         "The service may have added the device to the setup all the same; it shows there when the setup is loaded "
+         "again."},
+    });
     connect(m_newDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::newDeviceClicked);
     connect(m_newCombinedDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::newCombinedDeviceClicked);
     connect(m_existingDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::existingDeviceClicked);
@@ -307,20 +330,6 @@ void SetupAddDeviceDialog::progressCancelled()
     m_progress->endShown();
 }
 
-void SetupAddDeviceDialog::failStep(Chain &chain, bool refused)
-{
-    m_chainList.failStep(chain, refused, {
-        {Chain::NewDevice, 1, "Error adding device", "Bad device"},
-        {Chain::NewDevice, 2, "Error adding setup device", "Bad setup device"},
-        {Chain::NewDevice, 3, "Error configuring device", "Bad device"},
-        {Chain::NewDevice, 4, "Error configuring setup device", "Bad setup device"},
-        {Chain::NewCombinedDevice, 1, "Error adding combined device", "Bad device"},
-        {Chain::NewCombinedDevice, 2, "Error adding setup device", "Bad setup device"},
-        {Chain::NewCombinedDevice, 3, "Error configuring setup device", "Bad setup device"},
-        {Chain::ExistingDevice, 1, "Error adding setup device", "Bad setup device"},
-    });
-}
-
 void SetupAddDeviceDialog::newDeviceAdd(Chain &chain)
 {
     chain.step = 1;
@@ -334,6 +343,7 @@ void SetupAddDeviceDialog::addAsSetupDevice(Chain &chain, Device *device, char c
     if (!m_chainList.found(chain, device, failTitle, "Bad device"))
         return;
     progress(chain, QStringLiteral("Adding the setup device"), 2);
+    chain.recordId = device->Id;
     SetupDevice setupDevice;
     setupDevice.Id = 0;
     setupDevice.SetupId = m_setup->Id;
@@ -359,15 +369,19 @@ void SetupAddDeviceDialog::newDeviceAddedAsSetupDevice(Chain &chain, SetupDevice
     Device *device = m_devices->deviceWithId(setupDevice->DeviceId);
     if (!m_chainList.found(chain, device, "Error configuring device", "Bad device"))
         return;
-    device->DeviceTypeId = type->Id;
+    // The store takes the type when the service has stored it.
+    Device typed = *device;
+    typed.DeviceTypeId = type->Id;
     chain.step = 3;
-    m_chainList.send(chain, "PUT", QStringLiteral("/Devices"), setupParameter(), SetupReplyFrame::listBody("Devices", *device, true));
+    m_chainList.send(chain, "PUT", QStringLiteral("/Devices"), setupParameter(), SetupReplyFrame::listBody("Devices", typed, true));
 }
 
 void SetupAddDeviceDialog::newDeviceConfiguredDevice(Chain &chain, Device *device)
 {
-    if (!m_chainList.found(chain, device, "Error configuring device", "Bad device"))
+    if (!m_chainList.found(chain, device && device->Id == chain.recordId, "Error configuring device", "Bad device"))
         return;
+    device->DeviceTypeId = chain.deviceTypeId;
+    m_settingsDialog->devicesTakeTypeChannels(device);
     progress(chain, QStringLiteral("Configuring the setup device"), 4);
     SetupDevice *setupDevice = m_setupDevices->setupDeviceWithSetupIdAndDeviceId(m_setup->Id, device->Id);
     if (!m_chainList.found(chain, setupDevice, "Error configuring the setup device", "Bad setup device"))
@@ -383,12 +397,15 @@ void SetupAddDeviceDialog::newDeviceConfiguredDevice(Chain &chain, Device *devic
 void SetupAddDeviceDialog::nameSetupDevice(Chain &chain, SetupDevice *setupDevice, QString const &kindName, int deviceId,
                                            int step)
 {
-    setupDevice->Name = !chain.name.isEmpty()
+    // The store takes the name when the service has stored it.
+    SetupDevice named = *setupDevice;
+    named.Name = !chain.name.isEmpty()
         ? chain.name
         : kindName + QStringLiteral(" [DID ") + QString::number(deviceId) + QLatin1Char(']');
+    chain.sentName = named.Name;
     chain.step = step;
     m_chainList.send(chain, "PUT", QStringLiteral("/SetupDevices"), QString(),
-                     SetupReplyFrame::listBody("SetupDevices", *setupDevice, true));
+                     SetupReplyFrame::listBody("SetupDevices", named, true));
 }
 
 void SetupAddDeviceDialog::newDeviceConfiguredSetupDevice(Chain &chain, SetupDevice *setupDevice)
@@ -468,9 +485,9 @@ void SetupAddDeviceDialog::sslErrors(QNetworkReply *, QList<QSslError> const &er
 
 void SetupAddDeviceDialog::networkReply(SetupRequestSender::Reply const &reply)
 {
-    m_chainList.reply(
-        reply, "SetupAddDeviceDialog", [this](QByteArray const &body) { return SetupReplyFrame::parseBody(this, body, "SetupAddDeviceDialog"); },
-        [this](Chain &chain) { failStep(chain, false); });
+    m_chainList.reply(reply, "SetupAddDeviceDialog", [this](QByteArray const &body) {
+        return SetupReplyFrame::parseBody(this, body, "SetupAddDeviceDialog");
+    });
 }
 
 Device *SetupAddDeviceDialog::storeDevice()
@@ -481,8 +498,7 @@ Device *SetupAddDeviceDialog::storeDevice()
         return nullptr;
     Device *stored = m_devices->add(parsed);
     if (stored)
-        for (Channel *channel : m_channels->channelsWithDeviceTypeId(stored->DeviceTypeId))
-            stored->addChannel(channel->Id);
+        m_settingsDialog->devicesTakeTypeChannels(stored);
     return stored;
 }
 
@@ -505,7 +521,7 @@ bool SetupAddDeviceDialog::parseElement(QString name, QXmlStreamAttributes attri
         if (!at(Chain::NewDevice, 3))
             return true;
         if (SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0)
-            failStep(*chain, true);
+            m_chainList.refused();
         else
             newDeviceConfiguredDevice(*chain,
                                       m_devices->deviceWithId(SetupReplyFrame::intAttribute(attributes, QLatin1String("Id"))));
@@ -537,10 +553,14 @@ bool SetupAddDeviceDialog::parseElement(QString name, QXmlStreamAttributes attri
         if (!step)
             return true;
         if (SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0) {
-            failStep(*chain, true);
+            m_chainList.refused();
             return true;
         }
         SetupDevice *setupDevice = m_setupDevices->setupDeviceWithId(SetupReplyFrame::intAttribute(attributes, QLatin1String("Id")));
+        if (setupDevice && setupDevice->DeviceId == chain->recordId && setupDevice->SetupId == m_setup->Id)
+            setupDevice->Name = chain->sentName;
+        else
+            setupDevice = nullptr;
         if (chain->kind == Chain::NewDevice)
             newDeviceConfiguredSetupDevice(*chain, setupDevice);
         else

@@ -14,7 +14,6 @@
 #include <QString>
 
 class Authentication;
-class Channels;
 class Device;
 class DeviceCategories;
 class DeviceTransformations;
@@ -61,6 +60,8 @@ public:
         int copyType = 0;
         int sourceSetupId = -1;
         int sourceSetupDeviceId = -1;
+        int recordId = -1;  // the device the service stored for the chain
+        QString sentName;   // the name the naming step sent
     };
 
 private Q_SLOTS:
@@ -104,8 +105,6 @@ private:
     void fail(Chain &chain, QString const &title, QString const &text);
     // The chain is over (done, failed or unreadable reply).
     void finish(Chain &chain);
-    // What a reply that did not answer the chain's step is told.
-    void failStep(Chain &chain, bool refused);
     Device *storeDevice();
     QString setupParameter() const;
     void setTip(QLabel *label, QString const &name, bool withDeviceId);
@@ -118,7 +117,6 @@ private:
     DeviceCategories *m_deviceCategories;
     DeviceTypes *m_deviceTypes;
     Devices *m_devices;
-    Channels *m_channels;
     DeviceTransformations *m_deviceTransformations;
     SetupDevices *m_setupDevices;
     std::unique_ptr<SetupChainProgress> m_progress;

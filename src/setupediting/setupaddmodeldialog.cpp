@@ -3,6 +3,7 @@
 #include "networkaccess.h"
 #include "prompt.h"
 #include "settingsdialog.h"
+#include "setupchainprogress.h"
 #include "setupreplyframe.h"
 #include "setuprequestsender.h"
 
@@ -125,17 +126,42 @@ void SetupAddModelDialog::sslErrors(QNetworkReply *, QList<QSslError> const &err
     NetworkAccess::logSslErrors("SetupAddModelDialog", errors);
 }
 
+void SetupAddModelDialog::chainBroken(SetupChainBreak::Why why, QString const &serviceError)
+{
+    chainEnd();
+    Prompt::critical(this, QStringLiteral("Error adding setup model"),
+                     SetupChainBreak::text(why, serviceError, QStringLiteral("The model was not added to the setup."),
+                                           QStringLiteral("The service may have added it all the same; it shows in "
+                                                          "the setup when the setup is loaded again, and adding it "
+                                                          "once more adds it twice.")));
+}
+
 void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
 {
+    using SetupChainBreak::Why;
     if (!reply.hasStatus) {
         qDebug() << "SetupAddModelDialog::networkReply - could not get HTTP status code";
-        chainEnd();
+        chainBroken(Why::Unanswered);
         return;
     }
     m_replyAnswered = false;
-    if (!SetupReplyFrame::parseBody(this, reply.body, "SetupAddModelDialog")) {
-        chainEnd();
-    } else if (!m_replyAnswered) {
+    m_replyError.clear();
+    bool const parsed = SetupReplyFrame::parseBody(this, reply.body, "SetupAddModelDialog");
+    QString const error = m_replyError;
+    m_replyError.clear();
+    if (m_replyAnswered) {
+        // The record told its own end; an Error beside it is told on its own.
+        if (!error.isEmpty())
+            Prompt::critical(this, QStringLiteral("Quorvane Webservice Error"), error);
+    } else if (!parsed) {
+        chainBroken(Why::Unreadable);
+    } else if (!error.isEmpty()) {
+        chainBroken(Why::ServiceError, error);
+    } else if (reply.outcome == ServiceOutcome::Refused) {
+        chainBroken(Why::Refused);
+    } else if (reply.outcome == ServiceOutcome::Failed) {
+        chainBroken(Why::Failed);
+    } else {
         // Neither a setup model nor an error: the chain must not hang.
         setupModelAdded(nullptr);
     }
@@ -143,16 +169,14 @@ void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
 
 bool SetupAddModelDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
-    switch (SetupReplyFrame::frameElement(this, name, attributes, "SetupAddModelDialog")) {
-    case SetupReplyFrame::FrameElement::Error:
-        m_replyAnswered = true;
-        chainEnd();
+    // An Error is told in the one box that ends the addition.
+    if (name == QLatin1String("Error")) {
+        if (m_replyError.isEmpty())
+            m_replyError = SetupChainBreak::serviceErrorText(attributes);
         return true;
-    case SetupReplyFrame::FrameElement::Debug:
-        return true;
-    case SetupReplyFrame::FrameElement::None:
-        break;
     }
+    if (SetupReplyFrame::frameElement(this, name, attributes, "SetupAddModelDialog") != SetupReplyFrame::FrameElement::None)
+        return true;
     if (name == QLatin1String("SetupModel") && elementPath.contains(QStringLiteral("SetupModelsPost"))) {
         m_replyAnswered = true;
         SetupModel setupModel;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "setupchainprogress.h"
 #include "setuprequestsender.h"
 #include "xml.h"
 
@@ -50,6 +51,8 @@ private:
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
     bool parseEndElement(QString name, QXmlStreamAttributes attributes) override;
     void chainEnd();
+    // The addition broke off: one box says why and what may be left.
+    void chainBroken(SetupChainBreak::Why why, QString const &serviceError = QString());
     void networkReply(SetupRequestSender::Reply const &reply);
 
     SettingsDialog *m_settingsDialog;
@@ -61,6 +64,8 @@ private:
     Model *m_model = nullptr;
     int m_addedSetupModelId = -1;
     SetupRequestSender *m_sender;
-    // Whether the reply being parsed continued or ended its chain.
+    // Whether the reply being parsed continued or ended its chain, and the
+    // text of its first Error element.
     bool m_replyAnswered = false;
+    QString m_replyError;
 };

@@ -40,6 +40,22 @@ SetupAddPlantDialog::SetupAddPlantDialog(QWidget *parent, SettingsDialog *settin
     m_progress = m_chainList.open(this, m_addPushButton, m_closePushButton, m_sender,
                                   {&SetupAddPlantDialog::addClicked, &SetupAddPlantDialog::progressCancelled,
                                    &SetupAddPlantDialog::networkReply, &SetupAddPlantDialog::sslErrors});
+    // What each step's box says; what is left names the plant by its Id.
+    m_chainList.setFailures({
+        {Chain::NewPlant, 1, "Error adding plant", "Bad plant", "Nothing was added to the setup.",
+         "The service may hold a new plant that is in no setup."},
+        {Chain::NewPlant, 2, "Error adding setup plant", "Bad setup plant",
+         "The plant [PLID %1] is on the service in no setup.",
+         "The service may have added it to the setup all the same; it shows there when the setup is loaded again."},
+        {Chain::NewPlant, 3, "Error configuring plant", "Bad plant",
+         "The plant [PLID %1] is in the setup without its plant type and without a name.",
+         "The service may have stored the plant type all the same."},
+        {Chain::NewPlant, 4, "Error configuring setup plant", "Bad setup plant",
+         "The plant [PLID %1] is in the setup without a name.", "The service may have stored the name all the same."},
+        {Chain::ExistingPlant, 1, "Error adding setup plant", "Bad setup plant", "Nothing was added to the setup.",
+         "The service may have added the plant to the setup all the same; it shows there when the setup is loaded "
+         "again."},
+    });
     connect(m_newPlantPushButton, &QPushButton::clicked, this, &SetupAddPlantDialog::newPlantClicked);
     connect(m_existingPlantPushButton, &QPushButton::clicked, this, &SetupAddPlantDialog::existingPlantClicked);
 
@@ -224,17 +240,6 @@ void SetupAddPlantDialog::progressCancelled()
     m_progress->endShown();
 }
 
-void SetupAddPlantDialog::failStep(Chain &chain, bool refused)
-{
-    m_chainList.failStep(chain, refused, {
-        {Chain::NewPlant, 1, "Error adding plant", "Bad plant"},
-        {Chain::NewPlant, 2, "Error adding setup plant", "Bad setup plant"},
-        {Chain::NewPlant, 3, "Error configuring plant", "Bad plant"},
-        {Chain::NewPlant, 4, "Error configuring setup plant", "Bad setup plant"},
-        {Chain::ExistingPlant, 1, "Error adding setup plant", "Bad setup plant"},
-    });
-}
-
 void SetupAddPlantDialog::newPlantAdd(Chain &chain)
 {
     chain.step = 1;
@@ -246,6 +251,7 @@ void SetupAddPlantDialog::newPlantAdded(Chain &chain, Plant *plant)
     if (!m_chainList.found(chain, plant, "Error adding plant", "Bad plant"))
         return;
     progress(chain, QStringLiteral("Adding the setup plant"), 2);
+    chain.recordId = plant->Id;
     SetupPlant setupPlant;
     setupPlant.Id = 0;
     setupPlant.SetupId = m_setup->Id;
@@ -265,15 +271,18 @@ void SetupAddPlantDialog::newPlantAddedAsSetupPlant(Chain &chain, SetupPlant *se
     Plant *plant = m_plants->plantWithId(setupPlant->PlantId);
     if (!m_chainList.found(chain, plant, "Error configuring plant", "Bad plant"))
         return;
-    plant->PlantTypeId = type->Id;
+    // The store takes the type when the service has stored it.
+    Plant typed = *plant;
+    typed.PlantTypeId = type->Id;
     chain.step = 3;
-    m_chainList.send(chain, "PUT", QStringLiteral("/Plants"), setupParameter(), SetupReplyFrame::listBody("Plants", *plant, true));
+    m_chainList.send(chain, "PUT", QStringLiteral("/Plants"), setupParameter(), SetupReplyFrame::listBody("Plants", typed, true));
 }
 
 void SetupAddPlantDialog::newPlantConfiguredPlant(Chain &chain, Plant *plant)
 {
-    if (!m_chainList.found(chain, plant, "Error configuring plant", "Bad plant"))
+    if (!m_chainList.found(chain, plant && plant->Id == chain.recordId, "Error configuring plant", "Bad plant"))
         return;
+    plant->PlantTypeId = chain.plantTypeId;
     progress(chain, QStringLiteral("Configuring the setup plant"), 4);
     SetupPlant *setupPlant = m_setupPlants->setupPlantWithSetupIdAndPlantId(m_setup->Id, plant->Id);
     if (!m_chainList.found(chain, setupPlant, "Error configuring the setup plant", "Bad setup plant"))
@@ -281,13 +290,16 @@ void SetupAddPlantDialog::newPlantConfiguredPlant(Chain &chain, Plant *plant)
     PlantType *type = m_plantTypes->plantTypeWithId(plant->PlantTypeId);
     if (!m_chainList.found(chain, type, "Error configuring the setup plant", "Bad plant type"))
         return;
-    // The default is common-first whatever order the list shows.
-    setupPlant->Name = !chain.name.isEmpty() ? chain.name
-                                             : type->commonAndScientificName() + QStringLiteral(" [PLID ")
-                                                   + QString::number(plant->Id) + QLatin1Char(']');
+    // The default is common-first whatever order the list shows. The store
+    // takes the name when the service has stored it.
+    SetupPlant named = *setupPlant;
+    named.Name = !chain.name.isEmpty() ? chain.name
+                                       : type->commonAndScientificName() + QStringLiteral(" [PLID ")
+                                             + QString::number(plant->Id) + QLatin1Char(']');
+    chain.sentName = named.Name;
     chain.step = 4;
     m_chainList.send(chain, "PUT", QStringLiteral("/SetupPlants"), QString(),
-         SetupReplyFrame::listBody("SetupPlants", *setupPlant, true));
+         SetupReplyFrame::listBody("SetupPlants", named, true));
 }
 
 void SetupAddPlantDialog::newPlantConfiguredSetupPlant(Chain &chain, SetupPlant *setupPlant)
@@ -335,9 +347,9 @@ void SetupAddPlantDialog::sslErrors(QNetworkReply *, QList<QSslError> const &err
 
 void SetupAddPlantDialog::networkReply(SetupRequestSender::Reply const &reply)
 {
-    m_chainList.reply(
-        reply, "SetupAddPlantDialog", [this](QByteArray const &body) { return SetupReplyFrame::parseBody(this, body, "SetupAddPlantDialog"); },
-        [this](Chain &chain) { failStep(chain, false); });
+    m_chainList.reply(reply, "SetupAddPlantDialog", [this](QByteArray const &body) {
+        return SetupReplyFrame::parseBody(this, body, "SetupAddPlantDialog");
+    });
 }
 
 bool SetupAddPlantDialog::parseElement(QString name, QXmlStreamAttributes attributes)
@@ -361,7 +373,7 @@ bool SetupAddPlantDialog::parseElement(QString name, QXmlStreamAttributes attrib
         if (!at(Chain::NewPlant, 3))
             return true;
         if (refused())
-            failStep(*chain, true);
+            m_chainList.refused();
         else
             newPlantConfiguredPlant(*chain, m_plants->plantWithId(id()));
     } else if (name == QLatin1String("SetupPlant") && open("SetupPlantsPost")) {
@@ -378,10 +390,16 @@ bool SetupAddPlantDialog::parseElement(QString name, QXmlStreamAttributes attrib
     } else if (name == QLatin1String("SetupPlant") && open("SetupPlantsPut")) {
         if (!at(Chain::NewPlant, 4))
             return true;
-        if (refused())
-            failStep(*chain, true);
+        if (refused()) {
+            m_chainList.refused();
+            return true;
+        }
+        SetupPlant *setupPlant = m_setupPlants->setupPlantWithId(id());
+        if (setupPlant && setupPlant->PlantId == chain->recordId && setupPlant->SetupId == m_setup->Id)
+            setupPlant->Name = chain->sentName;
         else
-            newPlantConfiguredSetupPlant(*chain, m_setupPlants->setupPlantWithId(id()));
+            setupPlant = nullptr;
+        newPlantConfiguredSetupPlant(*chain, setupPlant);
     }
     return true;
 }

@@ -56,6 +56,8 @@ public:
         QString name;  // as typed; empty asks for the default
         int sourceSetupId = -1;
         int sourceSetupPlantId = -1;
+        int recordId = -1;  // the plant the service stored for the chain
+        QString sentName;   // the name the naming step sent
     };
 
 private Q_SLOTS:
@@ -85,7 +87,6 @@ private:
     void existingPlantAddedAsSetupPlant(Chain &chain, SetupPlant *setupPlant);
 
     void progress(Chain &chain, QString const &label, int value);
-    void failStep(Chain &chain, bool refused);
     void fillPlantTypes(int currentPlantTypeId);
     void sortBy(bool commonFirst);
     QString setupParameter() const;

@@ -55,3 +55,44 @@ int SetupChainProgress::chainOf(QString const &key)
     int const chain = key.mid(keyPrefix.size()).toInt(&ok);
     return ok ? chain : -1;
 }
+
+namespace SetupChainBreak {
+
+bool mayHaveStored(Why why)
+{
+    return why == Why::Unanswered || why == Why::Unreadable || why == Why::Failed;
+}
+
+QString text(Why why, QString const &serviceError, QString const &left, QString const &maybe)
+{
+    QString reason;
+    switch (why) {
+    case Why::Unanswered:
+        reason = QStringLiteral("The service could not be reached or did not answer in time.");
+        break;
+    case Why::Unreadable:
+        reason = QStringLiteral("The answer of the service could not be read.");
+        break;
+    case Why::Failed:
+        reason = QStringLiteral("The service could not carry out the request.");
+        break;
+    case Why::Refused:
+        reason = QStringLiteral("The service did not store the change.");
+        break;
+    case Why::ServiceError:
+        reason = serviceError;
+        break;
+    }
+    QString result = reason + QStringLiteral("\n\n") + left;
+    if (mayHaveStored(why) && !maybe.isEmpty())
+        result += QLatin1Char(' ') + maybe;
+    return result;
+}
+
+QString serviceErrorText(QXmlStreamAttributes const &attributes)
+{
+    return attributes.value(QLatin1String("Message")).toString() + QStringLiteral("\n(@ ")
+        + attributes.value(QLatin1String("Path")).toString() + QLatin1Char(')');
+}
+
+}

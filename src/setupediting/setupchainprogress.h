@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QXmlStreamAttributes>
 
 class QProgressDialog;
 class QPushButton;
@@ -34,3 +35,21 @@ private:
     QPushButton *m_close;
     int m_shownChain = -1;
 };
+
+// How a step of an add chain broke off, and the one box that tells it.
+namespace SetupChainBreak {
+enum class Why {
+    Unanswered,    // no HTTP answer: lost, cut off before a status, timed out
+    Unreadable,    // an answer whose body could not be read (cut, not XML)
+    Failed,        // a readable server failure without the step's record
+    Refused,       // a 4xx answer or an Error attribute on the record
+    ServiceError,  // an Error element: its message and path
+};
+// Whether the service may have done the step all the same.
+bool mayHaveStored(Why why);
+// What went wrong, then what the service holds (`left`), then, when the
+// answer was lost, what the step itself may have left (`maybe`).
+QString text(Why why, QString const &serviceError, QString const &left, QString const &maybe);
+// The text of an Error element's box: Message, "\n(@ ", Path, ")".
+QString serviceErrorText(QXmlStreamAttributes const &attributes);
+}

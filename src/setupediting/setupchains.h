@@ -18,23 +18,30 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <vector>
 
 // The chains of requests of one add dialog: each addition is numbered and
 // kept (map nodes stay put while its steps run) until it ends, each request
 // carries its chain's key, and each reply reaches the dialog's parser with
 // the chain it answers. A chain whose reply failed, or moved it on no step,
-// ends there, so no chain waits for nothing.
+// ends there with one box that says what is left on the service, so no
+// chain waits for nothing.
 template<class Chain>
 class SetupChains
 {
 public:
-    // The box of a failed step of one kind of chain.
+    // The boxes of one step of one kind of chain: its title; the text for an
+    // answer without the step's record; what the service holds when the
+    // step broke off ("%1": the record the chain's first step stored); what
+    // the step itself may have left when its answer was lost.
     struct Failure
     {
         typename Chain::Kind kind;
         int step;
         char const *title;
         char const *text;
+        char const *left;
+        char const *maybe;
     };
 
     explicit SetupChains(QWidget *dialog) : m_dialog(dialog) {}
@@ -95,20 +102,32 @@ public:
             fail(chain, QString::fromLatin1(title), QString::fromLatin1(text));
         return present;
     }
-    // The box of the chain's step in `failures`; a refusal by the service
-    // says so instead of the step's own text. Without a row the chain ends
-    // without a box.
-    void failStep(Chain &chain, bool refused, std::initializer_list<Failure> failures)
+    void setFailures(std::initializer_list<Failure> failures) { m_failures.assign(failures.begin(), failures.end()); }
+    // The answer held no record for the chain's step: the step's own box.
+    // Without a row the chain ends without a box.
+    void failStep(Chain &chain)
     {
-        for (Failure const &failure : failures)
-            if (failure.kind == chain.kind && failure.step == chain.step) {
-                fail(chain, QString::fromLatin1(failure.title),
-                     refused ? QStringLiteral("The service did not store the change")
-                             : QString::fromLatin1(failure.text));
-                return;
-            }
-        finish(chain);
+        if (Failure const *failure = failureOf(chain))
+            fail(chain, QString::fromLatin1(failure->title), QString::fromLatin1(failure->text));
+        else
+            finish(chain);
     }
+    // The step broke off: one box names it, why, and what is left on the
+    // service.
+    void broken(Chain &chain, SetupChainBreak::Why why, QString const &serviceError = QString())
+    {
+        Failure const *failure = failureOf(chain);
+        if (!failure) {
+            finish(chain);
+            return;
+        }
+        QString const id = QString::number(chain.recordId);
+        fail(chain, QString::fromLatin1(failure->title),
+             SetupChainBreak::text(why, serviceError, QString::fromLatin1(failure->left).replace(QLatin1String("%1"), id),
+                                   QString::fromLatin1(failure->maybe).replace(QLatin1String("%1"), id)));
+    }
+    // A record of the reply carries a refusal of the chain's step.
+    void refused() { m_replyRefused = true; }
     // The answer to a chain's last step: the record it stored, or null for
     // the step's failure box; then the box that tells the record's name.
     template<class Record>
@@ -120,14 +139,17 @@ public:
         Prompt::information(m_dialog, QString::fromLatin1(title), QString::fromLatin1(text) + record->Name);
         finish(chain);
     }
-    // The Error and Debug elements of a reply; an Error's box ends the
-    // chain's progress. True when it was one of them.
+    // The Error and Debug elements of a reply. An Error in the answer to a
+    // chain is told in the box that ends the chain; any other is told at
+    // once. True when it was one of them.
     bool frameElement(QString const &name, QXmlStreamAttributes const &attributes, char const *className)
     {
-        auto const element = SetupReplyFrame::frameElement(m_dialog, name, attributes, className);
-        if (element == SetupReplyFrame::FrameElement::Error)
-            errorShown();
-        return element != SetupReplyFrame::FrameElement::None;
+        if (name == QLatin1String("Error") && replyChain()) {
+            if (m_replyError.isEmpty())
+                m_replyError = SetupChainBreak::serviceErrorText(attributes);
+            return true;
+        }
+        return SetupReplyFrame::frameElement(m_dialog, name, attributes, className) != SetupReplyFrame::FrameElement::None;
     }
     // The request of the chain's step; a request that cannot go out ends it.
     void send(Chain &chain, QByteArray const &method, QString const &path, QString const &parameters,
@@ -143,43 +165,49 @@ public:
         auto const found = m_chains.find(m_replyChain);
         return found == m_chains.end() ? nullptr : &found->second;
     }
-    // An Error element in the reply: its box is shown; the chain's progress ends.
-    void errorShown()
-    {
-        m_replyError = true;
-        if (Chain *chain = replyChain())
-            m_progress->end(chain->number);
-    }
-
     // One reply for the dialog's parser (`parse` returns false for a body
-    // that is not well-formed); `failStep` ends a chain the reply did not
-    // move on. The class name heads the debug line.
-    template<class Parse, class FailStep>
-    void reply(SetupRequestSender::Reply const &reply, char const *className, Parse parse, FailStep failStep)
+    // that is not well-formed). A chain the reply did not move on ends with
+    // one box. The class name heads the debug line.
+    template<class Parse>
+    void reply(SetupRequestSender::Reply const &reply, char const *className, Parse parse)
     {
+        using SetupChainBreak::Why;
         m_replyChain = SetupChainProgress::chainOf(reply.key);
         if (!replyChain())
             m_replyChain = -1;
         if (!reply.hasStatus) {
             qDebug().noquote() << QLatin1String(className) + QLatin1String("::networkReply - could not get HTTP status code");
             if (Chain *chain = replyChain())
-                finish(*chain);
+                broken(*chain, Why::Unanswered);
             m_replyChain = -1;
             return;
         }
-        m_replyError = false;
+        m_replyError.clear();
+        m_replyRefused = false;
         int const stepBefore = replyChain() ? replyChain()->step : 0;
         bool const parsed = parse(reply.body);
         Chain *chain = replyChain();
         m_replyChain = -1;
+        QString const error = m_replyError;
+        m_replyError.clear();
         if (!chain)
+            return;  // ended by the reply, with its own box
+        if (chain->step != stepBefore) {
+            // Taken on all the same: the Error is told on its own.
+            if (!error.isEmpty())
+                Prompt::critical(m_dialog, QStringLiteral("Quorvane Webservice Error"), error);
             return;
+        }
         if (!parsed)
-            finish(*chain);
-        else if (m_replyError && chain->step == stepBefore)
-            finish(*chain);  // the box told the user; no record took the chain on
-        else if (chain->step == stepBefore)
-            failStep(*chain);  // nothing in it for the step: it must not hang
+            broken(*chain, Why::Unreadable);
+        else if (!error.isEmpty())
+            broken(*chain, Why::ServiceError, error);
+        else if (m_replyRefused || reply.outcome == ServiceOutcome::Refused)
+            broken(*chain, Why::Refused);
+        else if (reply.outcome == ServiceOutcome::Failed)
+            broken(*chain, Why::Failed);
+        else
+            failStep(*chain);  // answered, but nothing in it for the step
     }
 
 private:
@@ -188,6 +216,18 @@ private:
     SetupRequestSender *m_sender = nullptr;
     std::map<int, Chain> m_chains;
     int m_next = 1;
+    Failure const *failureOf(Chain const &chain) const
+    {
+        for (Failure const &failure : m_failures)
+            if (failure.kind == chain.kind && failure.step == chain.step)
+                return &failure;
+        return nullptr;
+    }
+
+    std::vector<Failure> m_failures;
     int m_replyChain = -1;
-    bool m_replyError = false;
+    // The first Error element's text of the reply being parsed, and whether
+    // a record of it refused the chain's step.
+    QString m_replyError;
+    bool m_replyRefused = false;
 };

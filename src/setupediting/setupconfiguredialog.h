@@ -1,5 +1,6 @@
 #pragma once
 
+#include "setupchainprogress.h"
 #include "setuprequestsender.h"
 #include "xml.h"
 
@@ -166,7 +167,9 @@ private:
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
     bool parseEndElement(QString name, QXmlStreamAttributes attributes) override;
     void networkReply(SetupRequestSender::Reply const &reply);
-    void parseReply(QByteArray const &body);
+    bool parseReply(QByteArray const &body);
+    // An addition whose answer was lost, unreadable or a bare refusal.
+    void addBroken(SetupChainBreak::Why why);
     bool wrapperOpen(QString const &wrapper) const;
     template<class List, class Record, class Index, class Insert>
     void replyLinkAdded(List *list, Index &idIndex, QString const &element, Insert insert);
@@ -227,13 +230,12 @@ private:
         QDateTime *detached = nullptr;
         std::function<void()> write;
         QString key;  // recordKey() of the link
+        // Sets the link's dates and shows them on its items.
+        std::function<void(QDateTime const &, QDateTime const &)> restore;
     };
     bool currentLinkDates(CurrentLinkDates *link);
     // Before a link's dates are edited: the dates it was last saved with.
     void linkDatesEditing(CurrentLinkDates const &link);
-    // A link's dates as the service last acknowledged them, while an edit
-    // of them is unacknowledged; a refusal puts them back.
-    QHash<QString, QPair<QDateTime, QDateTime>> m_linkSavedDates;
     // ---- end ----
 
     // Requests
@@ -264,6 +266,7 @@ private:
     void plantTypeSortBy(bool commonFirst);
     SetupModel *currentSetupModel();
     void setupModelFieldEdited(bool calculation, std::function<void(SetupModel *)> const &write);
+    void setupModelEditing(SetupModel *setupModel);
     void setupModelFlush(QTreeWidgetItem *modelItem);
     static QString alsoInToolTip(QString const &opening, QStringList const &setupNames, QStringList const &memberNames);
     static void showAlsoIn(QList<QLabel *> const &markers, QList<QLabel *> const &shown, QString const &toolTip);
@@ -272,17 +275,25 @@ private:
     static QString recordKey(char const *resource, int id);
     // The record in the words of the tree ("the device \"Stem 1\""), for
     // the messages about it.
-    QString recordInWords(char const *resource, int id) const;
+    QString recordInWords(QString const &key) const;
     void sendRecordPut(QString const &key, QString const &path, QString const &parameters, QByteArray const &body);
     // The answer to any PUT of this dialog, handled alike for every record.
-    // Refused: told in a box once per record until the selection changes,
-    // the record marked "(not saved)", and the store keeps what it holds
-    // (`putBack` first restores what was last saved of an edit the store took
-    // at once). Overtaken: a later PUT of the record is on its way and its
-    // answer counts. Saved: the mark goes.
+    // Refused: the record goes back to what was last saved (putRefused).
+    // Overtaken: a later PUT of the record is on its way and its answer
+    // counts. Saved: the mark goes.
     enum class PutAnswer { Saved, Refused, Overtaken };
-    PutAnswer replyPut(char const *resource, QXmlStreamAttributes const &attributes,
-                       std::function<void()> const &putBack = {}, char const *refusedTail = "the edit is kept here.");
+    PutAnswer replyPut(char const *resource, QXmlStreamAttributes const &attributes);
+    // Before the store takes an edit of a record: how to put back what it
+    // was last saved with. Kept until the service stores an edit of it.
+    void recordEditing(QString const &key, std::function<void()> const &putBack);
+    // A refusal of the record's PUT, as an Error attribute, an Error element
+    // or a status: the record as last saved in the store, page and tree,
+    // marked "(not saved)", told in a box once per record until the
+    // selection changes.
+    void putRefused(QString const &key, bool overtaken);
+    // The shown page filled again from the store.
+    void pageRefill();
+    QHash<QString, std::function<void()>> m_putBacks;
     template<class List>
     void replyReread(List *list, QString const &element, QXmlStreamAttributes const &attributes,
                      std::function<void(int)> const &refill);
@@ -316,6 +327,8 @@ private:
 public:
     void deviceTransformationsUpdateGui(Device *device);
     void deviceTransformationUpdate(DeviceTransformation *deviceTransformation);
+    // Before the store takes an edit or a move of the derived channel.
+    void deviceTransformationEditing(DeviceTransformation *deviceTransformation);
 
 private Q_SLOTS:
     void deviceTransformationsAddClicked();
@@ -401,6 +414,10 @@ public:
     // the newest request of that key.
     QString m_replyKey;
     bool m_replyNewest = true;
+    // Whether a record of the reply answered its own request, and whether
+    // an Error element of it was shown.
+    bool m_replyAnswered = false;
+    bool m_replyErrorShown = false;
 
     // Add dialogs, made once and run again for every addition.
     SetupAddDeviceDialog *m_setupAddDeviceDialog = nullptr;

@@ -120,6 +120,10 @@ void SetupConfigureDialog::combinedDeviceChannelSend(QByteArray const &method, C
     if (method == "PUT")
         sendRecordPut(recordKey("CombinedDeviceChannels", channel.Id), QStringLiteral("/CombinedDeviceChannels"),
                       QString(), body);
+    else if (method == "POST")
+        // Keyed so that a lost answer is told; never held back behind another.
+        m_sender->send(method, QStringLiteral("/CombinedDeviceChannels"), QString(),
+                       body, QStringLiteral("POST CombinedDeviceChannels"));
     else
         send(method, QStringLiteral("/CombinedDeviceChannels"), QString(), body);
 }
@@ -191,6 +195,7 @@ bool SetupConfigureDialog::replyCombinedDeviceChannel(QString const &name, QXmlS
         if (!whole || !channel.parse(whole))
             return true;  // cut off inside the record
         m_combinedDeviceChannels->add(channel);
+        m_replyAnswered = true;
         added = true;
     } else if (wrapperOpen(QStringLiteral("CombinedDeviceChannelsPut"))) {
         CombinedDeviceChannel channel;

@@ -24,7 +24,7 @@ bool SetupConfigureDialog::currentLinkDates(CurrentLinkDates *link)
     if (!entry)
         return false;
     // Sensor-network links only: their records carry the dates.
-    auto take = [&](auto const &lists, auto write, char const *resource) {
+    auto take = [&](auto const &lists, auto write, char const *resource, auto *store) {
         auto *record = lists.recordOf(current, *entry);
         if (!record)
             return false;
@@ -32,18 +32,29 @@ bool SetupConfigureDialog::currentLinkDates(CurrentLinkDates *link)
         link->detached = &record->DetachedDateTime;
         link->write = [this, record, write] { (this->*write)(record); };
         link->key = recordKey(resource, record->Id);
+        // Looked up again when it runs: the list may have changed since.
+        link->restore = [this, store, id = record->Id](QDateTime const &attached, QDateTime const &detached) {
+            auto *stored = store->withId(id);
+            if (!stored)
+                return;
+            stored->AttachedDateTime = attached;
+            stored->DetachedDateTime = detached;
+            for (QTreeWidgetItem *item : treeWidgetItemsOf(stored))
+                treeWidgetItemUpdateDateTimeRange(item, attached, detached);
+        };
         return true;
     };
     SetupConfigureTreeIndex &index = *m_treeIndex;
     switch (entry->kind) {
     case SetupTreeKind::Gateway:
-        return take(index.gatewayLists, &SetupConfigureDialog::setupGatewayUpdate, "SetupGateways");
+        return take(index.gatewayLists, &SetupConfigureDialog::setupGatewayUpdate, "SetupGateways", m_setupGateways);
     case SetupTreeKind::GatewaySensor:
-        return take(index.gatewaySensorLists, &SetupConfigureDialog::setupGatewaySensorUpdate, "SetupGatewaySensors");
+        return take(index.gatewaySensorLists, &SetupConfigureDialog::setupGatewaySensorUpdate, "SetupGatewaySensors",
+                    m_setupGatewaySensors);
     case SetupTreeKind::Node:
-        return take(index.nodeLists, &SetupConfigureDialog::setupNodeUpdate, "SetupNodes");
+        return take(index.nodeLists, &SetupConfigureDialog::setupNodeUpdate, "SetupNodes", m_setupNodes);
     case SetupTreeKind::Sensor:
-        return take(index.sensorLists, &SetupConfigureDialog::setupSensorUpdate, "SetupSensors");
+        return take(index.sensorLists, &SetupConfigureDialog::setupSensorUpdate, "SetupSensors", m_setupSensors);
     default:
         return false;
     }
@@ -94,8 +105,9 @@ void SetupConfigureDialog::deviceDetachedAtClicked(bool checked)
 
 void SetupConfigureDialog::linkDatesEditing(CurrentLinkDates const &link)
 {
-    if (!m_linkSavedDates.contains(link.key))
-        m_linkSavedDates.insert(link.key, qMakePair(*link.attached, *link.detached));
+    recordEditing(link.key, [restore = link.restore, saved = qMakePair(*link.attached, *link.detached)] {
+        restore(saved.first, saved.second);
+    });
 }
 
 void SetupConfigureDialog::deviceDetachedDateTimeChanged(QDateTime const &value)

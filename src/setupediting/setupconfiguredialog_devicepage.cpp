@@ -108,6 +108,12 @@ void SetupConfigureDialog::deviceNameTextChanged(QString text)
         text = prefix + QStringLiteral(" [DID ") + QString::number(device->Id) + QLatin1Char(']');
         quietly(m_deviceNameLineEdit, [&](QLineEdit *edit) { edit->setText(text); });
     }
+    recordEditing(recordKey("SetupDevices", setupDevice->Id), [this, id = setupDevice->Id, saved = setupDevice->Name] {
+        if (SetupDevice *stored = m_setupDevices->setupDeviceWithId(id)) {
+            stored->Name = saved;
+            treeWidgetRenameSetupDeviceItems(stored, saved);
+        }
+    });
     treeWidgetRenameSetupDeviceItems(setupDevice, text);
     setupDevice->Name = text;
     setupDeviceUpdate(setupDevice);
@@ -119,6 +125,16 @@ void SetupConfigureDialog::deviceFieldEdited(std::function<void(Device *)> const
     Device *device = nullptr;
     if (!currentDevice(&setupDevice, &device))
         return;
+    // The fields this page writes; the value cache is not the record's.
+    recordEditing(recordKey("Devices", device->Id), [this, id = device->Id, saved = *device] {
+        if (Device *stored = m_devices->deviceWithId(id)) {
+            stored->SerialNumber = saved.SerialNumber;
+            stored->Description = saved.Description;
+            stored->LocationLatitude = saved.LocationLatitude;
+            stored->LocationLongitude = saved.LocationLongitude;
+            stored->LocationAltitude = saved.LocationAltitude;
+        }
+    });
     write(device);
     deviceUpdate(device);
 }

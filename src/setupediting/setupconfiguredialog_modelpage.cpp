@@ -35,6 +35,23 @@ void SetupConfigureDialog::setupModelUpdateGui(SetupModel *setupModel)
     m_modelCalibrationEditToolButton->setEnabled(setupModel->CalculateCalibration);
 }
 
+void SetupConfigureDialog::setupModelEditing(SetupModel *setupModel)
+{
+    recordEditing(recordKey("SetupModels", setupModel->Id), [this, id = setupModel->Id, saved = *setupModel] {
+        if (SetupModel *stored = m_setupModels->setupModelWithId(id)) {
+            // The fields this page writes.
+            stored->Name = saved.Name;
+            stored->Description = saved.Description;
+            stored->StartDateTime = saved.StartDateTime;
+            stored->StopDateTime = saved.StopDateTime;
+            stored->CalculateSimulation = saved.CalculateSimulation;
+            stored->CalculateCalibration = saved.CalculateCalibration;
+            for (QTreeWidgetItem *item : treeWidgetItemsOf(stored))
+                item->setText(0, saved.Name);
+        }
+    });
+}
+
 SetupModel *SetupConfigureDialog::currentSetupModel()
 {
     int const position = m_setupModelItems.indexOf(m_treeWidget->currentItem());
@@ -51,6 +68,7 @@ void SetupConfigureDialog::setupModelNameTextChanged(QString text)
         text = model->Name + QStringLiteral(" [MID ") + QString::number(setupModel->Id) + QLatin1Char(']');
         quietly(m_modelNameLineEdit, [&](QLineEdit *edit) { edit->setText(text); });
     }
+    setupModelEditing(setupModel);
     m_treeWidget->currentItem()->setText(0, text);
     setupModel->Name = text;
     setupModelUpdate(setupModel, false);
@@ -61,6 +79,7 @@ void SetupConfigureDialog::setupModelFieldEdited(bool calculation, std::function
     SetupModel *setupModel = currentSetupModel();
     if (!setupModel)
         return;
+    setupModelEditing(setupModel);
     write(setupModel);
     if (calculation)
         m_setupModelChanged = true;

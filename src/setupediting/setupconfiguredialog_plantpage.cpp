@@ -77,6 +77,13 @@ void SetupConfigureDialog::setupPlantNameTextChanged(QString text)
     SetupPlant *setupPlant = currentSetupPlant();
     if (!setupPlant)
         return;
+    recordEditing(recordKey("SetupPlants", setupPlant->Id), [this, id = setupPlant->Id, saved = setupPlant->Name] {
+        if (SetupPlant *stored = m_setupPlants->setupPlantWithId(id)) {
+            stored->Name = saved;
+            for (QTreeWidgetItem *item : treeWidgetItemsOf(stored))
+                item->setText(0, saved);
+        }
+    });
     m_treeWidget->currentItem()->setText(0, text);
     setupPlant->Name = text;
     setupPlantUpdate(setupPlant);
@@ -88,6 +95,16 @@ void SetupConfigureDialog::plantFieldEdited(std::function<void(Plant *)> const &
     Plant *plant = setupPlant ? m_plants->plantWithId(setupPlant->PlantId) : nullptr;
     if (!plant)
         return;
+    recordEditing(recordKey("Plants", plant->Id), [this, id = plant->Id, saved = *plant] {
+        if (Plant *stored = m_plants->plantWithId(id)) {
+            stored->PlantTypeId = saved.PlantTypeId;
+            stored->LocationLatitude = saved.LocationLatitude;
+            stored->LocationLongitude = saved.LocationLongitude;
+            stored->LocationAltitude = saved.LocationAltitude;
+            stored->Height = saved.Height;
+            stored->Length = saved.Length;
+        }
+    });
     write(plant);
     plantUpdate(plant);
 }

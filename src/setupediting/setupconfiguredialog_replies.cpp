@@ -3,6 +3,7 @@
 #include "networkaccess.h"
 #include "prompt.h"
 #include "settingsdialog.h"
+#include "setupchainprogress.h"
 #include "setupreplyframe.h"
 #include "setuprequestsender.h"
 #include "setuptreeindex.h"
@@ -52,15 +53,30 @@ void SetupConfigureDialog::networkReply(SetupRequestSender::Reply const &reply)
         m_unsavedKeys.insert(reply.key);
         unsavedMarkersUpdate();
     }
+    bool const adding = reply.key.startsWith(QLatin1String("POST "));
     if (!reply.hasStatus) {
         qDebug() << "SetupConfigureDialog::networkReply - could not get HTTP status code";
+        if (adding)
+            addBroken(SetupChainBreak::Why::Unanswered);
         return;
     }
     m_replyKey = reply.key;
     m_replyNewest = reply.newest;
-    parseReply(reply.body);
+    m_replyAnswered = false;
+    m_replyErrorShown = false;
+    bool const parsed = parseReply(reply.body);
+    // Refused with an Error element or a status alone, no record saying so:
+    // the same refusal as an Error attribute on the record.
+    if (reply.outcome == ServiceOutcome::Refused && reply.key.startsWith(QLatin1String("PUT ")) && !m_replyAnswered)
+        putRefused(reply.key, !reply.newest);
+    // An addition that neither came back nor was refused with a message.
+    if (adding && !m_replyAnswered && !m_replyErrorShown && reply.outcome != ServiceOutcome::Answered)
+        addBroken(reply.outcome == ServiceOutcome::Refused ? SetupChainBreak::Why::Refused
+                  : parsed                                 ? SetupChainBreak::Why::Failed
+                                                           : SetupChainBreak::Why::Unreadable);
     m_replyKey.clear();
     m_replyNewest = true;
+    m_replyErrorShown = false;
 }
 
 QString SetupConfigureDialog::recordKey(char const *resource, int id)
@@ -74,15 +90,17 @@ void SetupConfigureDialog::sendRecordPut(QString const &key, QString const &path
     m_sender->sendNewest("PUT", path, parameters, body, key);
 }
 
-QString SetupConfigureDialog::recordInWords(char const *resource, int id) const
+QString SetupConfigureDialog::recordInWords(QString const &key) const
 {
+    QString const resource = key.section(QLatin1Char(' '), 1, 1);
+    int const id = key.section(QLatin1Char(' '), 2, 2).toInt();
     // The record as the tree shows it: its kind and the name it goes by in
     // this setup.
     auto named = [](char const *kind, QString const &name) {
         return name.isEmpty() ? QStringLiteral("the %1").arg(QLatin1String(kind))
                               : QStringLiteral("the %1 \"%2\"").arg(QLatin1String(kind), name);
     };
-    QLatin1String const kind(resource);
+    QString const &kind = resource;
     if (kind == QLatin1String("Devices")) {
         if (SetupDevice *link = m_setupDevices->setupDeviceWithSetupIdAndDeviceId(m_setup->Id, id))
             return named("device", link->Name);
@@ -113,35 +131,66 @@ QString SetupConfigureDialog::recordInWords(char const *resource, int id) const
 }
 
 SetupConfigureDialog::PutAnswer SetupConfigureDialog::replyPut(char const *resource,
-                                                              QXmlStreamAttributes const &attributes,
-                                                              std::function<void()> const &putBack,
-                                                              char const *refusedTail)
+                                                              QXmlStreamAttributes const &attributes)
 {
     int const id = intAttribute(attributes, QStringLiteral("Id"));
     QString const key = recordKey(resource, id);
+    if (key == m_replyKey)
+        m_replyAnswered = true;
     // Replayed bodies carry no key: they count as the newest.
     bool const overtaken = !m_replyKey.isEmpty() && (m_replyKey != key || !m_replyNewest);
     if (intAttribute(attributes, QStringLiteral("Error")) != 0) {
-        // An edit the store took at once goes back to what was last saved,
-        // so nothing else takes the refused value for the service's.
-        if (!overtaken && putBack)
-            putBack();
-        reportNotSaved(key, QStringLiteral("The service did not store the change of %1; %2")
-                                .arg(recordInWords(resource, id), QLatin1String(refusedTail)));
+        putRefused(key, overtaken);
         return PutAnswer::Refused;
     }
     if (overtaken)
         return PutAnswer::Overtaken;
+    m_putBacks.remove(key);
     if (m_unsavedKeys.remove(key))
         unsavedMarkersUpdate();
     return PutAnswer::Saved;
+}
+
+void SetupConfigureDialog::recordEditing(QString const &key, std::function<void()> const &putBack)
+{
+    if (!m_putBacks.contains(key))
+        m_putBacks.insert(key, putBack);
+}
+
+void SetupConfigureDialog::putRefused(QString const &key, bool overtaken)
+{
+    // An edit the store took at once goes back to what was last saved, so
+    // nothing else takes the refused value for the service's. An answer to
+    // an edit overtaken by a later one leaves that one standing.
+    if (!overtaken) {
+        std::function<void()> const putBack = m_putBacks.take(key);
+        if (putBack) {
+            putBack();
+            pageRefill();
+        }
+    }
+    reportNotSaved(key, QStringLiteral("The service did not store the change of %1; it is shown as last saved.")
+                            .arg(recordInWords(key)));
+}
+
+void SetupConfigureDialog::pageRefill()
+{
+    if (!m_deviceWidget->isHidden()) {
+        deviceUpdateGui(setupDeviceForCurrentTreeWidgetItem());
+        deviceDetachedUpdateGui();
+    } else if (!m_plantWidget->isHidden()) {
+        setupPlantUpdateGui(currentSetupPlant());
+    } else if (!m_modelWidget->isHidden()) {
+        setupModelUpdateGui(currentSetupModel());
+    }
 }
 
 void SetupConfigureDialog::reportNotSaved(QString const &key, QString const &text)
 {
     m_unsavedKeys.insert(key);
     unsavedMarkersUpdate();
-    if (m_reportedKeys.contains(key))
+    // An Error element of the same answer has told it already.
+    if (m_reportedKeys.contains(key) || m_replyErrorShown)
         return;
     m_reportedKeys.insert(key);
     Prompt::critical(this, QStringLiteral("Change not saved"), text);
@@ -196,9 +245,17 @@ void SetupConfigureDialog::parseReplies(QList<QByteArray> const &bodies)
     }
 }
 
-void SetupConfigureDialog::parseReply(QByteArray const &body)
+bool SetupConfigureDialog::parseReply(QByteArray const &body)
 {
-    SetupReplyFrame::parseBody(this, body, "SetupConfigureDialog");
+    return SetupReplyFrame::parseBody(this, body, "SetupConfigureDialog");
+}
+
+void SetupConfigureDialog::addBroken(SetupChainBreak::Why why)
+{
+    Prompt::critical(this, QStringLiteral("Error adding to the setup"),
+                     SetupChainBreak::text(why, QString(), QStringLiteral("Nothing was added to the setup."),
+                                           QStringLiteral("The service may have added it all the same; it shows "
+                                                          "there when the setup is loaded again.")));
 }
 
 bool SetupConfigureDialog::wrapperOpen(QString const &wrapper) const
@@ -215,6 +272,7 @@ void SetupConfigureDialog::replyLinkAdded(List *list, Index &idIndex, QString co
         return;  // cut off inside the record: nothing is added
     Record *stored = list->add(record);
     idIndex.added(stored);
+    m_replyAnswered = true;
     // Only the new link's items go in; selection and open branches stay.
     insert(stored);
     QTreeWidgetItem *item = treeWidgetItemOf(stored);
@@ -232,21 +290,11 @@ void SetupConfigureDialog::replyLinkDates(List *list, char const *resource, QXml
     int const id = intAttribute(attributes, QStringLiteral("Id"));
     QString const key = recordKey(resource, id);
     Record *link = list->withId(id);
-    auto putBack = [&] {
-        if (!link || !m_linkSavedDates.contains(key))
-            return;
-        QPair<QDateTime, QDateTime> const saved = m_linkSavedDates.take(key);
-        link->AttachedDateTime = saved.first;
-        link->DetachedDateTime = saved.second;
-    };
-    PutAnswer const answer = replyPut(resource, attributes, putBack, "its dates are shown as last saved.");
-    if (answer == PutAnswer::Overtaken || !link)
+    // A refusal has put the dates back and shown them.
+    if (replyPut(resource, attributes) != PutAnswer::Saved || !link)
         return;
-    if (answer == PutAnswer::Saved) {
-        link->AttachedDateTime = dateTimeAttribute(attributes, QStringLiteral("AttachedDateTime"));
-        link->DetachedDateTime = dateTimeAttribute(attributes, QStringLiteral("DetachedDateTime"));
-        m_linkSavedDates.remove(key);
-    }
+    link->AttachedDateTime = dateTimeAttribute(attributes, QStringLiteral("AttachedDateTime"));
+    link->DetachedDateTime = dateTimeAttribute(attributes, QStringLiteral("DetachedDateTime"));
     for (QTreeWidgetItem *item : treeWidgetItemsOf(link)) {
         treeWidgetItemUpdateDateTimeRange(item, link->AttachedDateTime, link->DetachedDateTime);
         if (item == m_treeWidget->currentItem())
@@ -300,7 +348,10 @@ void SetupConfigureDialog::replySetupDeviceRemoved(int id)
 bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     using SetupReplyFrame::FrameElement;
-    if (SetupReplyFrame::frameElement(this, name, attributes, "SetupConfigureDialog") != FrameElement::None)
+    FrameElement const frame = SetupReplyFrame::frameElement(this, name, attributes, "SetupConfigureDialog");
+    if (frame == FrameElement::Error)
+        m_replyErrorShown = true;
+    if (frame != FrameElement::None)
         return true;
     if (replyCombinedDeviceChannel(name, attributes) || replyDeviceTransformation(name, attributes))
         return true;

@@ -184,6 +184,22 @@ void SetupConfigureDialog::deviceTransformationsRefresh(bool selectLast)
     }
 }
 
+void SetupConfigureDialog::deviceTransformationEditing(DeviceTransformation *deviceTransformation)
+{
+    // Its own text gives it back; its values are fetched anew, as after an
+    // edit.
+    recordEditing(recordKey("DeviceTransformations", deviceTransformation->Id),
+                  [this, id = deviceTransformation->Id, saved = deviceTransformation->stream()] {
+                      DeviceTransformation *stored = m_deviceTransformations->deviceTransformationWithId(id);
+                      if (!stored)
+                          return;
+                      TextBuffer text(saved);
+                      stored->clear();
+                      stored->parse(&text.buffer);
+                      deviceTransformationsClearDataAfter(stored->DeviceId, stored->SortOrder - 1);
+                  });
+}
+
 void SetupConfigureDialog::deviceTransformationUpdate(DeviceTransformation *deviceTransformation)
 {
     if (!deviceTransformation)
@@ -210,7 +226,9 @@ void SetupConfigureDialog::deviceTransformationsAddClicked()
                                    .arg(deviceId)
                                    .arg(m_setup->Id)
                                    .arg(kind->Id);
-    m_sender->sendKeyLast("POST", QStringLiteral("/DeviceTransformations"), parameters, SetupReplyFrame::declaration());
+    // Keyed so that a lost answer is told.
+    m_sender->sendKeyLast("POST", QStringLiteral("/DeviceTransformations"), parameters, SetupReplyFrame::declaration(),
+                          QStringLiteral("POST DeviceTransformations"));
 }
 
 void SetupConfigureDialog::deviceTransformationsRemoveClicked()
@@ -257,6 +275,8 @@ void SetupConfigureDialog::deviceTransformationsMove(int step)
         neighbourItem ? m_deviceTransformations->deviceTransformationWithId(neighbourItem->type()) : nullptr;
     if (!moved || !neighbour)
         return;
+    deviceTransformationEditing(moved);
+    deviceTransformationEditing(neighbour);
     std::swap(moved->SortOrder, neighbour->SortOrder);
     // The one now in the upper row keeps its values; everything below it is fetched anew.
     DeviceTransformation const *upper = step < 0 ? moved : neighbour;
@@ -298,6 +318,7 @@ void SetupConfigureDialog::deviceTransformationsEditClicked()
     stored = m_deviceTransformations->deviceTransformationWithId(id);
     if (!stored)
         return;
+    deviceTransformationEditing(stored);
     TextBuffer text(copy->stream());
     stored->clear();
     stored->parse(&text.buffer);
@@ -315,6 +336,7 @@ bool SetupConfigureDialog::replyDeviceTransformation(QString const &name, QXmlSt
         if (!whole || !transformation->parse(whole))
             return true;  // cut off inside the record
         m_deviceTransformations->add(transformation.release());
+        m_replyAnswered = true;
         deviceTransformationsRefresh(true);
         return true;
     }
@@ -323,7 +345,7 @@ bool SetupConfigureDialog::replyDeviceTransformation(QString const &name, QXmlSt
         deviceTransformationsRefresh(false);
         return true;
     }
-    // The store keeps what the edit or the move wrote; a refusal is reported.
+    // A refusal puts back what was last saved, and is reported.
     if ((kind || name == QLatin1String("DeviceTransformation")) && wrapperOpen(QStringLiteral("DeviceTransformationsPut"))) {
         replyPut("DeviceTransformations", attributes);
         return true;

@@ -1,6 +1,7 @@
 #include "setupreplyframe.h"
 
 #include "prompt.h"
+#include "setupchainprogress.h"
 #include "xml.h"
 
 #include <QBuffer>
@@ -35,9 +36,7 @@ bool parseBody(Xml *parser, QByteArray const &body, char const *className)
 
 void showServiceError(QWidget *parent, QXmlStreamAttributes const &attributes)
 {
-    Prompt::critical(parent, QStringLiteral("Quorvane Webservice Error"),
-                     attributes.value(QLatin1String("Message")).toString() + QStringLiteral("\n(@ ")
-                         + attributes.value(QLatin1String("Path")).toString() + QLatin1Char(')'));
+    Prompt::critical(parent, QStringLiteral("Quorvane Webservice Error"), SetupChainBreak::serviceErrorText(attributes));
 }
 
 void writeDebugElement(char const *className, QXmlStreamAttributes const &attributes)

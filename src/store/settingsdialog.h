@@ -100,6 +100,9 @@ public:
     void loadSetupSettings(int setupId);
     void devicesLoadAll();
     void setupDevicesLoadAll();
+    // A device holds the channels of its type: after a load, when its type
+    // is set and when its type gains channels. Null takes every device.
+    void devicesTakeTypeChannels(Device *only = nullptr);
 
     // Before the store goes (log-out, account switch, close): an edit held
     // back (a unit being typed) is taken, and a pass runs at once.

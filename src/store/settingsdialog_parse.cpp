@@ -117,21 +117,31 @@ void SettingsDialog::notificationsTableReset()
     m_notificationsTableView->setModel(&notificationsSortFilterProxyModel);
 }
 
-void SettingsDialog::devicesParsed()
+void SettingsDialog::devicesTakeTypeChannels(Device *only)
 {
     // The channels of each device type, gathered in one pass: scanning every
     // channel for every device grows with the product of the two.
     QHash<int, QVector<int>> channelIdsByType;
     for (int i = 0; i < channels.items.size(); ++i)
         if (Channel const *channel = channels.channel(i))
-            channelIdsByType[channel->DeviceTypeId].append(channel->Id);
-    for (int i = 0; i < devices.items.size(); ++i) {
-        Device *device = devices.device(i);
-        if (!device)
-            continue;
+            if (!only || channel->DeviceTypeId == only->DeviceTypeId)
+                channelIdsByType[channel->DeviceTypeId].append(channel->Id);
+    auto take = [&channelIdsByType](Device *device) {
         for (int channelId : channelIdsByType.value(device->DeviceTypeId))
             device->addChannel(channelId);
+    };
+    if (only) {
+        take(only);
+        return;
     }
+    for (int i = 0; i < devices.items.size(); ++i)
+        if (Device *device = devices.device(i))
+            take(device);
+}
+
+void SettingsDialog::devicesParsed()
+{
+    devicesTakeTypeChannels();
     if (devicesLoadingAll && m_parsingLoadAll == DevicesLoadAll) {
         devicesLoadedAll = true;
         devicesLoadingAll = false;
@@ -277,6 +287,7 @@ QList<SettingsDialog::RecordReplies> const &SettingsDialog::recordReplies()
          [](D &d, R const &r, QString const &e, int) {
              d.selectCreated(d.m_deviceChannelsListWidget, d.recordCreated(d.channels, r, e).Name,
                              &D::channelsItemClicked);
+             d.devicesTakeTypeChannels();
          },
          [](D &d, R const &r, int id) { d.recordRemoved(d.channels, &d.channelsCurrent, r, id); }, nullptr},
         {"Device", nullptr, nullptr, "DevicesPut", true, KindDevices, KindCount, nullptr, nullptr, nullptr, nullptr},
@@ -403,6 +414,7 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     if (name == QLatin1String("Channels") && pathHas("ChannelsGet")) {
         channelsCurrent = nullptr;
         reloadKeepingPending(channels, KindChannels, name);
+        devicesTakeTypeChannels();
     }
 
     // Devices and what belongs to a setup

@@ -72,6 +72,7 @@ private slots:
     void dataTypeChange();
     void unknownDataTypeEmptyCombo();
     void createdTypeAndChannelSelected();
+    void createdChannelReachesDevicesOfItsType();
     void searchAfterRenameRemoveAdd();
     void textsShownFromTheirBeginning();
     void renderPage();
@@ -434,6 +435,22 @@ void TestCataloguePagesDeviceTypes::createdTypeAndChannelSelected()
                                         "<Channel Id=\"81\" Name=\"New\" DeviceTypeId=\"8\" DataTypeId=\"1\"></Channel>")}));
     QCOMPARE(p.child<QListWidget>("m_deviceChannelsListWidget")->currentItem()->text(), QStringLiteral("New"));
     QCOMPARE(p.child<QLabel>("m_deviceChannelsIdLabel")->text(), QStringLiteral("Id: 81"));
+}
+
+// A device holds its type's channels: one created for the type reaches the
+// devices of that type at once, as a load would give it to them.
+void TestCataloguePagesDeviceTypes::createdChannelReachesDevicesOfItsType()
+{
+    Page p;
+    QVERIFY(p.parse({PageFixture::reply("DeviceTypesPost",
+                                        "<DeviceType Id=\"8\" Name=\"Gamma\" DeviceCategoryId=\"3\"></DeviceType>"),
+                     PageFixture::reply("DevicesGet", "<Devices><Device Id=\"900\" Type=\"0\" DeviceTypeId=\"8\"></Device></Devices>")}));
+    QVERIFY(p.store->devices.deviceWithId(900));
+    QVERIFY(p.store->devices.deviceWithId(900)->channelIds.isEmpty());
+    QVERIFY(p.parse({PageFixture::reply("ChannelsPostWithDeviceTypeId",
+                                        "<Channel Id=\"81\" Name=\"New\" DeviceTypeId=\"8\" DataTypeId=\"1\"></Channel>")}));
+    QCOMPARE(p.store->devices.deviceWithId(900)->channelIds, QList<int>({81}));
+    QCOMPARE(p.store->devices.deviceWithId(900)->values.size(), 1);
 }
 
 // The list keeps its items from one search keystroke to the next: after a

@@ -140,6 +140,23 @@ struct SetupEditingFixture
         return nullptr;
     }
 
+    // Spoils the first request of that method and resource with the fault
+    // (status and body for Replace); *armed tells that it came.
+    void breakFirst(QByteArray const &method, QString const &resource, FakeFault::Kind kind, int status,
+                    QByteArray const &body, bool *armed)
+    {
+        *armed = false;
+        QObject::connect(&service, &FakeService::requestReceived, &service, [=](FakeRequest const &r) {
+            if (*armed || r.method != method || r.resource != resource)
+                return;
+            *armed = true;
+            FakeFault broken(kind, 0, 1);
+            broken.status = status;
+            broken.body = body;
+            service.setFault(".*/" + resource, broken);
+        });
+    }
+
     // Requests of one method, as "resource?query", in arrival order.
     QStringList sent(QByteArray const &method) const
     {

@@ -1,7 +1,9 @@
 #include <QTreeWidgetItemIterator>
 #include "setupadddevicedialog.h"
 #include "setupconfiguredialog.h"
+#include "setupchannelsdata.h"
 #include "setupeditingfixture.h"
+#include "servicecall.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -28,6 +30,9 @@ private Q_SLOTS:
     void existingChain();
     void chainFailures_data();
     void chainFailures();
+    void chainBreaks_data();
+    void chainBreaks();
+    void newDeviceHoldsTypeChannels();
     void cutDerivedChannelNotStored();
     void cancelThenLateReply();
     void choiceSwitchedMidChain();
@@ -298,21 +303,26 @@ void TestSetupAddDeviceDialog::chainFailures_data()
         << "Error adding device" << "Bad device";
     QTest::newRow("service error") << QByteArray("POST") << "Devices"
         << QByteArray("<Error Message=\"Full\" Path=\"/Devices\"></Error>") << 1
-        << "Quorvane Webservice Error" << "Full\n(@ /Devices)";
+        << "Error adding device" << "Full\n(@ /Devices)\n\nNothing was added to the setup.";
     QTest::newRow("setup device missing") << QByteArray("POST") << "SetupDevices"
         << QByteArray("<SetupDevicesPost></SetupDevicesPost>") << 2
         << "Error adding setup device" << "Bad setup device";
     QTest::newRow("device refused") << QByteArray("PUT") << "Devices"
         << QByteArray("<DevicesPut><Device Id=\"500\" Error=\"1\"></Device></DevicesPut>") << 3
-        << "Error configuring device" << "The service did not store the change";
+        << "Error configuring device"
+        << "The service did not store the change.\n\nThe device [DID 500] is in the setup without its device type and "
+           "without a name.";
     QTest::newRow("device unknown") << QByteArray("PUT") << "Devices"
         << QByteArray("<DevicesPut><Device Id=\"777\" Error=\"0\"></Device></DevicesPut>") << 3
         << "Error configuring device" << "Bad device";
     QTest::newRow("setup device refused") << QByteArray("PUT") << "SetupDevices"
         << QByteArray("<SetupDevicesPut><SetupDevice Id=\"600\" Error=\"3\"></SetupDevice></SetupDevicesPut>") << 4
-        << "Error configuring setup device" << "The service did not store the change";
+        << "Error configuring setup device"
+        << "The service did not store the change.\n\nThe device [DID 500] is in the setup without a name.";
     QTest::newRow("unreadable reply") << QByteArray("PUT") << "SetupDevices"
-        << QByteArray("<SetupDevicesPut><SetupDevice Id=") << 4 << "" << "";
+        << QByteArray("<SetupDevicesPut><SetupDevice Id=") << 4 << "Error configuring setup device"
+        << "The answer of the service could not be read.\n\nThe device [DID 500] is in the setup without a name. The "
+           "service may have stored the name all the same.";
 }
 
 void TestSetupAddDeviceDialog::chainFailures()
@@ -330,7 +340,7 @@ void TestSetupAddDeviceDialog::chainFailures()
     });
     SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
     chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
-    if (title.isEmpty()) {
+    if (content.endsWith('=')) {
         QTest::ignoreMessage(QtDebugMsg, "SetupAddDeviceDialog::networkReply - problem parsing the reply");
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^SetupAddDeviceDialog::networkReply - reply data:"));
     }
@@ -338,14 +348,137 @@ void TestSetupAddDeviceDialog::chainFailures()
     QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog); }, 5000));
     QTest::qWait(100);  // nothing more goes out
     QCOMPARE(f.service.requests().size(), requests);
-    if (title.isEmpty()) {
-        QVERIFY(f.prompts.shown().isEmpty());
-        return;
-    }
     QCOMPARE(f.prompts.shown().size(), 1);
     QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
     QCOMPARE(f.prompts.shown().first().title, title);
     QCOMPARE(f.prompts.shown().first().text, text);
+}
+
+// A step whose answer is lost, cut, failed or refused ends the chain with one
+// box that names the step and what is left on the service; the store holds
+// only what the service confirmed.
+void TestSetupAddDeviceDialog::chainBreaks_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("typeId");
+    QTest::addColumn<QString>("name");
+    QString const lost = QStringLiteral("The service could not be reached or did not answer in time.\n\n");
+    QString const cut = QStringLiteral("The answer of the service could not be read.\n\n");
+    QByteArray const refusal = declaration + "<QuorvaneReply><Error Message=\"Not yours\" Path=\"/Devices\"></Error></QuorvaneReply>";
+    QTest::newRow("device post lost") << "new" << QByteArray("POST") << "Devices" << int(FakeFault::NeverAnswer) << 0
+        << QByteArray() << "Error adding device"
+        << lost + "Nothing was added to the setup. The service may hold a new device that is in no setup." << -2 << "";
+    QTest::newRow("setup device post cut") << "new" << QByteArray("POST") << "SetupDevices" << int(FakeFault::CloseMidBody)
+        << 0 << QByteArray() << "Error adding setup device"
+        << cut + "The device [DID 500] is on the service in no setup. The service may have added it to the setup all the "
+                 "same; it shows there when the setup is loaded again." << -1 << "";
+    QTest::newRow("device type put lost") << "new" << QByteArray("PUT") << "Devices" << int(FakeFault::NeverAnswer) << 0
+        << QByteArray() << "Error configuring device"
+        << lost + "The device [DID 500] is in the setup without its device type and without a name. The service may have "
+                  "stored the device type all the same." << -1 << "";
+    QTest::newRow("device type put cut") << "new" << QByteArray("PUT") << "Devices" << int(FakeFault::Truncate) << 0
+        << QByteArray() << "Error configuring device"
+        << cut + "The device [DID 500] is in the setup without its device type and without a name. The service may have "
+                 "stored the device type all the same." << -1 << "";
+    QTest::newRow("device type put 403") << "new" << QByteArray("PUT") << "Devices" << int(FakeFault::Replace) << 403
+        << refusal << "Error configuring device"
+        << "Not yours\n(@ /Devices)\n\nThe device [DID 500] is in the setup without its device type and without a name."
+        << -1 << "";
+    QTest::newRow("name put 502 page") << "new" << QByteArray("PUT") << "SetupDevices" << int(FakeFault::Replace) << 502
+        << QByteArray("<html><body>Bad gateway</body></html>") << "Error configuring setup device"
+        << "The service could not carry out the request.\n\nThe device [DID 500] is in the setup without a name. The "
+           "service may have stored the name all the same." << 10 << "";
+    QTest::newRow("combined name put lost") << "combined" << QByteArray("PUT") << "SetupDevices"
+        << int(FakeFault::NeverAnswer) << 0 << QByteArray() << "Error configuring setup device"
+        << lost + "The combined device [DID 501] is in the setup without a name. The service may have stored the name all "
+                  "the same." << -1 << "";
+    QTest::newRow("existing post 403 without error") << "existing" << QByteArray("POST") << "SetupDevices"
+        << int(FakeFault::Replace) << 403 << declaration + "<QuorvaneReply></QuorvaneReply>" << "Error adding setup device"
+        << "The service did not store the change.\n\nNothing was added to the setup." << -2 << "";
+}
+
+void TestSetupAddDeviceDialog::chainBreaks()
+{
+    QFETCH(QString, way);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, resource);
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(int, typeId);
+    QFETCH(QString, name);
+    ServiceCall::setTransferTimeoutForTests(400);
+    SetupEditingFixture f;
+    serve(f.service);
+    // The fault spoils the one request of that step.
+    bool armed = false;
+    f.breakFirst(method, resource, FakeFault::Kind(fault), status, body, &armed);
+    int const setupDevicesBefore = f.store->setupDevices.size();
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    if (way == QLatin1String("combined")) {
+        childNamed<QPushButton>(&dialog, "m_newCombinedDevicePushButton")->click();
+    } else if (way == QLatin1String("existing")) {
+        childNamed<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
+    } else {
+        chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+        childNamed<QLineEdit>(&dialog, "m_newDeviceNameLineEdit")->setText(QStringLiteral("North stem"));
+    }
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog); }, 5000));
+    QTest::qWait(100);  // nothing more goes out, no second box
+    ServiceCall::setTransferTimeoutForTests(0);
+    QVERIFY(armed);
+    QCOMPARE(f.service.requests().last().method, method);
+    QCOMPARE(f.service.requests().last().resource, resource);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
+    QCOMPARE(f.prompts.shown().first().title, title);
+    QCOMPARE(f.prompts.shown().first().text, text);
+    // What the service confirmed, and only that.
+    int const deviceId = way == QLatin1String("combined") ? 501 : 500;
+    Device *device = f.store->devices.deviceWithId(deviceId);
+    QCOMPARE(device ? device->DeviceTypeId : -2, typeId);
+    bool const setupDeviceStored = f.store->setupDevices.setupDeviceWithId(600) != nullptr;
+    QCOMPARE(setupDeviceStored, !(method == "POST" && f.service.requests().size() <= 2));
+    if (setupDeviceStored)
+        QCOMPARE(f.store->setupDevices.setupDeviceWithId(600)->Name, name);
+    else
+        QCOMPARE(f.store->setupDevices.size(), setupDevicesBefore);
+}
+
+// The new device holds its type's channels as a loaded device of the type
+// does, so its values and its export have somewhere to go.
+void TestSetupAddDeviceDialog::newDeviceHoldsTypeChannels()
+{
+    SetupChannelsFixture f;
+    serve(f.service);
+    // Devices loaded after the channels, as the catalogue loads them.
+    QVERIFY(f.store->parseCombinedReplies({SetupEditingFixture::reply(
+        "DevicesGet", "<Devices><Device Id=\"101\" Type=\"0\" DeviceTypeId=\"10\"></Device></Devices>")}));
+    // Loaded, "Stem A" of the type "Dendrometer" holds Diameter and Temperature.
+    QCOMPARE(f.store->devices.deviceWithId(101)->channelIds, QList<int>({1000, 1001}));
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog); }, 5000));
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Successfully added the device Dendrometer [DID 500]"));
+    Device *device = f.store->devices.deviceWithId(500);
+    QVERIFY(device);
+    QCOMPARE(device->channelIds, QList<int>({1000, 1001}));
+    // Its values have a place to go.
+    device->addData({QDateTime(QDate(2024, 3, 1), QTime(0, 0))}, {{1.5}, {20.0}});
+    QCOMPARE(device->values.size(), 2);
+    QCOMPARE(device->values.at(0).size(), 1);
 }
 
 void TestSetupAddDeviceDialog::cutDerivedChannelNotStored()
@@ -439,7 +572,7 @@ void TestSetupAddDeviceDialog::replyDuringOpenBox()
     childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
     QVERIFY(QTest::qWaitFor([&] { return shown.size() == 2; }, 5000));
     QVERIFY(waitedDuringBox);
-    QCOMPARE(shown.at(0).text, QStringLiteral("Busy\n(@ /Devices)"));
+    QCOMPARE(shown.at(0).text, QStringLiteral("Busy\n(@ /Devices)\n\nNothing was added to the setup."));
     QCOMPARE(shown.at(1).text, QStringLiteral("Successfully added the device Sensors [DID 501]"));
     Prompt::setAnswerer(Prompt::Answerer());
 }

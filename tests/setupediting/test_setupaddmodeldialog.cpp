@@ -2,6 +2,7 @@
 #include "setupconfiguredialog.h"
 #include "setupeditingfixture.h"
 #include "setuprequestsender.h"
+#include "servicecall.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void nameInTheBody();
     void replies_data();
     void replies();
+    void brokenPost_data();
+    void brokenPost();
     void cancelThenLateReply();
     void fromTheConfigureDialog();
     void render();
@@ -120,7 +123,8 @@ void TestSetupAddModelDialog::replies_data()
     QTest::newRow("stored") << QByteArray("<SetupModelsPost><SetupModel Id=\"302\" SetupId=\"3\" ModelId=\"1\" Name=\"Mine\"></SetupModel></SetupModelsPost>")
                             << true << "Model added" << "Successfully added the model Mine";
     QTest::newRow("error element") << QByteArray("<Error Message=\"No room\" Path=\"/SetupModels\"></Error>")
-                                   << false << "Quorvane Webservice Error" << "No room\n(@ /SetupModels)";
+                                   << false << "Error adding setup model"
+                                   << "No room\n(@ /SetupModels)\n\nThe model was not added to the setup.";
     // A Debug element is only written out: the record beside it is read,
     // and alone it answers nothing.
     QTest::newRow("debug before the record")
@@ -132,7 +136,10 @@ void TestSetupAddModelDialog::replies_data()
     QTest::newRow("other wrapper") << QByteArray("<SetupModelsPut><SetupModel Id=\"302\" SetupId=\"3\" ModelId=\"1\" Name=\"Mine\"></SetupModel></SetupModelsPut>")
                                    << false << "Error adding setup model" << "Bad setup model";
     QTest::newRow("record cut off") << QByteArray("<SetupModelsPost><SetupModel Id=\"302\" SetupId=\"3\"")
-                                    << false << "" << "";
+                                    << false << "Error adding setup model"
+                                    << "The answer of the service could not be read.\n\nThe model was not added to the "
+                                       "setup. The service may have added it all the same; it shows in the setup when "
+                                       "the setup is loaded again, and adding it once more adds it twice.";
 }
 
 void TestSetupAddModelDialog::replies()
@@ -149,7 +156,7 @@ void TestSetupAddModelDialog::replies()
     });
     SetupAddModelDialog dialog(nullptr, f.store.get(), f.setup(3));
     int const before = f.store->setupModels.size();
-    if (title.isEmpty()) {
+    if (content.endsWith('"')) {
         QTest::ignoreMessage(QtDebugMsg, "SetupAddModelDialog::networkReply - problem parsing the reply");
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^SetupAddModelDialog::networkReply - reply data:"));
     }
@@ -158,12 +165,59 @@ void TestSetupAddModelDialog::replies()
     QCOMPARE(f.store->setupModels.size(), before + (stored ? 1 : 0));
     QCOMPARE(dialog.addedSetupModelId(), stored ? 302 : -1);
     QVERIFY(child<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
-    if (title.isEmpty()) {
-        QVERIFY(f.prompts.shown().isEmpty());
-        return;
-    }
     QCOMPARE(f.prompts.shown().size(), 1);
     QCOMPARE(f.prompts.shown().first().title, title);
+    QCOMPARE(f.prompts.shown().first().text, text);
+}
+
+// A POST whose answer is lost, cut or refused ends with one box that says
+// the model may be on the service all the same (a second Add would add it
+// twice); the store takes nothing.
+void TestSetupAddModelDialog::brokenPost_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QString const maybe = QStringLiteral(" The service may have added it all the same; it shows in the setup when the "
+                                         "setup is loaded again, and adding it once more adds it twice.");
+    QTest::newRow("never answered") << int(FakeFault::NeverAnswer) << 0 << QByteArray()
+        << "The service could not be reached or did not answer in time.\n\nThe model was not added to the setup." + maybe;
+    QTest::newRow("cut") << int(FakeFault::Truncate) << 0 << QByteArray()
+        << "The answer of the service could not be read.\n\nThe model was not added to the setup." + maybe;
+    QTest::newRow("403 without an error") << int(FakeFault::Replace) << 403 << declaration + "<QuorvaneReply></QuorvaneReply>"
+        << QStringLiteral("The service did not store the change.\n\nThe model was not added to the setup.");
+}
+
+void TestSetupAddModelDialog::brokenPost()
+{
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    ServiceCall::setTransferTimeoutForTests(400);
+    SetupEditingFixture f;
+    addCatalogue(f);
+    f.service.on("POST", "SetupModels", [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(declaration + "<QuorvaneReply><SetupModelsPost><SetupModel Id=\"302\" SetupId=\"3\" "
+                                             "ModelId=\"1\" Name=\"Mine\"></SetupModel></SetupModelsPost></QuorvaneReply>");
+    });
+    FakeFault broken(FakeFault::Kind(fault), 0, 1);
+    broken.status = status;
+    broken.body = body;
+    f.service.setFault(".*/SetupModels", broken);
+    SetupAddModelDialog dialog(nullptr, f.store.get(), f.setup(3));
+    int const before = f.store->setupModels.size();
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>(&dialog, "m_closePushButton")->isEnabled(); }, 5000));
+    QTest::qWait(100);
+    ServiceCall::setTransferTimeoutForTests(0);
+    QCOMPARE(f.service.requests().size(), 1);
+    QCOMPARE(f.store->setupModels.size(), before);
+    QCOMPARE(dialog.addedSetupModelId(), -1);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Error adding setup model"));
     QCOMPARE(f.prompts.shown().first().text, text);
 }
 

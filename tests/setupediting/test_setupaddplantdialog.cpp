@@ -1,6 +1,7 @@
 #include "setupaddplantdialog.h"
 #include "setupconfiguredialog.h"
 #include "setupeditingfixture.h"
+#include "servicecall.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void alreadyInTheSetup();
     void chainFailures_data();
     void chainFailures();
+    void chainBreaks_data();
+    void chainBreaks();
     void cancelThenLateReply();
     void fromTheConfigureDialog();
     void render();
@@ -241,13 +244,16 @@ void TestSetupAddPlantDialog::chainFailures_data()
                               << "Error adding plant" << "Bad plant";
     QTest::newRow("service error") << QByteArray("POST") << "SetupPlants"
                                    << QByteArray("<Error Message=\"No\" Path=\"/SetupPlants\"></Error>") << 2
-                                   << "Quorvane Webservice Error" << "No\n(@ /SetupPlants)";
+                                   << "Error adding setup plant"
+                                   << "No\n(@ /SetupPlants)\n\nThe plant [PLID 35] is on the service in no setup.";
     QTest::newRow("debug alone") << QByteArray("POST") << "SetupPlants"
                                  << QByteArray("<Debug Message=\"Note\" Path=\"/SetupPlants\"></Debug>") << 2
                                  << "Error adding setup plant" << "Bad setup plant";
     QTest::newRow("plant refused") << QByteArray("PUT") << "Plants"
                                    << QByteArray("<PlantsPut><Plant Id=\"35\" Error=\"2\"></Plant></PlantsPut>") << 3
-                                   << "Error configuring plant" << "The service did not store the change";
+                                   << "Error configuring plant"
+                                   << "The service did not store the change.\n\nThe plant [PLID 35] is in the setup "
+                                      "without its plant type and without a name.";
     QTest::newRow("setup plant unknown") << QByteArray("PUT") << "SetupPlants"
                                          << QByteArray("<SetupPlantsPut><SetupPlant Id=\"99\" Error=\"0\"></SetupPlant></SetupPlantsPut>") << 4
                                          << "Error configuring setup plant" << "Bad setup plant";
@@ -274,6 +280,72 @@ void TestSetupAddPlantDialog::chainFailures()
     QCOMPARE(f.prompts.shown().size(), 1);
     QCOMPARE(f.prompts.shown().first().title, title);
     QCOMPARE(f.prompts.shown().first().text, text);
+}
+
+// A step whose answer is lost, cut or refused ends the chain with one box
+// that names the step and what is left on the service; the store holds only
+// what the service confirmed.
+void TestSetupAddPlantDialog::chainBreaks_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("typeId");
+    QTest::addColumn<bool>("setupPlant");
+    QTest::newRow("setup plant post cut") << QByteArray("POST") << "SetupPlants" << int(FakeFault::CloseMidBody) << 0
+        << QByteArray() << "Error adding setup plant"
+        << "The answer of the service could not be read.\n\nThe plant [PLID 35] is on the service in no setup. The "
+           "service may have added it to the setup all the same; it shows there when the setup is loaded again."
+        << -1 << false;
+    QTest::newRow("plant type put lost") << QByteArray("PUT") << "Plants" << int(FakeFault::NeverAnswer) << 0
+        << QByteArray() << "Error configuring plant"
+        << "The service could not be reached or did not answer in time.\n\nThe plant [PLID 35] is in the setup without "
+           "its plant type and without a name. The service may have stored the plant type all the same."
+        << -1 << true;
+    QTest::newRow("name put 403") << QByteArray("PUT") << "SetupPlants" << int(FakeFault::Replace) << 403
+        << declaration + "<QuorvaneReply><Error Message=\"Locked\" Path=\"/SetupPlants\"></Error></QuorvaneReply>"
+        << "Error configuring setup plant" << "Locked\n(@ /SetupPlants)\n\nThe plant [PLID 35] is in the setup without a name."
+        << 20 << true;
+}
+
+void TestSetupAddPlantDialog::chainBreaks()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, resource);
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(int, typeId);
+    QFETCH(bool, setupPlant);
+    ServiceCall::setTransferTimeoutForTests(400);
+    SetupEditingFixture f;
+    serve(f.service);
+    bool armed = false;
+    f.breakFirst(method, resource, FakeFault::Kind(fault), status, body, &armed);
+    SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
+    childNamed<QLineEdit>(&dialog, "m_newPlantNameLineEdit")->setText(QStringLiteral("Big oak"));
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog); }, 5000));
+    QTest::qWait(100);
+    ServiceCall::setTransferTimeoutForTests(0);
+    QVERIFY(armed);
+    QCOMPARE(f.service.requests().last().resource, resource);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
+    QCOMPARE(f.prompts.shown().first().title, title);
+    QCOMPARE(f.prompts.shown().first().text, text);
+    QVERIFY(f.store->plants.plantWithId(35));
+    QCOMPARE(f.store->plants.plantWithId(35)->PlantTypeId, typeId);
+    SetupPlant *stored = f.store->setupPlants.setupPlantWithId(45);
+    QCOMPARE(stored != nullptr, setupPlant);
+    if (stored)
+        QCOMPARE(stored->Name, QString());
 }
 
 void TestSetupAddPlantDialog::cancelThenLateReply()

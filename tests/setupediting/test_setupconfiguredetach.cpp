@@ -19,6 +19,7 @@ private Q_SLOTS:
     void shownForSensorNetworkItems();
     void detachEditAndAttachAgain();
     void confirmedDatesRefreshPageAndBar();
+    void refusedDetachToldAndNotKept_data();
     void refusedDetachToldAndNotKept();
     void render();
     void renderPages();
@@ -173,14 +174,31 @@ void TestSetupConfigureDetach::confirmedDatesRefreshPageAndBar()
     QCOMPARE(f.service.requests().size(), 1);
 }
 
+// Refused as an Error attribute on the link, or as a 403 with an Error
+// element and no link: the same end.
+void TestSetupConfigureDetach::refusedDetachToldAndNotKept_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Error attribute") << 200
+        << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvaneReply><SetupGatewaysPut>"
+                      "<SetupGateway Id=\"60\" Error=\"1\"></SetupGateway></SetupGatewaysPut></QuorvaneReply>")
+        << "Change not saved";
+    QTest::newRow("403 and Error element") << 403
+        << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvaneReply>"
+                      "<Error Message=\"Not yours\" Path=\"/SetupGateways\"></Error></QuorvaneReply>")
+        << "Quorvane Webservice Error";
+}
+
 void TestSetupConfigureDetach::refusedDetachToldAndNotKept()
 {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, title);
     SetupEditingFixture f;
-    f.service.on("PUT", "SetupGateways", [](FakeRequest const &, QRegularExpressionMatch const &) {
-        return FakeResponse{200,
-                            "<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvaneReply><SetupGatewaysPut>"
-                            "<SetupGateway Id=\"60\" Error=\"1\"></SetupGateway></SetupGatewaysPut></QuorvaneReply>",
-                            {}};
+    f.service.on("PUT", "SetupGateways", [=](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeResponse{status, body, {}};
     });
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
     dialog.show();
@@ -192,7 +210,7 @@ void TestSetupConfigureDetach::refusedDetachToldAndNotKept()
     QVERIFY(settled(dialog));
     QCOMPARE(f.prompts.shown().size(), 1);
     QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
-    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Change not saved"));
+    QCOMPARE(f.prompts.shown().first().title, title);
     QCOMPARE(label->text(), QStringLiteral("Detached at: (not saved)"));
     // The store keeps the link as the service has it: attached.
     QVERIFY(!f.store->setupGateways.setupGatewayWithId(60)->DetachedDateTime.isValid());

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void refillAndTheCursor_data();
     void refillAndTheCursor();
     void refusedPutReportedOnce();
+    void refusalInEitherForm_data();
+    void refusalInEitherForm();
     void confirmedPutRefillsPage();
     void putsOfOneRecordInOrder();
     void lostPutFollowedByNewestEdit();
@@ -409,16 +411,100 @@ void TestSetupConfigurePages::refusedPutReportedOnce()
     QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Change not saved"));
     // The plant as the tree names it, not a resource and an id.
     QCOMPARE(f.prompts.shown().first().text,
-             QStringLiteral("The service did not store the change of the plant \"Tree 1xy\"; the edit is kept here."));
+             QStringLiteral("The service did not store the change of the plant \"Tree 1xy\"; it is shown as last saved."));
     QCOMPARE(child<QLabel>(&dialog, "m_plantIdLabel")->text(), QStringLiteral("Id: 30 (not saved)"));
-    // The store keeps the edit.
-    QCOMPARE(f.store->setupPlants.setupPlantWithId(40)->Name, QStringLiteral("Tree 1xy"));
+    // The store, the field and the tree hold the name as last saved.
+    QCOMPARE(f.store->setupPlants.setupPlantWithId(40)->Name, QStringLiteral("Tree 1"));
+    QCOMPARE(name->text(), QStringLiteral("Tree 1"));
+    QVERIFY(itemAt(tree(dialog), "Plants/Tree 1"));
 
     // Accepted at last: the mark goes.
     acknowledge(f.service, "0");
     QTest::keyClick(name, Qt::Key_Z);
     QTRY_COMPARE(child<QLabel>(&dialog, "m_plantIdLabel")->text(), QStringLiteral("Id: 30"));
     QCOMPARE(f.prompts.shown().size(), 1);
+}
+
+// A PUT refused with an Error attribute on its record, or with a 403 and an
+// Error element and no record, ends alike: the record as last saved in the
+// store, the field and the tree, its Id marked "(not saved)", one box.
+void TestSetupConfigurePages::refusalInEitherForm_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<bool>("element");
+    struct Row
+    {
+        char const *name, *path, *field, *typed, *resource, *label, *saved;
+    };
+    Row const rows[] = {
+        {"device name", "Devices/Sensors/Stem A", "m_deviceNameLineEdit", "x", "SetupDevices", "DID 101", "Stem A"},
+        {"serial number", "Devices/Sensors/Stem A", "m_deviceSerialNumberLineEdit", "x", "Devices", "DID 101", ""},
+        {"plant name", "Plants/Tree 1", "m_plantNameLineEdit", "x", "SetupPlants", "Id: 30", "Tree 1"},
+        {"plant height", "Plants/Tree 1", "m_plantHeightLineEdit", "5", "Plants", "Id: 30", "0"},
+        {"model name", "Models/Water model", "m_modelNameLineEdit", "x", "SetupModels", "MID 300", "Water model"},
+    };
+    for (Row const &row : rows)
+        for (bool element : {false, true})
+            QTest::newRow(qPrintable(QString::fromLatin1(row.name) + (element ? " 403 and Error" : " Error attribute")))
+                << row.path << row.field << row.typed << row.resource << row.label << row.saved << element;
+}
+
+void TestSetupConfigurePages::refusalInEitherForm()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, resource);
+    QFETCH(QString, label);
+    QFETCH(QString, saved);
+    QFETCH(bool, element);
+    SetupEditingFixture f;
+    acknowledge(f.service, "1");
+    if (element)
+        f.service.on("PUT", "^" + resource + "$", [resource](FakeRequest const &, QRegularExpressionMatch const &) {
+            return FakeService::error(403, QStringLiteral("Not allowed"), QLatin1Char('/') + resource);
+        });
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, path);
+    auto *edit = child<QLineEdit>(&dialog, field.toLatin1().constData());
+    QVERIFY(edit);
+    edit->end(false);
+    QTest::keyClicks(edit, typed);
+    QVERIFY(settled(f, 1));
+    QTRY_COMPARE(f.prompts.shown().size(), 1);
+    QTest::qWait(200);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
+    QCOMPARE(f.prompts.shown().first().title,
+             element ? QStringLiteral("Quorvane Webservice Error") : QStringLiteral("Change not saved"));
+    if (element)
+        QCOMPARE(f.prompts.shown().first().text, "Not allowed\n(@ /" + resource + ")");
+
+    // As last saved: the field, the store and the tree.
+    QCOMPARE(edit->text(), saved);
+    QString stored;
+    if (resource == QLatin1String("SetupDevices"))
+        stored = f.store->setupDevices.setupDeviceWithId(201)->Name;
+    else if (resource == QLatin1String("Devices"))
+        stored = f.store->devices.deviceWithId(101)->SerialNumber;
+    else if (resource == QLatin1String("SetupPlants"))
+        stored = f.store->setupPlants.setupPlantWithId(40)->Name;
+    else if (resource == QLatin1String("Plants"))
+        stored = QString::number(f.store->plants.plantWithId(30)->Height);
+    else
+        stored = f.store->setupModels.setupModelWithId(300)->Name;
+    QCOMPARE(stored, saved);
+    QVERIFY(itemAt(tree(dialog), path));
+    QCOMPARE(tree(dialog)->currentItem(), itemAt(tree(dialog), path));
+    QCOMPARE(child<QLabel>(&dialog, label.startsWith(QLatin1String("DID")) ? "m_deviceIdLabel"
+                                    : label.startsWith(QLatin1String("MID")) ? "m_modelIdLabel" : "m_plantIdLabel")
+                 ->text(),
+             label + QStringLiteral(" (not saved)"));
 }
 
 void TestSetupConfigurePages::confirmedPutRefillsPage()

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void addLink_data();
     void addLink();
     void addWithoutRightOrAlreadyLinked();
+    void addLinkBroken_data();
+    void addLinkBroken();
     void postReplyShowsParent();
     void cutOffReplyKeepsCompleteRecords();
     void replyDuringOpenBoxWaits();
@@ -575,6 +577,58 @@ void TestSetupConfigureReplies::addWithoutRightOrAlreadyLinked()
         QCOMPARE(f.prompts.shown().size(), 3);
         QVERIFY(f.service.requests().isEmpty());
     }
+}
+
+// A link whose POST is lost, cut or refused without a message is told in one
+// box; the store and the tree hold only what the service confirmed.
+void TestSetupConfigureReplies::addLinkBroken_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QString const maybe = QStringLiteral(" The service may have added it all the same; it shows there when the setup is "
+                                         "loaded again.");
+    QTest::newRow("never answered") << int(FakeFault::NeverAnswer) << 0 << QByteArray()
+        << "The service could not be reached or did not answer in time.\n\nNothing was added to the setup." + maybe;
+    QTest::newRow("cut") << int(FakeFault::CloseMidBody) << 0 << QByteArray()
+        << "The answer of the service could not be read.\n\nNothing was added to the setup." + maybe;
+    QTest::newRow("502 page") << int(FakeFault::Replace) << 502 << QByteArray("<html><body>Bad gateway</body></html>")
+        << "The service could not carry out the request.\n\nNothing was added to the setup." + maybe;
+    QTest::newRow("403 without an error") << int(FakeFault::Replace) << 403 << declaration + "<QuorvaneReply></QuorvaneReply>"
+        << QStringLiteral("The service did not store the change.\n\nNothing was added to the setup.");
+}
+
+void TestSetupConfigureReplies::addLinkBroken()
+{
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    ServiceCall::setTransferTimeoutForTests(400);
+    SetupEditingFixture f;
+    f.service.on("POST", "SetupPlantDevices", answer(declaration + "<QuorvaneReply><SetupPlantDevicesPost><SetupPlantDevice "
+                                                                   "Id=\"51\" SetupPlantId=\"40\" SetupDeviceId=\"201\">"
+                                                                   "</SetupPlantDevice></SetupPlantDevicesPost></QuorvaneReply>"));
+    FakeFault broken(FakeFault::Kind(fault), 0, 1);
+    broken.status = status;
+    broken.body = body;
+    f.service.setFault(".*/SetupPlantDevices", broken);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    int const links = f.store->setupPlantDevices.size();
+    SetupPlantDevice mount;
+    mount.SetupPlantId = 40;
+    mount.SetupDeviceId = 201;
+    dialog.setupPlantDeviceAdd(&mount);
+    QVERIFY(settled(dialog));
+    QTest::qWait(100);
+    QCOMPARE(f.service.requests().size(), 1);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Error adding to the setup"));
+    QCOMPARE(f.prompts.shown().first().text, text);
+    QCOMPARE(f.store->setupPlantDevices.size(), links);
+    QCOMPARE(dialog.m_setupPlantDeviceItems.size(), 1);
 }
 
 void TestSetupConfigureReplies::postReplyShowsParent()

@@ -444,10 +444,11 @@ void TestSetupConfigureTransformations::refusedPutReported()
     button(&dialog, "m_deviceTransformationsMoveUpToolButton")->click();
     QVERIFY(QTest::qWaitFor([&] { return f.prompts.shown().size() >= 2; }, 5000));
     QTest::qWait(100);
-    // One box per refused record; the store keeps the move.
+    // One box per refused record; the store has the order as last saved.
     QCOMPARE(f.prompts.shown().size(), 2);
     QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
-    QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(503)->SortOrder, 2);
+    QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(503)->SortOrder, 3);
+    QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(502)->SortOrder, 2);
     click(tree, tree->topLevelItem(2));
     button(&dialog, "m_deviceTransformationsMoveUpToolButton")->click();
     QVERIFY(settled(f, 4));
