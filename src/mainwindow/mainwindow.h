@@ -320,8 +320,11 @@ private:
     // service; the status bar says so once while it cannot be reached.
     void serviceReachNoted(bool reached);
     bool m_serviceUnreached = false;
-    // The status text the notice covered, given back when it goes.
+    // The status text the notice covered, given back when it goes, and the
+    // queue's drops meanwhile, told instead.
     QString m_serviceReachCovered;
+    int m_serviceReachDropped = 0;
+    void requestQueueDroppedTell(int dropped);
     void replyRead(ArrivedReply const &reply);
     void requestQueueRemove(QByteArray const &id);
     QueuedRequest *requestQueueFind(QByteArray const &id, int *kind = nullptr);

@@ -233,6 +233,7 @@ void MainWindow::accountsForgetOld()
     // tells of the leave.
     m_serviceUnreached = false;
     m_serviceReachCovered.clear();
+    m_serviceReachDropped = 0;
     // Nothing sent for the account being left is read any more.
     ServiceSession::advance();
     valuesDropPending();

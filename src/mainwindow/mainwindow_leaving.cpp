@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "mainwindow_analyticsstate.h"
+#include "mainwindow_exportsstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
 #include "prompt.h"
@@ -63,10 +64,14 @@ void MainWindow::pendingStopLoading()
                           &m_sensorNetwork->m_sensorNetworkUpdateTimer, &m_sensorNetwork->m_sensorNetworkLiveTimer,
                           &m_analytics->m_analyticsUpdateTimer, &m_analytics->m_analyticsLiveTimer})
         timer->stop();
-    QList<QNetworkReply *> const sends = m_requestsInFlight.keys();
+    // The queue's sends and the export chunks under way; emptying the queue
+    // ends the exports too.
+    QList<QPointer<QNetworkReply>> sends;
+    for (QNetworkReply *reply : m_requestsInFlight.keys() + m_exports->m_exportReplies.keys())
+        sends.append(reply);
     requestQueueClear();
-    for (QNetworkReply *reply : sends)
-        ServiceCall::abandon(reply);
+    for (QPointer<QNetworkReply> const &reply : qAsConst(sends))
+        ServiceCall::abandon(reply.data());
     analyticsLoadsAbort();
 }
 

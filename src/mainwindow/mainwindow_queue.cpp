@@ -325,11 +325,21 @@ void MainWindow::requestTimerTimeout()
         else
             requestQueueSend(key.first, key.second, now);
     }
-    // While the service cannot be reached, that notice says why.
-    if (dropped > 0 && !m_serviceUnreached)
-        m_statusbar->showMessage(translate("%n data request(s) got no answer after five attempts; "
-                                           "the graphs may miss values. Press Reload to try again.")
-                                     .replace(QLatin1String("%n"), QString::number(dropped)));
+    if (dropped == 0)
+        return;
+    // While the service cannot be reached, that notice stays; the drops are
+    // told when it answers again.
+    if (m_serviceUnreached)
+        m_serviceReachDropped += dropped;
+    else
+        requestQueueDroppedTell(dropped);
+}
+
+void MainWindow::requestQueueDroppedTell(int dropped)
+{
+    m_statusbar->showMessage(translate("%n data request(s) got no answer after five attempts; "
+                                       "the graphs may miss values. Press Reload to try again.")
+                                 .replace(QLatin1String("%n"), QString::number(dropped)));
 }
 
 void MainWindow::serviceReachNoted(bool reached)
@@ -345,12 +355,15 @@ void MainWindow::serviceReachNoted(bool reached)
     }
     // Only the notice itself goes: a message shown since stays.
     if (m_statusbar->currentMessage() == notice) {
-        if (m_serviceReachCovered.isEmpty())
+        if (m_serviceReachDropped > 0)
+            requestQueueDroppedTell(m_serviceReachDropped);
+        else if (m_serviceReachCovered.isEmpty())
             m_statusbar->clearMessage();
         else
             m_statusbar->showMessage(m_serviceReachCovered);
     }
     m_serviceReachCovered.clear();
+    m_serviceReachDropped = 0;
 }
 
 // A GET with the account's credentials; null when the address may not carry
