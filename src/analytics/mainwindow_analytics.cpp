@@ -98,6 +98,14 @@ void MainWindow::analyticsAccountForget()
     m_analytics->m_analyticsReplies.clear();
 }
 
+void MainWindow::analyticsLoadsAbort()
+{
+    QSet<QNetworkReply *> const loads = std::move(m_analytics->m_analyticsReplies);
+    m_analytics->m_analyticsReplies.clear();
+    for (QNetworkReply *reply : loads)
+        ServiceCall::abandon(reply);
+}
+
 void MainWindow::analyticsAccountLeave()
 {
     analyticsClicksSend();

@@ -15,6 +15,7 @@ namespace {
 QAtomicInteger<quint64> session(1);
 int transferTimeoutMs = ServiceCall::TransferTimeoutMs;
 char const sessionProperty[] = "quorvaneServiceSession";
+char const abandonedProperty[] = "quorvaneAbandoned";
 
 // The network manager opens this many connections to one host; a request
 // beyond them waits in its queue and has not left yet.
@@ -289,6 +290,42 @@ Result finish(QNetworkReply *reply)
     return result;
 }
 
+void abandon(QNetworkReply *reply)
+{
+    if (!reply || reply->isFinished())
+        return;
+    reply->setProperty(abandonedProperty, true);
+    reply->abort();
+}
+
+bool isAbandoned(QNetworkReply const *reply)
+{
+    return reply && reply->property(abandonedProperty).toBool();
+}
+
+bool unreached(QNetworkReply const *reply, Result const &result)
+{
+    if (result.httpStatus != 0 || isAbandoned(reply))
+        return false;
+    switch (result.error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 ServiceOutcome outcome(int httpStatus, QNetworkReply::NetworkError error, QByteArray const &body, QString *message)
 {
     QString text;
@@ -297,8 +334,8 @@ ServiceOutcome outcome(int httpStatus, QNetworkReply::NetworkError error, QByteA
             *message = text;
         return outcome;
     };
-    // A transfer timeout aborts the reply; nothing else in the client does
-    // before the reply is read.
+    // A transfer timeout aborts the reply; otherwise only a leave does, for
+    // requests of no use any more (abandon()).
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
         text = tr("The service did not answer in time.");
         return done(ServiceOutcome::Failed);

@@ -59,6 +59,15 @@ struct Result
 // Reads the whole body of a finished reply and judges it.
 Result finish(QNetworkReply *reply);
 
+// Aborts a request the client has no use for any more (the user leaves);
+// its end says nothing about the service.
+void abandon(QNetworkReply *reply);
+bool isAbandoned(QNetworkReply const *reply);
+// The request did not reach the service or got nothing back: no status, and
+// a connection that could not be made, broke off or stayed silent until the
+// transfer timeout. An abandoned request does not count.
+bool unreached(QNetworkReply const *reply, Result const &result);
+
 // The rule itself: status first (no status, 5xx failed; 4xx refused), then
 // the network error (a cut body or a timeout under a success status is
 // failed), then the body. The body check is one scan over the markup that

@@ -75,6 +75,7 @@ class SetupDevice;
 class SetupModel;
 class SetupModelCalibrationOptimizerVariable;
 class SetupPlant;
+class SetupRequestSender;
 class SpanSlider;
 struct TimePeriod;
 
@@ -263,6 +264,10 @@ private:
     // what is still unsaved then is named in one box that offers to wait
     // longer or to leave.
     void pendingFlush();
+    // Loading of values, logs and analytics stops: the timers and the pump,
+    // the queue emptied and its sends under way aborted, so the saves find
+    // the connections free.
+    void pendingStopLoading();
     // Runs the event loop, user input held, until nothing is under way any
     // more or bound milliseconds have passed.
     void pendingWait(int bound);
@@ -270,6 +275,12 @@ private:
     // True to wait longer.
     bool pendingAskWaitLonger(QStringList const &unsaved, bool underWay);
     bool m_pendingFlushing = false;
+    // The setup editor's senders: their edits still under way or waiting
+    // are part of what a leave waits for. Each goes when its last reply is
+    // in.
+    QList<QPointer<SetupRequestSender>> m_setupSenders;
+    bool setupSendersUnderWay();
+    QStringList setupSendersUnsaved();
     bool m_closeWhenFlushed = false;
     // Refills the setup chooser; activate false keeps the current setup.
     void setupsChooserFill(bool activate);
@@ -308,6 +319,15 @@ private:
     // The entry that the last sender call queued, for its marks.
     QueuedRequest *requestQueueLast();
     void requestQueueLiveLost();
+    // Whether the last reply of the window or the store reached the
+    // service; the status bar says so once while it cannot be reached.
+    void serviceReachNoted(bool reached);
+    bool m_serviceUnreached = false;
+    // The status text the notice covered, given back when it goes, and the
+    // queue's drops meanwhile, told instead.
+    QString m_serviceReachCovered;
+    int m_serviceReachDropped = 0;
+    void requestQueueDroppedTell(int dropped);
     void replyRead(ArrivedReply const &reply);
     void requestQueueRemove(QByteArray const &id);
     QueuedRequest *requestQueueFind(QByteArray const &id, int *kind = nullptr);
@@ -344,6 +364,9 @@ private:
     // Frame
     bool m_checkForUpdatesAtStartup = true;
     QList<Version> m_versions;
+    // The version check belongs to no account: its reply is read whatever
+    // session is current by then.
+    QPointer<QNetworkReply> m_versionReply;
     NavBar *m_navBar = nullptr;
     NavBarGroup *m_navBarDashboardsGroup = nullptr;
     NavBarGroup *m_navBarPlantsGroup = nullptr;
@@ -933,6 +956,9 @@ private:
     void analyticsGroupShow(bool show);
     void analyticsSetupLoaded();
     void analyticsAccountForget();
+    // The page loads under way are aborted (the user leaves); their ends
+    // start no live tick.
+    void analyticsLoadsAbort();
     // The upload of the account being left; its count then restarts at 0.
     void analyticsAccountLeave();
     // Time-bar refresh of the shown statistics page; false when none is shown.

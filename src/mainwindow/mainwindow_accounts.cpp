@@ -237,6 +237,7 @@ void MainWindow::settingsDialogCreate(bool resize)
         m_settingsDialog->resize(800, 600);
     connect(m_settingsDialog, &SettingsDialog::loaded, this, &MainWindow::settingsLoaded);
     connect(m_settingsDialog, &SettingsDialog::setupSettingsLoaded, this, &MainWindow::setupSettingsLoaded);
+    connect(m_settingsDialog, &SettingsDialog::serviceReached, this, &MainWindow::serviceReachNoted);
     m_analytics->m_analyticsClicks.users = &m_settingsDialog->users;
     // Integration passwords are scrambled with the deployment's key.
     m_settingsDialog->integrationsPasswordKey = m_config.scramblerKey;
@@ -248,11 +249,14 @@ void MainWindow::settingsDialogCreate(bool resize)
 // request pump and the click timer run on.
 void MainWindow::accountsForgetOld()
 {
-    for (QTimer *timer : {&m_dataUpdateTimer, &m_dataLiveTimer, &m_sensorNetwork->m_sensorNetworkUpdateTimer,
-                          &m_sensorNetwork->m_sensorNetworkLiveTimer, &m_analytics->m_analyticsUpdateTimer,
-                          &m_analytics->m_analyticsLiveTimer, &m_dashboards->m_dashboardUpdateTimer})
-        timer->stop();
-    requestQueueClear();
+    pendingStopLoading();
+    m_dashboards->m_dashboardUpdateTimer.stop();
+    m_requestTimer.start();
+    // The next account's replies judge the service afresh; the status bar
+    // tells of the leave.
+    m_serviceUnreached = false;
+    m_serviceReachCovered.clear();
+    m_serviceReachDropped = 0;
     // Nothing sent for the account being left is read any more.
     ServiceSession::advance();
     valuesDropPending();

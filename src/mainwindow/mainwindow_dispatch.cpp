@@ -112,7 +112,7 @@ void MainWindow::checkForUpdates()
     m_versions.clear();
     QString const url = m_config.centralServiceUrl + QLatin1String("/Quorvane/v1/Versions?app_key=")
         + ServiceRequest::encoded(m_authentication.appKey);
-    get(url);
+    m_versionReply = get(url);
 }
 
 void MainWindow::showUpdatesDialog(QString const &message)

@@ -1,11 +1,16 @@
 #include "mainwindow.h"
+#include "mainwindow_analyticsstate.h"
+#include "mainwindow_exportsstate.h"
+#include "mainwindow_sensornetworkstate.h"
 
 #include "prompt.h"
 #include "settingsdialog.h"
+#include "setuprequestsender.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScopedValueRollback>
 
@@ -29,6 +34,7 @@ void MainWindow::pendingFlush()
         return;
     {
         QScopedValueRollback<bool> const flushing(m_pendingFlushing, true);
+        pendingStopLoading();
         analyticsClicksSend();
         int bound = leaveWaitMSecs;
         while (true) {
@@ -37,6 +43,7 @@ void MainWindow::pendingFlush()
             if (m_settingsDialog)
                 unsaved = m_settingsDialog->writeBackUnsaved();
             unsaved += dashboardUnsaved();
+            unsaved += setupSendersUnsaved();
             if (unsaved.isEmpty() || !pendingAskWaitLonger(unsaved, pendingUnderWay()))
                 break;
             bound = leaveWaitLongerMSecs;
@@ -51,9 +58,45 @@ void MainWindow::pendingFlush()
     }
 }
 
+void MainWindow::pendingStopLoading()
+{
+    for (QTimer *timer : {&m_requestTimer, &m_dataUpdateTimer, &m_dataLiveTimer,
+                          &m_sensorNetwork->m_sensorNetworkUpdateTimer, &m_sensorNetwork->m_sensorNetworkLiveTimer,
+                          &m_analytics->m_analyticsUpdateTimer, &m_analytics->m_analyticsLiveTimer})
+        timer->stop();
+    // The queue's sends and the export chunks under way; emptying the queue
+    // ends the exports too.
+    QList<QPointer<QNetworkReply>> sends;
+    for (QNetworkReply *reply : m_requestsInFlight.keys() + m_exports->m_exportReplies.keys())
+        sends.append(reply);
+    requestQueueClear();
+    for (QPointer<QNetworkReply> const &reply : qAsConst(sends))
+        ServiceCall::abandon(reply.data());
+    analyticsLoadsAbort();
+}
+
 bool MainWindow::pendingUnderWay()
 {
-    return (m_settingsDialog && m_settingsDialog->writeBackUnderWay()) || dashboardSaveUnderWay();
+    return (m_settingsDialog && m_settingsDialog->writeBackUnderWay()) || dashboardSaveUnderWay()
+        || setupSendersUnderWay();
+}
+
+bool MainWindow::setupSendersUnderWay()
+{
+    m_setupSenders.removeAll(nullptr);
+    for (SetupRequestSender const *sender : qAsConst(m_setupSenders))
+        if (sender->underWay())
+            return true;
+    return false;
+}
+
+QStringList MainWindow::setupSendersUnsaved()
+{
+    QStringList lines;
+    m_setupSenders.removeAll(nullptr);
+    for (SetupRequestSender const *sender : qAsConst(m_setupSenders))
+        lines += sender->underWayLabels();
+    return lines;
 }
 
 void MainWindow::pendingWait(int bound)

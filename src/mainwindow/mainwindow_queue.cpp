@@ -325,10 +325,45 @@ void MainWindow::requestTimerTimeout()
         else
             requestQueueSend(key.first, key.second, now);
     }
-    if (dropped > 0)
-        m_statusbar->showMessage(translate("%n data request(s) got no answer after five attempts; "
-                                           "the graphs may miss values. Press Reload to try again.")
-                                     .replace(QLatin1String("%n"), QString::number(dropped)));
+    if (dropped == 0)
+        return;
+    // While the service cannot be reached, that notice stays; the drops are
+    // told when it answers again.
+    if (m_serviceUnreached)
+        m_serviceReachDropped += dropped;
+    else
+        requestQueueDroppedTell(dropped);
+}
+
+void MainWindow::requestQueueDroppedTell(int dropped)
+{
+    m_statusbar->showMessage(translate("%n data request(s) got no answer after five attempts; "
+                                       "the graphs may miss values. Press Reload to try again.")
+                                 .replace(QLatin1String("%n"), QString::number(dropped)));
+}
+
+void MainWindow::serviceReachNoted(bool reached)
+{
+    QString const notice = translate("The service cannot be reached; changes are kept and sent when it answers.");
+    if (reached == !m_serviceUnreached)
+        return;
+    m_serviceUnreached = !reached;
+    if (!reached) {
+        m_serviceReachCovered = m_statusbar->currentMessage();
+        m_statusbar->showMessage(notice);
+        return;
+    }
+    // Only the notice itself goes: a message shown since stays.
+    if (m_statusbar->currentMessage() == notice) {
+        if (m_serviceReachDropped > 0)
+            requestQueueDroppedTell(m_serviceReachDropped);
+        else if (m_serviceReachCovered.isEmpty())
+            m_statusbar->clearMessage();
+        else
+            m_statusbar->showMessage(m_serviceReachCovered);
+    }
+    m_serviceReachCovered.clear();
+    m_serviceReachDropped = 0;
 }
 
 // A GET with the account's credentials; null when the address may not carry
@@ -403,14 +438,20 @@ void MainWindow::networkReply(QNetworkReply *reply)
     arrived.dashboardSave = dashboardSaveTake(reply);
     arrived.commandWrite = sensorNetworkWriteTake(reply);
     analyticsReplyArrived(reply, &arrived);
+    // Aborted when the user left: nothing waits for it.
+    if (ServiceCall::isAbandoned(reply))
+        return;
     // A reply of an earlier log-in attempt or of an account left: unread.
-    if (!ServiceCall::isCurrent(reply)) {
+    if (!ServiceCall::isCurrent(reply) && reply != m_versionReply) {
         if (entry)
             requestQueueUnanswered(sentFor);
         m_dashboards->m_dashboardSaves.remove(arrived.dashboardSave);
         return;
     }
     ServiceCall::Result result = ServiceCall::finish(reply);
+    // The log-in and the version check have their own messages.
+    if (!logIn && reply != m_versionReply && m_settingsDialog)
+        serviceReachNoted(!ServiceCall::unreached(reply, result));
     arrived.hasStatus = result.httpStatus != 0;
     arrived.status = result.httpStatus;
     arrived.outcome = result.outcome;

@@ -291,6 +291,7 @@ void MainWindow::setupConfigureClicked()
     // the dialog goes with it.
     QPointer<SettingsDialog> store(m_settingsDialog);
     QPointer<SetupConfigureDialog> dialog(new SetupConfigureDialog(m_settingsDialog, setup));
+    m_setupSenders.append(dialog->requestSender());
     Prompt::exec(dialog);
     delete dialog.data();
     if (store)

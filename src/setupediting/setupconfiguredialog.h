@@ -64,6 +64,7 @@ class SetupAddModelDialog;
 class SetupAddPlantDialog;
 class SetupSensor;
 class SetupSensors;
+class SetupRequestSender;
 struct SetupConfigureTreeIndex;
 struct SetupTreeEntry;
 
@@ -90,6 +91,9 @@ public:
     // Handles reply bodies as if they had arrived in this order, without the
     // network (benchmarks, fixtures); waits behind a parse in progress.
     void parseReplies(QList<QByteArray> const &bodies);
+    // The sender of the dialog's edits; it outlives the dialog until its
+    // requests are done, so one who leaves can still wait for them.
+    SetupRequestSender *requestSender() const { return m_sender; }
 
     // Link senders (setupconfiguredialog_add.cpp)
     void setupPlantDeviceAdd(SetupPlantDevice *setupPlantDevice);

@@ -23,14 +23,14 @@ SetupRequestSender::~SetupRequestSender()
 QNetworkReply *SetupRequestSender::send(QByteArray const &method, QString const &path, QString const &parameters,
                                         QByteArray const &body, QString const &key)
 {
-    return sendRequest(Request{method, path, parameters, body, false, key});
+    return sendRequest(Request{method, path, parameters, body, false, key, QString()});
 }
 
 QNetworkReply *SetupRequestSender::sendKeyLast(QByteArray const &method, QString const &path,
                                                QString const &firstParameters, QByteArray const &body,
                                                QString const &key)
 {
-    return sendRequest(Request{method, path, firstParameters, body, true, key});
+    return sendRequest(Request{method, path, firstParameters, body, true, key, QString()});
 }
 
 QNetworkReply *SetupRequestSender::sendRequest(Request const &request)
@@ -51,15 +51,35 @@ QNetworkReply *SetupRequestSender::sendRequest(Request const &request)
 }
 
 void SetupRequestSender::sendNewest(QByteArray const &method, QString const &path, QString const &parameters,
-                                    QByteArray const &body, QString const &key)
+                                    QByteArray const &body, QString const &key, QString const &label)
 {
-    Request const request{method, path, parameters, body, false, key};
+    Request const request{method, path, parameters, body, false, key, label};
     if (busy(key)) {
         // Only the newest of a record follows the one under way.
         m_waiting.insert(key, request);
         return;
     }
     sendRequest(request);
+}
+
+QStringList SetupRequestSender::underWayLabels() const
+{
+    QStringList labels;
+    QSet<QString> keys;
+    auto add = [&](Request const &request) {
+        if (!request.key.isEmpty() && keys.contains(request.key))
+            return;
+        keys.insert(request.key);
+        QString const label = request.label.isEmpty() ? tr("A change in the setup configuration") : request.label;
+        if (!labels.contains(label))
+            labels << label;
+    };
+    // The newest of a key first: it is the one the user typed last.
+    for (Request const &request : m_waiting)
+        add(request);
+    for (Request const &request : m_sent)
+        add(request);
+    return labels;
 }
 
 void SetupRequestSender::sendWaiting(Request const &ended, ServiceOutcome outcome)

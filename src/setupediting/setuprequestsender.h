@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -64,12 +65,19 @@ public:
     // out (also after release()). A repeat of the very request under way is
     // dropped once that one was answered or refused: it would only say the
     // same again.
+    // `label` names the change in words for a user who leaves before it was
+    // answered.
     void sendNewest(QByteArray const &method, QString const &path, QString const &parameters,
-                    QByteArray const &body, QString const &key);
+                    QByteArray const &body, QString const &key, QString const &label = QString());
 
     bool busy(QString const &key) const { return !key.isEmpty() && m_busyKeys.contains(key); }
     int inFlight() const { return m_sent.size(); }
     int waiting() const { return m_waiting.size(); }
+    // Something sent has not been answered, or waits for its turn; the
+    // sender lives on (also after release()) until both are done.
+    bool underWay() const { return !m_sent.isEmpty() || !m_waiting.isEmpty(); }
+    // Those changes in words, one line each (the newest of a key once).
+    QStringList underWayLabels() const;
 
     // The handler gets every reply in arrival order. A reply that comes
     // while the handler runs (a box of it spins the event loop) waits until
@@ -93,6 +101,7 @@ private:
         QByteArray body;
         bool keyLast = false;
         QString key;
+        QString label;
     };
     QNetworkReply *sendRequest(Request const &request);
     void finished(QNetworkReply *reply);

@@ -131,6 +131,9 @@ public:
 signals:
     void loaded();
     void setupSettingsLoaded();
+    // A reply of the current session reached the service, or did not (no
+    // status: the connection could not be made or broke off).
+    void serviceReached(bool reached);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -304,6 +304,7 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
         return;
     }
     const ServiceCall::Result result = ServiceCall::finish(reply);
+    emit serviceReached(!ServiceCall::unreached(reply, result));
     arrival.hasStatus = result.httpStatus > 0;
     arrival.status = result.httpStatus;
     arrival.error = result.message;

@@ -1037,8 +1037,10 @@ void TestMainWindowAnalytics::lateRepliesOfTheLoggedOutSession_data()
     lateRepliesOfTheLeftAccount_data();
 }
 
-// Log-out, then the same administrator logs in again; a statistics answer
-// to a request of the first session comes after that and enters nothing.
+// Log-out, then the same administrator logs in again; a statistics request
+// of the first session still under way is aborted by the log-out (its
+// answer would come after the new log-in): its end enters nothing, and the
+// new session logs in as ever.
 void TestMainWindowAnalytics::lateRepliesOfTheLoggedOutSession()
 {
     QFETCH(QString, resource);
@@ -1048,11 +1050,14 @@ void TestMainWindowAnalytics::lateRepliesOfTheLoggedOutSession()
     // When the late answer is read: is the new session in, and what do the
     // models hold.
     QStringList seen;
+    bool abandoned = false;
     QObject context;
     connect(a->manager(), &QNetworkAccessManager::finished, &context, [&](QNetworkReply *reply) {
-        if (seen.isEmpty() && reply->url().path().endsWith(QLatin1Char('/') + resource))
+        if (seen.isEmpty() && reply->url().path().endsWith(QLatin1Char('/') + resource)) {
             seen = QStringList{QString::number(a->store() != nullptr && !a->group()->isHidden())}
                  + modelsHeld(resource);
+            abandoned = ServiceCall::isAbandoned(reply);
+        }
     });
     askLate(resource, 2500);
 
@@ -1071,7 +1076,11 @@ void TestMainWindowAnalytics::lateRepliesOfTheLoggedOutSession()
     QTest::mouseClick(logIn->findChild<QPushButton *>(QStringLiteral("m_logInPushButton")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 10000);
     QCOMPARE(seen, (QStringList{"1", "0", "0", "0", "0", "0"}));
-    QCOMPARE(m_demo->script.pending(), 0);
+    // The page loads go with the log-out; the id list, asked once per
+    // log-in, is dropped as a reply of the session left.
+    QCOMPARE(abandoned, resource != QLatin1String("StatisticsApiIds"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_demo->script.pending(), 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(a->store() != nullptr, 10000);
 }
 
 int main(int argc, char *argv[])

@@ -184,7 +184,10 @@ void TestMainWindowQueue::resendScheduleWithoutAnswer()
     QCOMPARE(sends, 5);
     QCOMPARE(sentAt, (QList<qint64>{start, start + 2100, start + 6200, start + 12300, start + 20400}));
     QCOMPARE(a.queued(), 0);
-    QVERIFY(m_demo->window->statusBar()->currentMessage().contains(QLatin1String("no answer after five attempts")));
+    // No service at that address: the status bar says so rather than
+    // counting the drops.
+    QCOMPARE(m_demo->window->statusBar()->currentMessage(),
+             QStringLiteral("The service cannot be reached; changes are kept and sent when it answers."));
 }
 
 // A send still under way is never doubled, however long its answer takes.

@@ -259,7 +259,20 @@ bool FakeService::writeClientConfig(QString const &path, QString const &caFile) 
 
 quint16 FakeService::port() const
 {
-    return m_server->serverPort();
+    return m_server->isListening() ? m_server->serverPort() : m_port;
+}
+
+void FakeService::stopListening()
+{
+    m_port = m_server->serverPort();
+    m_server->close();
+    for (QTcpSocket *socket : m_pending.keys())
+        socket->abort();
+}
+
+bool FakeService::listenAgain()
+{
+    return m_server->listen(QHostAddress::LocalHost, m_port);
 }
 
 QString FakeService::baseUrl() const

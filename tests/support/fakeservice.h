@@ -142,6 +142,10 @@ public:
     // with a certificate of another issuer that does not verify.
     bool listenTls(TestCa const &ca, bool trusted = true);
     quint16 port() const;
+    // A service gone: no longer listening, every open connection dropped.
+    // listenAgain() answers again on the same port.
+    void stopListening();
+    bool listenAgain();
     bool isTls() const { return m_tls; }
     QString baseUrl() const;           // "http://127.0.0.1:port"
     QString centralUrl() const { return baseUrl(); }
@@ -227,6 +231,7 @@ private:
     void send(QTcpSocket *socket, FakeRequest const &request, FakeResponse response, FakeFault fault);
 
     Server *m_server = nullptr;
+    quint16 m_port = 0;
     bool m_tls = false;
     QSslCertificate m_certificate;
     QSslKey m_key;
