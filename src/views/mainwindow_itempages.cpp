@@ -346,7 +346,8 @@ bool MainWindow::graphInspect(PlotWidget *plot, PlotCurve *plotCurve, QDateTime 
     if (!data)
         return false;
     qint64 const seconds = wholeSeconds(plot->m_plot->m_marker->xValue());
-    *value = shown(data->yValueAt(double(seconds)));
+    // No samples is no reading, not a reading of 0.
+    *value = data->hasValues() ? shown(data->yValueAt(double(seconds))) : QString();
     *dateTime = QDateTime::fromSecsSinceEpoch(seconds);
     return true;
 }
