@@ -262,6 +262,7 @@ void TestMainWindowSettings::logOutForgetsAccount()
         QVERIFY2(group->isVisible(), qPrintable(group->m_name));
         QVERIFY(group->m_items.isEmpty());
     }
+    QTest::qWait(100);
     renderToFile(demo.window.get(), QStringLiteral("mainwindow_loggedout.png"));
     QCOMPARE(a.ui().m_logInOutToolButton->text(), QStringLiteral("Log In"));
     QVERIFY(!a.store());
