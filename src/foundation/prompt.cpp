@@ -1,6 +1,7 @@
 #include "prompt.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 
 namespace {
 
@@ -45,8 +46,29 @@ QMessageBox::StandardButton box(Prompt::Kind kind, QWidget *parent, QString cons
     shown.setTextFormat(Qt::PlainText);
     if (defaultButton != QMessageBox::NoButton)
         shown.setDefaultButton(defaultButton);
+    Prompt::fitTitle(&shown);
     return QMessageBox::StandardButton(shown.exec());
 }
+
+}
+
+// A short text makes a narrow box, whose title the window manager then cuts
+// short. The box is kept as wide as its title in a bold title-bar font,
+// beside the bar's icon and buttons. The box makes its layout anew when the
+// icon or the texts change: called last, right before it is shown.
+void Prompt::fitTitle(QMessageBox *box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    if (!grid)
+        return;
+    QFont font = box->font();
+    font.setBold(true);
+    int const titleBar = QFontMetrics(font).horizontalAdvance(box->windowTitle()) + 160;
+    grid->addItem(new QSpacerItem(titleBar, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+namespace {
 
 QMessageBox::StandardButton firstButton(QMessageBox::StandardButtons buttons)
 {
@@ -95,8 +117,11 @@ QMessageBox::StandardButton Prompt::question(QWidget *parent, QString const &tit
 int Prompt::exec(QDialog *dialog)
 {
     Answerer const &a = answerer();
-    if (!a)
+    if (!a) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            fitTitle(box);
         return dialog->exec();
+    }
     Shown shown;
     shown.kind = Kind::Dialog;
     shown.title = dialog->windowTitle();

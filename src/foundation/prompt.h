@@ -56,6 +56,9 @@ QMessageBox::StandardButton question(QWidget *parent, QString const &title, QStr
                                          QMessageBox::Yes | QMessageBox::No),
                                      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 int exec(QDialog *dialog);
+// Widens a message box to the width its title needs; exec() does it for the
+// boxes it shows.
+void fitTitle(QMessageBox *box);
 // A save-file dialog; the chosen name, or empty when cancelled.
 QString saveFileName(QWidget *parent, QString const &caption, QString const &proposed, QString const &filter);
 

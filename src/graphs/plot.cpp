@@ -190,10 +190,16 @@ void Plot::valueInspectorUpdate()
         auto data = curve ? dynamic_cast<PlotData *>(curve->data()) : nullptr;
         if (!data)
             continue;
-        double const value = data->yValueAt(x);
-        // A missing value shows nothing after the title.
-        QString const title = titleCutBack(curve->title().text()) + separator
-            + (std::isnan(value) ? QString() : QString::number(value, 'g', 6));
+        // A missing value, or no samples at all, shows nothing after the
+        // title; the separator stays, so that the next cut back keeps the
+        // title whole.
+        QString shown;
+        if (data->hasValues()) {
+            double const value = data->yValueAt(x);
+            if (!std::isnan(value))
+                shown = QString::number(value, 'g', 6);
+        }
+        QString const title = titleCutBack(curve->title().text()) + separator + shown;
         if (title != curve->title().text())
             curve->setTitle(title);
     }

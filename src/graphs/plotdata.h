@@ -39,6 +39,8 @@ public:
     // that needs them), to weigh them against the samples' own.
     qint64 summaryBytes() const;
     double yValueAt(double x);
+    // yValueAt has no sample to read: its 0 is no value at all.
+    bool hasValues() const { return !m_xData.isEmpty() && !m_yData.isEmpty(); }
 
     QVector<double> m_xDataUnfiltered;
     QVector<double> m_yDataUnfiltered;

@@ -8,6 +8,7 @@
 #include "dashboarditemgraph.h"
 #include "logindialog.h"
 #include "model.h"
+#include "navbargroup.h"
 #include "networkaccess.h"
 #include "prompt.h"
 #include "settingsdialog.h"
@@ -16,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QNetworkReply>
 #include <QStatusBar>
 
@@ -30,6 +32,19 @@ bool splitLabel(QString const &label, QString *fullName, QString *username)
     *username = label.mid(at + 2);
     username->chop(1);
     return true;
+}
+
+// The log-in state sits in a permanent widget of the status bar: a menu's
+// status tip clears the bar's temporary message, never this label.
+void showLogInState(QStatusBar *bar, QString const &text)
+{
+    auto *label = bar->findChild<QLabel *>(QStringLiteral("m_statusBarLogInLabel"), Qt::FindDirectChildrenOnly);
+    if (!label) {
+        label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("m_statusBarLogInLabel"));
+        bar->addPermanentWidget(label);
+    }
+    label->setText(text);
 }
 
 void fitPopup(QComboBox *box)
@@ -219,7 +234,7 @@ void MainWindow::accountTake(int index, QString const &fullName, QString const &
     int const item = m_authenticationAccountComboBox->findText(label, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (item >= 0)
         m_authenticationAccountComboBox->setCurrentIndex(item);
-    m_statusbar->showMessage(translate("Logged in as ") + label);
+    showLogInState(m_statusbar, translate("Logged in as ") + label);
     m_logInOutToolButton->setText(translate("Log Out"));
     m_logInOutToolButton->setIcon(QIcon(QStringLiteral(":/Quorvane/icons/32x32/log_out.png")));
     m_logInDialog->hide();
@@ -307,7 +322,7 @@ void MainWindow::authenticationAccountActivated(int)
     m_authentication.organisationBaseUrl = m_authentication.organisationBaseUrls.at(index);
     m_authentication.supportEmail = m_authentication.supportEmails.at(index);
     m_authentication.username = username;
-    m_statusbar->showMessage(translate("Logged in as ") + username + QLatin1String(" @ ") + fullName);
+    showLogInState(m_statusbar, translate("Logged in as ") + username + QLatin1String(" @ ") + fullName);
     accountsForgetOld();
     settingsDialogCreate(true);
 }
@@ -315,7 +330,7 @@ void MainWindow::authenticationAccountActivated(int)
 void MainWindow::authenticationLogOut()
 {
     pendingFlush();
-    m_statusbar->showMessage(translate("Not logged in"));
+    showLogInState(m_statusbar, translate("Not logged in"));
     m_logInOutToolButton->setText(translate("Log In"));
     m_logInOutToolButton->setIcon(QIcon(QStringLiteral(":/Quorvane/icons/32x32/log_in.png")));
     m_logInDialog->m_rememberMeCheckBox->setChecked(false);
@@ -327,6 +342,10 @@ void MainWindow::authenticationLogOut()
     m_authenticationAccountComboBox->clear();
     m_logInDialog->show();
     accountsForgetOld();
+    // The emptied groups keep their headings, as before the first log-in.
+    for (NavBarGroup *group : {m_navBarDashboardsGroup, m_navBarPlantsGroup, m_navBarSensorNetworkGroup,
+                               m_navBarModelsGroup, m_navBarDevicesGroup})
+        group->show();
     m_settingsToolButton->setEnabled(false);
     m_supportToolButton->hide();
     m_lastSelectedSetups.clear();

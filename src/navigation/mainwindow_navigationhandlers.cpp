@@ -29,7 +29,7 @@ void MainWindow::navBarDashboardKeepScrollPosition()
 
 void MainWindow::navBarLeaveDashboard()
 {
-    m_plotSettingsFrame->show();
+    // The plot settings bar follows the page the item's own handler shows.
     m_dashboardFrame->hide();
     navBarDashboardKeepScrollPosition();
     m_dashboards->m_dashboardItemGraphSettingsDialog->hide();

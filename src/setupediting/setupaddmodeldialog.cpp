@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDebug>
+#include <QLayout>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProgressDialog>
@@ -74,6 +75,12 @@ void SetupAddModelDialog::modelActivated()
     m_descriptionLabel->setText(m_model->Description);
     m_nameTipLabel->setTextFormat(Qt::PlainText);
     m_nameTipLabel->setText(QStringLiteral("Leave blank for default name: ") + m_model->Name);
+    // Both texts wrap: the dialog grows until every line of them shows.
+    if (layout()->hasHeightForWidth()) {
+        int const needed = layout()->totalHeightForWidth(width());
+        if (height() < needed)
+            resize(width(), needed);
+    }
     m_addPushButton->setEnabled(true);
 }
 

@@ -92,6 +92,13 @@ void MainWindow::itemPagesSetUp()
     m_devicePlotPreviousPushButton->setIcon(QIcon(QStringLiteral(":/Quorvane/icons/48x48/Previous.png")));
     m_devicePlotNextPushButton->setText(QString());
     m_devicePlotNextPushButton->setIcon(QIcon(QStringLiteral(":/Quorvane/icons/48x48/Next.png")));
+    // The plot settings bar belongs to the graph pages alone: it goes with
+    // any other page, the empty page after a log-out too.
+    connect(m_mainStackedWidget, &QStackedWidget::currentChanged, this, [this] {
+        QWidget const *page = m_mainStackedWidget->currentWidget();
+        m_plotSettingsFrame->setVisible(page == m_deviceWidget || page == m_deviceChannelWidget
+                                        || page == m_gatewayWidget);
+    });
     m_itemPages->m_devicePlot->setMinimumSize(100, 200);
     m_itemPages->m_deviceChannelPlot->setMinimumSize(640, 200);
     m_sensorNetwork->m_gatewayGraph->setMinimumSize(640, 200);
@@ -346,7 +353,8 @@ bool MainWindow::graphInspect(PlotWidget *plot, PlotCurve *plotCurve, QDateTime 
     if (!data)
         return false;
     qint64 const seconds = wholeSeconds(plot->m_plot->m_marker->xValue());
-    *value = shown(data->yValueAt(double(seconds)));
+    // No samples is no reading, not a reading of 0.
+    *value = data->hasValues() ? shown(data->yValueAt(double(seconds))) : QString();
     *dateTime = QDateTime::fromSecsSinceEpoch(seconds);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "prompt.h"
+#include "widgettestsupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -138,6 +139,44 @@ private slots:
                  QMessageBox::Ok);
         QCOMPARE(format, int(Qt::PlainText));
         QCOMPARE(text, QStringLiteral("<b>Tank</b> & co"));
+    }
+
+    void realBoxIsAsWideAsItsTitle_data()
+    {
+        QTest::addColumn<bool>("throughExec");
+        QTest::newRow("critical box") << false;
+        QTest::newRow("box of its own through exec") << true;
+    }
+
+    // A short message under the long title of a service error: the title
+    // bar must hold the whole title, in a bold font, beside its buttons.
+    void realBoxIsAsWideAsItsTitle()
+    {
+        QFETCH(bool, throughExec);
+        QString const title = QStringLiteral("Quorvane Webservice Error");
+        int width = -1;
+        QString shownTitle;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            width = box->width();
+            shownTitle = box->windowTitle();
+            WidgetTest::render(box, throughExec ? QStringLiteral("prompt_exec_title")
+                                                : QStringLiteral("prompt_critical_title"));
+            box->done(QMessageBox::Ok);
+        });
+        if (throughExec) {
+            QMessageBox box(QMessageBox::Critical, title, QStringLiteral("Bad reply"), QMessageBox::Ok);
+            Prompt::exec(&box);
+        } else {
+            Prompt::critical(nullptr, title, QStringLiteral("Bad reply"));
+        }
+        QCOMPARE(shownTitle, title);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        int const needed = QFontMetrics(bold).horizontalAdvance(title) + 120;
+        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
     }
 
     void scriptEndsAnswering()

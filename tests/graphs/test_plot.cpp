@@ -84,6 +84,8 @@ private slots:
     void fewSamplesAreNotThinned();
     void valueInspectorWritesLegendTitles();
     void valueInspectorCarriageReturn();
+    void valueInspectorWithoutSamplesShowsNoValue_data();
+    void valueInspectorWithoutSamplesShowsNoValue();
     void showCurveKeepsLegendInStep();
     void curveContextMenuIsRelayed();
     void trackerText_data();
@@ -465,6 +467,45 @@ void TestPlot::valueInspectorCarriageReturn()
     QCOMPARE(curve->title().text(), QString("Temp\r(C)\r1.5"));
     m_plot->valueInspectorToggled(false);
     QCOMPARE(curve->title().text(), QString("Temp\r(C)"));
+}
+
+void TestPlot::valueInspectorWithoutSamplesShowsNoValue_data()
+{
+    QTest::addColumn<bool>("onNewLine");
+    QTest::newRow("value on a new line") << true;
+    QTest::newRow("value after a carriage return") << false;
+}
+
+// A curve emptied by a reload that brought nothing has no value: its legend
+// entry is the bare title, never the title and 0.
+void TestPlot::valueInspectorWithoutSamplesShowsNoValue()
+{
+    QFETCH(bool, onNewLine);
+    m_plot->m_valueOnNewLine = onNewLine;
+    m_plot->insertLegend(new QwtLegend, QwtPlot::TopLegend, -1);
+    QString const title = QStringLiteral("Climate bay 1 Temperature (-)");
+    PlotCurve *empty = addCurve(m_plot.get(), title, new PlotData({}, {}, 0.0));
+    PlotCurve *filled = addCurve(m_plot.get(), "Filled", makeData(3, 0.0, 1.0, 1.0, [](int) { return 4.0; }));
+    m_plot->setAxisScale(QwtPlot::xBottom, 0.0, 2.0);
+    showPlot();
+
+    m_plot->valueInspectorToggled(true);
+    m_plot->replot();
+    QString const separator = onNewLine ? QStringLiteral("\n") : QStringLiteral("\r");
+    QCOMPARE(empty->title().text(), title + separator);
+    QCOMPARE(filled->title().text(), QString("Filled" + separator + "4"));
+    auto legend = qobject_cast<QwtLegend *>(m_plot->legend());
+    auto label = qobject_cast<QwtLegendLabel *>(legend->legendWidget(m_plot->itemToInfo(empty)));
+    QVERIFY(label);
+    QCOMPARE(label->data().title().text().trimmed(), title);
+
+    // Dragging over it, and filling it later, keep the title whole.
+    m_plot->m_marker->setXValue(1.5);
+    emit m_plot->m_marker->moved();
+    QCOMPARE(empty->title().text(), title + separator);
+    empty->setData(makeData(3, 0.0, 1.0, 1.0, [](int i) { return i * 2.0; }));
+    emit m_plot->m_marker->moved();
+    QCOMPARE(empty->title().text(), QString(title + separator + "3"));
 }
 
 void TestPlot::showCurveKeepsLegendInStep()

@@ -7,6 +7,9 @@
 #include "mainwindow_itempagesstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
+#include <QLabel>
+#include <QStatusBar>
+
 // What the tests look at and drive inside the main window, by the names the
 // window uses.
 class MainWindowTestAccess
@@ -19,6 +22,12 @@ public:
     Authentication &authentication() { return w.m_authentication; }
     SettingsDialog *store() { return w.m_settingsDialog; }
     LogInDialog *logInDialog() { return w.m_logInDialog; }
+    // The log-in state the status bar shows for good; empty before any.
+    QString logInState()
+    {
+        auto *label = w.m_statusbar->findChild<QLabel *>(QStringLiteral("m_statusBarLogInLabel"));
+        return label && label->isVisibleTo(w.m_statusbar) ? label->text() : QString();
+    }
     int currentSetupId() const { return w.m_currentSetupId; }
     QMap<QString, QString> &lastSelectedSetups() { return w.m_lastSelectedSetups; }
     QMap<QString, int> &lastSelectedSetupIds() { return w.m_lastSelectedSetupIds; }

@@ -7,6 +7,7 @@
 #include "settingsdialog.h"
 
 #include <QInputDialog>
+#include <QMenu>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -80,7 +81,7 @@ void TestMainWindowDemo::rememberedLogInOpensSetup()
     MainWindowTestAccess access(window);
 
     QTRY_VERIFY_WITH_TIMEOUT(access.store() != nullptr, 10000);
-    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Logged in as Demo Growers (demo)"));
+    QCOMPARE(access.logInState(), QStringLiteral("Logged in as Demo Growers (demo)"));
     QCOMPARE(access.ui().m_logInOutToolButton->text(), QStringLiteral("Log Out"));
     QTRY_VERIFY_WITH_TIMEOUT(access.currentSetupId() != -1, 20000);
     QVERIFY(access.store()->setups.setupWithId(access.currentSetupId()));
@@ -99,6 +100,24 @@ void TestMainWindowDemo::rememberedLogInOpensSetup()
     QVERIFY(m_service.requestsTo(QStringLiteral("Versions")).size() == 1);
     QTest::qWait(200);
     window.resize(1200, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // The pointer over a menu entry shows its status tip and, leaving it, an
+    // empty one; the log-in state stays in the bar all along.
+    QMenu *file = access.ui().m_fileMenu;
+    file->popup(window.mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(file));
+    QAction *exit = access.ui().m_actionExit;
+    file->setActiveAction(exit);
+    QTRY_COMPARE(window.statusBar()->currentMessage(), QStringLiteral("Exit the application"));
+    QCOMPARE(access.logInState(), QStringLiteral("Logged in as Demo Growers (demo)"));
+    QStatusTipEvent left{QString()};
+    QCoreApplication::sendEvent(file, &left);
+    file->close();
+    QTest::qWait(50);
+    QCOMPARE(window.statusBar()->currentMessage(), QString());
+    QCOMPARE(access.logInState(), QStringLiteral("Logged in as Demo Growers (demo)"));
     renderToFile(&window, QStringLiteral("mainwindow_demo.png"));
     window.close();
 }
@@ -124,7 +143,7 @@ void TestMainWindowDemo::typedLogInAsksForAccount()
     QTRY_VERIFY_WITH_TIMEOUT(access.store() != nullptr, 10000);
     QCOMPARE(access.authentication().organisationFullName, QStringLiteral("Demo Research Station"));
     QCOMPARE(access.authentication().organisationShortName, QStringLiteral("demo-research"));
-    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Logged in as Demo Research Station (demo)"));
+    QCOMPARE(access.logInState(), QStringLiteral("Logged in as Demo Research Station (demo)"));
     QCOMPARE(access.ui().m_authenticationAccountComboBox->currentText(), QStringLiteral("Demo Research Station (demo)"));
     // This account names no support address.
     QVERIFY(access.ui().m_supportToolButton->isHidden());

@@ -128,7 +128,7 @@ void TestMainWindowRequests::voidedLogInTakesNoAccount()
     QVERIFY(!a().store());
     QVERIFY(a().authentication().organisationFullName.isEmpty());
     QCOMPARE(organisationRequests().size(), 0);
-    QCOMPARE(m_demo->window->statusBar()->currentMessage().contains(QLatin1String("Logged in as")), false);
+    QCOMPARE(a().logInState().contains(QLatin1String("Logged in as")), false);
     // A log-in after it works as ever.
     m_demo->script.answer(QDialog::Accepted);
     logInWith(DemoOrganisation::defaultLogIn().email, DemoOrganisation::defaultLogIn().password);

@@ -1,6 +1,9 @@
 #include "colorselector.h"
 #include "demowindow.h"
 #include "logindialog.h"
+#include "navbargroup.h"
+#include "navbaritem.h"
+#include "render.h"
 #include "setup.h"
 #include "spanslider.h"
 
@@ -353,8 +356,24 @@ void TestMainWindowSettings::logOutForgetsAccount()
     QVERIFY(demo.start());
     MainWindowTestAccess &a = *demo.access;
     a.dataLiveTimer().start();
+    // A device's graph page is up, with its plot settings bar.
+    NavBarGroup *const groups[] = {a.dashboardsGroup(), a.plantsGroup(), a.sensorNetworkGroup(), a.modelsGroup(),
+                                   a.devicesGroup()};
+    QVERIFY(!a.devicesGroup()->m_items.isEmpty() && !a.devicesGroup()->m_items.first()->m_items.isEmpty());
+    a.navBarSelectItem(a.devicesGroup()->m_items.first()->m_items.first());
+    QCOMPARE(a.ui().m_mainStackedWidget->currentWidget(), a.ui().m_deviceWidget);
+    QVERIFY(a.ui().m_plotSettingsFrame->isVisible());
     a.logOut();
-    QCOMPARE(demo.window->statusBar()->currentMessage(), QStringLiteral("Not logged in"));
+    QCOMPARE(demo.access->logInState(), QStringLiteral("Not logged in"));
+    // The empty page, without the bar; the groups keep their headings.
+    QCOMPARE(a.ui().m_mainStackedWidget->currentWidget(), a.ui().m_emptyWidget);
+    QVERIFY(!a.ui().m_plotSettingsFrame->isVisible());
+    for (NavBarGroup *group : groups) {
+        QVERIFY2(group->isVisible(), qPrintable(group->m_name));
+        QVERIFY(group->m_items.isEmpty());
+    }
+    QTest::qWait(100);
+    renderToFile(demo.window.get(), QStringLiteral("mainwindow_loggedout.png"));
     QCOMPARE(a.ui().m_logInOutToolButton->text(), QStringLiteral("Log In"));
     QVERIFY(!a.store());
     QVERIFY(a.authentication().organisationFullName.isEmpty());
@@ -396,7 +415,7 @@ void TestMainWindowSettings::accountSwitchEmptiesOldAccount()
     QVERIFY(a.store());
     QCOMPARE(a.authentication().organisationFullName, QStringLiteral("Demo Research Station"));
     QCOMPARE(a.authentication().organisationShortName, QStringLiteral("demo-research"));
-    QCOMPARE(demo.window->statusBar()->currentMessage(), QStringLiteral("Logged in as demo @ Demo Research Station"));
+    QCOMPARE(demo.access->logInState(), QStringLiteral("Logged in as demo @ Demo Research Station"));
     QCOMPARE(a.queued(), 0);
     QCOMPARE(a.gatewayLog().count(), 0);
     QCOMPARE(a.serverLog().count(), 0);
@@ -426,7 +445,7 @@ void TestMainWindowSettings::accountsOfOneOrganisationByUserName()
     QCOMPARE(account.organisationFullName, QStringLiteral("Demo Growers"));
     QCOMPARE(account.username, QStringLiteral("second"));
     QCOMPARE(account.organisationShortName, QStringLiteral("demo-research"));
-    QCOMPARE(demo.window->statusBar()->currentMessage(), QStringLiteral("Logged in as second @ Demo Growers"));
+    QCOMPARE(demo.access->logInState(), QStringLiteral("Logged in as second @ Demo Growers"));
 }
 
 // Two setups of one name: the chosen entry is activated, and remembered.

@@ -379,6 +379,13 @@ void TestNavigationSelection::lastHandlerPicksThePage()
                         : page == QLatin1String("gateway") ? ui.m_gatewayWidget
                                                            : ui.m_emptyWidget;
     QCOMPARE(ui.m_mainStackedWidget->currentWidget(), expected);
+    // The plot settings bar shows with a graph, and only then.
+    bool const graph = page == QLatin1String("channel") || page == QLatin1String("device")
+        || page == QLatin1String("gateway");
+    QCOMPARE(ui.m_plotSettingsFrame->isVisible(), graph);
+    // A second item of the same page leaves it as it is.
+    select(path);
+    QCOMPARE(ui.m_plotSettingsFrame->isVisible(), graph);
 }
 
 void TestNavigationSelection::rightClickSelectsItsItem()

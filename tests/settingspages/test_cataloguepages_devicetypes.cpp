@@ -533,6 +533,11 @@ void TestCataloguePagesDeviceTypes::textsShownFromTheirBeginning()
     }
     QCOMPARE(p.child<QLineEdit>("m_deviceChannelsNameLineEdit")->text(), QStringLiteral("Temperature"));
     render(p.store.get(), QStringLiteral("page_devicetypes_800x600"));
+    // The channel's name shows whole, with the field's frame and margins
+    // beside it, however long the two id labels next to it read.
+    QLineEdit *name = p.child<QLineEdit>("m_deviceChannelsNameLineEdit");
+    int const needed = name->fontMetrics().horizontalAdvance(name->text()) + 12;
+    QVERIFY2(name->width() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(name->width()).arg(needed)));
 }
 
 void TestCataloguePagesDeviceTypes::renderPage()

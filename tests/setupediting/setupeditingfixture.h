@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QPixmap>
 #include <QTreeWidget>
@@ -229,6 +230,12 @@ inline bool addDialogIdle(QObject *dialog)
 {
     return childNamed<QPushButton>(dialog, "m_addPushButton")->isEnabled()
         && childNamed<QPushButton>(dialog, "m_closePushButton")->isEnabled();
+}
+
+// A word-wrapped tip shows every line of its text: no lower line is cut off.
+inline bool showsAllLines(QLabel *label)
+{
+    return label->isVisible() && label->height() >= label->heightForWidth(label->width());
 }
 
 inline void savePng(QWidget *widget, QString const &name)

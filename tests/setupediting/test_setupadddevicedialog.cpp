@@ -651,14 +651,28 @@ void TestSetupAddDeviceDialog::fromTheConfigureDialog()
 void TestSetupAddDeviceDialog::render()
 {
     SetupEditingFixture f;
+    QVERIFY(f.store->parseCombinedReplies({SetupEditingFixture::reply(
+        "DeviceTypesGet", "<DeviceTypes><DeviceType Id=\"14\" Name=\"Dendrometer with temperature and humidity probe\" "
+                          "DeviceCategoryId=\"1\"></DeviceType></DeviceTypes>")}));
     SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    chooseText(&dialog, "m_newDeviceTypeComboBox", "Dendrometer with temperature and humidity probe");
+    QTest::qWait(20);
     savePng(&dialog, QStringLiteral("setupadddevicedialog_new"));
+    // Each page's tip shows all its lines, a long type name's too.
+    auto *tip = childNamed<QLabel>(&dialog, "m_newDeviceNameTipLabel");
+    QVERIFY(tip->text().contains(QLatin1String("Dendrometer with temperature and humidity probe [DID]")));
+    QVERIFY2(showsAllLines(tip), qPrintable(QStringLiteral("%1 < %2").arg(tip->height()).arg(tip->heightForWidth(tip->width()))));
     childNamed<QPushButton>(&dialog, "m_newCombinedDevicePushButton")->click();
+    QTest::qWait(20);
     savePng(&dialog, QStringLiteral("setupadddevicedialog_combined"));
+    QVERIFY(showsAllLines(childNamed<QLabel>(&dialog, "m_newCombinedDeviceNameTipLabel")));
     childNamed<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
+    QTest::qWait(20);
     savePng(&dialog, QStringLiteral("setupadddevicedialog_existing"));
+    QVERIFY(showsAllLines(childNamed<QLabel>(&dialog, "m_existingDeviceNameTipLabel")));
 }
 
 QTEST_MAIN(TestSetupAddDeviceDialog)

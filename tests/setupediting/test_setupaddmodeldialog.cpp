@@ -273,11 +273,19 @@ void TestSetupAddModelDialog::render()
 {
     SetupEditingFixture f;
     addCatalogue(f);
+    QVERIFY(f.store->parseCombinedReplies({SetupEditingFixture::reply(
+        "ModelsGet", "<Models><Model Id=\"4\" Version=\"1\" Name=\"Water balance of the north greenhouse\" "
+                     "Description=\"Sap flow against transpiration\"></Model></Models>")}));
     SetupAddModelDialog dialog(nullptr, f.store.get(), f.setup(3));
-    choose(dialog, "Water (v2)");
+    choose(dialog, "Water balance of the north greenhouse (v1)");
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     savePng(&dialog, QStringLiteral("setupaddmodeldialog"));
+    // A tip of two lines shows both.
+    auto *tip = child<QLabel>(&dialog, "m_nameTipLabel");
+    QCOMPARE(tip->text(), QStringLiteral("Leave blank for default name: Water balance of the north greenhouse"));
+    QVERIFY2(showsAllLines(tip), qPrintable(QStringLiteral("%1 < %2").arg(tip->height()).arg(tip->heightForWidth(tip->width()))));
+    QVERIFY(showsAllLines(child<QLabel>(&dialog, "m_descriptionLabel")));
 }
 
 QTEST_MAIN(TestSetupAddModelDialog)

@@ -386,12 +386,23 @@ void TestSetupAddPlantDialog::render()
 {
     SetupEditingFixture f;
     morePlants(f);
+    QVERIFY(f.store->parseCombinedReplies({SetupEditingFixture::reply(
+        "PlantTypesGet", "<PlantTypes><PlantType Id=\"23\" CommonName=\"Aaa common evergreen oak\" "
+                         "ScientificName=\"Quercus ilex subspecies rotundifolia\"></PlantType></PlantTypes>")}));
     SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    chooseText(&dialog, "m_newPlantTypeComboBox", "Aaa common evergreen oak - Quercus ilex subspecies rotundifolia");
+    QTest::qWait(20);
     savePng(&dialog, QStringLiteral("setupaddplantdialog_new"));
+    // Each page's tip shows all its lines, a long type name's too.
+    auto *tip = childNamed<QLabel>(&dialog, "m_newPlantNameTipLabel");
+    QVERIFY(tip->text().contains(QLatin1String("Quercus ilex subspecies rotundifolia [PLID]")));
+    QVERIFY2(showsAllLines(tip), qPrintable(QStringLiteral("%1 < %2").arg(tip->height()).arg(tip->heightForWidth(tip->width()))));
     childNamed<QPushButton>(&dialog, "m_existingPlantPushButton")->click();
+    QTest::qWait(20);
     savePng(&dialog, QStringLiteral("setupaddplantdialog_existing"));
+    QVERIFY(showsAllLines(childNamed<QLabel>(&dialog, "m_existingPlantNameTipLabel")));
 }
 
 QTEST_MAIN(TestSetupAddPlantDialog)

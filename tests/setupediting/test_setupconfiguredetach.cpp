@@ -1,8 +1,10 @@
 #include "datetimerangewidget.h"
+#include "device.h"
 #include "setupconfiguredialog.h"
 #include "setupeditingfixture.h"
 #include "setuprequestsender.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -232,11 +234,14 @@ void TestSetupConfigureDetach::render()
 void TestSetupConfigureDetach::renderPages()
 {
     SetupEditingFixture f;
+    f.store->devices.deviceWithId(100)->LocationLatitude = 52.0116;
+    f.store->devices.deviceWithId(100)->LocationLongitude = -179.5;
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     struct Shot { char const *path; char const *name; char const *page; };
-    for (Shot const shot : {Shot{"Devices/Sensors/Combo", "setupconfigure_combined_page", "m_deviceWidget"},
+    for (Shot const shot : {Shot{"Devices/Sensors/Stem B", "setupconfigure_device_page", "m_deviceWidget"},
+                            Shot{"Devices/Sensors/Combo", "setupconfigure_combined_page", "m_deviceWidget"},
                             Shot{"Sensor Network/Gate", "setupconfigure_gateway_page", "m_deviceWidget"},
                             Shot{"Plants/Tree 1", "setupconfigure_plant_page", "m_plantWidget"},
                             Shot{"Models/Water model", "setupconfigure_model_page", "m_modelWidget"}}) {
@@ -245,8 +250,22 @@ void TestSetupConfigureDetach::renderPages()
         savePng(&dialog, QString::fromLatin1(shot.name));
         auto *page = dialog.findChild<QWidget *>(QString::fromLatin1(shot.page));
         QVERIFY(page->isVisible());
-        // The page fits its half of the window, so the splitter keeps both.
-        QVERIFY2(page->minimumSizeHint().width() <= 500, shot.name);
+        // The page leaves the tree a fair part of the window, so the splitter
+        // keeps both; whole numbers in the location row take their room.
+        int const pageWidth = page->minimumSizeHint().width();
+        QVERIFY2(pageWidth <= 600 && pageWidth + treeOf(dialog)->minimumSizeHint().width() < dialog.width(),
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(shot.name)).arg(pageWidth)));
+        // A location such as 52.011600 or -180.000000 shows whole: no number
+        // box is narrower than its longest text and its arrows.
+        for (QAbstractSpinBox *box : page->findChildren<QAbstractSpinBox *>()) {
+            if (!box->isVisible())
+                continue;
+            QVERIFY2(box->width() >= box->minimumSizeHint().width(),
+                     qPrintable(QStringLiteral("%1 on %2: %3 < %4")
+                                    .arg(box->objectName(), QLatin1String(shot.name))
+                                    .arg(box->width())
+                                    .arg(box->minimumSizeHint().width())));
+        }
     }
 }
 

@@ -56,6 +56,7 @@ private slots:
     void palette();
     void drawing_data();
     void drawing();
+    void reloadWithoutServiceShowsNoValues();
     void renderDashboard();
 
 private:
@@ -743,6 +744,56 @@ void TestDashboards::drawing()
     a().dashboardRedraw(tile);
     data = dynamic_cast<PlotData *>(tile->plotCurve(0)->data());
     QVERIFY(data && data->yDataUnfiltered().isEmpty());
+}
+
+// Reload with the service gone empties the tiles; a legend then reads the
+// curve's title alone, never the title and 0.
+void TestDashboards::reloadWithoutServiceShowsNoValues()
+{
+    Dashboard *dashboard = store()->dashboards.dashboardWithId(501);
+    show(dashboard);
+    QDateTime const till = QDateTime::currentDateTime();
+    a().from() = till.addDays(-1);
+    a().till() = till;
+    a().current() = till.addSecs(-6 * 3600);
+    a().dashboardUpdateData(false);
+    a().requestTimer().start();
+    QVERIFY(QTest::qWaitFor([&] { return a().queued() == 0; }, 10000));
+    QTest::qWait(100);
+    QVector<PlotCurve *> curves;
+    for (DashboardItem *item : dashboard->items()) {
+        auto *graph = qobject_cast<DashboardItemGraph *>(item);
+        QVERIFY(graph);
+        a().dashboardRedraw(graph);
+        for (int i = 0; i < graph->curveCount(); ++i)
+            curves << graph->plotCurve(i);
+    }
+    QVERIFY(!curves.isEmpty());
+    // With values, the legend carries one after the title.
+    QVERIFY2(curves.first()->title().text().contains(QLatin1Char('\r')), qPrintable(curves.first()->title().text()));
+    QString const valued = curves.first()->title().text();
+    QVERIFY(!valued.section(QLatin1Char('\r'), -1).isEmpty());
+
+    FakeFault stopped(FakeFault::Replace);
+    stopped.status = 503;
+    stopped.body = "Service Unavailable";
+    service().setFault(QStringLiteral(".*"), stopped);
+    service().clearRequests();
+    a().reloadClicked();
+    // The requests go out again and are refused; they stay queued for
+    // another try, and the tiles are drawn from the emptied caches.
+    QVERIFY(QTest::qWaitFor([&] { return !service().requests().isEmpty(); }, 5000));
+    QTest::qWait(300);
+    for (DashboardItem *item : dashboard->items())
+        a().dashboardRedraw(qobject_cast<DashboardItemGraph *>(item));
+    for (PlotCurve *curve : curves) {
+        QString const title = curve->title().text();
+        QVERIFY2(curve->dataSize() == 0, qPrintable(title));
+        // The title, its unit and the separator; nothing after it.
+        QVERIFY2(title.endsWith(QLatin1Char('\r')), qPrintable(title));
+    }
+    QCOMPARE(curves.first()->title().text(), valued.section(QLatin1Char('\r'), 0, -2) + QLatin1Char('\r'));
+    service().clearFaults();
 }
 
 void TestDashboards::renderDashboard()

@@ -62,6 +62,8 @@ private slots:
     void zoomEndsLive();
     void otherKeysChangeNothing();
     void channelInspectorSetsCurrentTimeWithoutRedraw();
+    void inspectorOnEmptyChannelShowsNothing_data();
+    void inspectorOnEmptyChannelShowsNothing();
     void chooserEntries_data();
     void chooserEntries();
     void combinedDeviceChooser();
@@ -786,6 +788,54 @@ void TestItemPages::channelInspectorSetsCurrentTimeWithoutRedraw()
     a->deviceInspectorMoved();
     QCOMPARE(a->ui().m_deviceValueLineEdit->text(), QStringLiteral("kept"));
     QCOMPARE(a->current(), from.addSecs(900));
+}
+
+void TestItemPages::inspectorOnEmptyChannelShowsNothing_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("channel page") << 0;
+    QTest::newRow("device page") << 1;
+}
+
+// A channel without values in the period has no value at the marker: the
+// field stays empty when the marker is dragged, as after a redraw.
+void TestItemPages::inspectorOnEmptyChannelShowsNothing()
+{
+    QFETCH(int, page);
+    QDateTime const from = middle();
+    a->from() = from;
+    a->till() = from.addSecs(3600);
+    a->current() = from.addSecs(1800);
+    // The device page's marker needs a device with a chosen channel behind
+    // the selection.
+    NavBarItem *item = deviceItem(DemoOrganisation::climateDeviceId);
+    item->setSelected(true);
+    if (page == 1)
+        a->deviceSelected(item);
+    struct Page
+    {
+        PlotWidget *plot;
+        PlotCurve *curve;
+        QLineEdit *field;
+        void (MainWindowTestAccess::*moved)();
+    };
+    Page const pages[] = {
+        {a->channelPlot(), a->channelPlotCurve(), a->ui().m_deviceChannelValueLineEdit,
+         &MainWindowTestAccess::channelInspectorMoved},
+        {a->devicePlot(), a->devicePlotCurve(), a->ui().m_deviceValueLineEdit,
+         &MainWindowTestAccess::deviceInspectorMoved},
+    };
+    Page const &shown = pages[page];
+    Channel *temperature = a->store()->channels.channelWithId(DemoOrganisation::temperatureChannelId);
+    a->graphUpdate(shown.plot, shown.curve, climate(), temperature);
+    QCOMPARE(shown.field->text(), QString());
+
+    shown.plot->m_plot->m_marker->setXValue(double(from.addSecs(600).toSecsSinceEpoch()));
+    (a->*shown.moved)();
+    QCOMPARE(a->current(), from.addSecs(600));
+    QCOMPARE(shown.field->text(), QString());
+    item->setSelected(false);
+    a->navBar()->m_selectedItem = nullptr;
 }
 
 void TestItemPages::chooserEntries_data()
