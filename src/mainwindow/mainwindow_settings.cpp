@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "colorselector.h"
 #include "logindialog.h"
+#include "numberfield.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,9 +13,10 @@
 namespace {
 QSettings::Format const settingsFormat = QSettings::NativeFormat;
 
+// Every digit: the field's text is what is saved again.
 QString numberText(double value)
 {
-    return QString::number(value, 'g', 6);
+    return NumberField::text(value);
 }
 
 // The remembered accounts and setups are ";"-separated; a ";" or a backslash

@@ -396,8 +396,10 @@ void TestIntegrationsPage::hoursTimeShift_data()
     QTest::newRow("negative") << 5 << "-2" << -2.0 << "-2" << false;
     QTest::newRow("exponent") << 5 << "1e1" << 10.0 << "10" << false;
     QTest::newRow("blanks around") << 7 << " 1.5 " << 1.5 << "1.5" << false;
-    QTest::newRow("six digits") << 7 << "0.1234567" << 0.1234567 << "0.123457" << false;
-    QTest::newRow("large") << 7 << "1234567" << 1234567.0 << "1.23457e+06" << false;
+    // Shown again with every digit, none rounded away.
+    QTest::newRow("seven digits") << 7 << "0.1234567" << 0.1234567 << "0.1234567" << false;
+    QTest::newRow("large") << 7 << "1234567" << 1234567.0 << "1234567" << false;
+    QTest::newRow("millions and a half") << 5 << "2500000.5" << 2500000.5 << "2500000.5" << false;
 }
 
 void TestIntegrationsPage::hoursTimeShift()
