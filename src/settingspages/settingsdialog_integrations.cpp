@@ -305,8 +305,10 @@ void SettingsDialog::integrationsLastTriggeredUpdate()
 
 void SettingsDialog::integrationsCreated(int id)
 {
-    // The integration the reply names, or nothing.
-    if (QListWidgetItem *item = SettingsPage(m_integrationsListWidget).itemWithId(id)) {
+    // The integration the reply names, or nothing; a search that hides it
+    // goes.
+    SettingsPage page(m_integrationsListWidget, m_integrationsSearchLineEdit);
+    if (QListWidgetItem *item = page.reveal(id, [this] { integrationsWidgetUpdate(); })) {
         m_integrationsListWidget->setCurrentItem(item);
         integrationsItemClicked(item);
     }

@@ -807,7 +807,12 @@ private:
 
     // Parsing helpers
     void showServiceError(QXmlStreamAttributes const &attributes);
-    void selectCreated(QListWidget *list, QString const &text, void (SettingsDialog::*clicked)(QListWidgetItem *));
+    // The created record's item becomes current, found by its id: a new
+    // record often bears the name of one listed already. A search that hides
+    // it is emptied. When the list kept another record of its name instead,
+    // that one's item (by the text) is current.
+    void selectCreated(RecordReplies const &row, QListWidget *list, QLineEdit *search, int id, QString const &text,
+                       void (SettingsDialog::*clicked)(QListWidgetItem *));
     bool pathHas(const char *wrapper) const;
     void notificationsTableReset();
     void devicesParsed();
