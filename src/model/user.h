@@ -45,10 +45,27 @@ public:
     }
 
     User *userWithUsername(QString const &username) { return withKey(username); }
+    // The logged-in user, by its Id once the log-in name has found it: an
+    // own rename not yet acknowledged leaves the log-in record's name behind,
+    // and the user must not vanish meanwhile. Another listed user of the
+    // log-in name (a log-in record changed) wins.
+    User *loggedIn(QString const &username)
+    {
+        User *byName = userWithUsername(username);
+        User *byId = m_loggedInId >= 0 ? userWithId(m_loggedInId) : nullptr;
+        if (byId && (!byName || byName == byId))
+            return byId;
+        if (byName)
+            m_loggedInId = byName->Id;
+        return byName;
+    }
     User *userWithId(int id) { return withId(id); }
     User *user(int position) { return item(position); }
     QStringList usernames() const { return keys(); }
 
     bool operator==(Users const &other) const { return sameByKey(other); }
     bool operator!=(Users const &other) const { return !sameByKey(other); }
+
+private:
+    int m_loggedInId = -1;
 };

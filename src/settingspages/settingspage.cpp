@@ -539,7 +539,7 @@ PageRights::PageRights(Permissions const &permissions, QStringList const &types)
 {
     if (!permissions.authentication || !permissions.users || !permissions.permissionTypes)
         return;
-    User const *user = permissions.users->userWithUsername(permissions.authentication->username);
+    User const *user = permissions.users->loggedIn(permissions.authentication->username);
     if (!user)
         return;
     QSet<int> typeIds;

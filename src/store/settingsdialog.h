@@ -654,10 +654,9 @@ private:
     void usersCredentialsAcknowledged(int id, QString const &username, QString const &password);
     // Every server holds the user as it stands: a confirmed password ends.
     void usersSaved(int id);
-    // The own user's Id, kept once found: a rename not yet acknowledged
-    // leaves the log-in record's name behind.
+    // The own user's Id, kept by the users list once found: a rename not yet
+    // acknowledged leaves the log-in record's name behind.
     int ownUserId();
-    int m_ownUserId = -1;
     void permissionsFit();
     void permissionsFilter(int userId);
     void deviceCategoriesWire();
