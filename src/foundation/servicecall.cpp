@@ -12,6 +12,7 @@ namespace {
 QAtomicInteger<quint64> session(1);
 int transferTimeoutMs = ServiceCall::TransferTimeoutMs;
 char const sessionProperty[] = "quorvaneServiceSession";
+char const abandonedProperty[] = "quorvaneServiceAbandoned";
 
 QString tr(char const *text)
 {
@@ -175,6 +176,21 @@ QNetworkReply *send(QNetworkAccessManager *manager, QByteArray const &verb, QNet
 quint64 sessionOf(QNetworkReply const *reply)
 {
     return reply ? reply->property(sessionProperty).toULongLong() : 0;
+}
+
+void abandon(QNetworkReply *reply)
+{
+    if (!reply)
+        return;
+    reply->setProperty(sessionProperty, quint64(0));
+    reply->setProperty(abandonedProperty, true);
+    if (!reply->isFinished())
+        reply->abort();
+}
+
+bool isAbandoned(QNetworkReply const *reply)
+{
+    return reply && reply->property(abandonedProperty).toBool();
 }
 
 bool isCurrent(QNetworkReply const *reply)

@@ -45,6 +45,10 @@ QNetworkReply *send(QNetworkAccessManager *manager, QByteArray const &verb, QNet
 bool isCurrent(QNetworkReply const *reply);
 // The session a reply was sent in; 0 for one that send() did not send.
 quint64 sessionOf(QNetworkReply const *reply);
+// Ends a request whose answer is wanted no more: the reply belongs to no
+// session from now on, so whoever handles finished() drops it unread.
+void abandon(QNetworkReply *reply);
+bool isAbandoned(QNetworkReply const *reply);
 
 struct Result
 {

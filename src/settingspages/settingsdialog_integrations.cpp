@@ -125,9 +125,8 @@ void SettingsDialog::integrationsWidgetClear()
 void SettingsDialog::integrationsItemClicked(QListWidgetItem *item)
 {
     integrationsWidgetClear();
-    if (!item)
-        return;
-    Integration *integration = integrations.integrationWithId(SettingsPage::id(item));
+    Integration *integration = item ? integrations.integrationWithId(SettingsPage::id(item)) : nullptr;
+    SettingsPage::abandonPollOfOther(m_integrationsPollReply, integration ? integration->Id : -1);
     if (!integration)
         return;
     integrationsCurrent = integration;
@@ -288,9 +287,10 @@ void SettingsDialog::integrationsLastTriggeredRequest()
     QString parameters;
     if (integration->LastTriggered.isValid())
         parameters = QLatin1String("&since=") + integration->LastTriggered.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss"));
-    m_integrationsPollReply = send(QStringLiteral("GET"),
-                                   serviceRequest.organisationUrl(
-                                       QLatin1String("/Integrations/") + QString::number(integration->Id), parameters));
+    m_integrationsPollReply = SettingsPage::polled(
+        send(QStringLiteral("GET"),
+             serviceRequest.organisationUrl(QLatin1String("/Integrations/") + QString::number(integration->Id), parameters)),
+        integration->Id);
 }
 
 void SettingsDialog::integrationsLastTriggeredUpdate()

@@ -2,6 +2,7 @@
 
 #include "authentication.h"
 #include "permission.h"
+#include "servicecall.h"
 #include "user.h"
 
 #include <QAbstractItemModel>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QToolButton>
@@ -23,6 +25,7 @@
 namespace {
 // Items carry their object's id under this role.
 constexpr int IdRole = Qt::UserRole + 1;
+char const polledIdProperty[] = "quorvanePolledId";
 }
 
 SettingsPage::SettingsPage(QListWidget *list, QLineEdit *search) : m_list(list), m_search(search) {}
@@ -493,6 +496,21 @@ void SettingsPage::setPlainTextQuietly(QTextEdit *edit, QString const &text)
 {
     const QSignalBlocker blocker(edit);
     edit->setPlainText(text);
+}
+
+QNetworkReply *SettingsPage::polled(QNetworkReply *reply, int id)
+{
+    if (reply)
+        reply->setProperty(polledIdProperty, id);
+    return reply;
+}
+
+void SettingsPage::abandonPollOfOther(QPointer<QNetworkReply> &reply, int shownId)
+{
+    if (!reply || reply->isFinished() || reply->property(polledIdProperty).toInt() == shownId)
+        return;
+    ServiceCall::abandon(reply);
+    reply.clear();
 }
 
 void SettingsPage::pend(QList<int> &pending, int id)
