@@ -4,7 +4,6 @@
 #include "clock.h"
 #include "colorselector.h"
 #include "logindialog.h"
-#include "numberfield.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,10 +12,9 @@
 namespace {
 QSettings::Format const settingsFormat = QSettings::NativeFormat;
 
-// Every digit: the field's text is what is saved again.
 QString numberText(double value)
 {
-    return NumberField::text(value);
+    return QString::number(value, 'g', 6);
 }
 
 // The remembered accounts and setups are ";"-separated; a ";" or a backslash

@@ -12,7 +12,6 @@
 #include "navbar.h"
 #include "navbargroup.h"
 #include "navbaritem.h"
-#include "numberfield.h"
 #include "plotarea.h"
 #include "plot.h"
 #include "plotcurve.h"
@@ -165,9 +164,8 @@ void MainWindow::graphUpdateSource(PlotWidget *plot, PlotCurve *plotCurve, Value
     graph->updateAxes();
     if (autoscale) {
         QwtScaleDiv const &scale = graph->axisScaleDiv(QwtPlot::yLeft);
-        // Every digit: the fields' texts are what is saved and applied again.
-        m_plotSettingsYAxisAutoscaleMinimumLineEdit->setText(NumberField::text(scale.lowerBound()));
-        m_plotSettingsYAxisAutoscaleMaximumLineEdit->setText(NumberField::text(scale.upperBound()));
+        m_plotSettingsYAxisAutoscaleMinimumLineEdit->setText(shown(scale.lowerBound()));
+        m_plotSettingsYAxisAutoscaleMaximumLineEdit->setText(shown(scale.upperBound()));
     } else {
         graph->setAxisScale(QwtPlot::yLeft, minimumText.toDouble(), maximumText.toDouble());
     }
