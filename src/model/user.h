@@ -47,16 +47,16 @@ public:
     User *userWithUsername(QString const &username) { return withKey(username); }
     // The logged-in user, by its Id once the log-in name has found it: an
     // own rename not yet acknowledged leaves the log-in record's name behind,
-    // and the user must not vanish meanwhile. Another listed user of the
-    // log-in name (a log-in record changed) wins.
+    // and the user must not vanish meanwhile. The Id serves only that name
+    // and the user's own; a log-in under another name finds its user anew.
     User *loggedIn(QString const &username)
     {
-        User *byName = userWithUsername(username);
         User *byId = m_loggedInId >= 0 ? userWithId(m_loggedInId) : nullptr;
-        if (byId && (!byName || byName == byId))
+        if (byId && (byId->Username == username || m_loggedInName == username))
             return byId;
-        if (byName)
-            m_loggedInId = byName->Id;
+        User *byName = userWithUsername(username);
+        m_loggedInId = byName ? byName->Id : -1;
+        m_loggedInName = byName ? username : QString();
         return byName;
     }
     User *userWithId(int id) { return withId(id); }
@@ -68,4 +68,5 @@ public:
 
 private:
     int m_loggedInId = -1;
+    QString m_loggedInName;
 };
