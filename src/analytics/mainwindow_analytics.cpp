@@ -56,7 +56,7 @@ bool MainWindow::analyticsAdmin() const
 {
     if (!m_settingsDialog || m_authentication.username.isEmpty())
         return false;
-    User const *user = m_settingsDialog->users.userWithUsername(m_authentication.username);
+    User const *user = m_settingsDialog->users.loggedIn(m_authentication.username);
     return user && user->Admin;
 }
 

@@ -1,5 +1,7 @@
 #include "numberfield.h"
 
+#include "xmlvalue.h"
+
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QVariant>
@@ -56,6 +58,17 @@ bool NumberField::read(QLineEdit *field, double *value) { return readInto(field,
 bool NumberField::read(QLineEdit *field, int *value) { return readInto(field, field->text(), value); }
 bool NumberField::read(QLineEdit *field, QString const &text, double *value) { return readInto(field, text, value); }
 bool NumberField::read(QLineEdit *field, QString const &text, int *value) { return readInto(field, text, value); }
+
+QString NumberField::text(double value)
+{
+    return XmlValue::fromDouble(value);
+}
+
+void NumberField::show(QLineEdit *field, double value)
+{
+    field->setText(text(value));
+    mark(field, true);
+}
 
 void NumberField::mark(QLineEdit *field, bool isNumber)
 {

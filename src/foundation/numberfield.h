@@ -21,6 +21,13 @@ bool read(QLineEdit *field, int *value);
 bool read(QLineEdit *field, QString const &text, double *value);
 bool read(QLineEdit *field, QString const &text, int *value);
 
+// A stored number as a field shows it: the shortest text that reads back
+// to the same value, so leaving the field untouched, or editing one digit,
+// keeps every other digit of the value.
+QString text(double value);
+// Shows the number and unmarks the field.
+void show(QLineEdit *field, double value);
+
 // Marks or unmarks the field; its own tool tip is kept and shown above the
 // mark.
 void mark(QLineEdit *field, bool isNumber);

@@ -269,6 +269,21 @@ quint64 sessionOf(QNetworkReply const *reply)
     return reply ? reply->property(sessionProperty).toULongLong() : 0;
 }
 
+void abandon(QNetworkReply *reply)
+{
+    if (!reply)
+        return;
+    reply->setProperty(sessionProperty, quint64(0));
+    reply->setProperty(abandonedProperty, true);
+    if (!reply->isFinished())
+        reply->abort();
+}
+
+bool isAbandoned(QNetworkReply const *reply)
+{
+    return reply && reply->property(abandonedProperty).toBool();
+}
+
 bool isCurrent(QNetworkReply const *reply)
 {
     quint64 const stamp = sessionOf(reply);
@@ -288,19 +303,6 @@ Result finish(QNetworkReply *reply)
         && result.error != QNetworkReply::OperationCanceledError)
         result.message = tr("The service could not be reached: %1").arg(reply->errorString());
     return result;
-}
-
-void abandon(QNetworkReply *reply)
-{
-    if (!reply || reply->isFinished())
-        return;
-    reply->setProperty(abandonedProperty, true);
-    reply->abort();
-}
-
-bool isAbandoned(QNetworkReply const *reply)
-{
-    return reply && reply->property(abandonedProperty).toBool();
 }
 
 bool unreached(QNetworkReply const *reply, Result const &result)

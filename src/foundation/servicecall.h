@@ -47,6 +47,12 @@ QNetworkReply *send(QNetworkAccessManager *manager, QByteArray const &verb, QNet
 bool isCurrent(QNetworkReply const *reply);
 // The session a reply was sent in; 0 for one that send() did not send.
 quint64 sessionOf(QNetworkReply const *reply);
+// Ends a request whose answer is wanted no more (the user left, or the
+// record it was for is no longer shown): the reply belongs to no session
+// from now on, so whoever handles finished() drops it unread, and its end
+// says nothing about the service.
+void abandon(QNetworkReply *reply);
+bool isAbandoned(QNetworkReply const *reply);
 
 struct Result
 {
@@ -59,10 +65,6 @@ struct Result
 // Reads the whole body of a finished reply and judges it.
 Result finish(QNetworkReply *reply);
 
-// Aborts a request the client has no use for any more (the user leaves);
-// its end says nothing about the service.
-void abandon(QNetworkReply *reply);
-bool isAbandoned(QNetworkReply const *reply);
 // The request did not reach the service or got nothing back: no status, and
 // a connection that could not be made, broke off or stayed silent until the
 // transfer timeout. An abandoned request does not count.

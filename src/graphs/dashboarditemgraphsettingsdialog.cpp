@@ -24,7 +24,7 @@ constexpr int kSymbolTypeCount = int(sizeof(kSymbolTypes) / sizeof(kSymbolTypes[
 // that is no number counts as 0.
 QString numberText(double value)
 {
-    return QString::number(value, 'g', 6);
+    return NumberField::text(value);
 }
 
 void setBlockedText(QLineEdit *edit, QString const &text)

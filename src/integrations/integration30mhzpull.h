@@ -32,7 +32,7 @@ class Integration30MHzPull : public IntegrationKind<Integration30MHzPull, Integr
 {
 public:
     static constexpr const char *element = "Integration30MHzPull";
-    static constexpr const char *typeName = "Pull from 30MHz";
+    static constexpr const char *kindName = "Pull from 30MHz";
     static XmlFields<Integration30MHzPull> const &kindFields();
 
     Integration30MHzPull() = default;

@@ -27,7 +27,7 @@ class Integration30MHzPush : public IntegrationKind<Integration30MHzPush, Integr
 {
 public:
     static constexpr const char *element = "Integration30MHzPush";
-    static constexpr const char *typeName = "Push to 30MHz";
+    static constexpr const char *kindName = "Push to 30MHz";
     static XmlFields<Integration30MHzPush> const &kindFields();
 
     Integration30MHzPush() = default;

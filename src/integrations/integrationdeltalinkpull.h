@@ -32,7 +32,7 @@ class IntegrationDeltaLINKPull : public IntegrationKind<IntegrationDeltaLINKPull
 {
 public:
     static constexpr const char *element = "IntegrationDeltaLINKPull";
-    static constexpr const char *typeName = "Pull from DeltaLINK";
+    static constexpr const char *kindName = "Pull from DeltaLINK";
     static XmlFields<IntegrationDeltaLINKPull> const &kindFields();
 
     IntegrationDeltaLINKPull() = default;

@@ -6,7 +6,7 @@ std::vector<IntegrationKindInfo> const &integrationKindInfos()
         std::vector<IntegrationKindInfo> list;
         IntegrationKinds::any([&list](auto *tag) {
             using Kind = std::remove_pointer_t<decltype(tag)>;
-            list.push_back({Kind::kindType, Kind::typeName, Kind::element, []() -> Integration * { return new Kind; }});
+            list.push_back({Kind::kindType, Kind::kindName, Kind::element, []() -> Integration * { return new Kind; }});
             return false;
         });
         return list;

@@ -32,7 +32,7 @@ class IntegrationLetsGrowPull : public IntegrationKind<IntegrationLetsGrowPull, 
 {
 public:
     static constexpr const char *element = "IntegrationLetsGrowPull";
-    static constexpr const char *typeName = "Pull from LetsGrow";
+    static constexpr const char *kindName = "Pull from LetsGrow";
     static XmlFields<IntegrationLetsGrowPull> const &kindFields();
 
     IntegrationLetsGrowPull() = default;

@@ -28,7 +28,7 @@ class IntegrationLetsGrowPush : public IntegrationKind<IntegrationLetsGrowPush, 
 {
 public:
     static constexpr const char *element = "IntegrationLetsGrowPush";
-    static constexpr const char *typeName = "Push to LetsGrow";
+    static constexpr const char *kindName = "Push to LetsGrow";
     static XmlFields<IntegrationLetsGrowPush> const &kindFields();
 
     IntegrationLetsGrowPush() = default;

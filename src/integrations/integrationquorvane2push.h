@@ -22,7 +22,7 @@ class IntegrationQuorvane2Push : public IntegrationKind<IntegrationQuorvane2Push
 {
 public:
     static constexpr const char *element = "IntegrationQuorvane2Push";
-    static constexpr const char *typeName = "Push to Quorvane v2";
+    static constexpr const char *kindName = "Push to Quorvane v2";
     static XmlFields<IntegrationQuorvane2Push> const &kindFields();
 
     IntegrationQuorvane2Push() = default;

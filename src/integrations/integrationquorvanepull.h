@@ -30,7 +30,7 @@ class IntegrationQuorvanePull : public IntegrationKind<IntegrationQuorvanePull, 
 {
 public:
     static constexpr const char *element = "IntegrationQuorvanePull";
-    static constexpr const char *typeName = "Pull from Quorvane";
+    static constexpr const char *kindName = "Pull from Quorvane";
     static XmlFields<IntegrationQuorvanePull> const &kindFields();
 
     IntegrationQuorvanePull() = default;

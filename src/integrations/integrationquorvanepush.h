@@ -30,7 +30,7 @@ class IntegrationQuorvanePush : public IntegrationKind<IntegrationQuorvanePush, 
 {
 public:
     static constexpr const char *element = "IntegrationQuorvanePush";
-    static constexpr const char *typeName = "Push to Quorvane";
+    static constexpr const char *kindName = "Push to Quorvane";
     static XmlFields<IntegrationQuorvanePush> const &kindFields();
 
     IntegrationQuorvanePush() = default;

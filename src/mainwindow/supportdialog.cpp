@@ -29,7 +29,7 @@ SupportDialog::SupportDialog(QWidget *parent, int setupId, SettingsDialog *setti
 
     if (!m_settingsDialog || !m_settingsDialog->authentication)
         return;
-    if (User const *user = m_settingsDialog->users.userWithUsername(m_settingsDialog->authentication->username)) {
+    if (User const *user = m_settingsDialog->users.loggedIn(m_settingsDialog->authentication->username)) {
         m_nameLineEdit->setText(user->FirstName + QLatin1Char(' ') + user->LastName);
         m_emailLineEdit->setText(user->Email);
     }

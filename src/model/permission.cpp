@@ -108,7 +108,7 @@ bool Permissions::granted(QString const &type, bool Permission::*access, Scope s
 {
     if (!authentication || !users || !permissionTypes)
         return false;
-    const User *user = users->userWithUsername(authentication->username);
+    const User *user = users->loggedIn(authentication->username);
     if (!user)
         return false;
     const int typeId = permissionTypes->idForName(type);

@@ -45,10 +45,28 @@ public:
     }
 
     User *userWithUsername(QString const &username) { return withKey(username); }
+    // The logged-in user, by its Id once the log-in name has found it: an
+    // own rename not yet acknowledged leaves the log-in record's name behind,
+    // and the user must not vanish meanwhile. The Id serves only that name
+    // and the user's own; a log-in under another name finds its user anew.
+    User *loggedIn(QString const &username)
+    {
+        User *byId = m_loggedInId >= 0 ? userWithId(m_loggedInId) : nullptr;
+        if (byId && (byId->Username == username || m_loggedInName == username))
+            return byId;
+        User *byName = userWithUsername(username);
+        m_loggedInId = byName ? byName->Id : -1;
+        m_loggedInName = byName ? username : QString();
+        return byName;
+    }
     User *userWithId(int id) { return withId(id); }
     User *user(int position) { return item(position); }
     QStringList usernames() const { return keys(); }
 
     bool operator==(Users const &other) const { return sameByKey(other); }
     bool operator!=(Users const &other) const { return !sameByKey(other); }
+
+private:
+    int m_loggedInId = -1;
+    QString m_loggedInName;
 };

@@ -249,7 +249,7 @@ void MainWindow::navBarModelsBuild(NavigationIndex const &index, QString const &
 
 void MainWindow::navBarAnalyticsShow()
 {
-    User *user = m_settingsDialog->users.userWithUsername(m_authentication.username);
+    User *user = m_settingsDialog->users.loggedIn(m_authentication.username);
     if (user && user->Admin) {
         m_navBarAnalyticsGroup->setExpanded(false);
         m_navBarAnalyticsGroup->show();

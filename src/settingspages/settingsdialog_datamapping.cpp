@@ -176,9 +176,8 @@ void SettingsDialog::dataMappingWidgetClear()
 void SettingsDialog::dataMappingItemClicked(QListWidgetItem *item)
 {
     dataMappingWidgetClear();
-    if (!item)
-        return;
-    DataMapping *mapping = dataMappings.dataMappingWithId(SettingsPage::id(item));
+    DataMapping *mapping = item ? dataMappings.dataMappingWithId(SettingsPage::id(item)) : nullptr;
+    SettingsPage::abandonPollOfOther(m_dataMappingPollReply, mapping ? mapping->Id : -1);
     if (!mapping)
         return;
     dataMappingCurrent = mapping;
@@ -327,9 +326,10 @@ void SettingsDialog::dataMappingLastContactAndDataRequest()
     QString parameters;
     if (mapping->LastContact.isValid() && !mapping->LastData.isEmpty())
         parameters = QLatin1String("&since=") + mapping->LastContact.toString(queryStamp);
-    m_dataMappingPollReply = send(
-        QStringLiteral("GET"),
-        serviceRequest.organisationUrl(QLatin1String("/DataMappings/") + QString::number(mapping->Id), parameters));
+    m_dataMappingPollReply = SettingsPage::polled(
+        send(QStringLiteral("GET"),
+             serviceRequest.organisationUrl(QLatin1String("/DataMappings/") + QString::number(mapping->Id), parameters)),
+        mapping->Id);
 }
 
 void SettingsDialog::dataMappingLastContactAndDataUpdate()

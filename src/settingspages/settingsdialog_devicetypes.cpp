@@ -120,9 +120,14 @@ void SettingsDialog::deviceTypesWidgetUpdate()
     const QString none;
     for (DeviceType const &type : qAsConst(deviceTypes.items)) {
         auto category = categoryNames.constFind(type.DeviceCategoryId);
-        if (category == categoryNames.constEnd())
+        // A type of a category not known (yet) stays out; one of no category
+        // at all, as "+" creates it, is listed, or it could never be chosen,
+        // given a category or removed.
+        const bool uncategorised = type.DeviceCategoryId <= 0;
+        if (category == categoryNames.constEnd() && !uncategorised)
             continue;
-        if (SettingsPage::matches(words, {onName ? type.Name : none, onCategory ? *category : none,
+        const QString &categoryName = category == categoryNames.constEnd() ? none : *category;
+        if (SettingsPage::matches(words, {onName ? type.Name : none, onCategory ? categoryName : none,
                                           onDescription ? type.Description : none}))
             page.add(type.Id, type.Name);
     }

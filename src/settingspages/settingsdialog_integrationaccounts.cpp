@@ -188,7 +188,7 @@ void SettingsDialog::integrationsAccountFieldsFill(Integration *integration)
         const QSignalBlocker blocker(edit);
         if (field.form == IntegrationAccountField::Hours) {
             if (double *hours = field.hours(integration))
-                SettingsPage::showText(edit, QString::number(*hours, 'g', 6));
+                SettingsPage::showText(edit, NumberField::text(*hours));
             NumberField::mark(edit, true);
             continue;
         }

@@ -125,9 +125,8 @@ void SettingsDialog::integrationsWidgetClear()
 void SettingsDialog::integrationsItemClicked(QListWidgetItem *item)
 {
     integrationsWidgetClear();
-    if (!item)
-        return;
-    Integration *integration = integrations.integrationWithId(SettingsPage::id(item));
+    Integration *integration = item ? integrations.integrationWithId(SettingsPage::id(item)) : nullptr;
+    SettingsPage::abandonPollOfOther(m_integrationsPollReply, integration ? integration->Id : -1);
     if (!integration)
         return;
     integrationsCurrent = integration;
@@ -288,9 +287,10 @@ void SettingsDialog::integrationsLastTriggeredRequest()
     QString parameters;
     if (integration->LastTriggered.isValid())
         parameters = QLatin1String("&since=") + integration->LastTriggered.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss"));
-    m_integrationsPollReply = send(QStringLiteral("GET"),
-                                   serviceRequest.organisationUrl(
-                                       QLatin1String("/Integrations/") + QString::number(integration->Id), parameters));
+    m_integrationsPollReply = SettingsPage::polled(
+        send(QStringLiteral("GET"),
+             serviceRequest.organisationUrl(QLatin1String("/Integrations/") + QString::number(integration->Id), parameters)),
+        integration->Id);
 }
 
 void SettingsDialog::integrationsLastTriggeredUpdate()
@@ -305,8 +305,10 @@ void SettingsDialog::integrationsLastTriggeredUpdate()
 
 void SettingsDialog::integrationsCreated(int id)
 {
-    // The integration the reply names, or nothing.
-    if (QListWidgetItem *item = SettingsPage(m_integrationsListWidget).itemWithId(id)) {
+    // The integration the reply names, or nothing; a search that hides it
+    // goes.
+    SettingsPage page(m_integrationsListWidget, m_integrationsSearchLineEdit);
+    if (QListWidgetItem *item = page.reveal(id, [this] { integrationsWidgetUpdate(); })) {
         m_integrationsListWidget->setCurrentItem(item);
         integrationsItemClicked(item);
     }

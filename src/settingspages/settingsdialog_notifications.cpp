@@ -144,7 +144,7 @@ void SettingsDialog::notificationsWidgetUpdate()
     // Only the rule the edits go to is shown.
     if (!notification || notification != notificationsCurrent)
         return;
-    User *user = users.userWithUsername(authentication->username);
+    User *user = users.loggedIn(authentication->username);
     if (!user)
         return;
 
@@ -170,7 +170,7 @@ void SettingsDialog::notificationsWidgetUpdate()
 // the organisation; an admin rule (UserId 0) is the administrators'.
 bool SettingsDialog::notificationsMayChange(Notification const *notification)
 {
-    User const *user = authentication ? users.userWithUsername(authentication->username) : nullptr;
+    User const *user = authentication ? users.loggedIn(authentication->username) : nullptr;
     return notification && user && (user->Admin || notification->UserId == user->Id);
 }
 
@@ -289,7 +289,7 @@ void SettingsDialog::notificationsAdminNotificationClicked(bool checked)
         return;
     int userId = 0;
     if (!checked) {
-        User *user = users.userWithUsername(authentication->username);
+        User *user = users.loggedIn(authentication->username);
         if (!user)
             return;
         userId = user->Id;

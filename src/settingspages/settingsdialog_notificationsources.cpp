@@ -390,13 +390,13 @@ void SettingsDialog::notificationsTriggerFill()
             const QSignalBlocker blocker(m_notificationsTriggerThresholdThresholdTypeComboBox);
             m_notificationsTriggerThresholdThresholdTypeComboBox->setCurrentIndex(threshold->ThresholdType);
         }
-        SettingsPage::showText(m_notificationsTriggerThresholdThresholdFirstLineEdit, QString::number(threshold->ThresholdFirst, 'g', 6));
+        SettingsPage::showText(m_notificationsTriggerThresholdThresholdFirstLineEdit, NumberField::text(threshold->ThresholdFirst));
         NumberField::mark(m_notificationsTriggerThresholdThresholdFirstLineEdit, true);
         const bool between = threshold->ThresholdType == 2 || threshold->ThresholdType == 3;
         m_notificationsTriggerThresholdThresholdAndLabel->setVisible(between);
         m_notificationsTriggerThresholdThresholdSecondLineEdit->setVisible(between);
         if (between)
-            SettingsPage::showText(m_notificationsTriggerThresholdThresholdSecondLineEdit, QString::number(threshold->ThresholdSecond, 'g', 6));
+            SettingsPage::showText(m_notificationsTriggerThresholdThresholdSecondLineEdit, NumberField::text(threshold->ThresholdSecond));
         NumberField::mark(m_notificationsTriggerThresholdThresholdSecondLineEdit, true);
         m_notificationsTriggerThresholdDuringCheckBox->setChecked(threshold->During);
         m_notificationsTriggerThresholdDuringTimeValueDoubleSpinBox->setEnabled(threshold->During);
@@ -627,12 +627,15 @@ void SettingsDialog::notificationsTriggerThresholdThresholdFirstEditingFinished(
     if (!notificationsCurrent)
         return;
     auto *trigger = notificationsCurrentTrigger<NotificationTriggerThreshold>();
-    double value = trigger ? trigger->ThresholdFirst : 0.0;
-    // Nothing is written while the text is not a number.
-    if (!NumberField::read(m_notificationsTriggerThresholdThresholdFirstLineEdit, &value))
+    if (!trigger)
         return;
-    if (trigger)
-        trigger->ThresholdFirst = value;
+    double value = trigger->ThresholdFirst;
+    // Nothing is written while the text is not a number, nor when leaving
+    // the field leaves the threshold as it was.
+    if (!NumberField::read(m_notificationsTriggerThresholdThresholdFirstLineEdit, &value)
+        || value == trigger->ThresholdFirst)
+        return;
+    trigger->ThresholdFirst = value;
     notificationsEditCommit(4);
 }
 
@@ -641,11 +644,13 @@ void SettingsDialog::notificationsTriggerThresholdThresholdSecondEditingFinished
     if (!notificationsCurrent)
         return;
     auto *trigger = notificationsCurrentTrigger<NotificationTriggerThreshold>();
-    double value = trigger ? trigger->ThresholdSecond : 0.0;
-    if (!NumberField::read(m_notificationsTriggerThresholdThresholdSecondLineEdit, &value))
+    if (!trigger)
         return;
-    if (trigger)
-        trigger->ThresholdSecond = value;
+    double value = trigger->ThresholdSecond;
+    if (!NumberField::read(m_notificationsTriggerThresholdThresholdSecondLineEdit, &value)
+        || value == trigger->ThresholdSecond)
+        return;
+    trigger->ThresholdSecond = value;
     notificationsEditCommit(4);
 }
 

@@ -131,9 +131,9 @@ void SettingsDialog::particleDevicesWidgetClear()
 void SettingsDialog::particleDevicesItemClicked(QListWidgetItem *item)
 {
     particleDevicesWidgetClear();
-    if (!item)
-        return;
-    ParticleDevice *device = particleDevices.particleDeviceWithId(SettingsPage::id(item));
+    ParticleDevice *device = item ? particleDevices.particleDeviceWithId(SettingsPage::id(item)) : nullptr;
+    SettingsPage::abandonPollOfOther(m_particleLogPollReply, device ? device->Id : -1);
+    SettingsPage::abandonPollOfOther(m_particleLastContactPollReply, device ? device->Id : -1);
     if (!device)
         return;
     particleDevicesCurrent = device;
@@ -333,9 +333,10 @@ void SettingsDialog::particleDevicesLogRequest()
     const QDateTime latest = particleDeviceLog.latestDateTimes.value(device->Id);
     if (latest.isValid())
         parameters = QLatin1String("&after=") + latest.toString(queryStamp);
-    m_particleLogPollReply = send(
-        QStringLiteral("GET"),
-        serviceRequest.organisationUrl(QLatin1String("/ParticleDeviceLog/") + QString::number(device->Id), parameters));
+    m_particleLogPollReply = SettingsPage::polled(
+        send(QStringLiteral("GET"),
+             serviceRequest.organisationUrl(QLatin1String("/ParticleDeviceLog/") + QString::number(device->Id), parameters)),
+        device->Id);
 }
 
 void SettingsDialog::particleDevicesLastContactRequest()
@@ -348,9 +349,10 @@ void SettingsDialog::particleDevicesLastContactRequest()
     QString parameters;
     if (device->LastContact.isValid() && device->configurationLoaded)
         parameters = QLatin1String("&since=") + device->LastContact.toString(queryStamp);
-    m_particleLastContactPollReply = send(
-        QStringLiteral("GET"),
-        serviceRequest.organisationUrl(QLatin1String("/ParticleDevices/") + QString::number(device->Id), parameters));
+    m_particleLastContactPollReply = SettingsPage::polled(
+        send(QStringLiteral("GET"),
+             serviceRequest.organisationUrl(QLatin1String("/ParticleDevices/") + QString::number(device->Id), parameters)),
+        device->Id);
 }
 
 void SettingsDialog::particleDevicesLastContactUpdate()

@@ -146,7 +146,7 @@ void SettingsDialog::setupsItemClicked(QListWidgetItem *item)
             m_setupLocationLatitudeSpinBox->setValue(setup->LocationLatitude);
             m_setupLocationLongitudeSpinBox->setValue(setup->LocationLongitude);
         }
-        SettingsPage::showText(m_setupLocationAltitudeLineEdit, QString::number(setup->LocationAltitude, 'g', 6));
+        SettingsPage::showText(m_setupLocationAltitudeLineEdit, NumberField::text(setup->LocationAltitude));
         {
             const QSignalBlocker blocker(m_setupLocationTimeZoneComboBox);
             const int index = m_setupLocationTimeZoneComboBox->findText(setup->LocationTimeZone, Qt::MatchExactly

@@ -104,7 +104,7 @@ void SettingsDialog::usersItemDisplay()
     User *user = userShown();
     if (!user)
         return;
-    User const *me = users.userWithUsername(authentication->username);
+    User const *me = users.loggedIn(authentication->username);
     if (!me)
         return;
     const bool admin = me->Admin;
@@ -232,19 +232,17 @@ void SettingsDialog::usersConfirmPasswordTextEdited(QString const &) { usersPass
 
 int SettingsDialog::ownUserId()
 {
-    if (User const *me = users.userWithUsername(authentication->username))
-        m_ownUserId = me->Id;
-    return m_ownUserId;
+    User const *me = users.loggedIn(authentication->username);
+    return me ? me->Id : -1;
 }
 
-void SettingsDialog::usersCredentialsAcknowledged(int id, QString const &username, QString const &password)
+void SettingsDialog::usersCredentialsAcknowledged(int, QString const &username, QString const &password)
 {
     if (!password.isEmpty())
         authentication->setPassword(password);
     if (!username.isEmpty() && username != authentication->username) {
         authentication->username = username;
-        m_ownUserId = id;
-        // Rights and the users page look the own user up by this name.
+        // Rights and the users page show the own user under the new name.
         dialogUpdate();
         usersItemDisplay();
     }

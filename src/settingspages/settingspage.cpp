@@ -2,6 +2,7 @@
 
 #include "authentication.h"
 #include "permission.h"
+#include "servicecall.h"
 #include "user.h"
 
 #include <QAbstractItemModel>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QToolButton>
@@ -23,6 +25,7 @@
 namespace {
 // Items carry their object's id under this role.
 constexpr int IdRole = Qt::UserRole + 1;
+char const polledIdProperty[] = "quorvanePolledId";
 }
 
 SettingsPage::SettingsPage(QListWidget *list, QLineEdit *search) : m_list(list), m_search(search) {}
@@ -495,6 +498,21 @@ void SettingsPage::setPlainTextQuietly(QTextEdit *edit, QString const &text)
     edit->setPlainText(text);
 }
 
+QNetworkReply *SettingsPage::polled(QNetworkReply *reply, int id)
+{
+    if (reply)
+        reply->setProperty(polledIdProperty, id);
+    return reply;
+}
+
+void SettingsPage::abandonPollOfOther(QPointer<QNetworkReply> &reply, int shownId)
+{
+    if (!reply || reply->isFinished() || reply->property(polledIdProperty).toInt() == shownId)
+        return;
+    ServiceCall::abandon(reply);
+    reply.clear();
+}
+
 void SettingsPage::pend(QList<int> &pending, int id)
 {
     if (!pending.contains(id))
@@ -539,7 +557,7 @@ PageRights::PageRights(Permissions const &permissions, QStringList const &types)
 {
     if (!permissions.authentication || !permissions.users || !permissions.permissionTypes)
         return;
-    User const *user = permissions.users->userWithUsername(permissions.authentication->username);
+    User const *user = permissions.users->loggedIn(permissions.authentication->username);
     if (!user)
         return;
     QSet<int> typeIds;

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
+class QNetworkReply;
 class QTextEdit;
 class QToolButton;
 
@@ -106,6 +108,13 @@ public:
     static void setPlainTextQuietly(QTextEdit *edit, QString const &text);
     // Appends the id to the pending-update list unless it is there.
     static void pend(QList<int> &pending, int id);
+
+    // A poll sent for the record of the id; the reply carries the id.
+    static QNetworkReply *polled(QNetworkReply *reply, int id);
+    // A poll still running for another record than the one shown (-1: none)
+    // is abandoned: the record shown is polled at the next tick, not once the
+    // old poll has timed out.
+    static void abandonPollOfOther(QPointer<QNetworkReply> &reply, int shownId);
 
     // A POST or PUT body: the XML declaration, one blank unless told
     // otherwise, then the elements.

@@ -65,11 +65,8 @@ void SetupConfigureDialog::deviceUpdateGui(SetupDevice *setupDevice)
     quietly(m_deviceDescriptionTextEdit, [&](QTextEdit *edit) { edit->setPlainText(device->Description); });
     quietly(m_deviceLocationLatitudeSpinBox, [&](QDoubleSpinBox *box) { box->setValue(device->LocationLatitude); });
     quietly(m_deviceLocationLongitudeSpinBox, [&](QDoubleSpinBox *box) { box->setValue(device->LocationLongitude); });
-    quietly(m_deviceLocationAltitudeLineEdit, [&](QLineEdit *edit) {
-        edit->setText(QString::number(device->LocationAltitude, 'g', 6));
-        // Shown anew: a mark left by another device's text goes.
-        NumberField::mark(edit, true);
-    });
+    // Shown anew: a mark left by another device's text goes.
+    quietly(m_deviceLocationAltitudeLineEdit, [&](QLineEdit *edit) { NumberField::show(edit, device->LocationAltitude); });
 
     bool const combined = device->Type == 1;
     m_deviceChannelsLabel->setVisible(combined);

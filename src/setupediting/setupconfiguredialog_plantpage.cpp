@@ -57,13 +57,9 @@ void SetupConfigureDialog::setupPlantUpdateGui(SetupPlant *setupPlant)
     quietly(m_plantLocationLatitudeSpinBox, [&](QDoubleSpinBox *box) { box->setValue(plant->LocationLatitude); });
     quietly(m_plantLocationLongitudeSpinBox, [&](QDoubleSpinBox *box) { box->setValue(plant->LocationLongitude); });
     // Shown anew: a mark left by another plant's text goes.
-    auto showNumber = [](QLineEdit *edit, double value) {
-        edit->setText(QString::number(value, 'g', 6));
-        NumberField::mark(edit, true);
-    };
-    quietly(m_plantLocationAltitudeLineEdit, [&](QLineEdit *edit) { showNumber(edit, plant->LocationAltitude); });
-    quietly(m_plantHeightLineEdit, [&](QLineEdit *edit) { showNumber(edit, plant->Height); });
-    quietly(m_plantLengthLineEdit, [&](QLineEdit *edit) { showNumber(edit, plant->Length); });
+    quietly(m_plantLocationAltitudeLineEdit, [&](QLineEdit *edit) { NumberField::show(edit, plant->LocationAltitude); });
+    quietly(m_plantHeightLineEdit, [&](QLineEdit *edit) { NumberField::show(edit, plant->Height); });
+    quietly(m_plantLengthLineEdit, [&](QLineEdit *edit) { NumberField::show(edit, plant->Length); });
 }
 
 SetupPlant *SetupConfigureDialog::currentSetupPlant()

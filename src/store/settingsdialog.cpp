@@ -102,6 +102,10 @@ SettingsDialog::~SettingsDialog()
     // Replies still in flight must not reach a half-destroyed store.
     if (networkAccessManager)
         disconnect(networkAccessManager, nullptr, this, nullptr);
+    // The window hides after the members are gone, and a field losing the
+    // focus then would finish its edit over records already destroyed.
+    for (QWidget *child : findChildren<QWidget *>())
+        disconnect(child, nullptr, this, nullptr);
 }
 
 QString SettingsDialog::stream()

@@ -654,10 +654,9 @@ private:
     void usersCredentialsAcknowledged(int id, QString const &username, QString const &password);
     // Every server holds the user as it stands: a confirmed password ends.
     void usersSaved(int id);
-    // The own user's Id, kept once found: a rename not yet acknowledged
-    // leaves the log-in record's name behind.
+    // The own user's Id, kept by the users list once found: a rename not yet
+    // acknowledged leaves the log-in record's name behind.
     int ownUserId();
-    int m_ownUserId = -1;
     void permissionsFit();
     void permissionsFilter(int userId);
     void deviceCategoriesWire();
@@ -806,7 +805,12 @@ private:
 
     // Parsing helpers
     void showServiceError(QXmlStreamAttributes const &attributes);
-    void selectCreated(QListWidget *list, QString const &text, void (SettingsDialog::*clicked)(QListWidgetItem *));
+    // The created record's item becomes current, found by its id: a new
+    // record often bears the name of one listed already. A search that hides
+    // it is emptied. When the list kept another record of its name instead,
+    // that one's item (by the text) is current.
+    void selectCreated(RecordReplies const &row, QListWidget *list, QLineEdit *search, int id, QString const &text,
+                       void (SettingsDialog::*clicked)(QListWidgetItem *));
     bool pathHas(const char *wrapper) const;
     void notificationsTableReset();
     void devicesParsed();

@@ -3,6 +3,7 @@
 #include "integrationelementsdialog.h"
 #include "integrationkinds.h"
 #include "prompt.h"
+#include "settingspage.h"
 
 #include <QDebug>
 #include <QListWidget>
@@ -59,9 +60,17 @@ void SettingsDialog::dataMappingCreated()
     }
     dataMappings.add(created);
     dataMappingWidgetUpdate();
-    const QList<QListWidgetItem *> found = m_dataMappingListWidget->findItems(created.Identifier, Qt::MatchExactly);
-    if (!found.isEmpty())
-        m_dataMappingListWidget->setCurrentItem(found.first());
+    // Found by its id: a new mapping may bear an identifier listed already.
+    // Only when the list kept the mapping it held under that identifier is
+    // that one shown.
+    SettingsPage page(m_dataMappingListWidget, m_dataMappingSearchLineEdit);
+    QListWidgetItem *item = page.reveal(created.Id, [this] { dataMappingWidgetUpdate(); });
+    if (!item) {
+        const QList<QListWidgetItem *> found = m_dataMappingListWidget->findItems(created.Identifier, Qt::MatchExactly);
+        item = found.isEmpty() ? nullptr : found.first();
+    }
+    if (item)
+        m_dataMappingListWidget->setCurrentItem(item);
     if (!refusal.isEmpty())
         Prompt::warning(this, tr("Duplicate data mapping"), refusal);
 }

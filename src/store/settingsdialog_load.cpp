@@ -300,7 +300,8 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
         // Its PUT no longer holds back the next one of its kind.
         if (arrival.isPut)
             putClosed(arrival.put);
-        qDebug().noquote() << "SettingsDialog::networkReply - reply of an earlier session dropped";
+        if (!ServiceCall::isAbandoned(reply))
+            qDebug().noquote() << "SettingsDialog::networkReply - reply of an earlier session dropped";
         return;
     }
     const ServiceCall::Result result = ServiceCall::finish(reply);

@@ -2,6 +2,7 @@
 
 #include "dashboard.h"
 #include "prompt.h"
+#include "settingspage.h"
 
 #include <QDebug>
 #include <QHash>
@@ -46,13 +47,19 @@ void SettingsDialog::showServiceError(QXmlStreamAttributes const &attributes)
     showRefusal(text);
 }
 
-void SettingsDialog::selectCreated(QListWidget *list, QString const &text,
-                                   void (SettingsDialog::*clicked)(QListWidgetItem *))
+void SettingsDialog::selectCreated(RecordReplies const &row, QListWidget *list, QLineEdit *search, int id,
+                                   QString const &text, void (SettingsDialog::*clicked)(QListWidgetItem *))
 {
-    const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
-    if (found.isEmpty())
-        return;
-    QListWidgetItem *item = found.first();
+    SettingsPage page(list, search);
+    QListWidgetItem *item = page.reveal(id, [&] { (this->*row.refresh)(); });
+    // A list that kept the record it held under the same name dropped the
+    // created copy: the held one is shown.
+    if (!item) {
+        const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+        if (found.isEmpty())
+            return;
+        item = found.first();
+    }
     // The list update before has just shown the item that stays current; a
     // new current item is shown by the list's own signal.
     if (list->currentItem() == item)
@@ -249,7 +256,9 @@ QList<SettingsDialog::RecordReplies> const &SettingsDialog::recordReplies()
         {"User", "UsersPost", "UsersDeleteWithId", "UsersPut", true, KindUsers, KindCount,
          &D::usersListWidgetUpdate,
          [](D &d, R const &r, QString const &e, int) {
-             d.selectCreated(d.m_usersListWidget, d.recordCreated(d.users, r, e).Username, &D::usersItemClicked);
+             const User user = d.recordCreated(d.users, r, e);
+             d.selectCreated(r, d.m_usersListWidget, d.m_usersSearchLineEdit, user.Id, user.Username,
+                             &D::usersItemClicked);
          },
          [](D &d, R const &r, int id) { d.recordRemoved(d.users, &d.usersCurrent, r, id); }, nullptr},
         {"Permission", "PermissionsPostWithUserId", "PermissionsDeleteWithId", "PermissionsPut", true,
@@ -270,22 +279,25 @@ QList<SettingsDialog::RecordReplies> const &SettingsDialog::recordReplies()
         {"DeviceCategory", "DeviceCategoriesPost", "DeviceCategoriesDeleteWithId", "DeviceCategoriesPut", true,
          KindDeviceCategories, KindCount, &D::deviceCategoriesWidgetUpdate,
          [](D &d, R const &r, QString const &e, int) {
-             d.selectCreated(d.m_deviceCategoriesListWidget, d.recordCreated(d.deviceCategories, r, e).Name,
-                             &D::deviceCategoriesItemClicked);
+             const DeviceCategory category = d.recordCreated(d.deviceCategories, r, e);
+             d.selectCreated(r, d.m_deviceCategoriesListWidget, d.m_deviceCategoriesSearchLineEdit, category.Id,
+                             category.Name, &D::deviceCategoriesItemClicked);
          },
          [](D &d, R const &r, int id) { d.recordRemoved(d.deviceCategories, &d.deviceCategoriesCurrent, r, id); },
          nullptr},
         {"DeviceType", "DeviceTypesPost", "DeviceTypesDeleteWithId", "DeviceTypesPut", true, KindDeviceTypes,
          KindCount, &D::deviceTypesWidgetUpdate,
          [](D &d, R const &r, QString const &e, int) {
-             d.selectCreated(d.m_deviceTypesListWidget, d.recordCreated(d.deviceTypes, r, e).Name,
+             const DeviceType type = d.recordCreated(d.deviceTypes, r, e);
+             d.selectCreated(r, d.m_deviceTypesListWidget, d.m_deviceTypesSearchLineEdit, type.Id, type.Name,
                              &D::deviceTypesItemClicked);
          },
          [](D &d, R const &r, int id) { d.recordRemoved(d.deviceTypes, &d.deviceTypesCurrent, r, id); }, nullptr},
         {"Channel", "ChannelsPostWithDeviceTypeId", "ChannelsDeleteWithId", "ChannelsPut", true, KindChannels,
          KindCount, &D::channelsWidgetUpdate,
          [](D &d, R const &r, QString const &e, int) {
-             d.selectCreated(d.m_deviceChannelsListWidget, d.recordCreated(d.channels, r, e).Name,
+             const Channel channel = d.recordCreated(d.channels, r, e);
+             d.selectCreated(r, d.m_deviceChannelsListWidget, nullptr, channel.Id, channel.Name,
                              &D::channelsItemClicked);
              d.devicesTakeTypeChannels();
          },
@@ -295,8 +307,8 @@ QList<SettingsDialog::RecordReplies> const &SettingsDialog::recordReplies()
          &D::plantTypesWidgetUpdate,
          [](D &d, R const &r, QString const &e, int) {
              const PlantType type = d.recordCreated(d.plantTypes, r, e);
-             d.selectCreated(d.m_plantTypesListWidget, d.plantTypeLabel(type.CommonName, type.ScientificName),
-                             &D::plantTypesItemClicked);
+             d.selectCreated(r, d.m_plantTypesListWidget, d.m_plantTypesSearchLineEdit, type.Id,
+                             d.plantTypeLabel(type.CommonName, type.ScientificName), &D::plantTypesItemClicked);
          },
          [](D &d, R const &r, int id) { d.recordRemoved(d.plantTypes, &d.plantTypesCurrent, r, id); }, nullptr},
         {"Plant", nullptr, nullptr, "PlantsPut", true, KindPlants, KindCount, nullptr, nullptr, nullptr, nullptr},
@@ -304,7 +316,9 @@ QList<SettingsDialog::RecordReplies> const &SettingsDialog::recordReplies()
         {"Setup", "SetupsPost", "SetupsDeleteWithId", "SetupsPut", true, KindSetups, KindCount,
          &D::setupsWidgetUpdate,
          [](D &d, R const &r, QString const &e, int) {
-             d.selectCreated(d.m_setupsListWidget, d.recordCreated(d.setups, r, e).Name, &D::setupsItemClicked);
+             const Setup setup = d.recordCreated(d.setups, r, e);
+             d.selectCreated(r, d.m_setupsListWidget, d.m_setupsSearchLineEdit, setup.Id, setup.Name,
+                             &D::setupsItemClicked);
              d.emitLoaded(LoadedCause::SetupCreated);
          },
          [](D &d, R const &, int id) { d.removeSetup(id); },
@@ -312,8 +326,9 @@ QList<SettingsDialog::RecordReplies> const &SettingsDialog::recordReplies()
         {"ParticleDevice", "ParticleDevicesPost", "ParticleDevicesDeleteWithId", "ParticleDevicesPut", true,
          KindParticleDevices, KindCount, &D::particleDevicesWidgetUpdate,
          [](D &d, R const &r, QString const &e, int) {
-             d.selectCreated(d.m_particleDevicesListWidget, d.recordCreated(d.particleDevices, r, e).Identifier,
-                             &D::particleDevicesItemClicked);
+             const ParticleDevice device = d.recordCreated(d.particleDevices, r, e);
+             d.selectCreated(r, d.m_particleDevicesListWidget, d.m_particleDevicesSearchLineEdit, device.Id,
+                             device.Identifier, &D::particleDevicesItemClicked);
          },
          [](D &d, R const &r, int id) { d.recordRemoved(d.particleDevices, &d.particleDevicesCurrent, r, id); },
          nullptr},

@@ -502,8 +502,7 @@ bool DeviceTransformationDialog::readInt(QString const &text, int *value)
 
 void DeviceTransformationDialog::showDouble(QLineEdit *lineEdit, double value)
 {
-    lineEdit->setText(QString::number(value, 'g', 6));
-    NumberField::mark(lineEdit, true);
+    NumberField::show(lineEdit, value);
 }
 
 bool DeviceTransformationDialog::deviceTypeKnown()

@@ -246,7 +246,7 @@ void DeviceTransformationDialog::intervalUpdateTreeWidget(IntervalList const &li
     for (int i = 0; i < n; ++i) {
         QStringList texts = {intervalText(list.start(i)), intervalText(list.stop(i))};
         if (list.withCorrection)
-            texts.append(QString::number(list.correction(i), 'g', 6));
+            texts.append(NumberField::text(list.correction(i)));
         auto *item = new QTreeWidgetItem(list.tree, texts);
         if (list.withRange && spanFrom.isValid() && spanTill.isValid()) {
             auto *range = new DateTimeRangeWidget;

@@ -3,6 +3,7 @@
 
 #include "devicetransformationhrm.h"
 #include "devicetransformationpulse.h"
+#include "numberfield.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ void DeviceTransformationDialog::hrmGuiInit()
         QString text;
         void (DeviceTransformationDialog::*slot)(QString const &);
     };
-    auto number = [](double v) { return QString::number(v, 'g', 6); };
+    auto number = [](double v) { return NumberField::text(v); };
     const Field before[] = {
         {m_hrmProbeSpacingLineEdit, number(record->ProbeSpacing), &DeviceTransformationDialog::hrmProbeSpacingTextEdited},
         {m_hrmWoundDiameterLineEdit, number(record->WoundDiameter),

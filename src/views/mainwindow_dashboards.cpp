@@ -83,7 +83,7 @@ bool MainWindow::dashboardOfAnotherUser(Dashboard const *dashboard) const
 {
     if (!dashboard || dashboard->Type != 0)
         return false;
-    User const *user = m_settingsDialog ? m_settingsDialog->users.userWithUsername(m_authentication.username) : nullptr;
+    User const *user = m_settingsDialog ? m_settingsDialog->users.loggedIn(m_authentication.username) : nullptr;
     return !user || user->Id != dashboard->UserId;
 }
 
@@ -404,7 +404,7 @@ void MainWindow::dashboardAdd()
     record.Type = shared ? 1 : 0;
     record.UserId = -1;
     if (!shared)
-        if (User *user = m_settingsDialog->users.userWithUsername(m_authentication.username))
+        if (User *user = m_settingsDialog->users.loggedIn(m_authentication.username))
             record.UserId = user->Id;
     record.Name = name;
     record.SetupId = m_currentSetupId;

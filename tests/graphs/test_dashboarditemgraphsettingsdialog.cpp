@@ -484,7 +484,8 @@ void TestDashboardItemGraphSettingsDialog::axisRanges()
     f.dialog->setGraph(f.graph.get());
     auto *minimum = f.find<QLineEdit>("m_yAxisLeftAutoscaleMinimumLineEdit");
     auto *maximum = f.find<QLineEdit>("m_yAxisLeftAutoscaleMaximumLineEdit");
-    QCOMPARE(maximum->text(), QStringLiteral("0.333333"));
+    // The bound with every digit it has, so it reads back as itself.
+    QCOMPARE(maximum->text(), QStringLiteral("0.3333333333333333"));
     QCOMPARE(f.graph->YAxisLeftMaximum, 1.0 / 3.0);
     QVERIFY(!minimum->isEnabled());
     QVERIFY(!f.find<QLabel>("m_yAxisLeftAutoscaleMaximumLabel")->isEnabled());

@@ -56,6 +56,27 @@ IntegrationElements *tableOf(Integration *integration)
     return nullptr;
 }
 
+// The type name asked of the object as its own kind, not through the base.
+template<class Kind>
+bool kindTypeName(Integration *integration, QString *name)
+{
+    auto *kind = dynamic_cast<Kind *>(integration);
+    if (kind)
+        *name = kind->typeName();
+    return kind;
+}
+
+QString kindTypeName(Integration *integration)
+{
+    QString name;
+    kindTypeName<IntegrationQuorvanePush>(integration, &name) || kindTypeName<IntegrationQuorvanePull>(integration, &name)
+        || kindTypeName<IntegrationLetsGrowPush>(integration, &name) || kindTypeName<IntegrationLetsGrowPull>(integration, &name)
+        || kindTypeName<IntegrationDeltaLINKPull>(integration, &name) || kindTypeName<Integration30MHzPush>(integration, &name)
+        || kindTypeName<Integration30MHzPull>(integration, &name)
+        || kindTypeName<IntegrationQuorvane2Push>(integration, &name);
+    return name;
+}
+
 QStringList headersOf(QAbstractItemModel const &model)
 {
     QStringList headers;
@@ -191,6 +212,7 @@ void TestIntegrationKinds::kinds()
     QVERIFY(isKind(integration, className));
     QCOMPARE(integration->Type, type);
     QCOMPARE(integration->typeName(), typeName);
+    QCOMPARE(kindTypeName(integration), typeName);
     QCOMPARE(Integration::typeNames().at(type), typeName);
 
     const QString opening = QString("<Integration Id=\"0\" Name=\"\" Description=\"\" Enabled=\"0\" Type=\"%1\" "

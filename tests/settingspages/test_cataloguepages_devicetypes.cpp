@@ -62,6 +62,8 @@ private slots:
     void channelRename();
     void channelRemoveShowsNewLast();
     void channelRequests();
+    void addedTypeIsTheSelection_data();
+    void addedTypeIsTheSelection();
     void unitMarks_data();
     void unitMarks();
     void unitStoredAfterPause();
@@ -283,11 +285,6 @@ void TestCataloguePagesDeviceTypes::channelRequests()
     QCOMPARE(post.rawQuery, QStringLiteral("deviceTypeId=5&app_key=test-application-key"));
     QCOMPARE(post.body, QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?> "));
 
-    p.child<QToolButton>("m_deviceTypesAddToolButton")->click();
-    QVERIFY(p.expect("POST", QStringLiteral("DeviceTypes"), 1));
-    QCOMPARE(p.requests("POST", QStringLiteral("DeviceTypes")).first().rawQuery,
-             QStringLiteral("app_key=test-application-key"));
-
     Prompt::Script script;
     script.answer(QMessageBox::No);
     script.answer(QMessageBox::Yes);
@@ -296,6 +293,71 @@ void TestCataloguePagesDeviceTypes::channelRequests()
     QCOMPARE(script.shown().first().title, QStringLiteral("Remove device type"));
     QCOMPARE(script.shown().first().text, QStringLiteral("Are you sure you want to remove the selected device type?"));
     QVERIFY(p.expect("DELETE", QStringLiteral("DeviceTypes/5"), 1));
+
+    p.child<QToolButton>("m_deviceTypesAddToolButton")->click();
+    QVERIFY(p.expect("POST", QStringLiteral("DeviceTypes"), 1));
+    QCOMPARE(p.requests("POST", QStringLiteral("DeviceTypes")).first().rawQuery,
+             QStringLiteral("app_key=test-application-key"));
+    QCOMPARE(p.requests("POST", QStringLiteral("DeviceTypes")).first().body,
+             QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?> "));
+}
+
+void TestCataloguePagesDeviceTypes::addedTypeIsTheSelection_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::newRow("no search") << QString();
+    // The new type matches no search word: the search goes.
+    QTest::newRow("searched") << QStringLiteral("alp");
+}
+
+// "+" with a type selected: the service's new type, which has no name and no
+// category yet, is listed and becomes the selection, so "-" removes it and
+// not the type selected before.
+void TestCataloguePagesDeviceTypes::addedTypeIsTheSelection()
+{
+    QFETCH(QString, search);
+    Page p;
+    auto *list = p.child<QListWidget>("m_deviceTypesListWidget");
+    p.select("m_deviceTypesListWidget", QStringLiteral("Alpha"));
+    if (!search.isEmpty())
+        p.type("m_deviceTypesSearchLineEdit", search);
+    QCOMPARE(p.child<QLabel>("m_deviceTypesIdLabel")->text(), QStringLiteral("Id: 5"));
+    const auto currentId = [list] { return list->currentItem() ? SettingsPage::id(list->currentItem()) : -1; };
+
+    p.child<QToolButton>("m_deviceTypesAddToolButton")->click();
+    QVERIFY(p.expect("POST", QStringLiteral("DeviceTypes"), 1));
+    QVERIFY(PageFixture::waitFor([&] { return currentId() != 5; }));
+    const int created = currentId();
+    QVERIFY(!QList<int>({-1, 5, 6, 7}).contains(created));
+    QVERIFY(p.store->deviceTypes.deviceTypeWithId(created));
+    QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>{list->currentItem()});
+    QCOMPARE(p.child<QLabel>("m_deviceTypesIdLabel")->text(), QStringLiteral("Id: ") + QString::number(created));
+    QCOMPARE(p.child<QLineEdit>("m_deviceTypesSearchLineEdit")->text(), QString());
+    QCOMPARE(list->count(), 3);
+
+    Prompt::Script script;
+    script.answer(QMessageBox::Yes);
+    p.child<QToolButton>("m_deviceTypesRemoveToolButton")->click();
+    QCOMPARE(script.shown().size(), 1);
+    QVERIFY(p.expect("DELETE", QStringLiteral("DeviceTypes/") + QString::number(created), 1));
+    QVERIFY(p.requests("DELETE", QStringLiteral("DeviceTypes/5")).isEmpty());
+    QVERIFY(p.store->deviceTypes.deviceTypeWithId(5));
+
+    // Logged in anew: a type the service holds without a category is
+    // listed; one whose category is not known stays out.
+    p.child<QToolButton>("m_deviceTypesAddToolButton")->click();
+    QVERIFY(p.expect("POST", QStringLiteral("DeviceTypes"), 2));
+    QByteArray held;
+    for (FakeOrganisation::Record const &record : p.f.service.organisation.records(QStringLiteral("DeviceTypes")))
+        held += record.xml.toUtf8();
+    QVERIFY(!held.isEmpty());
+    PageFixture again(rights("rwad"), {categories, PageFixture::reply("DeviceTypesGet", "<DeviceTypes><DeviceType Id=\"6\" Name=\"Beta\""
+                                                                        " DeviceCategoryId=\"1\"></DeviceType><DeviceType Id=\"7\" Name=\"Orphan\""
+                                                                        " DeviceCategoryId=\"9\"></DeviceType>" + held + "</DeviceTypes>")});
+    again.child<QToolButton>("m_deviceTypesToolButton")->click();
+    QCOMPARE(again.child<QListWidget>("m_deviceTypesListWidget")->count(), 2);
+    QVERIFY(again.item("m_deviceTypesListWidget", QStringLiteral("Beta")));
+    QVERIFY(!again.item("m_deviceTypesListWidget", QStringLiteral("Orphan")));
 }
 
 void TestCataloguePagesDeviceTypes::unitMarks_data()

@@ -2,6 +2,7 @@
 
 #include "inputdatetimedialog.h"
 
+#include <QApplication>
 #include <QPushButton>
 
 // Setups page and the start-time dialog.
@@ -46,6 +47,7 @@ private slots:
     void stopBox();
     void locationEdits_data();
     void locationEdits();
+    void altitudeDigitEditKeepsTheRest();
     void timeZonePicked();
     void addAsksStartTime();
     void addCancelled();
@@ -91,8 +93,8 @@ void TestCataloguePagesSetups::editorsFilledSilently()
     QVERIFY(!p.child<QCheckBox>("m_setupStopCheckBox")->isChecked());
     QVERIFY(p.child<QDateTimeEdit>("m_setupStopDateTimeEdit")->isHidden());
     QCOMPARE(p.child<QDoubleSpinBox>("m_setupLocationLatitudeSpinBox")->value(), 52.1);
-    // Six significant digits.
-    QCOMPARE(p.child<QLineEdit>("m_setupLocationAltitudeLineEdit")->text(), QStringLiteral("12.3457"));
+    // Every digit the altitude has.
+    QCOMPARE(p.child<QLineEdit>("m_setupLocationAltitudeLineEdit")->text(), QStringLiteral("12.3456789"));
     QCOMPARE(p.child<QComboBox>("m_setupLocationTimeZoneComboBox")->currentText(), QStringLiteral("Europe/Amsterdam"));
     QCOMPARE(p.child<QTextEdit>("m_setupDescriptionTextEdit")->toPlainText(), QStringLiteral("Tomato trial"));
     QVERIFY(p.child<QDateTimeEdit>("m_setupStartDateTimeEdit")->isEnabled());
@@ -195,6 +197,39 @@ void TestCataloguePagesSetups::locationEdits_data()
     QTest::newRow("letters") << "abc" << 12.3456789 << true << false;
     QTest::newRow("empty") << "" << 12.3456789 << true << false;
     QTest::newRow("negative") << "-3" << -3.0 << false << true;
+}
+
+// The altitude is shown with every digit: focus in and out writes nothing,
+// and one digit changed sends the others as they were.
+void TestCataloguePagesSetups::altitudeDigitEditKeepsTheRest()
+{
+    Page p;
+    p.f.service.on("PUT", QStringLiteral("Setups"), [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(FakeService::reply(QStringLiteral("SetupsPut"), "<Setup Id=\"31\"></Setup>"));
+    });
+    p.store->show();
+    QApplication::setActiveWindow(p.store.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.store.get()));
+    p.select("m_setupsListWidget", QStringLiteral("Greenhouse"));
+    QLineEdit *field = p.child<QLineEdit>("m_setupLocationAltitudeLineEdit");
+    field->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+    p.child<QLineEdit>("m_setupNameLineEdit")->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(!field->hasFocus());
+    QVERIFY(QMetaObject::invokeMethod(p.store.get(), "networkUpdate"));
+    QVERIFY(p.expect("PUT", QStringLiteral("Setups"), 0));
+    QVERIFY(p.store->setupsPendingUpdates.isEmpty());
+
+    field->setFocus(Qt::MouseFocusReason);
+    field->setCursorPosition(0);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClick(field, Qt::Key_9);
+    QCOMPARE(field->text(), QStringLiteral("92.3456789"));
+    QCOMPARE(p.store->setups.setupWithId(31)->LocationAltitude, 92.3456789);
+    QVERIFY(QMetaObject::invokeMethod(p.store.get(), "networkUpdate"));
+    QVERIFY(p.expect("PUT", QStringLiteral("Setups"), 1));
+    const QByteArray body = p.requests("PUT", QStringLiteral("Setups")).first().body;
+    QVERIFY2(body.contains("LocationAltitude=\"92.3456789\""), body.constData());
 }
 
 void TestCataloguePagesSetups::locationEdits()

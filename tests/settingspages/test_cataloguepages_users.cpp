@@ -65,6 +65,8 @@ private slots:
     void ownPasswordEntersLoginOnlyWhenAcknowledged();
     void ownPasswordSentIsTheOneAdopted();
     void ownRenameFollowedByLogin();
+    void ownRenameKeepsRightsUntilAcknowledged_data();
+    void ownRenameKeepsRightsUntilAcknowledged();
     void pendingUserKeepsEditsOnFetch();
     void addAndRemoveGoToBothServers();
     void addedUserFetchedOncePerReply();
@@ -336,6 +338,60 @@ void TestCataloguePagesUsers::ownRenameFollowedByLogin()
         QVERIFY(put.basicCredentials(&user, &password));
         QCOMPARE(user, QStringLiteral("tess"));
     }
+}
+
+void TestCataloguePagesUsers::ownRenameKeepsRightsUntilAcknowledged_data()
+{
+    QTest::addColumn<QByteArray>("pageButton");
+    QTest::addColumn<QByteArray>("addButton");
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QByteArray>("editor");
+    QTest::newRow("device categories") << QByteArray("m_deviceCategoriesToolButton") << QByteArray("m_deviceCategoriesAddToolButton")
+                                       << QByteArray("m_deviceCategoriesListWidget") << "Pumps"
+                                       << QByteArray("m_deviceCategoriesNameLineEdit");
+    QTest::newRow("plant types") << QByteArray("m_plantTypesToolButton") << QByteArray("m_plantTypesAddToolButton")
+                                 << QByteArray("m_plantTypesListWidget") << "Oak - Quercus"
+                                 << QByteArray("m_plantTypesCommonNameLineEdit");
+    QTest::newRow("users") << QByteArray("m_usersToolButton") << QByteArray("m_usersAddToolButton")
+                           << QByteArray("m_usersListWidget") << "bob" << QByteArray("m_usersUsernameLineEdit");
+}
+
+// While the service has not yet acknowledged the own rename, the log-in
+// record still bears the old name: the own user, found by its Id, keeps its
+// rights on every page.
+void TestCataloguePagesUsers::ownRenameKeepsRightsUntilAcknowledged()
+{
+    QFETCH(QByteArray, pageButton);
+    QFETCH(QByteArray, addButton);
+    QFETCH(QByteArray, list);
+    QFETCH(QString, item);
+    QFETCH(QByteArray, editor);
+    Page p(people, PageFixture::permission(1, 1, 0, "rwad") + PageFixture::permission(2, 3, 0, "rwad"));
+    QVERIFY(p.parse({PageFixture::reply("DeviceCategoriesGet", "<DeviceCategories><DeviceCategory Id=\"1\" Name=\"Pumps\">"
+                                                               "</DeviceCategory></DeviceCategories>"),
+                     PageFixture::reply("PlantTypesGet", "<PlantTypes><PlantType Id=\"1\" CommonName=\"Oak\" "
+                                                         "ScientificName=\"Quercus\"></PlantType></PlantTypes>")}));
+    // The rename is never answered.
+    p.f.service.setFault(QStringLiteral(".*/Users"), FakeFault{FakeFault::NeverAnswer, 0, -1});
+    QVERIFY(p.show(QStringLiteral("tester")));
+    QLineEdit *name = p.child<QLineEdit>("m_usersUsernameLineEdit");
+    name->selectAll();
+    name->insert(QStringLiteral("tess"));
+    QVERIFY(QMetaObject::invokeMethod(p.store.get(), "networkUpdate"));
+    QVERIFY(p.waitFor([&] { return !p.requests("PUT", QStringLiteral("Users")).isEmpty(); }));
+    QCOMPARE(p.f.authentication.username, QStringLiteral("tester"));
+    QVERIFY(p.store->usersPendingUpdates.contains(1));
+
+    p.child<QToolButton>(pageButton.constData())->click();
+    QVERIFY(p.child<QToolButton>(addButton.constData())->isEnabled());
+    if (list == "m_usersListWidget")
+        QVERIFY(p.show(item));
+    else
+        p.select(list.constData(), item);
+    QVERIFY(p.child<QListWidget>(list.constData())->currentItem());
+    QVERIFY(p.child<QLineEdit>(editor.constData())->isEnabled());
+    QVERIFY(p.child<QToolButton>(addButton.constData())->isEnabled());
 }
 
 void TestCataloguePagesUsers::pendingUserKeepsEditsOnFetch()

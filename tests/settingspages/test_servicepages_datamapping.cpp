@@ -321,15 +321,16 @@ void TestDataMappingPage::pollOnlyWhileVisible()
 
 void TestDataMappingPage::lostPollHoldsUpNoOtherMapping()
 {
-    const int timeoutMs = 400;
-    ServiceCall::setTransferTimeoutForTests(timeoutMs);
+    // The poll's own time limit as it is: 30 s.
     MappingPage p(mapping(21, "north") + mapping(22, "south"));
     p.f.service.setFault(QStringLiteral(".*/DataMappings/21"), FakeFault{FakeFault::NeverAnswer, 0, -1});
     p.choose("north");
     QVERIFY(waitFor([&] { return !p.requests("GET", "DataMappings/21").isEmpty(); }, 3000));
     p.choose("south");
-    // Polled at the latest two ticks after the lost poll's time limit.
-    QVERIFY(waitFor([&] { return !p.requests("GET", "DataMappings/22").isEmpty(); }, timeoutMs + 2 * 2000 + 200));
+    // The poll of the mapping left is not waited for: the one shown is
+    // polled at the next tick (2 s) at the latest.
+    QVERIFY(waitFor([&] { return !p.requests("GET", "DataMappings/22").isEmpty(); }, 2000 + 500));
+    QCOMPARE(p.requests("GET", "DataMappings/21").size(), 1);
 }
 
 void TestDataMappingPage::editStates()

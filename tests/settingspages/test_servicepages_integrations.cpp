@@ -396,8 +396,10 @@ void TestIntegrationsPage::hoursTimeShift_data()
     QTest::newRow("negative") << 5 << "-2" << -2.0 << "-2" << false;
     QTest::newRow("exponent") << 5 << "1e1" << 10.0 << "10" << false;
     QTest::newRow("blanks around") << 7 << " 1.5 " << 1.5 << "1.5" << false;
-    QTest::newRow("six digits") << 7 << "0.1234567" << 0.1234567 << "0.123457" << false;
-    QTest::newRow("large") << 7 << "1234567" << 1234567.0 << "1.23457e+06" << false;
+    // Shown again with every digit, none rounded away.
+    QTest::newRow("seven digits") << 7 << "0.1234567" << 0.1234567 << "0.1234567" << false;
+    QTest::newRow("large") << 7 << "1234567" << 1234567.0 << "1234567" << false;
+    QTest::newRow("millions and a half") << 5 << "2500000.5" << 2500000.5 << "2500000.5" << false;
 }
 
 void TestIntegrationsPage::hoursTimeShift()
@@ -707,15 +709,16 @@ void TestIntegrationsPage::pollOnlyWhileShown()
 
 void TestIntegrationsPage::lostPollHoldsUpNoOtherIntegration()
 {
-    const int timeoutMs = 400;
-    ServiceCall::setTransferTimeoutForTests(timeoutMs);
+    // The poll's own time limit as it is: 30 s.
     Page p(integration(1, "First", 0) + integration(2, "Second", 0));
     p.f.service.setFault(QStringLiteral(".*/Integrations/1"), FakeFault{FakeFault::NeverAnswer, 0, -1});
     p.select("First");
     QVERIFY(waitFor([&] { return !sent(p.f.service, "GET", "Integrations/1").isEmpty(); }, 3000));
     p.select("Second");
-    // Polled at the latest two ticks after the lost poll's time limit.
-    QVERIFY(waitFor([&] { return !sent(p.f.service, "GET", "Integrations/2").isEmpty(); }, timeoutMs + 2 * 2000 + 200));
+    // The poll of the integration left is not waited for: the one shown is
+    // polled at the next tick (2 s) at the latest.
+    QVERIFY(waitFor([&] { return !sent(p.f.service, "GET", "Integrations/2").isEmpty(); }, 2000 + 500));
+    QCOMPARE(sent(p.f.service, "GET", "Integrations/1").size(), 1);
 }
 
 void TestIntegrationsPage::writeBackCarriesScrambledPassword()

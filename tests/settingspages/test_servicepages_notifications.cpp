@@ -117,6 +117,8 @@ private slots:
     void deviceTypeFillsUnsetChoicesOnly();
     void thresholdValues_data();
     void thresholdValues();
+    void thresholdLeftUntouched_data();
+    void thresholdLeftUntouched();
     void noDataUnitKeepsNumber();
     void tableColumnsReadable();
     void render();
@@ -535,7 +537,7 @@ void TestNotificationsPage::thresholdValues()
     auto *second = child<QLineEdit>(p.store.get(), "m_notificationsTriggerThresholdThresholdSecondLineEdit");
     QCOMPARE(first->text(), QStringLiteral("1e+06"));
     QVERIFY(second->isVisible());
-    QCOMPARE(second->text(), QStringLiteral("0.123457"));
+    QCOMPARE(second->text(), QStringLiteral("0.1234567"));
     p.f.service.clearRequests();
     first->selectAll();
     if (typed.isEmpty())
@@ -552,6 +554,74 @@ void TestNotificationsPage::thresholdValues()
         QCOMPARE(p.puts().size(), 0);
         QCOMPARE(p.store->notificationsPendingUpdates, QList<int>());
     }
+}
+
+// A threshold is shown with every digit it has: leaving its field without
+// typing writes nothing, and an edit of one digit keeps all the others.
+void TestNotificationsPage::thresholdLeftUntouched_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<bool>("byFocus");
+    QTest::newRow("decimals, focus") << QByteArray("1234.567") << "1234.567" << "9234.567" << true;
+    QTest::newRow("decimals, return") << QByteArray("1234.567") << "1234.567" << "9234.567" << false;
+    QTest::newRow("millions, focus") << QByteArray("2500000.5") << "2500000.5" << "9500000.5" << true;
+    QTest::newRow("millions, return") << QByteArray("2500000.5") << "2500000.5" << "9500000.5" << false;
+    QTest::newRow("short, focus") << QByteArray("30.5") << "30.5" << "90.5" << true;
+    QTest::newRow("seven digits, return") << QByteArray("0.1234567") << "0.1234567" << "5.1234567" << false;
+}
+
+void TestNotificationsPage::thresholdLeftUntouched()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, edited);
+    QFETCH(bool, byFocus);
+    Page p({{8, rule(8, "UserId=\"0\" Status=\"disabled\" SourceType=\"2\" TriggerType=\"2\"",
+                     "<NotificationSourceSetupDeviceChannel Id=\"8\"></NotificationSourceSetupDeviceChannel>"
+                     "<NotificationTriggerThreshold Id=\"8\" ThresholdType=\"3\" ThresholdFirst=\"" + stored
+                         + "\" ThresholdSecond=\"" + stored + "\"></NotificationTriggerThreshold>")}});
+    p.f.service.on("PUT", QStringLiteral("Notifications"), [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(reply("NotificationsPut", "<Notification Id=\"8\"></Notification>"));
+    });
+    QApplication::setActiveWindow(p.store.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.store.get()));
+    QVERIFY(p.open(8));
+    auto *first = child<QLineEdit>(p.store.get(), "m_notificationsTriggerThresholdThresholdFirstLineEdit");
+    auto *second = child<QLineEdit>(p.store.get(), "m_notificationsTriggerThresholdThresholdSecondLineEdit");
+    QCOMPARE(first->text(), shown);
+    QCOMPARE(second->text(), shown);
+    p.f.service.clearRequests();
+    auto leave = [&](QLineEdit *field) {
+        if (byFocus) {
+            // Focus in and out again, typing nothing.
+            field->setFocus(Qt::MouseFocusReason);
+            QTRY_VERIFY(field->hasFocus());
+            p.table()->setFocus(Qt::MouseFocusReason);
+            QTRY_VERIFY(!field->hasFocus());
+        } else {
+            field->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+    };
+    leave(first);
+    leave(second);
+    QTest::qWait(300);
+    QCOMPARE(p.puts().size(), 0);
+    QCOMPARE(p.store->notificationsPendingUpdates, QList<int>());
+
+    // One digit changed: the rest goes as it was.
+    first->setFocus(Qt::MouseFocusReason);
+    first->setCursorPosition(0);
+    QTest::keyClick(first, Qt::Key_Delete);
+    QTest::keyClicks(first, edited.left(1));
+    QCOMPARE(first->text(), edited);
+    QTest::keyClick(first, Qt::Key_Return);
+    QVERIFY(waitFor([&] { return p.puts().size() == 1; }));
+    const QByteArray body = p.puts().first().body;
+    QVERIFY2(body.contains("ThresholdFirst=\"" + edited.toLatin1() + "\""), body.constData());
+    QVERIFY2(body.contains("ThresholdSecond=\"" + stored + "\""), body.constData());
 }
 
 void TestNotificationsPage::noDataUnitKeepsNumber()

@@ -503,16 +503,20 @@ void TestParticlePage::lostPollHoldsUpNoOtherDevice_data()
 void TestParticlePage::lostPollHoldsUpNoOtherDevice()
 {
     QFETCH(QString, resource);
-    const int timeoutMs = 400;
-    ServiceCall::setTransferTimeoutForTests(timeoutMs);
+    // The poll's own time limit as it is: 30 s.
     ParticlePage p(device(5, "photon-5") + device(6, "argon-6"));
     p.f.service.setFault(QStringLiteral(".*/") + resource.arg(5), FakeFault{FakeFault::NeverAnswer, 0, -1});
     p.choose("photon-5");
     QVERIFY(waitFor([&] { return !p.requests("GET", resource.arg(5)).isEmpty(); }, 3000));
     // The first device's poll is never answered; the user moves on.
     p.choose("argon-6");
-    // Polled at the latest two ticks after the lost poll's time limit.
-    QVERIFY(waitFor([&] { return !p.requests("GET", resource.arg(6)).isEmpty(); }, timeoutMs + 2 * 2000 + 200));
+    // The poll of the device left is not waited for: the one shown is
+    // polled at the next tick (2 s) at the latest.
+    QVERIFY(waitFor([&] { return !p.requests("GET", resource.arg(6)).isEmpty(); }, 2000 + 500));
+    // And from then on at every tick.
+    const int asked = p.requests("GET", resource.arg(6)).size();
+    QVERIFY(waitFor([&] { return p.requests("GET", resource.arg(6)).size() > asked; }, 2000 + 500));
+    QCOMPARE(p.requests("GET", resource.arg(5)).size(), 1);
 }
 
 void TestParticlePage::logAfterCutAndDeduplication()

@@ -128,7 +128,7 @@ void TestSetupConfigurePages::deviceFill()
     QCOMPARE(child<QTextEdit>(&dialog, "m_deviceDescriptionTextEdit")->toPlainText(), QStringLiteral("<b>not bold</b>"));
     QCOMPARE(child<QDoubleSpinBox>(&dialog, "m_deviceLocationLatitudeSpinBox")->value(), 90.0);
     QCOMPARE(child<QDoubleSpinBox>(&dialog, "m_deviceLocationLongitudeSpinBox")->value(), 5.25);
-    QCOMPARE(child<QLineEdit>(&dialog, "m_deviceLocationAltitudeLineEdit")->text(), QStringLiteral("12.3457"));
+    QCOMPARE(child<QLineEdit>(&dialog, "m_deviceLocationAltitudeLineEdit")->text(), QStringLiteral("12.3456789"));
     QCOMPARE(device->LocationLatitude, 123.4);
     QString const tip = QStringLiteral("This device is also used in other setups:\n - Other (There)\n - Third (Yonder)\n"
                                        "Changing this property will also affect these setups.");

@@ -450,7 +450,7 @@ void TestDeviceTransformationDialog::devudureRulesAndNumbers()
     copy->KshAutomatic = true;
     auto editor = f.editor(copy);
     QDialog *d = editor.get();
-    QCOMPARE(f.widget<QLineEdit>(d, "m_devudureKstLineEdit")->text(), QStringLiteral("1.23457e+06"));
+    QCOMPARE(f.widget<QLineEdit>(d, "m_devudureKstLineEdit")->text(), QStringLiteral("1234567"));
     QCOMPARE(copy->Kst, 1234567.0);
     QCOMPARE(f.widget<QDoubleSpinBox>(d, "m_devudureKshIntervalStopDoubleSpinBox")->value(), 0.0);
     QCOMPARE(copy->KshIntervalStop, -1.0);
