@@ -87,11 +87,7 @@ QString SetupConfigureDialog::recordKey(char const *resource, int id)
 void SetupConfigureDialog::sendRecordPut(QString const &key, QString const &path, QString const &parameters,
                                          QByteArray const &body)
 {
-    // Every record PUT goes to the path of its resource.
-    QByteArray const resource = path.mid(1).toLatin1();
-    QString const label = tr("Change of %1 in setup \"%2\"")
-                              .arg(recordInWords(resource.constData(), key.section(QLatin1Char(' '), -1).toInt()),
-                                   m_setup ? m_setup->Name : QString());
+    QString const label = tr("Change of %1 in setup \"%2\"").arg(recordInWords(key), m_setup ? m_setup->Name : QString());
     m_sender->sendNewest("PUT", path, parameters, body, key, label);
 }
 
