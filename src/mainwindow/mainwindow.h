@@ -450,6 +450,13 @@ private:
     DataContainer *m_modelCalibrationObjectiveContainer = nullptr;
     QVector<QDateTime> m_modelCalibrationObjectiveDateTimes;
     QVector<double> m_modelCalibrationObjectiveValues;
+    // The latest valid stamp of each pending chunk: the samples of a chunk
+    // come in time order, so it tells the passes of a repeated hour apart.
+    QDateTime m_deviceMeasurementsLastStamp;
+    QDateTime m_deviceTransformationChannelLastStamp;
+    QDateTime m_modelSimulationLastStamp;
+    QDateTime m_modelCalibrationOptimizerVariableLastStamp;
+    QDateTime m_modelCalibrationObjectiveLastStamp;
 
     // Sensor network: the gateway and node page's state, declared with the
     // page's functions.
