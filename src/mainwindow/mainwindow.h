@@ -63,6 +63,7 @@ class PlotCurve;
 class PlotSelector;
 class PlotWidget;
 class QComboBox;
+class QDateTimeEdit;
 class QKeyEvent;
 class QLineEdit;
 class QMenu;
@@ -248,6 +249,14 @@ private:
     // and the analytics pages together.
     void timeControlsRunLiveTimers(bool run);
     void timeControlsMoveToMaximum();
+    // The start and end that the bar's editors hold, as the instants they
+    // were given (the editors themselves keep wall-clock time only).
+    QDateTime timeControlsEditorFrom();
+    QDateTime timeControlsEditorTill();
+    // Moves an editor by a step from the instant it holds, as Previous and
+    // Next do; the change handler runs only when the instant changes.
+    void timeControlsStepEditor(QDateTimeEdit *edit, QDateTime const &held, qint64 step, QDateTime const &lower,
+                                QDateTime const &upper, void (MainWindow::*changed)(QDateTime const &));
 
     // Account helpers
     bool logInReplyHandle();
