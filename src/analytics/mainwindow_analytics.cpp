@@ -171,7 +171,7 @@ void MainWindow::analyticsServerLogUpdate()
     m_analytics->m_analyticsUpdateTimer.stop();
     analyticsRequests(&MainWindow::analyticsServerLogRequest,
                       AnalyticsLoading::serverLogRanges(
-                          m_timeControlsFromDateTimeEdit->dateTime(), m_timeControlsTillDateTimeEdit->dateTime(),
+                          timeControlsEditorFrom(), timeControlsEditorTill(),
                           AnalyticsLoading::serverLogEarliest(m_analytics->m_analyticsServerLog),
                           AnalyticsLoading::serverLogLatest(m_analytics->m_analyticsServerLog)));
 }
@@ -206,7 +206,7 @@ void MainWindow::analyticsServerLogLiveUpdate()
 {
     m_analytics->m_analyticsLiveTimer.stop();
     analyticsServerLogRequest(
-        AnalyticsLoading::serverLogLiveRange(m_timeControlsFromDateTimeEdit->dateTime(),
+        AnalyticsLoading::serverLogLiveRange(timeControlsEditorFrom(),
                                              AnalyticsLoading::serverLogEarliest(m_analytics->m_analyticsServerLog),
                                              AnalyticsLoading::serverLogLatest(m_analytics->m_analyticsServerLog)));
 }

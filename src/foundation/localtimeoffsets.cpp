@@ -216,23 +216,45 @@ bool cachedLocalDateTime(qint64 wallMSecs, QDateTime *dateTime)
     return true;
 }
 
-bool resolveEpochMSecs(qint64 wallMSecs, qint64 *epochMSecs)
+namespace {
+
+// The instants whose wall clock reads wallMSecs, earlier first: none in the
+// hour that a change skips, two in one that it repeats.
+int candidates(qint64 wallMSecs, qint64 *earlier, qint64 *later)
 {
     // The offsets a day before and after cover both sides of a change; each
     // one that maps back onto the wall time gives a candidate instant.
     auto offsetAt = [](qint64 epoch) {
         return qint64(QDateTime::fromMSecsSinceEpoch(epoch, Qt::LocalTime).offsetFromUtc()) * 1000;
     };
-    bool found = false;
+    int found = 0;
     for (qint64 const offset : {offsetAt(wallMSecs - dayMSecs), offsetAt(wallMSecs + dayMSecs)}) {
         qint64 const candidate = wallMSecs - offset;
         if (offsetAt(candidate) != offset)
             continue;
-        if (!found || candidate < *epochMSecs)
-            *epochMSecs = candidate;
-        found = true;
+        if (found == 0) {
+            *earlier = *later = candidate;
+        } else {
+            *earlier = qMin(*earlier, candidate);
+            *later = qMax(*later, candidate);
+        }
+        found = *earlier == *later ? 1 : 2;
     }
     return found;
+}
+
+} // namespace
+
+bool resolveEpochMSecs(qint64 wallMSecs, qint64 *epochMSecs)
+{
+    qint64 later = 0;
+    return candidates(wallMSecs, epochMSecs, &later) > 0;
+}
+
+bool laterEpochMSecs(qint64 wallMSecs, qint64 *epochMSecs)
+{
+    qint64 earlier = 0;
+    return candidates(wallMSecs, &earlier, epochMSecs) == 2;
 }
 
 bool toEpochMSecs(qint64 wallMSecs, qint64 *epochMSecs)

@@ -33,6 +33,10 @@ bool cachedLocalDateTime(qint64 wallMSecs, QDateTime *dateTime);
 // instant (QDateTime's own choice there depends on earlier calls).
 bool resolveEpochMSecs(qint64 wallMSecs, qint64 *epochMSecs);
 
+// In an hour that a change repeats, the later of the two instants of the
+// wall-clock time; false anywhere else.
+bool laterEpochMSecs(qint64 wallMSecs, qint64 *epochMSecs);
+
 // The cache where it answers, else resolveEpochMSecs().
 bool toEpochMSecs(qint64 wallMSecs, qint64 *epochMSecs);
 

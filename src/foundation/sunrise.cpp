@@ -93,18 +93,28 @@ QDateTime Sunrise::date(double julianDate) const
     return utc.toTimeZone(QTimeZone(timeZoneId.toUtf8()));
 }
 
-QTime Sunrise::sunrise(QDate const &day) const
+QDateTime Sunrise::sunriseDateTime(QDate const &day) const
 {
     if (!day.isValid())
-        return QTime();
-    return date(compute(julian(day)).rise).time();
+        return QDateTime();
+    return date(compute(julian(day)).rise);
+}
+
+QDateTime Sunrise::sunsetDateTime(QDate const &day) const
+{
+    if (!day.isValid())
+        return QDateTime();
+    return date(compute(julian(day)).set);
+}
+
+QTime Sunrise::sunrise(QDate const &day) const
+{
+    return sunriseDateTime(day).time();
 }
 
 QTime Sunrise::sunset(QDate const &day) const
 {
-    if (!day.isValid())
-        return QTime();
-    return date(compute(julian(day)).set).time();
+    return sunsetDateTime(day).time();
 }
 
 QTime Sunrise::noon(QDate const &day) const

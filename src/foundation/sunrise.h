@@ -18,6 +18,10 @@ public:
     QTime sunset(QDate const &date) const;
     // Invalid only for an invalid date.
     QTime noon(QDate const &date) const;
+    // The instants behind sunrise() and sunset(), in the place's zone: near
+    // the polar day the sunset of a date falls after the next midnight.
+    QDateTime sunriseDateTime(QDate const &date) const;
+    QDateTime sunsetDateTime(QDate const &date) const;
 
     int julian(QDate const &date) const;
     // Invalid for a negative Julian date.

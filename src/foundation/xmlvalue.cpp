@@ -235,18 +235,28 @@ qint64 wallMSecs(Stamp const &s)
 
 QDateTime toDateTime(QStringView text)
 {
+    return toDateTime(text, QDateTime());
+}
+
+QDateTime toDateTime(QStringView text, QDateTime const &previous)
+{
     Stamp s;
     if (!readStamp(text, &s))
         return QDateTime();
+    qint64 const wall = wallMSecs(s);
     QDateTime local;
-    if (LocalTimeOffsets::cachedLocalDateTime(wallMSecs(s), &local))
+    if (LocalTimeOffsets::cachedLocalDateTime(wall, &local))
         return local;
     qint64 epoch = 0;
-    // Next to a daylight-saving change: invalid in the skipped hour, the
-    // earlier instant in a repeated one.
-    if (LocalTimeOffsets::resolveEpochMSecs(wallMSecs(s), &epoch))
-        return QDateTime::fromMSecsSinceEpoch(epoch, Qt::LocalTime);
-    return QDateTime();
+    // Next to a daylight-saving change: invalid in the skipped hour; in a
+    // repeated one the earlier instant, unless the run already passed it.
+    if (!LocalTimeOffsets::resolveEpochMSecs(wall, &epoch))
+        return QDateTime();
+    qint64 later = 0;
+    if (previous.isValid() && epoch < previous.toMSecsSinceEpoch()
+        && LocalTimeOffsets::laterEpochMSecs(wall, &later))
+        epoch = later;
+    return QDateTime::fromMSecsSinceEpoch(epoch, Qt::LocalTime);
 }
 
 qint64 toSecs(QStringView text, bool *ok)

@@ -43,6 +43,11 @@ public:
 // "yyyy-MM-dd hh:mm:ss" read as local time; malformed or empty gives an
 // invalid date-time. These sit in the inner loop of the reply parsers.
 QDateTime toDateTime(QStringView text);
+// A stamp of a run in time order (the samples of one chunk) that follows
+// the valid stamp `previous`: in an hour that the change to winter time
+// repeats, a wall-clock time whose first instant lies before `previous`
+// belongs to the second pass. Without a valid `previous`, as toDateTime().
+QDateTime toDateTime(QStringView text, QDateTime const &previous);
 // The same stamp as seconds since the epoch; false in *ok when malformed.
 qint64 toSecs(QStringView text, bool *ok = nullptr);
 

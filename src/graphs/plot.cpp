@@ -276,23 +276,23 @@ bool Plot::nightBand(QDate const &date, qint64 &start, qint64 &end) const
     if (!m_sunrise)
         return false;
 
-    // The sun times are clock times of the place, whatever the machine's
-    // own zone: they become instants on the place's clock.
+    // The sun's instants, whatever the machine's own zone. Near the polar
+    // day the sunset of a date comes after the next midnight: its clock time
+    // on the date itself would open the band a day early.
     QTimeZone const zone = dayNightZone();
-    QTime const sunset = m_sunrise->sunset(date);
-    QDateTime from;
-    if (sunset.isValid())
-        from = QDateTime(date, sunset, zone);
-    else if (polarDay(m_sunrise->latitude, date))
-        return false;
-    else
+    QDateTime from = m_sunrise->sunsetDateTime(date);
+    if (!from.isValid()) {
+        if (polarDay(m_sunrise->latitude, date))
+            return false;
         from = midnight(date, zone);
+    }
 
     // The night ends at the next sunrise; on a next date without one it ends
     // at midnight, where that date's own band (if any) takes over.
     QDate const next = date.addDays(1);
-    QTime const sunrise = m_sunrise->sunrise(next);
-    QDateTime const till = sunrise.isValid() ? QDateTime(next, sunrise, zone) : midnight(next, zone);
+    QDateTime till = m_sunrise->sunriseDateTime(next);
+    if (!till.isValid())
+        till = midnight(next, zone);
 
     if (!from.isValid() || !till.isValid())
         return false;

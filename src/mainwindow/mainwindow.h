@@ -63,6 +63,7 @@ class PlotCurve;
 class PlotSelector;
 class PlotWidget;
 class QComboBox;
+class QDateTimeEdit;
 class QKeyEvent;
 class QLineEdit;
 class QMenu;
@@ -249,6 +250,14 @@ private:
     // and the analytics pages together.
     void timeControlsRunLiveTimers(bool run);
     void timeControlsMoveToMaximum();
+    // The start and end that the bar's editors hold, as the instants they
+    // were given (the editors themselves keep wall-clock time only).
+    QDateTime timeControlsEditorFrom();
+    QDateTime timeControlsEditorTill();
+    // Moves an editor by a step from the instant it holds, as Previous and
+    // Next do; the change handler runs only when the instant changes.
+    void timeControlsStepEditor(QDateTimeEdit *edit, QDateTime const &held, qint64 step, QDateTime const &lower,
+                                QDateTime const &upper, void (MainWindow::*changed)(QDateTime const &));
 
     // Account helpers
     // Names the configuration's missing and malformed keys in one box; false
@@ -476,6 +485,13 @@ private:
     DataContainer *m_modelCalibrationObjectiveContainer = nullptr;
     QVector<QDateTime> m_modelCalibrationObjectiveDateTimes;
     QVector<double> m_modelCalibrationObjectiveValues;
+    // The latest valid stamp of each pending chunk: the samples of a chunk
+    // come in time order, so it tells the passes of a repeated hour apart.
+    QDateTime m_deviceMeasurementsLastStamp;
+    QDateTime m_deviceTransformationChannelLastStamp;
+    QDateTime m_modelSimulationLastStamp;
+    QDateTime m_modelCalibrationOptimizerVariableLastStamp;
+    QDateTime m_modelCalibrationObjectiveLastStamp;
 
     // Sensor network: the gateway and node page's state, declared with the
     // page's functions.

@@ -12,6 +12,7 @@
 #include "settingsdialog.h"
 #include "spanslider.h"
 
+#include <QDateTimeEdit>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -28,6 +29,38 @@ qint64 unitSeconds(int index)
     default:
         return 604800;
     }
+}
+
+// A date-time editor keeps wall-clock time: in the hour that the change to
+// winter time repeats it reads back either pass, whichever instant it was
+// given, and it fits values into its range by their wall-clock times. What
+// it shows stands for the instant given when the wall clocks agree.
+QDateTime heldInstant(QDateTime const &shown, QDateTime const &given)
+{
+    if (!given.isValid() || !shown.isValid())
+        return shown;
+    QDateTime const local = given.toLocalTime();
+    return shown.date() == local.date() && shown.time() == local.time() ? local : shown;
+}
+
+// Sets an editor and gives the instant it then holds: the value fitted into
+// the editor's range, whose limits lower and upper (when valid) are the
+// instants the bar set them from. Only the fitting changes the value.
+QDateTime showIn(QDateTimeEdit *edit, QDateTime const &value, QDateTime const &lower, QDateTime const &upper)
+{
+    if (!value.isValid()) {
+        edit->setDateTime(value);
+        return edit->dateTime();
+    }
+    QDateTime const minimum = heldInstant(edit->minimumDateTime(), lower);
+    QDateTime const maximum = heldInstant(edit->maximumDateTime(), upper);
+    QDateTime fitted = value.toLocalTime();
+    if (maximum.isValid() && maximum < fitted)
+        fitted = maximum;
+    if (minimum.isValid() && fitted < minimum)
+        fitted = minimum;
+    edit->setDateTime(fitted);
+    return fitted;
 }
 }
 
@@ -174,11 +207,9 @@ void MainWindow::timeControlsUpdate()
         m_timeControlsFromDateTimeEdit->setMinimumDateTime(minimum);
         m_timeControlsTillDateTimeEdit->setMaximumDateTime(maximum);
         qint64 const length = from.secsTo(till);
-        m_timeControlsTillDateTimeEdit->setDateTime(till);
-        till = m_timeControlsTillDateTimeEdit->dateTime();
+        till = showIn(m_timeControlsTillDateTimeEdit, till, QDateTime(), maximum);
         m_timeControlsTillDateTimeEdit->setEnabled(!live);
-        m_timeControlsFromDateTimeEdit->setDateTime(till.addSecs(-length));
-        from = m_timeControlsFromDateTimeEdit->dateTime();
+        from = showIn(m_timeControlsFromDateTimeEdit, till.addSecs(-length), minimum, QDateTime());
         m_timeControlsTimeUnitComboBox->setCurrentIndex(unit);
         qint64 const span = minimum.secsTo(maximum);
         m_timeControlsSpanSlider->setRange(0, int(span));
@@ -191,8 +222,7 @@ void MainWindow::timeControlsUpdate()
         m_timeControlsCurrentDateTimeEdit->setDateTimeRange(from, till);
         if (!current.isValid())
             current = from.addSecs(from.secsTo(till) / 2);
-        m_timeControlsCurrentDateTimeEdit->setDateTime(current);
-        current = m_timeControlsCurrentDateTimeEdit->dateTime();
+        current = showIn(m_timeControlsCurrentDateTimeEdit, current, from, till);
         m_timeControlsCurrentSlider->setRange(0, int(from.secsTo(till)));
         m_timeControlsCurrentSlider->setValue(int(from.secsTo(current)));
         m_timeControlsTimeValueDoubleSpinBox->setValue(
@@ -345,15 +375,44 @@ void MainWindow::timeControlsSliderUpperPositionChanged(int position)
     timeControlsTillDateTimeChanged(minimum.addSecs(position));
 }
 
+QDateTime MainWindow::timeControlsEditorFrom()
+{
+    return heldInstant(m_timeControlsFromDateTimeEdit->dateTime(), timeControlsActivePeriod().from);
+}
+
+QDateTime MainWindow::timeControlsEditorTill()
+{
+    return heldInstant(m_timeControlsTillDateTimeEdit->dateTime(), timeControlsActivePeriod().till);
+}
+
+void MainWindow::timeControlsStepEditor(QDateTimeEdit *edit, QDateTime const &held, qint64 step,
+                                        QDateTime const &lower, QDateTime const &upper,
+                                        void (MainWindow::*changed)(QDateTime const &))
+{
+    QDateTime const from = heldInstant(edit->dateTime(), held);
+    QDateTime to;
+    {
+        // The editor's own signal would carry its wall-clock reading.
+        QSignalBlocker blocker(edit);
+        to = showIn(edit, from.addSecs(step), lower, upper);
+    }
+    if (to != from)
+        (this->*changed)(to);
+}
+
 // One step is the period itself, to the second: the span value shown is
 // rounded to two decimals and would drift by its rounding on every step.
 void MainWindow::timeControlsPreviousClicked(bool)
 {
+    // The period's fields are references: the second step sees what the
+    // first one's handler left.
     TimePeriod const period = timeControlsActivePeriod();
     qint64 const step = period.from.secsTo(period.till);
-    m_timeControlsFromDateTimeEdit->setDateTime(m_timeControlsFromDateTimeEdit->dateTime().addSecs(-step));
+    timeControlsStepEditor(m_timeControlsFromDateTimeEdit, period.from, -step, period.minimum, QDateTime(),
+                           &MainWindow::timeControlsFromDateTimeChanged);
     if (!m_timeControlsLockToolButton->isChecked())
-        m_timeControlsTillDateTimeEdit->setDateTime(m_timeControlsTillDateTimeEdit->dateTime().addSecs(-step));
+        timeControlsStepEditor(m_timeControlsTillDateTimeEdit, period.till, -step, QDateTime(), period.maximum,
+                               &MainWindow::timeControlsTillDateTimeChanged);
     timeControlsUpdate();
 }
 
@@ -361,13 +420,13 @@ void MainWindow::timeControlsNextClicked(bool)
 {
     TimePeriod const period = timeControlsActivePeriod();
     qint64 const step = period.from.secsTo(period.till);
-    if (m_timeControlsLockToolButton->isChecked()) {
-        m_timeControlsFromDateTimeEdit->setDateTime(m_timeControlsFromDateTimeEdit->dateTime().addSecs(step));
-    } else {
-        // The end first, so the start never passes the end on the way.
-        m_timeControlsTillDateTimeEdit->setDateTime(m_timeControlsTillDateTimeEdit->dateTime().addSecs(step));
-        m_timeControlsFromDateTimeEdit->setDateTime(m_timeControlsFromDateTimeEdit->dateTime().addSecs(step));
-    }
+    // Without the lock the end goes first, so the start never passes the
+    // end on the way.
+    if (!m_timeControlsLockToolButton->isChecked())
+        timeControlsStepEditor(m_timeControlsTillDateTimeEdit, period.till, step, QDateTime(), period.maximum,
+                               &MainWindow::timeControlsTillDateTimeChanged);
+    timeControlsStepEditor(m_timeControlsFromDateTimeEdit, period.from, step, period.minimum, QDateTime(),
+                           &MainWindow::timeControlsFromDateTimeChanged);
     timeControlsUpdate();
 }
 

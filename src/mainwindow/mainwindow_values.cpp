@@ -25,6 +25,16 @@ bool has(QXmlStreamAttributes const &attributes, char const *name)
 // A value slot that no DeviceChannelValue filled: the sample is left out for
 // that channel (drawn as a gap), the other channels keep theirs.
 double const missing = std::numeric_limits<double>::quiet_NaN();
+
+// The stamp of the next sample of a chunk, read after the chunk's latest
+// valid one, which it then becomes.
+QDateTime nextStamp(QXmlStreamAttributes const &attributes, QDateTime *last)
+{
+    QDateTime const stamp = XmlValue::toDateTime(value(attributes, QLatin1String("DateTime")), *last);
+    if (stamp.isValid())
+        *last = stamp;
+    return stamp;
+}
 }
 
 void MainWindow::valuesDropPending()
@@ -45,6 +55,10 @@ void MainWindow::valuesDropPending()
     m_modelCalibrationObjectiveContainer = nullptr;
     m_modelCalibrationObjectiveDateTimes.clear();
     m_modelCalibrationObjectiveValues.clear();
+    for (QDateTime *last : {&m_deviceMeasurementsLastStamp, &m_deviceTransformationChannelLastStamp,
+                            &m_modelSimulationLastStamp, &m_modelCalibrationOptimizerVariableLastStamp,
+                            &m_modelCalibrationObjectiveLastStamp})
+        *last = QDateTime();
 }
 
 // The start tags of the value replies. *handled tells whether the element
@@ -57,7 +71,7 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
         // never written into the previous sample's.
         m_deviceMeasurementStamped = m_deviceMeasurementsDevice && has(attributes, "DateTime");
         if (m_deviceMeasurementStamped) {
-            m_deviceMeasurementsDateTimes.append(XmlValue::toDateTime(value(attributes, QLatin1String("DateTime"))));
+            m_deviceMeasurementsDateTimes.append(nextStamp(attributes, &m_deviceMeasurementsLastStamp));
             for (QVector<double> &channel : m_deviceMeasurementsValues)
                 channel.append(missing);
         }
@@ -84,24 +98,27 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
         DeviceTransformationChannel *MainWindow::*channel;
         QVector<QDateTime> MainWindow::*dateTimes;
         QVector<double> MainWindow::*values;
+        QDateTime MainWindow::*lastStamp;
     };
     static Sample const samples[] = {
         {"DeviceTransformationChannelValue", nullptr, &MainWindow::m_deviceTransformationChannel,
-         &MainWindow::m_deviceTransformationChannelDateTimes, &MainWindow::m_deviceTransformationChannelValues},
+         &MainWindow::m_deviceTransformationChannelDateTimes, &MainWindow::m_deviceTransformationChannelValues,
+         &MainWindow::m_deviceTransformationChannelLastStamp},
         {"ModelSimulationValue", &MainWindow::m_modelSimulationContainer, nullptr, &MainWindow::m_modelSimulationDateTimes,
-         &MainWindow::m_modelSimulationValues},
+         &MainWindow::m_modelSimulationValues, &MainWindow::m_modelSimulationLastStamp},
         {"ModelCalibrationOptimizerVariableValue", &MainWindow::m_modelCalibrationOptimizerVariableContainer, nullptr,
          &MainWindow::m_modelCalibrationOptimizerVariableDateTimes,
-         &MainWindow::m_modelCalibrationOptimizerVariableValues},
+         &MainWindow::m_modelCalibrationOptimizerVariableValues, &MainWindow::m_modelCalibrationOptimizerVariableLastStamp},
         {"ModelCalibrationObjectiveValue", &MainWindow::m_modelCalibrationObjectiveContainer, nullptr,
-         &MainWindow::m_modelCalibrationObjectiveDateTimes, &MainWindow::m_modelCalibrationObjectiveValues},
+         &MainWindow::m_modelCalibrationObjectiveDateTimes, &MainWindow::m_modelCalibrationObjectiveValues,
+         &MainWindow::m_modelCalibrationObjectiveLastStamp},
     };
     for (Sample const &sample : samples) {
         if (name != QLatin1String(sample.element))
             continue;
         bool const target = sample.channel ? this->*sample.channel != nullptr : this->*sample.container != nullptr;
         if (target && has(attributes, "DateTime") && has(attributes, "Value")) {
-            (this->*sample.dateTimes).append(XmlValue::toDateTime(value(attributes, QLatin1String("DateTime"))));
+            (this->*sample.dateTimes).append(nextStamp(attributes, &(this->*sample.lastStamp)));
             (this->*sample.values).append(XmlValue::toDouble(value(attributes, QLatin1String("Value"))));
         }
         return true;
@@ -118,6 +135,7 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
             return false;
         m_deviceMeasurementsChannelIds = m_deviceMeasurementsDevice->channelIds;
         m_deviceMeasurementsDateTimes.clear();
+        m_deviceMeasurementsLastStamp = QDateTime();
         m_deviceMeasurementsValues = QVector<QVector<double>>(m_deviceMeasurementsChannelIds.size());
         return true;
     }
@@ -151,6 +169,7 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
         channel->lastGetDateTime = dateOf("GetDateTime");
         m_deviceTransformationChannelDateTimes.clear();
         m_deviceTransformationChannelValues.clear();
+        m_deviceTransformationChannelLastStamp = QDateTime();
         if (recalculated) {
             channel->clearData(dateOf("UpdatedStartDateTime"), dateOf("UpdatedStopDateTime"));
             // The selected output of this kind, whichever it is, is fetched
@@ -167,20 +186,24 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
         DataContainer *MainWindow::*container;
         QVector<QDateTime> MainWindow::*dateTimes;
         QVector<double> MainWindow::*values;
+        QDateTime MainWindow::*lastStamp;
         // A change notice asks for the selected item of its kind anew.
         void (MainWindow::*liveUpdate)();
     };
     static Chunk const chunks[] = {
         {"ModelSimulationValues", {"SetupModelId", "ModelQuantityType", "ModelQuantityId"},
          &MainWindow::m_modelSimulationContainer, &MainWindow::m_modelSimulationDateTimes,
-         &MainWindow::m_modelSimulationValues, &MainWindow::modelSimulationLiveUpdate},
+         &MainWindow::m_modelSimulationValues, &MainWindow::m_modelSimulationLastStamp,
+         &MainWindow::modelSimulationLiveUpdate},
         {"ModelCalibrationOptimizerVariableValues", {"SetupModelId", "OptimizerVariableId"},
          &MainWindow::m_modelCalibrationOptimizerVariableContainer,
          &MainWindow::m_modelCalibrationOptimizerVariableDateTimes,
-         &MainWindow::m_modelCalibrationOptimizerVariableValues, &MainWindow::modelCalibrationOptimizerVariableLiveUpdate},
+         &MainWindow::m_modelCalibrationOptimizerVariableValues,
+         &MainWindow::m_modelCalibrationOptimizerVariableLastStamp,
+         &MainWindow::modelCalibrationOptimizerVariableLiveUpdate},
         {"ModelCalibrationObjectiveValues", {"SetupModelId"}, &MainWindow::m_modelCalibrationObjectiveContainer,
          &MainWindow::m_modelCalibrationObjectiveDateTimes, &MainWindow::m_modelCalibrationObjectiveValues,
-         &MainWindow::modelCalibrationObjectiveLiveUpdate},
+         &MainWindow::m_modelCalibrationObjectiveLastStamp, &MainWindow::modelCalibrationObjectiveLiveUpdate},
     };
     for (Chunk const &chunk : chunks) {
         if (name != QLatin1String(chunk.element))
@@ -212,6 +235,7 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
         container->lastGetDateTime = dateOf("GetDateTime");
         (this->*chunk.dateTimes).clear();
         (this->*chunk.values).clear();
+        this->*chunk.lastStamp = QDateTime();
         if (recalculated) {
             container->clearData(dateOf("UpdatedStartDateTime"), dateOf("UpdatedStopDateTime"));
             (this->*chunk.liveUpdate)();

@@ -242,7 +242,7 @@ void MainWindow::sensorNetworkLogUpdate(Family family)
         return;
     Log const &log = family == Family::Gateway ? m_sensorNetwork->m_gatewayLog : m_sensorNetwork->m_nodeLog;
     QStringList const ranges = SensorNetworkLoading::updateRanges(
-        m_timeControlsFromDateTimeEdit->dateTime(), m_timeControlsTillDateTimeEdit->dateTime(),
+        timeControlsEditorFrom(), timeControlsEditorTill(),
         log.earliestDateTimes.value(device->Id), log.latestDateTimes.value(device->Id));
     for (QString const &range : ranges) {
         if (family == Family::Gateway)
@@ -262,7 +262,7 @@ void MainWindow::sensorNetworkCommandsUpdate(Family family)
     QMap<int, QDateTime> const &latest =
         family == Family::Gateway ? m_sensorNetwork->m_gatewayCommands.latestDateTimes : m_sensorNetwork->m_nodeCommands.latestDateTimes;
     QStringList const ranges = SensorNetworkLoading::updateRanges(
-        m_timeControlsFromDateTimeEdit->dateTime(), m_timeControlsTillDateTimeEdit->dateTime(),
+        timeControlsEditorFrom(), timeControlsEditorTill(),
         earliest.value(device->Id), latest.value(device->Id));
     for (QString const &range : ranges) {
         if (family == Family::Gateway)
@@ -302,7 +302,7 @@ void MainWindow::sensorNetworkLiveUpdate(Family family)
     if (!device || device->Type == 1)
         return;
     Log const &log = family == Family::Gateway ? m_sensorNetwork->m_gatewayLog : m_sensorNetwork->m_nodeLog;
-    QString const range = SensorNetworkLoading::logLiveRange(m_timeControlsFromDateTimeEdit->dateTime(),
+    QString const range = SensorNetworkLoading::logLiveRange(timeControlsEditorFrom(),
                                                              log.earliestDateTimes.value(device->Id),
                                                              log.latestDateTimes.value(device->Id));
     QString const url = SensorNetworkLoading::logUrl(m_authentication, family, device->Id, m_currentSetupId, range);
@@ -314,7 +314,7 @@ void MainWindow::gatewayCommandsLiveUpdate()
     Device *device = sensorNetworkDevice(Family::Gateway);
     if (!device || device->Type == 1 || !sensorNetworkMayWrite(device))
         return;
-    QString const range = SensorNetworkLoading::commandsLiveRange(m_timeControlsFromDateTimeEdit->dateTime());
+    QString const range = SensorNetworkLoading::commandsLiveRange(timeControlsEditorFrom());
     sensorNetworkRequest(SensorNetworkLoading::commandsUrl(m_authentication, Family::Gateway, device->Id, range),
                          QByteArrayLiteral("GET"), QByteArray(), true);
 }
@@ -324,7 +324,7 @@ void MainWindow::nodeCommandsLiveUpdate()
     Device *device = sensorNetworkDevice(Family::Node);
     if (!device || device->Type == 1 || !sensorNetworkMayWrite(device))
         return;
-    QString const range = SensorNetworkLoading::commandsLiveRange(m_timeControlsFromDateTimeEdit->dateTime());
+    QString const range = SensorNetworkLoading::commandsLiveRange(timeControlsEditorFrom());
     sensorNetworkRequest(SensorNetworkLoading::commandsUrl(m_authentication, Family::Node, device->Id, range),
                          QByteArrayLiteral("GET"), QByteArray(), true);
 }

@@ -39,8 +39,8 @@ void MainWindow::valueSourceUpdate(ValueSource const &source, QDateTime from, QD
         return;
     m_dataUpdateTimer.stop();
     if (!from.isValid() || !till.isValid()) {
-        from = m_timeControlsFromDateTimeEdit->dateTime();
-        till = m_timeControlsTillDateTimeEdit->dateTime();
+        from = timeControlsEditorFrom();
+        till = timeControlsEditorTill();
     }
     QDateTime cachedFrom;
     QDateTime cachedTill;
@@ -69,7 +69,7 @@ void MainWindow::valueSourceLiveUpdate(ValueSource const &source, QDateTime from
     if (valueSourceLiveQueued(source))
         return;
     if (!from.isValid())
-        from = m_timeControlsFromDateTimeEdit->dateTime();
+        from = timeControlsEditorFrom();
     valueSourceRequest(source, ValueRanges::live(from, source.cachedFrom(), source.cachedTillForLoading()));
     if (QueuedRequest *entry = requestQueueLast())
         entry->live = true;

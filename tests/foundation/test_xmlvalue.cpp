@@ -19,6 +19,8 @@ private Q_SLOTS:
     void decoding();
     void dateTimes();
     void dateTimesWrittenInLocalTime();
+    void stampsOfARunAcrossTheClockChange_data();
+    void stampsOfARunAcrossTheClockChange();
     void readLeavesAbsentFieldsAlone();
     void lineForms();
     void equalTextsShareOneStringWithinAParse();
@@ -152,6 +154,54 @@ void TestXmlValue::dateTimesWrittenInLocalTime()
     }
     const QDateTime local(QDate(2021, 7, 1), QTime(12, 0), Qt::LocalTime);
     QCOMPARE(XmlValue::fromDateTime(local), QStringLiteral("2021-07-01 12:00:00"));
+}
+
+void TestXmlValue::stampsOfARunAcrossTheClockChange_data()
+{
+    // Instants as UTC texts; Amsterdam's clocks go back at 01:00 UTC on
+    // 25 October 2026 and forward at 01:00 UTC on 29 March 2026.
+    QTest::addColumn<QString>("previous"); // empty: the first stamp of a run
+    QTest::addColumn<QString>("stamp");    // wall-clock text
+    QTest::addColumn<QString>("instant");  // empty: invalid
+    QTest::newRow("first of a run: first pass") << "" << "2026-10-25 02:30:00" << "2026-10-25T00:30:00Z";
+    QTest::newRow("after an earlier stamp: first pass")
+        << "2026-10-25T00:10:00Z" << "2026-10-25 02:30:00" << "2026-10-25T00:30:00Z";
+    QTest::newRow("after the same stamp: first pass")
+        << "2026-10-25T00:30:00Z" << "2026-10-25 02:30:00" << "2026-10-25T00:30:00Z";
+    QTest::newRow("after a later one of the first pass: second pass")
+        << "2026-10-25T00:50:00Z" << "2026-10-25 02:00:00" << "2026-10-25T01:00:00Z";
+    QTest::newRow("within the second pass") << "2026-10-25T01:00:00Z" << "2026-10-25 02:10:00"
+                                            << "2026-10-25T01:10:00Z";
+    QTest::newRow("after the hour: not repeated") << "2026-10-25T01:50:00Z" << "2026-10-25 03:00:00"
+                                                  << "2026-10-25T02:00:00Z";
+    QTest::newRow("an out-of-order stamp elsewhere stays")
+        << "2026-10-25T12:00:00Z" << "2026-10-25 08:00:00" << "2026-10-25T07:00:00Z";
+    QTest::newRow("skipped hour stays invalid") << "2026-03-29T00:50:00Z" << "2026-03-29 02:30:00" << "";
+}
+
+// A run of stamps in time order (one chunk's samples) through the hour the
+// clocks go back: a repeated wall-clock time after a later stamp is the
+// second pass.
+void TestXmlValue::stampsOfARunAcrossTheClockChange()
+{
+    QFETCH(QString, previous);
+    QFETCH(QString, stamp);
+    QFETCH(QString, instant);
+    LocalZone zone("Europe/Amsterdam");
+    QDateTime const before =
+        previous.isEmpty() ? QDateTime() : QDateTime::fromString(previous, Qt::ISODate).toLocalTime();
+    QDateTime const read = XmlValue::toDateTime(stamp, before);
+    if (instant.isEmpty()) {
+        QVERIFY(!read.isValid());
+        return;
+    }
+    QCOMPARE(read.toMSecsSinceEpoch(), QDateTime::fromString(instant, Qt::ISODate).toMSecsSinceEpoch());
+    // Both read as the same wall clock; a stamp on its own keeps the first
+    // pass, never a later one.
+    QDateTime const alone = XmlValue::toDateTime(stamp);
+    QCOMPARE(read.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), stamp);
+    QVERIFY(alone.toMSecsSinceEpoch() <= read.toMSecsSinceEpoch());
+    QCOMPARE(alone.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), stamp);
 }
 
 void TestXmlValue::readLeavesAbsentFieldsAlone()

@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <qwt_legend.h>
@@ -102,6 +103,8 @@ private slots:
     void nightBandsAcrossDaylightSaving();
     void nightBandsAtThePlacesSunTimes_data();
     void nightBandsAtThePlacesSunTimes();
+    void nightBandsNearThePolarDay_data();
+    void nightBandsNearThePolarDay();
 
 private:
     void showPlot(QSize size = QSize(600, 400));
@@ -967,6 +970,71 @@ void TestPlot::nightBandsAtThePlacesSunTimes()
         QVERIFY2(hours > 7.0 && hours < 17.5, qPrintable(QString::number(hours)));
         if (i > 0)
             QVERIFY(bands.at(i).minValue() > bands.at(i - 1).maxValue());
+    }
+}
+
+void TestPlot::nightBandsNearThePolarDay_data()
+{
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<bool>("night");
+    // The sun sets after midnight and rises again within the hour or two.
+    QTest::newRow("Tromso, 17 May") << 69.65 << 18.96 << QByteArray("Europe/Oslo") << QDate(2026, 5, 17) << true;
+    QTest::newRow("Longyearbyen, 25 August")
+        << 78.22 << 15.65 << QByteArray("Arctic/Longyearbyen") << QDate(2026, 8, 25) << true;
+    // The sun sets after midnight, and the next date is the first of the
+    // midnight sun: no sunrise, so the night ends at that midnight, before
+    // it began.
+    QTest::newRow("Longyearbyen, 18 April")
+        << 78.22 << 15.65 << QByteArray("Arctic/Longyearbyen") << QDate(2026, 4, 18) << false;
+}
+
+// In the days next to the midnight sun a night is a short band from the
+// sunset after midnight to the sunrise soon after, not a band over the whole
+// day that starts at the sunset's clock time on the evening before.
+void TestPlot::nightBandsNearThePolarDay()
+{
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, date);
+    QFETCH(bool, night);
+    LocalZone const machine(zone);
+    QTimeZone const place(zone);
+    QDateTime const first = date.addDays(-1).startOfDay(place);
+    QDateTime const last = date.addDays(2).startOfDay(place);
+    m_plot->setAxisScale(QwtPlot::xBottom, first.toSecsSinceEpoch(), last.toSecsSinceEpoch());
+    showPlot();
+    m_plot->setDayNight(true, latitude, longitude, QString::fromLatin1(zone));
+
+    // The night that begins on the date: after its evening, before the next
+    // day's noon, and short.
+    qint64 start = 0;
+    qint64 end = 0;
+    QCOMPARE(m_plot->nightBand(date, start, end), night);
+    if (night) {
+        QDateTime const from = QDateTime::fromSecsSinceEpoch(start, place);
+        QDateTime const till = QDateTime::fromSecsSinceEpoch(end, place);
+        QString const band = from.toString(Qt::ISODate) + QLatin1String(" - ") + till.toString(Qt::ISODate);
+        QVERIFY2(from > QDateTime(date, QTime(18, 0), place), qPrintable(band));
+        QVERIFY2(till < QDateTime(date.addDays(1), QTime(12, 0), place), qPrintable(band));
+        QVERIFY2(end - start > 0 && end - start < 2 * 3600, qPrintable(band));
+    }
+
+    // Every band on the plot is a night of a few hours at most: none
+    // overlaps another and none covers a day.
+    QList<QwtInterval> bands;
+    for (QwtPlotZoneItem const *item : m_plot->m_dayNightZones)
+        bands << item->interval();
+    std::sort(bands.begin(), bands.end(),
+              [](QwtInterval const &a, QwtInterval const &b) { return a.minValue() < b.minValue(); });
+    QVERIFY(!bands.isEmpty());
+    for (int i = 0; i < bands.size(); ++i) {
+        QVERIFY2(bands.at(i).width() < 6 * 3600, qPrintable(QString::number(bands.at(i).width() / 3600.0)));
+        if (i > 0)
+            QVERIFY(bands.at(i).minValue() >= bands.at(i - 1).maxValue());
     }
 }
 

@@ -92,6 +92,7 @@ public:
     void lockClicked(bool flag) { w.timeControlsLockClicked(flag); }
     void tillChanged(QDateTime const &dt) { w.timeControlsTillDateTimeChanged(dt); }
     void fromChanged(QDateTime const &dt) { w.timeControlsFromDateTimeChanged(dt); }
+    void currentChanged(QDateTime const &dt) { w.timeControlsCurrentDateTimeChanged(dt); }
     void upperHandle(int position) { w.timeControlsSliderUpperPositionChanged(position); }
 
     // Queue

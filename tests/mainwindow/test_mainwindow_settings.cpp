@@ -1,5 +1,6 @@
 #include "colorselector.h"
 #include "demowindow.h"
+#include "localzone.h"
 #include "logindialog.h"
 #include "navbargroup.h"
 #include "navbaritem.h"
@@ -35,6 +36,10 @@ private slots:
     void rememberedNamesWithSemicolons();
     void timeBarRules();
     void previousAndNextMoveByThePeriod();
+    void repeatedHourPeriodKeepsItsInstants_data();
+    void repeatedHourPeriodKeepsItsInstants();
+    void stepsKeepTheLengthAcrossClockChanges_data();
+    void stepsKeepTheLengthAcrossClockChanges();
 
 private:
     QSettings store() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brellmont"), QStringLiteral("Quorvane")); }
@@ -584,6 +589,149 @@ void TestMainWindowSettings::previousAndNextMoveByThePeriod()
     a.previous();
     QCOMPARE(a.from(), a.minimum());
     QCOMPARE(a.till(), a.minimum());
+}
+
+namespace {
+QDateTime utc(int month, int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute), Qt::UTC);
+}
+
+// The same instant as a local time, as the bar's members hold it.
+QDateTime local(int month, int day, int hour, int minute = 0)
+{
+    return utc(month, day, hour, minute).toLocalTime();
+}
+}
+
+void TestMainWindowSettings::repeatedHourPeriodKeepsItsInstants_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("stored period") << "stored";
+    QTest::newRow("end dragged") << "dragged";
+    QTest::newRow("Next with lock") << "next lock";
+    QTest::newRow("Next without lock") << "next";
+    QTest::newRow("Previous without lock") << "previous";
+    QTest::newRow("current time") << "current";
+}
+
+// Amsterdam, 25 October 2026: 02:00-03:00 comes twice. A period that ends at
+// 02:30 of the second pass (CET, 01:30 UTC) keeps that end through every
+// update of the bar, and so does a current time in that hour.
+void TestMainWindowSettings::repeatedHourPeriodKeepsItsInstants()
+{
+    QFETCH(QString, how);
+    LocalZone const zone("Europe/Amsterdam");
+    QDateTime const end = local(10, 25, 1, 30);
+    QDateTime const start = local(10, 24, 1, 30);
+    if (how == QLatin1String("stored")) {
+        // As a store that keeps instants has them (the native one on the
+        // desktop does; here the zone is written along).
+        QSettings s = store();
+        s.setValue(QStringLiteral("TimeControls/FromDateTime"), start.toUTC());
+        s.setValue(QStringLiteral("TimeControls/TillDateTime"), end.toUTC());
+        s.sync();
+    }
+    DemoWindow demo;
+    QVERIFY(demo.start());
+    MainWindowTestAccess &a = *demo.access;
+    a.liveClicked(false);
+    QVERIFY(a.minimum() < utc(10, 1, 0) && utc(11, 1, 0) < a.maximum());
+    QDateTime expectedFrom = start;
+    QDateTime expectedTill = end;
+    if (how == QLatin1String("dragged")) {
+        a.lock() = false;
+        a.from() = start;
+        a.till() = start.addSecs(3600);
+        a.timeUpdate();
+        a.upperHandle(int(a.minimum().secsTo(end)));
+    } else if (how.startsWith(QLatin1String("next"))) {
+        a.lock() = how.endsWith(QLatin1String("lock"));
+        a.from() = start.addDays(-1);
+        a.till() = start;
+        a.timeUpdate();
+        a.next();
+    } else if (how == QLatin1String("previous")) {
+        a.lock() = false;
+        a.from() = end;
+        a.till() = end.addDays(1);
+        a.timeUpdate();
+        a.previous();
+    } else if (how == QLatin1String("current")) {
+        expectedFrom = local(10, 24, 12);
+        expectedTill = local(10, 25, 12);
+        a.from() = expectedFrom;
+        a.till() = expectedTill;
+        a.timeUpdate();
+        // As the graphs' value inspector places it.
+        a.currentChanged(end);
+    }
+    for (int update = 0; update < 2; ++update) {
+        a.timeUpdate();
+        QCOMPARE(a.till().toMSecsSinceEpoch(), expectedTill.toMSecsSinceEpoch());
+        QCOMPARE(a.from().toMSecsSinceEpoch(), expectedFrom.toMSecsSinceEpoch());
+        QCOMPARE(a.spanSlider()->upperValue(), int(a.minimum().secsTo(expectedTill)));
+        if (how == QLatin1String("current")) {
+            QCOMPARE(a.current().toMSecsSinceEpoch(), end.toMSecsSinceEpoch());
+            QCOMPARE(a.ui().m_timeControlsCurrentSlider->value(), 48600);
+        }
+    }
+}
+
+void TestMainWindowSettings::stepsKeepTheLengthAcrossClockChanges_data()
+{
+    QTest::addColumn<QDateTime>("from"); // in UTC
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<bool>("lock");
+    // 00:00 CEST on 25 October, 00:00 CET on 29 March.
+    QDateTime const autumn = utc(10, 24, 22);
+    QDateTime const spring = utc(3, 28, 23);
+    for (bool lock : {false, true}) {
+        QByteArray const l = lock ? " locked" : " unlocked";
+        QTest::newRow("autumn hour" + l) << autumn << qint64(3600) << 1 << lock;
+        QTest::newRow("spring hour" + l) << spring << qint64(3600) << 1 << lock;
+        QTest::newRow("autumn day" + l) << autumn.addDays(-2) << qint64(86400) << 2 << lock;
+        QTest::newRow("spring day" + l) << spring.addDays(-2) << qint64(86400) << 2 << lock;
+        QTest::newRow("autumn week" + l) << autumn.addDays(-14) << qint64(7 * 86400) << 3 << lock;
+        QTest::newRow("spring week" + l) << spring.addDays(-14) << qint64(7 * 86400) << 3 << lock;
+        QTest::newRow("autumn month" + l) << autumn.addDays(-130) << qint64(30 * 86400) << 3 << lock;
+        QTest::newRow("spring month" + l) << spring.addDays(-60) << qint64(30 * 86400) << 3 << lock;
+    }
+}
+
+// Unit Hour, 00:00-01:00 on the day of a change, Next five times: each step
+// moves the period by its length and keeps it, through the repeated or the
+// skipped hour; Previous as often comes back.
+void TestMainWindowSettings::stepsKeepTheLengthAcrossClockChanges()
+{
+    QFETCH(QDateTime, from);
+    QFETCH(qint64, length);
+    QFETCH(int, unit);
+    QFETCH(bool, lock);
+    LocalZone const zone("Europe/Amsterdam");
+    from = from.toLocalTime();
+    DemoWindow demo;
+    QVERIFY(demo.start());
+    MainWindowTestAccess &a = *demo.access;
+    a.liveClicked(false);
+    QVERIFY(a.minimum() < from && from.addSecs(6 * length) < a.maximum());
+    a.lock() = lock;
+    a.ui().m_timeControlsLockToolButton->setChecked(lock);
+    a.from() = from;
+    a.till() = from.addSecs(length);
+    a.ui().m_timeControlsTimeUnitComboBox->setCurrentIndex(unit);
+    a.unitActivated();
+    for (int i = 1; i <= 5; ++i) {
+        a.next();
+        QCOMPARE(a.from().toMSecsSinceEpoch(), from.addSecs(i * length).toMSecsSinceEpoch());
+        QCOMPARE(a.from().secsTo(a.till()), length);
+    }
+    for (int i = 4; i >= 0; --i) {
+        a.previous();
+        QCOMPARE(a.from().toMSecsSinceEpoch(), from.addSecs(i * length).toMSecsSinceEpoch());
+        QCOMPARE(a.from().secsTo(a.till()), length);
+    }
 }
 
 QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestMainWindowSettings)

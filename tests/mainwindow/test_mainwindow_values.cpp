@@ -2,6 +2,8 @@
 #include "demowindow.h"
 #include "device.h"
 #include "devicetransformation.h"
+#include "localzone.h"
+#include "setupmodel.h"
 
 #include <cmath>
 
@@ -26,6 +28,8 @@ private slots:
     void liveMovesPeriodKeepingLength();
     void abortedChunkIsNeverCommitted();
     void beforeAccountNothingIsRead();
+    void repeatedHourKeepsBothPasses_data();
+    void repeatedHourKeepsBothPasses();
 
 private:
     Device *device();
@@ -253,6 +257,107 @@ void TestMainWindowValues::beforeAccountNothingIsRead()
     QVERIFY(loggedOut.start(false));
     QVERIFY(loggedOut.access->read("<R>" + transformationChunk("", sample("2026-02-28 10:00:00", "5")) + "</R>"));
     QVERIFY(!loggedOut.access->store());
+}
+
+void TestMainWindowValues::repeatedHourKeepsBothPasses_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("sample");
+    QTest::newRow("device values") << "device" << QByteArray("DeviceMeasurement");
+    QTest::newRow("derived channel outputs") << "transformation" << QByteArray("DeviceTransformationChannelValue");
+    QTest::newRow("model simulation") << "simulation" << QByteArray("ModelSimulationValue");
+    QTest::newRow("optimizer variable") << "optimizer" << QByteArray("ModelCalibrationOptimizerVariableValue");
+    QTest::newRow("objective values") << "objective" << QByteArray("ModelCalibrationObjectiveValue");
+}
+
+// On 25 October 2026 Amsterdam's clocks go from 03:00 back to 02:00: a reply
+// every ten minutes from 01:00 to 03:50 wall-clock time runs through
+// 02:00-02:50 twice, as the service writes its stamps, without an offset.
+// The cache keeps each sample at its own instant, in time order.
+void TestMainWindowValues::repeatedHourKeepsBothPasses()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, sample);
+    LocalZone const zone("Europe/Amsterdam");
+    QDateTime const first(QDate(2026, 10, 24), QTime(23, 0), Qt::UTC); // 01:00 CEST
+    int const count = 24;                                              // up to 03:50 CET
+    QVector<qint64> instants;
+    QByteArray samples;
+    for (int i = 0; i < count; ++i) {
+        QDateTime const at = first.addSecs(600 * i);
+        instants.append(at.toMSecsSinceEpoch());
+        QString const stamp = at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        QString const value = QString::number(i);
+        if (kind == QLatin1String("device"))
+            samples += measurement(stamp, {{1, value}});
+        else
+            samples += "<" + sample + " DateTime=\"" + stamp.toUtf8() + "\" Value=\"" + value.toUtf8() + "\"/>";
+    }
+    QCOMPARE(QString::fromUtf8(samples).count(QLatin1String("2026-10-25 02:30:00")), 2);
+
+    SettingsDialog *store = m_demo->access->store();
+    SetupModel *model = store->setupModels.setupModelWithId(DemoOrganisation::greenhouseSetupModelId);
+    QVERIFY(model);
+    QByteArray const get = " GetDateTime=\"2026-10-25 04:00:00\"";
+    QByteArray chunk;
+    QVector<QDateTime> const *stamps = nullptr;
+    QVector<double> const *values = nullptr;
+    if (kind == QLatin1String("device")) {
+        chunk = "<DeviceMeasurements Id=\"101\">" + samples + "</DeviceMeasurements>";
+        stamps = &device()->dateTimes;
+        values = &device()->values.at(0);
+        m_demo->access->deviceRequest(device(), QStringLiteral("&from=2026-10-25+01:00:00&till=2026-10-25+04:00:00"));
+    } else if (kind == QLatin1String("transformation")) {
+        chunk = transformationChunk("", samples);
+        stamps = &channel()->dateTimes;
+        values = &channel()->values;
+        m_demo->access->transformationRequest(store->deviceTransformations.deviceTransformationWithId(401), 0,
+                                              QStringLiteral("&from=2026-10-25+01:00:00"));
+    } else if (kind == QLatin1String("simulation")) {
+        DataContainer *container = model->simulation.parameterWithId(11);
+        QVERIFY(container);
+        container->clearData(QDateTime(), QDateTime());
+        chunk = "<ModelSimulationValues SetupModelId=\"1001\" ModelQuantityType=\"parameter\" ModelQuantityId=\"11\""
+            + get + ">" + samples + "</ModelSimulationValues>";
+        stamps = &container->dateTimes;
+        values = &container->values;
+        m_demo->access->simulationRequest(model, QStringLiteral("parameter"), 11, QStringLiteral("&from=2026-10-25+01:00:00"));
+    } else if (kind == QLatin1String("optimizer")) {
+        DataContainer *container = model->calibration.optimizerVariableWithId(51);
+        QVERIFY(container);
+        container->clearData(QDateTime(), QDateTime());
+        chunk = "<ModelCalibrationOptimizerVariableValues SetupModelId=\"1001\" OptimizerVariableId=\"51\"" + get + ">"
+            + samples
+            + "</ModelCalibrationOptimizerVariableValues>";
+        stamps = &container->dateTimes;
+        values = &container->values;
+        m_demo->access->optimizerRequest(model, 51, QStringLiteral("&from=2026-10-25+01:00:00"));
+    } else {
+        DataContainer *container = &model->calibration.objectiveValues;
+        container->clearData(QDateTime(), QDateTime());
+        chunk = "<ModelCalibrationObjectiveValues SetupModelId=\"1001\"" + get + ">"
+            + samples + "</ModelCalibrationObjectiveValues>";
+        stamps = &container->dateTimes;
+        values = &container->values;
+        m_demo->access->objectiveRequest(model, QStringLiteral("&from=2026-10-25+01:00:00"));
+    }
+    FakeFault answer(FakeFault::Replace, 0, 1);
+    answer.status = 200;
+    answer.body = FakeService::reply(QStringLiteral("Values"), chunk);
+    m_demo->service.setFault(QStringLiteral("/v1/demo/(Device|DeviceTransformation|ModelSimulation|ModelCalibration)/.*"),
+                             answer);
+    m_demo->access->pump();
+    QTRY_COMPARE_WITH_TIMEOUT(stamps->size(), count, 10000);
+    m_demo->service.clearFaults();
+
+    int firstHourUtc = 0; // samples held between 01:00 and 02:00 UTC
+    for (int i = 0; i < count; ++i) {
+        QCOMPARE(stamps->at(i).toMSecsSinceEpoch(), instants.at(i));
+        QCOMPARE(values->at(i), double(i));
+        if (stamps->at(i).toUTC().time().hour() == 1)
+            ++firstHourUtc;
+    }
+    QCOMPARE(firstHourUtc, 6);
 }
 
 QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestMainWindowValues)
