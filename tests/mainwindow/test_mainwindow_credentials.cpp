@@ -94,7 +94,7 @@ void TestMainWindowCredentials::passwordOutsideLatin1()
         access.logInDialog()->m_rememberMeCheckBox->setChecked(true);
         logInTyped(access, logIn.email, password);
         QTRY_VERIFY_WITH_TIMEOUT(access.store() && access.currentSetupId() != -1, 20000);
-        QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Logged in as Demo Growers (demo)"));
+        QCOMPARE(access.logInState(), QStringLiteral("Logged in as Demo Growers (demo)"));
         QTest::qWait(300);
         everyRequestCarries(service, logIn.username, password);
         QCOMPARE(criticals(script).size(), 0);
@@ -107,7 +107,7 @@ void TestMainWindowCredentials::passwordOutsideLatin1()
     MainWindowTestAccess access(window);
     QCOMPARE(access.logInDialog()->m_passwordLineEdit->text(), password);
     QTRY_VERIFY_WITH_TIMEOUT(access.store() && access.currentSetupId() != -1, 20000);
-    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Logged in as Demo Growers (demo)"));
+    QCOMPARE(access.logInState(), QStringLiteral("Logged in as Demo Growers (demo)"));
     QTest::qWait(300);
     QCOMPARE(service.requestsTo(QStringLiteral("LogIn")).size(), 1);
     everyRequestCarries(service, logIn.username, password);
@@ -212,7 +212,7 @@ void TestMainWindowCredentials::configurationProblems()
     }
     if (canLogIn) {
         QTRY_VERIFY_WITH_TIMEOUT(access.store() && access.currentSetupId() != -1, 20000);
-        QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Logged in as Demo Growers (demo)"));
+        QCOMPARE(access.logInState(), QStringLiteral("Logged in as Demo Growers (demo)"));
         QTest::qWait(200);
         everyRequestCarries(service, QStringLiteral("demo"), QStringLiteral("demo"));
         QCOMPARE(criticals(script).size(), boxes.size());
@@ -231,7 +231,7 @@ void TestMainWindowCredentials::configurationProblems()
     QCOMPARE(service.requestsTo(QStringLiteral("LogIn")).size(), 0);
     QVERIFY(!access.store());
     QVERIFY(access.logInDialog()->isVisible());
-    QVERIFY(!window.statusBar()->currentMessage().startsWith(QLatin1String("Logged in as")));
+    QVERIFY(!access.logInState().startsWith(QLatin1String("Logged in as")));
 }
 
 void TestMainWindowCredentials::unreadableRememberedPassword_data()
@@ -275,7 +275,7 @@ void TestMainWindowCredentials::unreadableRememberedPassword()
     // accounts without asking.
     logInTyped(access, DemoOrganisation::defaultLogIn().email, DemoOrganisation::defaultLogIn().password);
     QTRY_VERIFY_WITH_TIMEOUT(access.store(), 10000);
-    QCOMPARE(demo.window->statusBar()->currentMessage(), QStringLiteral("Logged in as Demo Growers (demo)"));
+    QCOMPARE(access.logInState(), QStringLiteral("Logged in as Demo Growers (demo)"));
     QCOMPARE(demo.script.shown().size(), 0);
 }
 

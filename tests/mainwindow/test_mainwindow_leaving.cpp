@@ -574,8 +574,10 @@ void TestMainWindowLeaving::unreachableServiceIsTold()
     if (!settingsEdit)
         askValues(a());
     QTRY_VERIFY_WITH_TIMEOUT(m_demo->window->statusBar()->currentMessage() != notice, 8000);
-    QVERIFY2(m_demo->window->statusBar()->currentMessage().startsWith(QLatin1String("Logged in as")),
+    // The notice is gone; the log-in state stood beside it all along.
+    QVERIFY2(m_demo->window->statusBar()->currentMessage().isEmpty(),
              qPrintable(m_demo->window->statusBar()->currentMessage()));
+    QVERIFY2(a().logInState().startsWith(QLatin1String("Logged in as")), qPrintable(a().logInState()));
     if (settingsEdit) {
         QTRY_VERIFY_WITH_TIMEOUT(a().store()->deviceCategoriesPendingUpdates.isEmpty(), 5000);
         FakeOrganisation::Record const *category =

@@ -396,7 +396,6 @@ void TestDemoAdds::run(Row const &row)
     QSet<int> const added = ids(row.resource) - before;
     QCOMPARE(added.size(), 1);
     int const id = *added.begin();
-    QEXPECT_FAIL("device types", "client fault: \"+\" on the Device Types page does not list or select the new type", Abort);
     QVERIFY2(QTest::qWaitFor([&] { return row.listed(id); }, replyWaitMs), "the page does not list the new record");
 
     row.remove(id);
