@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 #include <QtMath>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -881,7 +882,8 @@ void addRecords(FakeService &s, QString const &me, QDateTime const &now)
                 + element(QStringLiteral("DashboardItemGraphCurveDeviceChannel"),
                           {{QStringLiteral("GraphId"), n(t.id)}, {QStringLiteral("Id"), n(curveId)},
                            {QStringLiteral("Title"), deviceDef(c.first)->name + QStringLiteral(" ") + (def ? def->name : QString())},
-                           {QStringLiteral("Unit"), def ? def->unit : QString()}, {QStringLiteral("Visible"), QStringLiteral("1")},
+                           {QStringLiteral("Unit"), def ? def->unit : QString()},
+                           {QStringLiteral("DisplayUnit"), def ? def->unit : QString()}, {QStringLiteral("Visible"), QStringLiteral("1")},
                            {QStringLiteral("YAxisIndex"), n(curveId)}, {QStringLiteral("LineWidth"), QStringLiteral("1")},
                            {QStringLiteral("LineColor"), curveColors.at(curveId % curveColors.size())},
                            {QStringLiteral("DeviceId"), n(c.first)}, {QStringLiteral("DeviceChannelId"), n(c.second)}})
@@ -997,10 +999,10 @@ void addRecords(FakeService &s, QString const &me, QDateTime const &now)
                          "</Notification>"));
     o.add(QStringLiteral("Notifications"),
           QStringLiteral("<Notification Id=\"1002\" UserId=\"1\" Status=\"disabled\" SourceType=\"2\" TriggerType=\"2\" ByMail=\"0\" ByDailyMail=\"1\" BySms=\"0\">\n"
-                         "  <NotificationSourceSetupDeviceChannel Id=\"1002\" SetupId=\"1\" DeviceId=\"101\" ChannelType=\"0\" DeviceChannelId=\"1\" "
+                         "  <NotificationSourceSetupDeviceChannel Id=\"1002\" SetupId=\"1\" DeviceId=\"101\" ChannelType=\"1\" DeviceChannelId=\"1\" "
                          "DeviceTransformationId=\"-1\" DeviceTransformationChannelId=\"-1\"></NotificationSourceSetupDeviceChannel>\n"
                          "  <NotificationTriggerThreshold Id=\"1002\" ThresholdType=\"0\" ThresholdFirst=\"30\" ThresholdSecond=\"0\" During=\"1\" "
-                         "DuringTimeValue=\"15\" DuringTimeUnit=\"m\"></NotificationTriggerThreshold>\n"
+                         "DuringTimeValue=\"15\" DuringTimeUnit=\"min\"></NotificationTriggerThreshold>\n"
                          "</Notification>"));
 }
 
@@ -1011,54 +1013,124 @@ void logRange(FakeRequest const &r, QDateTime const &now, QDateTime *from, QDate
     *from = qMax(*from, now.addDays(-30));
 }
 
-struct LogMessage
-{
-    int type;  // 0 info, 1 warning, 2 error, 3 debug
-    char const *text;  // %1, %2 and %3 are filled from the line's slot
-};
+// Whose log a line belongs to: the messages differ with what the device is.
+enum class LogKind { Server, Gateway, Node, Particle };
 
-QList<LogMessage> const &deviceMessages()
+// The nodes that report to a gateway, and the gateway of a node.
+QList<int> nodesOfGateway(int gatewayId)
 {
-    static QList<LogMessage> const messages = {
-        {0, "Measurements received: %1 samples"},
-        {0, "Sensor network configuration loaded, %2 nodes"},
-        {0, "Time synchronised, drift %2 ms"},
-        {1, "Battery at %2 %; replace within a week"},
-        {1, "Signal weak: -%3 dBm"},
-        {2, "Sensor did not answer on port %2"},
-        {2, "Upload failed: connection reset, retrying"},
-        {3, "Upload of %1 samples took %2 ms"},
-        {3, "Free storage %1 kB"},
-        {0, "Node joined the network"},
-    };
-    return messages;
+    return gatewayId == DemoOrganisation::gatewayDeviceId ? QList<int>{112, 113} : QList<int>{};
 }
 
-QList<LogMessage> const &serverMessages()
+// The sensor a node carries (the bay climate sensors), or 0.
+int sensorOfNode(int nodeId)
 {
-    static QList<LogMessage> const messages = {
-        {0, "User demo logged in"},
-        {0, "Integration \"Climate computer import\" imported %1 values"},
-        {0, "Daily report mailed to %2 users"},
-        {1, "Integration \"Share with research account\" is disabled; nothing pushed"},
-        {1, "Slow query on device_%2: %1 ms"},
-        {2, "Data mapping CLIMATE-NORTH: element %2 has no channel"},
-        {2, "Mail server did not answer; notification queued"},
-        {3, "Transformation queue: %1 jobs, %2 workers"},
-        {3, "Cache hit rate %2 %"},
-        {0, "Setup model \"Tomato water balance\" recalculated"},
-    };
-    return messages;
+    return nodeId == 112 ? 101 : nodeId == 113 ? 102 : 0;
+}
+
+QString serialOf(int deviceId)
+{
+    DeviceDef const *d = deviceDef(deviceId);
+    return d ? d->serial : QString::number(deviceId);
+}
+
+// The line of a slot: its type and text. The numbers come from the slot, or,
+// where a channel measures them, from that channel at the line's moment, so
+// a log agrees with the graphs beside it.
+QPair<int, QString> logLine(LogKind kind, int deviceId, qint64 slot, qint64 secs)
+{
+    QString const a = QString::number(100 + slot % 900);
+    QString const b = QString::number(2 + slot % 37);
+    int const pick = int(quint64(slot * 31 + deviceId) % 10);
+    switch (kind) {
+    case LogKind::Server: {
+        static char const *const texts[] = {
+            "User demo logged in", "Integration \"Climate computer import\" imported %1 values",
+            "Daily report mailed to %2 users", "Integration \"Share with research account\" is disabled; nothing pushed",
+            "Slow query on device_%2: %1 ms", "Data mapping CLIMATE-NORTH: element %2 has no channel",
+            "Mail server did not answer; notification queued", "Transformation queue: %1 jobs, %2 workers",
+            "Cache hit rate %2 %", "Setup model \"Tomato water balance\" recalculated"};
+        static int const types[] = {0, 0, 0, 1, 1, 2, 2, 3, 3, 0};
+        return {types[pick], QString::fromLatin1(texts[pick]).replace(QLatin1String("%1"), a).replace(QLatin1String("%2"), b)};
+    }
+    case LogKind::Gateway: {
+        QList<int> const nodes = nodesOfGateway(deviceId);
+        int const node = nodes.isEmpty() ? 0 : nodes.at(int(slot % nodes.size()));
+        double const battery = DemoOrganisation::valueAt(deviceId, 7, secs);
+        switch (pick) {
+        case 0: return {0, QStringLiteral("Measurements received from %1 nodes: %2 samples").arg(nodes.size()).arg(nodes.size() * 4 * 2)};
+        case 1: return {0, QStringLiteral("Sensor network configuration loaded, %1 nodes").arg(nodes.size())};
+        case 2: return {0, QStringLiteral("Time synchronised, drift %1 ms").arg(b)};
+        case 3: return battery < 3.5 ? qMakePair(1, QStringLiteral("Battery low at %1 V; replace within a week").arg(battery, 0, 'f', 2))
+                                     : qMakePair(0, QStringLiteral("Battery at %1 V").arg(battery, 0, 'f', 2));
+        case 4: return {1, QStringLiteral("Node %1 answered late: %2 ms").arg(serialOf(node)).arg(a)};
+        case 5: return {2, QStringLiteral("Node %1 did not report in time").arg(serialOf(node))};
+        case 6: return {2, QStringLiteral("Upload failed: connection reset, retrying")};
+        case 7: return {3, QStringLiteral("Upload of %1 samples took %2 ms").arg(nodes.size() * 4 * 2).arg(a)};
+        case 8: return {3, QStringLiteral("Free storage %1 kB").arg(a)};
+        default: return {0, QStringLiteral("Node %1 joined the network").arg(serialOf(node))};
+        }
+    }
+    case LogKind::Node: {
+        double const battery = DemoOrganisation::valueAt(deviceId, 8, secs);
+        double const signal = DemoOrganisation::valueAt(deviceId, 9, secs);
+        QString const sensor = serialOf(sensorOfNode(deviceId));
+        switch (pick) {
+        case 0: return {0, QStringLiteral("Sent 4 samples of sensor %1 to the gateway").arg(sensor)};
+        case 1: return {0, QStringLiteral("Joined gateway %1").arg(serialOf(DemoOrganisation::gatewayDeviceId))};
+        case 2: return {0, QStringLiteral("Time synchronised with the gateway, drift %1 ms").arg(b)};
+        case 3: return battery < 3.5 ? qMakePair(1, QStringLiteral("Battery low at %1 V; replace within a week").arg(battery, 0, 'f', 2))
+                                     : qMakePair(0, QStringLiteral("Battery at %1 V").arg(battery, 0, 'f', 2));
+        case 4: return signal < -74 ? qMakePair(1, QStringLiteral("Signal weak: %1 dBm").arg(qRound(signal)))
+                                    : qMakePair(0, QStringLiteral("Signal %1 dBm").arg(qRound(signal)));
+        case 5: return {2, QStringLiteral("Sensor %1 did not answer; reading again").arg(sensor)};
+        case 6: return {2, QStringLiteral("No acknowledgement from the gateway; sending again")};
+        case 7: return {3, QStringLiteral("Radio on for %1 ms").arg(a)};
+        case 8: return {3, QStringLiteral("Sleeping %1 s").arg(300 - slot % 20)};
+        default: return {0, QStringLiteral("Sensor %1 read").arg(sensor)};
+        }
+    }
+    case LogKind::Particle: {
+        bool const valves = deviceId == 1;
+        if (valves) {
+            int const valve = 1 + int(slot % 4);
+            int const tension = 28 + int(slot % 15);
+            switch (pick) {
+            case 0:
+            case 1: return tension > 35 ? qMakePair(0, QStringLiteral("Valve %1 opened: soil tension %2 kPa").arg(valve).arg(tension))
+                                        : qMakePair(0, QStringLiteral("Valve %1 closed: soil tension %2 kPa").arg(valve).arg(tension));
+            case 2: return {0, QStringLiteral("Called in; next call in 60 s")};
+            case 3: return {1, QStringLiteral("Water pressure low: %1 bar").arg(1 + slot % 5 * 0.1, 0, 'f', 1)};
+            case 4: return {2, QStringLiteral("Valve %1 did not confirm closing").arg(valve)};
+            case 5: return {3, QStringLiteral("Cellular signal %1 dBm").arg(-60 - int(slot % 30))};
+            default: return {0, QStringLiteral("Soil tension %1 kPa").arg(tension)};
+            }
+        }
+        static int const depths[] = {10, 30, 60};
+        int const depth = depths[slot % 3];
+        int const moisture = 18 + int(slot % 17);
+        switch (pick) {
+        case 0:
+        case 1:
+        case 2: return {0, QStringLiteral("Soil moisture at %1 cm: %2 %").arg(depth).arg(moisture)};
+        case 3: return {0, QStringLiteral("Called in; next call in 300 s")};
+        case 4: return {1, QStringLiteral("Probe at %1 cm read twice: values differ").arg(depth)};
+        case 5: return {2, QStringLiteral("Probe at %1 cm did not answer").arg(depth)};
+        case 6: return {3, QStringLiteral("Cellular signal %1 dBm").arg(-60 - int(slot % 30))};
+        default: return {0, QStringLiteral("Soil temperature at %1 cm: %2 °C").arg(depth).arg(8 + slot % 9)};
+        }
+    }
+    }
+    return {0, QString()};
 }
 
 // One line in about every second twenty-minute slot, at a fixed moment of
 // the slot; the server's own lines have device id 0.
-QByteArray logItems(int deviceId, FakeRequest const &r, QDateTime const &now, bool secondFraction = false)
+QByteArray logItems(LogKind kind, int deviceId, FakeRequest const &r, QDateTime const &now, bool secondFraction = false)
 {
     QDateTime from;
     QDateTime till;
     logRange(r, now, &from, &till);
-    QList<LogMessage> const &messages = deviceId == 0 ? serverMessages() : deviceMessages();
     qint64 const slotSeconds = 1200;
     QByteArray xml = "<LogItems>";
     for (qint64 slot = from.toSecsSinceEpoch() / slotSeconds; slot <= till.toSecsSinceEpoch() / slotSeconds; ++slot) {
@@ -1069,15 +1141,12 @@ QByteArray logItems(int deviceId, FakeRequest const &r, QDateTime const &now, bo
         QDateTime const dt = QDateTime::fromMSecsSinceEpoch(ms);
         if (dt < from || dt > till)
             continue;
-        LogMessage const &m = messages.at(int(quint64(slot * 31 + deviceId) % quint64(messages.size())));
-        QString text = QString::fromLatin1(m.text);
-        text.replace(QLatin1String("%1"), QString::number(100 + slot % 900)).replace(QLatin1String("%2"), QString::number(2 + slot % 37))
-            .replace(QLatin1String("%3"), QString::number(78 + slot % 19));
+        QPair<int, QString> const line = logLine(kind, deviceId, slot, ms / 1000);
         QString const stamp = secondFraction ? dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
                                              : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
         xml += element(QStringLiteral("LogItem"),
                        {{QStringLiteral("DeviceId"), n(deviceId)}, {QStringLiteral("DateTime"), stamp},
-                        {QStringLiteral("Type"), n(m.type)}, {QStringLiteral("Message"), text}})
+                        {QStringLiteral("Type"), n(line.first)}, {QStringLiteral("Message"), line.second}})
                    .toUtf8();
     }
     return xml + "</LogItems>";
@@ -1324,6 +1393,24 @@ QString channelUnit(FakeOrganisation const &o, int deviceId, int channelId, int 
     return {};
 }
 
+// The unit of an equation's result: a temperature scale conversion the demo
+// knows gives the other scale, anything else keeps the input's unit.
+QString equationUnit(QString const &equation, QString const &inputUnit)
+{
+    QString compact = equation;
+    compact.remove(QRegularExpression(QStringLiteral("\\s+")));
+    static QList<std::array<char const *, 3>> const conversions = {
+        {"x*1.8+32", "°C", "F"}, {"1.8*x+32", "°C", "F"}, {"x*9/5+32", "°C", "F"},
+        {"(x-32)/1.8", "F", "°C"}, {"(x-32)*5/9", "F", "°C"},
+        {"x+273.15", "°C", "K"}, {"x-273.15", "K", "°C"},
+    };
+    for (auto const &c : conversions) {
+        if (compact == QLatin1String(c[0]) && inputUnit == QString::fromUtf8(c[1]))
+            return QString::fromUtf8(c[2]);
+    }
+    return inputUnit;
+}
+
 // The records whose service side lives: Particle devices call in and log,
 // data mappings deliver, integrations run.
 void installLiveRecords(FakeService &service, DemoOrganisation::Clock const &clock)
@@ -1340,7 +1427,7 @@ void installLiveRecords(FakeService &service, DemoOrganisation::Clock const &clo
     service.on("GET", QStringLiteral("ParticleDeviceLog/(\\d+)"), [clock, sent](FakeRequest const &r, QRegularExpressionMatch const &m) {
         int const id = m.captured(1).toInt();
         QDateTime const now = clock();
-        QByteArray xml = logItems(id, r, now, true);
+        QByteArray xml = logItems(LogKind::Particle, id, r, now, true);
         QDateTime from;
         QDateTime till;
         logRange(r, now, &from, &till);
@@ -1722,10 +1809,12 @@ void install(FakeService &service, LogIn const &logIn, Clock clock)
         return FakeService::ok(valuesBody(r, xml));
     });
     service.on("GET", QStringLiteral("ServerLog"), [clock](FakeRequest const &r, QRegularExpressionMatch const &) {
-        return FakeService::ok(FakeService::reply(QStringLiteral("ServerLogGet"), logItems(0, r, clock())));
+        return FakeService::ok(FakeService::reply(QStringLiteral("ServerLogGet"), logItems(LogKind::Server, 0, r, clock())));
     });
     service.on("GET", QStringLiteral("(Gateway|Node)Log/(\\d+)"), [clock](FakeRequest const &r, QRegularExpressionMatch const &m) {
-        return FakeService::ok(FakeService::reply(m.captured(1) + QStringLiteral("LogGetWithId"), logItems(m.captured(2).toInt(), r, clock())));
+        LogKind const kind = isGateway(m.captured(1)) ? LogKind::Gateway : LogKind::Node;
+        return FakeService::ok(FakeService::reply(m.captured(1) + QStringLiteral("LogGetWithId"),
+                                                  logItems(kind, m.captured(2).toInt(), r, clock())));
     });
     auto book = std::make_shared<CommandBook>();
     service.on("GET", QStringLiteral("(Gateway|Node)Commands/(\\d+)"), [clock, book](FakeRequest const &r, QRegularExpressionMatch const &m) {
@@ -1775,6 +1864,12 @@ void install(FakeService &service, LogIn const &logIn, Clock clock)
             }
             if (status < 0)
                 return FakeService::error(404, QStringLiteral("No such command."), r.path);
+            // Once the device has taken it, a command runs its course.
+            if (status != cancelledStatus(gateway))
+                return FakeService::error(409,
+                                          gateway ? QStringLiteral("The gateway has already retrieved the command; it can no longer be cancelled.")
+                                                  : QStringLiteral("The command has already left for the node; it can no longer be cancelled."),
+                                          r.path);
             acks += '<' + family.toUtf8() + "Command DateTime=\"" + FakeService::dateTimeText(dt).toUtf8() + "\" DeviceId=\""
                 + QByteArray::number(deviceId) + "\" Status=\"" + QByteArray::number(status) + "\"></" + family.toUtf8() + "Command>";
         }
@@ -1784,10 +1879,10 @@ void install(FakeService &service, LogIn const &logIn, Clock clock)
         QString const equation = FakeService::unescape(bodyAttribute(r.body, QStringLiteral("Equation")));
         QString const error = EquationCheck(equation).error();
         QString const unit = error.isEmpty()
-            ? channelUnit(service.organisation, bodyAttribute(r.body, QStringLiteral("ChannelDeviceId")).toInt(),
+            ? equationUnit(equation, channelUnit(service.organisation, bodyAttribute(r.body, QStringLiteral("ChannelDeviceId")).toInt(),
                           bodyAttribute(r.body, QStringLiteral("ChannelDeviceChannelId")).toInt(),
                           bodyAttribute(r.body, QStringLiteral("ChannelDeviceTransformationId")).toInt(),
-                          bodyAttribute(r.body, QStringLiteral("ChannelDeviceTransformationChannelId")).toInt())
+                          bodyAttribute(r.body, QStringLiteral("ChannelDeviceTransformationChannelId")).toInt()))
             : QString();
         QByteArray const verdict = "<TransformationEquationValidator Valid=\"" + QByteArray(error.isEmpty() ? "1" : "0")
             + "\" Unit=\"" + FakeService::escape(unit).toUtf8() + "\" Error=\"" + FakeService::escape(error).toUtf8()

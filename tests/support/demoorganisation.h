@@ -43,10 +43,11 @@ void install(FakeService &service, LogIn const &logIn, Clock clock);
 // The usage statistics of the four weeks before now (install() adds them).
 void installStatistics(FakeService &service, Clock clock);
 
-// A command added through the service stays "Added" this long, then moves
-// on one state per step (a gateway command to retrieved, a node command to
-// retrieved and then sent to the node).
-constexpr int commandStepSeconds = 10;
+// A command added through the service stays "Added" this long, time enough
+// to cancel it, then moves on one state per step (a gateway command to
+// retrieved, a node command to retrieved and then sent to the node); a cancel
+// after the first step is refused.
+constexpr int commandStepSeconds = 30;
 // The ids of the generated records, for tests.
 constexpr int greenhouseSetupId = 1;
 constexpr int orchardSetupId = 2;

@@ -1,10 +1,13 @@
 #include "demoorganisation.h"
 #include "fakeservice.h"
 #include "localzone.h"
+#include "notification.h"
+#include "../integrations/xmltext.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -378,11 +381,15 @@ private slots:
         clockNow = clockNow.addSecs(3 * DemoOrganisation::commandStepSeconds);
         Result const list = org(resource, QStringLiteral("&from=2026-06-15+12:00:30"));
         QCOMPARE(attributeValues(list.body, command, QStringLiteral("Status")), QStringList{QString::number(cancelled)});
-        // One that has moved on cannot be cancelled any more.
+        // One that has moved on cannot be cancelled any more: refused with a
+        // reason, and it keeps its state.
         QByteArray const late = QByteArray(cancel).replace("12:01:00", "12:00:07");
-        QCOMPARE(attributeValues(org("PUT", resource, late).body, family + QStringLiteral("Command"),
-                                 QStringLiteral("Status")),
-                 QStringList{QString::number(states.at(2))});
+        Result const refused = org("PUT", resource, late);
+        QVERIFY2(refused.status >= 400, refused.body.constData());
+        QVERIFY2(!attributeValues(refused.body, QStringLiteral("Error"), QStringLiteral("Message")).value(0).isEmpty(),
+                 refused.body.constData());
+        Result const after = org(resource, QStringLiteral("&from=2026-06-15+12:00:00"));
+        QCOMPARE(attributeValues(after.body, command, QStringLiteral("Status")).value(0), QString::number(states.at(2)));
     }
 
     void equationCheck_data()
@@ -390,22 +397,29 @@ private slots:
         QTest::addColumn<QString>("equation");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("error");
-        QTest::newRow("fahrenheit") << "x * 1.8 + 32" << true << "";
-        QTest::newRow("functions and powers") << "sqrt(abs(x)) ^ 2 - ln(2) / (1e-3 + pi)" << true << "";
-        QTest::newRow("unary minus") << "-x + -(-3)" << true << "";
+        QTest::addColumn<QString>("unit");
+        // The input is a temperature in °C: the Fahrenheit conversion gives
+        // F, as the stored "Temperature (F)" channel holds; other arithmetic
+        // keeps the input's unit.
+        QTest::newRow("fahrenheit") << "x * 1.8 + 32" << true << "" << "F";
+        QTest::newRow("fahrenheit, other spacing") << "x*1.8 + 32" << true << "" << "F";
+        QTest::newRow("kelvin") << "x + 273.15" << true << "" << "K";
+        QTest::newRow("functions and powers") << "sqrt(abs(x)) ^ 2 - ln(2) / (1e-3 + pi)" << true << "" << "°C";
+        QTest::newRow("unary minus") << "-x + -(-3)" << true << "" << "°C";
         QTest::newRow("empty") << "" << false
-                               << "The equation is empty; write it with x for the input channel's value, for example x * 1.8 + 32";
-        QTest::newRow("other variable") << "y * 2" << false << "Unknown name \"y\"; the input channel's value is x at position 1";
-        QTest::newRow("open parenthesis") << "(x + 1" << false << "Missing \")\" at position 7";
-        QTest::newRow("dangling operator") << "x *" << false << "The equation ends too soon at position 4";
-        QTest::newRow("two values") << "x 2" << false << "Unexpected \"2\" at position 3";
-        QTest::newRow("function without argument") << "sin x" << false << "\"sin\" needs \"(\" at position 5";
+                               << "The equation is empty; write it with x for the input channel's value, for example x * 1.8 + 32" << "";
+        QTest::newRow("other variable") << "y * 2" << false << "Unknown name \"y\"; the input channel's value is x at position 1" << "";
+        QTest::newRow("open parenthesis") << "(x + 1" << false << "Missing \")\" at position 7" << "";
+        QTest::newRow("dangling operator") << "x *" << false << "The equation ends too soon at position 4" << "";
+        QTest::newRow("two values") << "x 2" << false << "Unexpected \"2\" at position 3" << "";
+        QTest::newRow("function without argument") << "sin x" << false << "\"sin\" needs \"(\" at position 5" << "";
     }
     void equationCheck()
     {
         QFETCH(QString, equation);
         QFETCH(bool, valid);
         QFETCH(QString, error);
+        QFETCH(QString, unit);
         QByteArray const body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><TransformationEquation Equation=\""
             + FakeService::escape(equation).toUtf8()
             + "\" DeviceId=\"102\" ChannelDeviceId=\"102\" ChannelDeviceChannelId=\"1\" ChannelDeviceTransformationId=\"-1\" "
@@ -416,7 +430,130 @@ private slots:
         QString const name = QStringLiteral("TransformationEquationValidator");
         QCOMPARE(attributeValues(r.body, name, QStringLiteral("Valid")), QStringList{valid ? QStringLiteral("1") : QStringLiteral("0")});
         QCOMPARE(attributeValues(r.body, name, QStringLiteral("Error")), QStringList{error});
-        QCOMPARE(attributeValues(r.body, name, QStringLiteral("Unit")), QStringList{valid ? QStringLiteral("°C") : QString()});
+        QCOMPARE(attributeValues(r.body, name, QStringLiteral("Unit")), QStringList{unit});
+    }
+
+    // What the demo tells of itself agrees across its pages: a tile curve
+    // shows a unit, a gateway counts the nodes it has, every device a log
+    // names exists, a log speaks of its own kind of device, and the battery
+    // a node reports is the one its channel measures.
+    void demoContentAgrees()
+    {
+        Result const tiles = org(QStringLiteral("DashboardItems"));
+        QVERIFY(tiles.status == 200);
+        QXmlStreamReader reader(tiles.body);
+        int curves = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement() && reader.name().startsWith(QLatin1String("DashboardItemGraphCurve"))) {
+                ++curves;
+                QString const title = reader.attributes().value(QLatin1String("Title")).toString();
+                QVERIFY2(!reader.attributes().value(QLatin1String("DisplayUnit")).isEmpty(), qPrintable(title));
+            }
+        }
+        QVERIFY(curves >= 6);
+
+        QStringList const serials = attributeValues(org(QStringLiteral("Devices")).body, QStringLiteral("Device"),
+                                                    QStringLiteral("SerialNumber"));
+        QByteArray const setupDevices = org(QStringLiteral("SetupDevices")).body;
+        QStringList const setupDeviceIds = attributeValues(setupDevices, QStringLiteral("SetupDevice"), QStringLiteral("Id"));
+        QStringList const deviceIds = attributeValues(setupDevices, QStringLiteral("SetupDevice"), QStringLiteral("DeviceId"));
+        auto deviceOf = [&](QString const &setupDeviceId) { return deviceIds.value(setupDeviceIds.indexOf(setupDeviceId)); };
+        QByteArray const nodeLinks = org(QStringLiteral("SetupNodes")).body;
+        QStringList const nodeGateways = attributeValues(nodeLinks, QStringLiteral("SetupNode"), QStringLiteral("SetupGatewayId"));
+        QStringList const nodeSetupDevices = attributeValues(nodeLinks, QStringLiteral("SetupNode"), QStringLiteral("SetupDeviceId"));
+        QByteArray const gatewayLinks = org(QStringLiteral("SetupGateways")).body;
+        QStringList const gatewayLinkIds = attributeValues(gatewayLinks, QStringLiteral("SetupGateway"), QStringLiteral("Id"));
+        QStringList const gatewaySetupDevices = attributeValues(gatewayLinks, QStringLiteral("SetupGateway"), QStringLiteral("SetupDeviceId"));
+        QVERIFY(!gatewayLinkIds.isEmpty());
+
+        QString const day = QStringLiteral("&from=2026-06-14+12:00:00&till=2026-06-15+12:00:00");
+        static QRegularExpression const serial(QStringLiteral("\\b[A-Z]{2}-\\d{4}\\b"));
+        auto namedDevicesExist = [&](QStringList const &messages) {
+            for (QString const &message : messages)
+                for (QRegularExpressionMatchIterator it = serial.globalMatch(message); it.hasNext();) {
+                    QString const named = it.next().captured();
+                    if (!serials.contains(named))
+                        return message;
+                }
+            return QString();
+        };
+        for (int g = 0; g < gatewayLinkIds.size(); ++g) {
+            int const nodes = nodeGateways.count(gatewayLinkIds.at(g));
+            QString const gateway = deviceOf(gatewaySetupDevices.at(g));
+            QStringList const messages = attributeValues(org(QStringLiteral("GatewayLog/") + gateway, day).body,
+                                                         QStringLiteral("LogItem"), QStringLiteral("Message"));
+            QVERIFY(messages.size() > 10);
+            static QRegularExpression const counted(QStringLiteral("(\\d+) nodes"));
+            int countedLines = 0;
+            for (QString const &message : messages) {
+                QRegularExpressionMatch const m = counted.match(message);
+                if (m.hasMatch()) {
+                    ++countedLines;
+                    QVERIFY2(m.captured(1).toInt() == nodes, qPrintable(message));
+                }
+            }
+            QVERIFY(countedLines > 0);
+            QString const unknown = namedDevicesExist(messages);
+            QVERIFY2(unknown.isEmpty(), qPrintable(unknown));
+        }
+
+        for (QString const &link : nodeSetupDevices) {
+            QString const node = deviceOf(link);
+            QStringList const messages = attributeValues(org(QStringLiteral("NodeLog/") + node, day).body,
+                                                         QStringLiteral("LogItem"), QStringLiteral("Message"));
+            QVERIFY(messages.size() > 10);
+            QString const unknown = namedDevicesExist(messages);
+            QVERIFY2(unknown.isEmpty(), qPrintable(unknown));
+            // The node's battery channel over the same day.
+            QStringList const batteryValues = attributeValues(inflate(org(QStringLiteral("Device/") + node, day + QStringLiteral("&setup_id=1")).body),
+                                                              QStringLiteral("DeviceChannelValue"), QStringLiteral("Value"));
+            QVERIFY(!batteryValues.isEmpty());
+            double low = 1e9;
+            double high = -1e9;
+            for (QString const &v : batteryValues) {
+                low = qMin(low, v.toDouble());
+                high = qMax(high, v.toDouble());
+            }
+            static QRegularExpression const battery(QStringLiteral("Battery.* ([0-9.]+) (V|%)"));
+            for (QString const &message : messages) {
+                QVERIFY2(!message.contains(QLatin1String("nodes")) && !message.contains(QLatin1String("joined the network")),
+                         qPrintable(message));
+                QRegularExpressionMatch const m = battery.match(message);
+                if (m.hasMatch()) {
+                    QCOMPARE(m.captured(2), QStringLiteral("V"));
+                    double const volts = m.captured(1).toDouble();
+                    QVERIFY2(volts >= low - 0.02 && volts <= high + 0.02, qPrintable(message));
+                }
+            }
+        }
+
+        for (QString const &particle : attributeValues(org(QStringLiteral("ParticleDevices")).body, QStringLiteral("ParticleDevice"),
+                                                       QStringLiteral("Id"))) {
+            QStringList const messages = attributeValues(org(QStringLiteral("ParticleDeviceLog/") + particle, day).body,
+                                                         QStringLiteral("LogItem"), QStringLiteral("Message"));
+            QVERIFY(messages.size() > 10);
+            for (QString const &message : messages)
+                QVERIFY2(!message.contains(QLatin1String("ode")) && !message.contains(QLatin1String("ateway")), qPrintable(message));
+        }
+    }
+
+    // The demo's rule on a channel is written as one the client reads as a
+    // chosen measured channel with a duration in minutes.
+    void demoRulesUseTheFormsTheClientReads()
+    {
+        Result const rules = org(QStringLiteral("Notifications"));
+        QByteArray const body = rules.body;
+        int const open = body.indexOf("<Notification Id=\"1002\"");
+        int const close = body.indexOf("</Notification>", open);
+        QVERIFY(open >= 0 && close > open);
+        Notification rule;
+        QVERIFY(parseText(rule, QString::fromUtf8(body.mid(open, close - open + int(qstrlen("</Notification>"))))));
+        QCOMPARE(rule.trigger->triggerString(), QStringLiteral("Value above 30 for at least 15 minutes"));
+        auto *source = dynamic_cast<NotificationSourceSetupDeviceChannel *>(rule.source);
+        QVERIFY(source);
+        QCOMPARE(source->ChannelType, 1);
+        QCOMPARE(source->DeviceChannelId, 1);
     }
 
     void supportRequestIsTaken()
