@@ -124,6 +124,15 @@ private:
                    QStringLiteral("demo"), QStringLiteral("demo"));
     }
 
+    // The demo user's second account, the research station.
+    Result research(QString const &resource, QString const &query = {})
+    {
+        return get(*manager,
+                   service->baseUrl() + QStringLiteral("/v1/demo-research/") + resource + QStringLiteral("?app_key=test-application-key")
+                       + query,
+                   QStringLiteral("demo"), QStringLiteral("demo"));
+    }
+
 private slots:
     void init()
     {
@@ -219,6 +228,207 @@ private slots:
         QVERIFY(a.body.contains('<' + resource.toUtf8() + "Get>"));
         QCOMPARE(countOf(a.body, record), greenhouse);
         QCOMPARE(countOf(b.body, record), orchard);
+    }
+
+    // Everything a load of the research account asks for is there, and is
+    // the station's own: one setup of three devices, two vines.
+    void researchAccountLoadsItsOwnLists_data()
+    {
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<int>("count");  // -1: some
+        QString const setup = QStringLiteral("&setup_id=3");
+        QTest::newRow("users") << "Users" << "" << "User" << 2;
+        QTest::newRow("permission types") << "PermissionTypes" << "" << "PermissionType" << -1;
+        QTest::newRow("permissions") << "Permissions" << "&condensed=1" << "Permission" << -1;
+        QTest::newRow("notifications") << "Notifications" << "" << "Notification" << 0;
+        QTest::newRow("channel data types") << "ChannelDataTypes" << "" << "ChannelDataType" << -1;
+        QTest::newRow("transformation types") << "DeviceTransformationTypes" << "" << "DeviceTransformationType" << -1;
+        QTest::newRow("device categories") << "DeviceCategories" << "" << "DeviceCategory" << -1;
+        QTest::newRow("device types") << "DeviceTypes" << "" << "DeviceType" << -1;
+        QTest::newRow("channels") << "Channels" << "" << "Channel" << -1;
+        QTest::newRow("combined channels") << "CombinedDeviceChannels" << "" << "CombinedDeviceChannel" << 0;
+        QTest::newRow("plant types") << "PlantTypes" << "" << "PlantType" << -1;
+        QTest::newRow("setups") << "Setups" << "" << "Setup" << 1;
+        QTest::newRow("particle devices") << "ParticleDevices" << "&condensed=1" << "ParticleDevice" << 0;
+        QTest::newRow("data mappings") << "DataMappings" << "&condensed=1" << "DataMapping" << 0;
+        QTest::newRow("integrations") << "Integrations" << "" << "Integration" << 0;
+        QTest::newRow("models") << "Models" << "" << "Model" << -1;
+        QTest::newRow("devices") << "Devices" << setup << "Device" << 3;
+        QTest::newRow("transformations") << "DeviceTransformations" << setup << "DeviceTransformationChannel" << 0;
+        QTest::newRow("plants") << "Plants" << setup << "Plant" << 2;
+        QTest::newRow("setup devices") << "SetupDevices" << setup << "SetupDevice" << 3;
+        QTest::newRow("setup plants") << "SetupPlants" << setup << "SetupPlant" << 2;
+        QTest::newRow("setup plant devices") << "SetupPlantDevices" << setup << "SetupPlantDevice" << 2;
+        QTest::newRow("setup gateways") << "SetupGateways" << setup << "SetupGateway" << 0;
+        QTest::newRow("setup nodes") << "SetupNodes" << setup << "SetupNode" << 0;
+        QTest::newRow("setup sensors") << "SetupSensors" << setup << "SetupSensor" << 0;
+        QTest::newRow("setup gateway sensors") << "SetupGatewaySensors" << setup << "SetupGatewaySensor" << 0;
+        QTest::newRow("setup models") << "SetupModels" << setup << "SetupModel" << 0;
+        QTest::newRow("dashboard items") << "DashboardItems" << setup << "DashboardItemGraph" << 2;
+        QTest::newRow("dashboards") << "Dashboards" << setup << "Dashboard" << 1;
+    }
+    void researchAccountLoadsItsOwnLists()
+    {
+        QFETCH(QString, resource);
+        QFETCH(QString, query);
+        QFETCH(QString, record);
+        QFETCH(int, count);
+        Result const r = research(resource, query);
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.body.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvaneReply><" + resource.toUtf8() + "Get>"));
+        if (count < 0)
+            QVERIFY(countOf(r.body, record) > 0);
+        else
+            QCOMPARE(countOf(r.body, record), count);
+    }
+
+    void accountsShowDifferentSetupsAndDevices()
+    {
+        QCOMPARE(attributeValues(org(QStringLiteral("Setups")).body, QStringLiteral("Setup"), QStringLiteral("Name")),
+                 (QStringList{QStringLiteral("Greenhouse North"), QStringLiteral("Orchard")}));
+        Result const setups = research(QStringLiteral("Setups"));
+        QCOMPARE(attributeValues(setups.body, QStringLiteral("Setup"), QStringLiteral("Name")), QStringList{QStringLiteral("Research plots")});
+        QCOMPARE(attributeValues(setups.body, QStringLiteral("Setup"), QStringLiteral("Id")), QStringList{QStringLiteral("3")});
+        QStringList const researchDevices =
+            attributeValues(research(QStringLiteral("Devices")).body, QStringLiteral("Device"), QStringLiteral("Id"));
+        QCOMPARE(researchDevices, (QStringList{QStringLiteral("121"), QStringLiteral("122"), QStringLiteral("123")}));
+        QStringList const growerDevices = attributeValues(org(QStringLiteral("Devices")).body, QStringLiteral("Device"), QStringLiteral("Id"));
+        QVERIFY(!growerDevices.isEmpty());
+        for (QString const &id : researchDevices)
+            QVERIFY2(!growerDevices.contains(id), qPrintable(id));
+        // A record of one account is no record of the other.
+        QCOMPARE(research(QStringLiteral("Setups/1")).status, 404);
+        QCOMPARE(org(QStringLiteral("Setups/3")).status, 404);
+        QCOMPARE(research(QStringLiteral("DataMappingElements/1")).status, 404);
+        // The research account names its own support address.
+        DemoOrganisation::LogIn const demo = DemoOrganisation::defaultLogIn();
+        Result const in = get(*manager, service->baseUrl() + QStringLiteral("/Quorvane/v1/LogIn?app_key=test-application-key"),
+                              demo.email, demo.password);
+        QStringList const names = attributeValues(in.body, QStringLiteral("AuthenticationAccount"), QStringLiteral("OrganisationShortName"));
+        QStringList const support = attributeValues(in.body, QStringLiteral("AuthenticationAccount"), QStringLiteral("SupportEmail"));
+        QCOMPARE(names, (QStringList{QStringLiteral("demo"), QStringLiteral("demo-research")}));
+        QCOMPARE(support.size(), 2);
+        QVERIFY(!support.at(0).isEmpty());
+        QVERIFY(!support.at(1).isEmpty());
+    }
+
+    // The demo user runs plots at the station: setups, devices and plants;
+    // no administration, no data intake, no Analytics. A station manager is
+    // the administrator.
+    void researchUserRights_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("change");
+        QTest::newRow("setups") << "Setups" << true;
+        QTest::newRow("setup") << "Setup" << true;
+        QTest::newRow("devices") << "Devices" << true;
+        QTest::newRow("device") << "Device" << true;
+        QTest::newRow("plants") << "Plants" << true;
+        QTest::newRow("device categories") << "DeviceCategories" << false;
+        QTest::newRow("device types") << "DeviceTypes" << false;
+        QTest::newRow("plant types") << "PlantTypes" << false;
+        QTest::newRow("data mappings") << "DataMappings" << false;
+        QTest::newRow("particle devices") << "ParticleDevices" << false;
+        QTest::newRow("integrations") << "Integrations" << false;
+    }
+    void researchUserRights()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, change);
+        // Both servers list the station's users, the demo user under its one name.
+        for (QString const &users : {service->baseUrl() + QStringLiteral("/v1/demo-research/Users?app_key=test-application-key"),
+                                     service->baseUrl() + QStringLiteral("/Quorvane/v1/demo-research/Users?app_key=test-application-key")}) {
+            Result const r = get(*manager, users, QStringLiteral("demo"), QStringLiteral("demo"));
+            QCOMPARE(r.status, 200);
+            QStringList const names = attributeValues(r.body, QStringLiteral("User"), QStringLiteral("Username"));
+            QCOMPARE(names.count(QStringLiteral("demo")), 1);
+            QStringList const admins = attributeValues(r.body, QStringLiteral("User"), QStringLiteral("Admin"));
+            QStringList const analytics = attributeValues(r.body, QStringLiteral("User"), QStringLiteral("Analytics"));
+            int const me = names.indexOf(QStringLiteral("demo"));
+            QCOMPARE(admins.value(me), QStringLiteral("0"));
+            QCOMPARE(analytics.value(me), QStringLiteral("0"));
+            QVERIFY(admins.count(QStringLiteral("1")) >= 1);
+        }
+        // On the growers' account the demo user stays the administrator.
+        Result const growers = org(QStringLiteral("Users"));
+        QStringList const growerNames = attributeValues(growers.body, QStringLiteral("User"), QStringLiteral("Username"));
+        QCOMPARE(attributeValues(growers.body, QStringLiteral("User"), QStringLiteral("Admin")).value(growerNames.indexOf(QStringLiteral("demo"))),
+                 QStringLiteral("1"));
+
+        Result const users = research(QStringLiteral("Users"));
+        QStringList const names = attributeValues(users.body, QStringLiteral("User"), QStringLiteral("Username"));
+        QString const myId = attributeValues(users.body, QStringLiteral("User"), QStringLiteral("Id")).value(names.indexOf(QStringLiteral("demo")));
+        Result const types = research(QStringLiteral("PermissionTypes"));
+        QStringList const typeNames = attributeValues(types.body, QStringLiteral("PermissionType"), QStringLiteral("Name"));
+        QString const typeId = attributeValues(types.body, QStringLiteral("PermissionType"), QStringLiteral("Id")).value(typeNames.indexOf(type));
+        QVERIFY2(!typeId.isEmpty(), qPrintable(type));
+
+        QXmlStreamReader reader(research(QStringLiteral("Permissions"), QStringLiteral("&condensed=1")).body);
+        int found = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (!reader.isStartElement() || reader.name() != QLatin1String("Permission"))
+                continue;
+            QXmlStreamAttributes const a = reader.attributes();
+            if (a.value(QLatin1String("UserId")) != myId || a.value(QLatin1String("PermissionTypeId")) != typeId)
+                continue;
+            ++found;
+            QString const expected = change ? QStringLiteral("1") : QStringLiteral("0");
+            QCOMPARE(a.value(QLatin1String("ReadAccess")).toString(), QStringLiteral("1"));
+            QCOMPARE(a.value(QLatin1String("WriteAccess")).toString(), expected);
+            QCOMPARE(a.value(QLatin1String("AddAccess")).toString(), expected);
+            QCOMPARE(a.value(QLatin1String("RemoveAccess")).toString(), expected);
+        }
+        QCOMPARE(found, 1);
+    }
+
+    // A user added on the research account is the station's, not the growers'.
+    void researchUsersAreTheStationsOwn()
+    {
+        QByteArray const body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Users><User Id=\"-1\" Username=\"intern\" FirstName=\"I\" "
+                                "LastName=\"N\" Email=\"intern@research.quorvane.example\" Admin=\"0\" Hidden=\"0\" Analytics=\"0\"></User></Users>";
+        QString const central = service->baseUrl() + QStringLiteral("/Quorvane/v1/demo-research/Users?app_key=test-application-key");
+        QCOMPARE(send(*manager, "POST", central, body).status, 200);
+        QCOMPARE(send(*manager, "POST", service->baseUrl() + QStringLiteral("/v1/demo-research/Users?app_key=test-application-key"), body).status,
+                 200);
+        QCOMPARE(attributeValues(research(QStringLiteral("Users")).body, QStringLiteral("User"), QStringLiteral("Username"))
+                     .count(QStringLiteral("intern")),
+                 1);
+        QCOMPARE(attributeValues(get(*manager, central, QStringLiteral("demo"), QStringLiteral("demo")).body, QStringLiteral("User"),
+                                 QStringLiteral("Username"))
+                     .count(QStringLiteral("intern")),
+                 1);
+        QVERIFY(!attributeValues(org(QStringLiteral("Users")).body, QStringLiteral("User"), QStringLiteral("Username"))
+                     .contains(QStringLiteral("intern")));
+    }
+
+    // The station's devices measure: the weather station its three channels,
+    // the dendrometer a stem diameter.
+    void researchDeviceValues_data()
+    {
+        QTest::addColumn<int>("device");
+        QTest::addColumn<QStringList>("channels");
+        QTest::newRow("weather station") << 121 << QStringList{QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")};
+        QTest::newRow("dendrometer") << 122 << QStringList{QStringLiteral("5")};
+    }
+    void researchDeviceValues()
+    {
+        QFETCH(int, device);
+        QFETCH(QStringList, channels);
+        Result const r = research(QStringLiteral("Device/%1").arg(device),
+                                  QStringLiteral("&from=2026-06-14+12:00:00&till=2026-06-15+12:00:00"));
+        QCOMPARE(r.status, 200);
+        QByteArray const xml = inflate(r.body);
+        QVERIFY2(countOf(xml, QStringLiteral("DeviceMeasurement")) > 200, xml.left(300).constData());
+        QStringList const ids = attributeValues(xml, QStringLiteral("DeviceChannelValue"), QStringLiteral("Id"));
+        QCOMPARE(QStringList(ids.mid(0, channels.size())), channels);
+        for (QString const &value : attributeValues(xml, QStringLiteral("DeviceChannelValue"), QStringLiteral("Value"))) {
+            bool ok = false;
+            value.toDouble(&ok);
+            QVERIFY2(ok, qPrintable(value));
+        }
     }
 
     void dashboardsNameTheirTiles()
