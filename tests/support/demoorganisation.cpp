@@ -1134,8 +1134,14 @@ QPair<int, QString> logLine(LogKind kind, int deviceId, qint64 slot, qint64 secs
             "Slow query on device_%2: %1 ms", "Data mapping CLIMATE-NORTH: element %2 has no channel",
             "Mail server did not answer; notification queued", "Transformation queue: %1 jobs, %2 workers",
             "Cache hit rate %2 %", "Setup model \"Tomato water balance\" recalculated"};
+        // The research station's server speaks of its own plots (device 1 stands for that server).
+        static char const *const stationTexts[] = {
+            "User demo logged in", "User station-manager logged in", "Daily report mailed to %2 users",
+            "Dendrometer DE-3102 sent no data for %2 minutes", "Slow query on device_%2: %1 ms", "Plot weather station WS-7101: rain gauge reset",
+            "Mail server did not answer; notification queued", "Transformation queue: %1 jobs, %2 workers",
+            "Cache hit rate %2 %", "Setup \"Research plots\" exported for the irrigation trial"};
         static int const types[] = {0, 0, 0, 1, 1, 2, 2, 3, 3, 0};
-        return {types[pick], QString::fromLatin1(texts[pick]).replace(QLatin1String("%1"), a).replace(QLatin1String("%2"), b)};
+        return {types[pick], QString::fromLatin1(deviceId == 1 ? stationTexts[pick] : texts[pick]).replace(QLatin1String("%1"), a).replace(QLatin1String("%2"), b)};
     }
     case LogKind::Gateway: {
         QList<int> const nodes = nodesOfGateway(deviceId);
@@ -1895,7 +1901,7 @@ void install(FakeService &service, LogIn const &logIn, Clock clock)
         return FakeService::ok(valuesBody(r, xml));
     });
     service.on("GET", QStringLiteral("ServerLog"), [clock](FakeRequest const &r, QRegularExpressionMatch const &) {
-        return FakeService::ok(FakeService::reply(QStringLiteral("ServerLogGet"), logItems(LogKind::Server, 0, r, clock())));
+        return FakeService::ok(FakeService::reply(QStringLiteral("ServerLogGet"), logItems(LogKind::Server, r.shortName == QLatin1String("demo-research") ? 1 : 0, r, clock())));
     });
     service.on("GET", QStringLiteral("(Gateway|Node)Log/(\\d+)"), [clock](FakeRequest const &r, QRegularExpressionMatch const &m) {
         LogKind const kind = isGateway(m.captured(1)) ? LogKind::Gateway : LogKind::Node;

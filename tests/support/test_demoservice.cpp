@@ -431,6 +431,20 @@ private slots:
         }
     }
 
+    // The station's server log speaks of the station, not of the growers' integrations.
+    void researchServerLogIsTheStations()
+    {
+        QString const day = QStringLiteral("&from=2026-06-14+12:00:00&till=2026-06-15+12:00:00");
+        QStringList const station = attributeValues(research(QStringLiteral("ServerLog"), day).body, QStringLiteral("LogItem"),
+                                                    QStringLiteral("Message"));
+        QStringList const growers = attributeValues(org(QStringLiteral("ServerLog"), day).body, QStringLiteral("LogItem"),
+                                                    QStringLiteral("Message"));
+        QVERIFY(station.size() > 10);
+        QVERIFY(growers.filter(QStringLiteral("Climate computer import")).size() > 0);
+        QCOMPARE(station.filter(QStringLiteral("Climate computer import")).size(), 0);
+        QCOMPARE(station.filter(QStringLiteral("Tomato")).size(), 0);
+    }
+
     void dashboardsNameTheirTiles()
     {
         QStringList const tiles = attributeValues(org(QStringLiteral("DashboardItems"), QStringLiteral("&setup_id=1")).body,
