@@ -26,10 +26,12 @@ private slots:
     void init();
     void rememberedLogInOpensSetup();
     void typedLogInAsksForAccount();
+    void switchedAccountShowsItsOwnSetups();
     void programStartsAgainstDemoService();
 
 private:
     void remember(QString const &fullName, QString const &shortName);
+    static QStringList setupNames(MainWindowTestAccess &access);
 
     QTemporaryDir m_dir;
     FakeService m_service;
@@ -56,6 +58,14 @@ void TestMainWindowDemo::init()
     settings.clear();
     settings.sync();
     m_service.clearRequests();
+}
+
+QStringList TestMainWindowDemo::setupNames(MainWindowTestAccess &access)
+{
+    QStringList names;
+    for (int i = 0; i < access.ui().m_setupsComboBox->count(); ++i)
+        names << access.ui().m_setupsComboBox->itemText(i);
+    return names;
 }
 
 void TestMainWindowDemo::remember(QString const &fullName, QString const &shortName)
@@ -145,14 +155,47 @@ void TestMainWindowDemo::typedLogInAsksForAccount()
     QCOMPARE(access.authentication().organisationShortName, QStringLiteral("demo-research"));
     QCOMPARE(access.logInState(), QStringLiteral("Logged in as Demo Research Station (demo)"));
     QCOMPARE(access.ui().m_authenticationAccountComboBox->currentText(), QStringLiteral("Demo Research Station (demo)"));
-    // This account names no support address.
-    QVERIFY(access.ui().m_supportToolButton->isHidden());
+    // The station has a support address of its own, and only its own setup.
+    QVERIFY(!access.ui().m_supportToolButton->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(access.currentSetupId() != -1, 20000);
+    QCOMPARE(setupNames(access), QStringList{QStringLiteral("Research plots")});
     QString user;
     QString password;
     QVERIFY(m_service.requestsTo(QStringLiteral("LogIn")).first().basicCredentials(&user, &password));
     QCOMPARE(user, DemoOrganisation::defaultLogIn().email);
     QCOMPARE(password, DemoOrganisation::defaultLogIn().password);
     QCOMPARE(script.pending(), 0);
+}
+
+// From the growers to the research station: the setups, the devices and the
+// Support button are the station's, and its load finds every list.
+void TestMainWindowDemo::switchedAccountShowsItsOwnSetups()
+{
+    remember(QStringLiteral("Demo Growers"), QStringLiteral("demo"));
+    Prompt::Script script;
+    MainWindow window(m_config);
+    MainWindowTestAccess access(window);
+    QTRY_VERIFY_WITH_TIMEOUT(access.currentSetupId() != -1, 20000);
+    QCOMPARE(setupNames(access), (QStringList{QStringLiteral("Greenhouse North"), QStringLiteral("Orchard")}));
+
+    access.ui().m_authenticationAccountComboBox->setCurrentText(QStringLiteral("Demo Research Station (demo)"));
+    access.switchAccount();
+    QCOMPARE(access.authentication().organisationShortName, QStringLiteral("demo-research"));
+    QTRY_VERIFY_WITH_TIMEOUT(setupNames(access) == QStringList{QStringLiteral("Research plots")}, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(access.currentSetupId() != -1, 20000);
+    QCOMPARE(access.ui().m_setupsComboBox->currentText(), QStringLiteral("Research plots"));
+    QVERIFY(!access.ui().m_supportToolButton->isHidden());
+    QStringList devices;
+    for (int i = 0; i < access.store()->devices.size(); ++i)
+        devices << access.store()->devices.device(i)->Description;
+    devices.sort();
+    QCOMPARE(devices, (QStringList{QStringLiteral("Dendrometer vine A"), QStringLiteral("Dendrometer vine B"),
+                                   QStringLiteral("Plot weather station")}));
+    QStringList unanswered;
+    for (FakeRequest const &r : m_service.unanswered())
+        unanswered << r.path;
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QLatin1Char(' '))));
+    window.close();
 }
 
 // The executable itself, started offscreen with a remembered log-in: it logs

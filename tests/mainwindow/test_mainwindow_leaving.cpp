@@ -291,6 +291,11 @@ void TestMainWindowLeaving::answerAfterLeavingIsNotApplied()
     QString const resource = tile ? QStringLiteral("DashboardItems") : QStringLiteral("DeviceCategories");
     int const delayMs = 4000;
     m_demo->service.setFault(QStringLiteral("/v1/demo/") + resource, FakeFault{FakeFault::Delay, delayMs, 1});
+    // Ids are the organisation's own: the research station has a tile of
+    // the same id (its catalogue has the category already).
+    m_demo->service.accountOrganisations[QStringLiteral("demo-research")].add(
+        QStringLiteral("DashboardItems"), m_demo->service.organisation.record(QStringLiteral("DashboardItems"), tileId)->xml,
+        {DemoOrganisation::researchSetupId});
     if (tile)
         editTile();
     else

@@ -173,6 +173,15 @@ void TestMainWindowRequests::valueReplyAcrossAnAccountSwitchIsNotMerged()
     pump();
     QTRY_COMPARE(m_demo->service.requestsTo(QStringLiteral("Device/101")).size(), 1);
     if (switchAccount) {
+        // Ids are the organisation's own: the research station has a device 101 too.
+        FakeOrganisation &station = m_demo->service.accountOrganisations[QStringLiteral("demo-research")];
+        station.add(QStringLiteral("Devices"),
+                    m_demo->service.organisation.record(QStringLiteral("Devices"), DemoOrganisation::climateDeviceId)->xml,
+                    {DemoOrganisation::researchSetupId});
+        station.add(QStringLiteral("SetupDevices"),
+                    QStringLiteral("<SetupDevice Id=\"349\" SetupId=\"%1\" DeviceId=\"%2\" Name=\"Climate plot\"></SetupDevice>")
+                        .arg(DemoOrganisation::researchSetupId)
+                        .arg(DemoOrganisation::climateDeviceId));
         QComboBox *accounts = a().ui().m_authenticationAccountComboBox;
         accounts->setCurrentIndex(accounts->findText(QStringLiteral("Demo Research Station (demo)")));
         a().switchAccount();

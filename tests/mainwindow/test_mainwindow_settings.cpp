@@ -427,7 +427,8 @@ void TestMainWindowSettings::accountSwitchEmptiesOldAccount()
     QVERIFY(!a.dataLiveTimer().isActive());
     QVERIFY(a.requestTimer().isActive());
     QCOMPARE(a.store()->size(), QSize(800, 600));
-    QVERIFY(a.ui().m_supportToolButton->isHidden());
+    // The station names its own support address.
+    QVERIFY(!a.ui().m_supportToolButton->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(a.ui().m_setupsComboBox->count() > 0, 20000);
 }
 

@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 #include <QtMath>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -88,6 +89,10 @@ QList<DeviceDef> const &deviceDefs()
         {111, 5, QStringLiteral("GW-5001"), QStringLiteral("Gateway greenhouse"), 1},
         {112, 6, QStringLiteral("ND-6001"), QStringLiteral("Node bay 1"), 1},
         {113, 6, QStringLiteral("ND-6002"), QStringLiteral("Node bay 2"), 1},
+        // The research station's own.
+        {121, 7, QStringLiteral("WS-7101"), QStringLiteral("Plot weather station"), DemoOrganisation::researchSetupId},
+        {122, 3, QStringLiteral("DE-3101"), QStringLiteral("Dendrometer vine A"), DemoOrganisation::researchSetupId},
+        {123, 3, QStringLiteral("DE-3102"), QStringLiteral("Dendrometer vine B"), DemoOrganisation::researchSetupId},
     };
     return defs;
 }
@@ -173,8 +178,8 @@ DeviceDef const *deviceDef(int id)
     return nullptr;
 }
 
-double const setupLatitude[] = {52.0116, 51.9700};
-double const setupLongitude[] = {4.3571, 5.6667};
+double const setupLatitude[] = {52.0116, 51.9700, 49.9856};
+double const setupLongitude[] = {4.3571, 5.6667, 7.9544};
 
 int setupOf(int deviceId)
 {
@@ -196,7 +201,7 @@ struct SunDay
 SunDay const &sunDay(int setupId, qint64 utcDay)
 {
     static QHash<qint64, SunDay> cache;
-    int const si = qBound(1, setupId, 2) - 1;
+    int const si = qBound(1, setupId, 3) - 1;
     qint64 const key = utcDay * 2 + si;
     auto const found = cache.constFind(key);
     if (found != cache.constEnd())
@@ -623,6 +628,118 @@ QString mappingLastData(MappingDef const &m, QDateTime const &contact)
 }
 
 // An attribute of a stored record's start tag set to a new value.
+void addDevice(FakeOrganisation &o, DeviceDef const &d, int setupDeviceId)
+{
+    int const si = d.setupId - 1;
+    o.add(QStringLiteral("Devices"),
+          element(QStringLiteral("Device"),
+                  {{QStringLiteral("Id"), n(d.id)}, {QStringLiteral("Type"), QStringLiteral("0")},
+                   {QStringLiteral("SerialNumber"), d.serial}, {QStringLiteral("Description"), d.name},
+                   {QStringLiteral("DeviceTypeId"), n(d.typeId)}, {QStringLiteral("CombinedDeviceCategoryId"), QStringLiteral("-1")},
+                   {QStringLiteral("LocationLatitude"), n(setupLatitude[si])}, {QStringLiteral("LocationLongitude"), n(setupLongitude[si])},
+                   {QStringLiteral("LocationAltitude"), QStringLiteral("2")}}),
+          {d.setupId});
+    o.add(QStringLiteral("SetupDevices"),
+          element(QStringLiteral("SetupDevice"), {{QStringLiteral("Id"), n(setupDeviceId)}, {QStringLiteral("SetupId"), n(d.setupId)},
+                                                  {QStringLiteral("DeviceId"), n(d.id)}, {QStringLiteral("Name"), d.name}},
+                  QStringLiteral("\n")),
+          {d.setupId});
+}
+
+struct SetupDef { int id; QString name; QString start; QString zone; QString description; };
+
+void addSetup(FakeOrganisation &o, SetupDef const &st)
+{
+    o.add(QStringLiteral("Setups"),
+          element(QStringLiteral("Setup"),
+                  {{QStringLiteral("Id"), n(st.id)}, {QStringLiteral("Name"), st.name},
+                   {QStringLiteral("StartDateTime"), st.start}, {QStringLiteral("StopDateTime"), QString()},
+                   {QStringLiteral("LocationLatitude"), n(setupLatitude[st.id - 1])}, {QStringLiteral("LocationLongitude"), n(setupLongitude[st.id - 1])},
+                   {QStringLiteral("LocationAltitude"), QStringLiteral("2")}, {QStringLiteral("LocationTimeZone"), st.zone},
+                   {QStringLiteral("Description"), st.description}}));
+}
+
+struct PlantDef { int id; int type; int setup; QString name; int onSetupDevice; };
+
+void addPlant(FakeOrganisation &o, PlantDef const &p)
+{
+    int const si = p.setup - 1;
+    o.add(QStringLiteral("Plants"),
+          element(QStringLiteral("Plant"), {{QStringLiteral("Id"), n(p.id)}, {QStringLiteral("PlantTypeId"), n(p.type)},
+                                            {QStringLiteral("LocationLatitude"), n(setupLatitude[si])},
+                                            {QStringLiteral("LocationLongitude"), n(setupLongitude[si])},
+                                            {QStringLiteral("LocationAltitude"), QStringLiteral("2")},
+                                            {QStringLiteral("Height"), p.type == 1 ? QStringLiteral("2.5") : QStringLiteral("3.2")},
+                                            {QStringLiteral("Length"), QStringLiteral("0.4")}}),
+          {p.setup});
+    int const setupPlantId = p.id + 50;
+    o.add(QStringLiteral("SetupPlants"),
+          element(QStringLiteral("SetupPlant"), {{QStringLiteral("Id"), n(setupPlantId)}, {QStringLiteral("SetupId"), n(p.setup)},
+                                                 {QStringLiteral("PlantId"), n(p.id)}, {QStringLiteral("Name"), p.name}}),
+          {p.setup});
+    o.add(QStringLiteral("SetupPlantDevices"),
+          element(QStringLiteral("SetupPlantDevice"), {{QStringLiteral("Id"), n(p.id + 700)},
+                                                       {QStringLiteral("SetupPlantId"), n(setupPlantId)},
+                                                       {QStringLiteral("SetupDeviceId"), n(p.onSetupDevice)}}),
+          {p.setup});
+}
+
+// A dashboard and its graph tiles, each curve of a tile in the next colour
+// of its default list, as the client stores them.
+struct TileDef { int id; QString title; QList<QPair<int, int>> curves; };
+struct DashboardDef { int id; int setup; int type; int userId; QString name; QList<TileDef> tiles; };
+
+void addDashboard(FakeOrganisation &o, DashboardDef const &d)
+{
+    QStringList const curveColors = {QStringLiteral("#0000ff"), QStringLiteral("#00aa00"), QStringLiteral("#ff9900")};
+    QString rows;
+    for (TileDef const &t : d.tiles) {
+        QString curves;
+        int curveId = 0;
+        for (auto const &c : t.curves) {
+            ChannelDef const *def = nullptr;
+            for (ChannelDef const &cd : channelDefs()) {
+                if (cd.id == c.second)
+                    def = &cd;
+            }
+            curves += QStringLiteral("  ")
+                + element(QStringLiteral("DashboardItemGraphCurveDeviceChannel"),
+                          {{QStringLiteral("GraphId"), n(t.id)}, {QStringLiteral("Id"), n(curveId)},
+                           {QStringLiteral("Title"), deviceDef(c.first)->name + QStringLiteral(" ") + (def ? def->name : QString())},
+                           {QStringLiteral("Unit"), def ? def->unit : QString()},
+                           {QStringLiteral("DisplayUnit"), def ? def->unit : QString()}, {QStringLiteral("Visible"), QStringLiteral("1")},
+                           {QStringLiteral("YAxisIndex"), n(curveId)}, {QStringLiteral("LineWidth"), QStringLiteral("1")},
+                           {QStringLiteral("LineColor"), curveColors.at(curveId % curveColors.size())},
+                           {QStringLiteral("DeviceId"), n(c.first)}, {QStringLiteral("DeviceChannelId"), n(c.second)}})
+                + QLatin1Char('\n');
+            ++curveId;
+        }
+        o.add(QStringLiteral("DashboardItems"),
+              element(QStringLiteral("DashboardItemGraph"),
+                      {{QStringLiteral("Id"), n(t.id)}, {QStringLiteral("DashboardId"), n(d.id)}, {QStringLiteral("Title"), t.title},
+                       {QStringLiteral("TimeLocked"), QStringLiteral("0")}, {QStringLiteral("TimeLockedFromDateTime"), QString()},
+                       {QStringLiteral("TimeLockedTillDateTime"), QString()}, {QStringLiteral("TimeLockedTimeUnit"), QStringLiteral("0")},
+                       {QStringLiteral("TimeLockedLock"), QStringLiteral("0")}, {QStringLiteral("TimeLockedLive"), QStringLiteral("0")},
+                       {QStringLiteral("GridEnabled"), QStringLiteral("1")}, {QStringLiteral("YAxisLeftTitle"), QString()},
+                       {QStringLiteral("YAxisLeftAutoscale"), QStringLiteral("1")}, {QStringLiteral("YAxisLeftMinimum"), QStringLiteral("0")},
+                       {QStringLiteral("YAxisLeftMaximum"), QStringLiteral("100")}, {QStringLiteral("YAxisLeftLogarithmic"), QStringLiteral("0")},
+                       {QStringLiteral("YAxisRightTitle"), QString()}, {QStringLiteral("YAxisRightAutoscale"), QStringLiteral("1")},
+                       {QStringLiteral("YAxisRightMinimum"), QStringLiteral("0")}, {QStringLiteral("YAxisRightMaximum"), QStringLiteral("100")},
+                       {QStringLiteral("YAxisRightLogarithmic"), QStringLiteral("0")}, {QStringLiteral("DayNightEnabled"), QStringLiteral("1")}},
+                      QStringLiteral("\n") + curves),
+              {d.setup});
+        rows += QStringLiteral("  <DashboardRow HeightPercentage=\"%1\">\n    <DashboardRowItem DashboardItemId=\"%2\"></DashboardRowItem>\n  </DashboardRow>\n")
+                    .arg(100 / d.tiles.size())
+                    .arg(t.id);
+    }
+    o.add(QStringLiteral("Dashboards"),
+          element(QStringLiteral("Dashboard"), {{QStringLiteral("Id"), n(d.id)}, {QStringLiteral("SetupId"), n(d.setup)},
+                                                {QStringLiteral("Type"), n(d.type)}, {QStringLiteral("UserId"), n(d.userId)},
+                                                {QStringLiteral("Name"), d.name}},
+                  QStringLiteral("\n") + rows),
+          {d.setup});
+}
+
 QString withAttribute(QString xml, QString const &name, QString const &value)
 {
     QRegularExpression const attribute(QStringLiteral("^(<[A-Za-z0-9_]+\\b[^>]*?\\s") + name + QStringLiteral("=\")([^\"]*)(\")"));
@@ -721,24 +838,11 @@ void addRecords(FakeService &s, QString const &me, QDateTime const &now)
                                                   {QStringLiteral("DeviceTypeId"), n(c.deviceTypeId)}, {QStringLiteral("Unit"), c.unit}}));
     }
 
-    double const *lat = setupLatitude;
-    double const *lon = setupLongitude;
     int setupDeviceId = 301;
     for (DeviceDef const &d : deviceDefs()) {
-        int const si = d.setupId - 1;
-        o.add(QStringLiteral("Devices"),
-              element(QStringLiteral("Device"),
-                      {{QStringLiteral("Id"), n(d.id)}, {QStringLiteral("Type"), QStringLiteral("0")},
-                       {QStringLiteral("SerialNumber"), d.serial}, {QStringLiteral("Description"), d.name},
-                       {QStringLiteral("DeviceTypeId"), n(d.typeId)}, {QStringLiteral("CombinedDeviceCategoryId"), QStringLiteral("-1")},
-                       {QStringLiteral("LocationLatitude"), n(lat[si])}, {QStringLiteral("LocationLongitude"), n(lon[si])},
-                       {QStringLiteral("LocationAltitude"), QStringLiteral("2")}}),
-              {d.setupId});
-        o.add(QStringLiteral("SetupDevices"),
-              element(QStringLiteral("SetupDevice"), {{QStringLiteral("Id"), n(setupDeviceId)}, {QStringLiteral("SetupId"), n(d.setupId)},
-                                                      {QStringLiteral("DeviceId"), n(d.id)}, {QStringLiteral("Name"), d.name}},
-                      QStringLiteral("\n")),
-              {d.setupId});
+        if (d.setupId == DemoOrganisation::researchSetupId)
+            continue;
+        addDevice(o, d, setupDeviceId);
         ++setupDeviceId;
     }
     // A combined device that shows the two greenhouse bays side by side.
@@ -747,7 +851,7 @@ void addRecords(FakeService &s, QString const &me, QDateTime const &now)
                   {{QStringLiteral("Id"), n(combinedDeviceId)}, {QStringLiteral("Type"), QStringLiteral("1")},
                    {QStringLiteral("SerialNumber"), QString()}, {QStringLiteral("Description"), QStringLiteral("Greenhouse bays")},
                    {QStringLiteral("DeviceTypeId"), QStringLiteral("-1")}, {QStringLiteral("CombinedDeviceCategoryId"), QStringLiteral("4")},
-                   {QStringLiteral("LocationLatitude"), n(lat[0])}, {QStringLiteral("LocationLongitude"), n(lon[0])},
+                   {QStringLiteral("LocationLatitude"), n(setupLatitude[0])}, {QStringLiteral("LocationLongitude"), n(setupLongitude[0])},
                    {QStringLiteral("LocationAltitude"), QStringLiteral("2")}}),
           {1});
     o.add(QStringLiteral("SetupDevices"),
@@ -766,22 +870,14 @@ void addRecords(FakeService &s, QString const &me, QDateTime const &now)
                        {QStringLiteral("DeviceTransformationChannelId"), QStringLiteral("-1")}}));
     }
 
-    struct SetupDef { int id; QString name; QString start; QString zone; QString description; };
     QList<SetupDef> const setups = {
         {1, QStringLiteral("Greenhouse North"), QStringLiteral("2025-01-01 00:00:00"), QStringLiteral("Europe/Amsterdam"),
          QStringLiteral("Tomatoes under glass, two bays.")},
         {2, QStringLiteral("Orchard"), QStringLiteral("2025-03-01 00:00:00"), QStringLiteral("Europe/Amsterdam"),
          QStringLiteral("Apple rows with a weather station.")},
     };
-    for (SetupDef const &st : setups) {
-        o.add(QStringLiteral("Setups"),
-              element(QStringLiteral("Setup"),
-                      {{QStringLiteral("Id"), n(st.id)}, {QStringLiteral("Name"), st.name},
-                       {QStringLiteral("StartDateTime"), st.start}, {QStringLiteral("StopDateTime"), QString()},
-                       {QStringLiteral("LocationLatitude"), n(lat[st.id - 1])}, {QStringLiteral("LocationLongitude"), n(lon[st.id - 1])},
-                       {QStringLiteral("LocationAltitude"), QStringLiteral("2")}, {QStringLiteral("LocationTimeZone"), st.zone},
-                       {QStringLiteral("Description"), st.description}}));
-    }
+    for (SetupDef const &st : setups)
+        addSetup(o, st);
 
     o.add(QStringLiteral("PlantTypes"), element(QStringLiteral("PlantType"), {{QStringLiteral("Id"), QStringLiteral("1")},
                                                                              {QStringLiteral("CommonName"), QStringLiteral("Tomato")},
@@ -789,31 +885,11 @@ void addRecords(FakeService &s, QString const &me, QDateTime const &now)
     o.add(QStringLiteral("PlantTypes"), element(QStringLiteral("PlantType"), {{QStringLiteral("Id"), QStringLiteral("2")},
                                                                              {QStringLiteral("CommonName"), QStringLiteral("Apple")},
                                                                              {QStringLiteral("ScientificName"), QStringLiteral("Malus domestica")}}));
-    struct PlantDef { int id; int type; int setup; QString name; int onSetupDevice; };
+    // Setup device ids follow the device list: 301 is device 101.
     QList<PlantDef> const plants = {{201, 1, 1, QStringLiteral("Tomato 1"), 305}, {202, 1, 1, QStringLiteral("Tomato 2"), 307},
                                     {203, 2, 2, QStringLiteral("Apple 1"), 306}, {204, 2, 2, QStringLiteral("Apple 2"), 308}};
-    for (PlantDef const &p : plants) {
-        int const si = p.setup - 1;
-        o.add(QStringLiteral("Plants"),
-              element(QStringLiteral("Plant"), {{QStringLiteral("Id"), n(p.id)}, {QStringLiteral("PlantTypeId"), n(p.type)},
-                                                {QStringLiteral("LocationLatitude"), n(lat[si])},
-                                                {QStringLiteral("LocationLongitude"), n(lon[si])},
-                                                {QStringLiteral("LocationAltitude"), QStringLiteral("2")},
-                                                {QStringLiteral("Height"), p.type == 1 ? QStringLiteral("2.5") : QStringLiteral("3.2")},
-                                                {QStringLiteral("Length"), QStringLiteral("0.4")}}),
-              {p.setup});
-        int const setupPlantId = p.id + 50;
-        o.add(QStringLiteral("SetupPlants"),
-              element(QStringLiteral("SetupPlant"), {{QStringLiteral("Id"), n(setupPlantId)}, {QStringLiteral("SetupId"), n(p.setup)},
-                                                     {QStringLiteral("PlantId"), n(p.id)}, {QStringLiteral("Name"), p.name}}),
-              {p.setup});
-        // Setup device ids follow the device list: 301 is device 101.
-        o.add(QStringLiteral("SetupPlantDevices"),
-              element(QStringLiteral("SetupPlantDevice"), {{QStringLiteral("Id"), n(p.id + 700)},
-                                                           {QStringLiteral("SetupPlantId"), n(setupPlantId)},
-                                                           {QStringLiteral("SetupDeviceId"), n(p.onSetupDevice)}}),
-              {p.setup});
-    }
+    for (PlantDef const &p : plants)
+        addPlant(o, p);
 
     // Sensor network of the greenhouse: gateway 111 (setup device 311), nodes
     // 112 and 113 (312, 313) carrying the bay climate sensors (301, 302), and
@@ -858,67 +934,10 @@ void addRecords(FakeService &s, QString const &me, QDateTime const &now)
               {d ? d->setupId : 1});
     }
 
-    // Dashboards and their graph tiles.
-    struct TileDef { int id; int dashboard; int setup; QString title; QList<QPair<int, int>> curves; };
-    QList<TileDef> const tiles = {
-        {601, 501, 1, QStringLiteral("Greenhouse climate"), {{101, 1}, {102, 1}}},
-        {602, 501, 1, QStringLiteral("Sap flow and radiation"), {{105, 4}, {109, 6}}},
-        {603, 502, 2, QStringLiteral("Orchard weather"), {{110, 10}, {103, 2}}},
-    };
-    // As the client stores them: each curve of a tile in the next colour of
-    // its default list.
-    QStringList const curveColors = {QStringLiteral("#0000ff"), QStringLiteral("#00aa00"), QStringLiteral("#ff9900")};
-    for (TileDef const &t : tiles) {
-        QString curves;
-        int curveId = 0;
-        for (auto const &c : t.curves) {
-            ChannelDef const *def = nullptr;
-            for (ChannelDef const &cd : channelDefs()) {
-                if (cd.id == c.second)
-                    def = &cd;
-            }
-            curves += QStringLiteral("  ")
-                + element(QStringLiteral("DashboardItemGraphCurveDeviceChannel"),
-                          {{QStringLiteral("GraphId"), n(t.id)}, {QStringLiteral("Id"), n(curveId)},
-                           {QStringLiteral("Title"), deviceDef(c.first)->name + QStringLiteral(" ") + (def ? def->name : QString())},
-                           {QStringLiteral("Unit"), def ? def->unit : QString()}, {QStringLiteral("Visible"), QStringLiteral("1")},
-                           {QStringLiteral("YAxisIndex"), n(curveId)}, {QStringLiteral("LineWidth"), QStringLiteral("1")},
-                           {QStringLiteral("LineColor"), curveColors.at(curveId % curveColors.size())},
-                           {QStringLiteral("DeviceId"), n(c.first)}, {QStringLiteral("DeviceChannelId"), n(c.second)}})
-                + QLatin1Char('\n');
-            ++curveId;
-        }
-        o.add(QStringLiteral("DashboardItems"),
-              element(QStringLiteral("DashboardItemGraph"),
-                      {{QStringLiteral("Id"), n(t.id)}, {QStringLiteral("DashboardId"), n(t.dashboard)}, {QStringLiteral("Title"), t.title},
-                       {QStringLiteral("TimeLocked"), QStringLiteral("0")}, {QStringLiteral("TimeLockedFromDateTime"), QString()},
-                       {QStringLiteral("TimeLockedTillDateTime"), QString()}, {QStringLiteral("TimeLockedTimeUnit"), QStringLiteral("0")},
-                       {QStringLiteral("TimeLockedLock"), QStringLiteral("0")}, {QStringLiteral("TimeLockedLive"), QStringLiteral("0")},
-                       {QStringLiteral("GridEnabled"), QStringLiteral("1")}, {QStringLiteral("YAxisLeftTitle"), QString()},
-                       {QStringLiteral("YAxisLeftAutoscale"), QStringLiteral("1")}, {QStringLiteral("YAxisLeftMinimum"), QStringLiteral("0")},
-                       {QStringLiteral("YAxisLeftMaximum"), QStringLiteral("100")}, {QStringLiteral("YAxisLeftLogarithmic"), QStringLiteral("0")},
-                       {QStringLiteral("YAxisRightTitle"), QString()}, {QStringLiteral("YAxisRightAutoscale"), QStringLiteral("1")},
-                       {QStringLiteral("YAxisRightMinimum"), QStringLiteral("0")}, {QStringLiteral("YAxisRightMaximum"), QStringLiteral("100")},
-                       {QStringLiteral("YAxisRightLogarithmic"), QStringLiteral("0")}, {QStringLiteral("DayNightEnabled"), QStringLiteral("1")}},
-                      QStringLiteral("\n") + curves),
-              {t.setup});
-    }
-    struct DashboardDef { int id; int setup; int type; QString name; QList<int> rows; };
-    for (DashboardDef const &d : {DashboardDef{501, 1, 0, QStringLiteral("Greenhouse"), {601, 602}},
-                                  DashboardDef{502, 2, 1, QStringLiteral("Orchard overview"), {603}}}) {
-        QString rows;
-        for (int tile : d.rows) {
-            rows += QStringLiteral("  <DashboardRow HeightPercentage=\"%1\">\n    <DashboardRowItem DashboardItemId=\"%2\"></DashboardRowItem>\n  </DashboardRow>\n")
-                        .arg(100 / d.rows.size())
-                        .arg(tile);
-        }
-        o.add(QStringLiteral("Dashboards"),
-              element(QStringLiteral("Dashboard"), {{QStringLiteral("Id"), n(d.id)}, {QStringLiteral("SetupId"), n(d.setup)},
-                                                    {QStringLiteral("Type"), n(d.type)}, {QStringLiteral("UserId"), QStringLiteral("1")},
-                                                    {QStringLiteral("Name"), d.name}},
-                      QStringLiteral("\n") + rows),
-              {d.setup});
-    }
+    addDashboard(o, {501, 1, 0, 1, QStringLiteral("Greenhouse"),
+                     {{601, QStringLiteral("Greenhouse climate"), {{101, 1}, {102, 1}}},
+                      {602, QStringLiteral("Sap flow and radiation"), {{105, 4}, {109, 6}}}}});
+    addDashboard(o, {502, 2, 1, 1, QStringLiteral("Orchard overview"), {{603, QStringLiteral("Orchard weather"), {{110, 10}, {103, 2}}}}});
 
     // Integrations, each with its kind's element and its element table.
     struct IntegrationDef { int id; QString name; QString description; bool enabled; int type; int interval; QString kind; QString kindAttributes; };
@@ -997,11 +1016,78 @@ void addRecords(FakeService &s, QString const &me, QDateTime const &now)
                          "</Notification>"));
     o.add(QStringLiteral("Notifications"),
           QStringLiteral("<Notification Id=\"1002\" UserId=\"1\" Status=\"disabled\" SourceType=\"2\" TriggerType=\"2\" ByMail=\"0\" ByDailyMail=\"1\" BySms=\"0\">\n"
-                         "  <NotificationSourceSetupDeviceChannel Id=\"1002\" SetupId=\"1\" DeviceId=\"101\" ChannelType=\"0\" DeviceChannelId=\"1\" "
+                         "  <NotificationSourceSetupDeviceChannel Id=\"1002\" SetupId=\"1\" DeviceId=\"101\" ChannelType=\"1\" DeviceChannelId=\"1\" "
                          "DeviceTransformationId=\"-1\" DeviceTransformationChannelId=\"-1\"></NotificationSourceSetupDeviceChannel>\n"
                          "  <NotificationTriggerThreshold Id=\"1002\" ThresholdType=\"0\" ThresholdFirst=\"30\" ThresholdSecond=\"0\" During=\"1\" "
-                         "DuringTimeValue=\"15\" DuringTimeUnit=\"m\"></NotificationTriggerThreshold>\n"
+                         "DuringTimeValue=\"15\" DuringTimeUnit=\"min\"></NotificationTriggerThreshold>\n"
                          "</Notification>"));
+}
+
+// The research station: its own users, rights, setup, devices, plants and
+// dashboard; the catalogue (device and plant types, channels, models) as
+// the growers' one. What it has none of it holds empty, so a load of the
+// account finds every list.
+void addResearchRecords(FakeService &s, QString const &me)
+{
+    FakeOrganisation &o = s.accountOrganisations[QStringLiteral("demo-research")];
+    o.clear();
+    for (QString const &resource : {QStringLiteral("PermissionTypes"), QStringLiteral("ChannelDataTypes"),
+                                    QStringLiteral("DeviceTransformationTypes"), QStringLiteral("DeviceCategories"),
+                                    QStringLiteral("DeviceTypes"), QStringLiteral("Channels"), QStringLiteral("PlantTypes"),
+                                    QStringLiteral("Models")}) {
+        for (FakeOrganisation::Record const &r : s.organisation.records(resource))
+            o.add(resource, r.xml, r.setups);
+    }
+    o.add(QStringLiteral("PlantTypes"), element(QStringLiteral("PlantType"), {{QStringLiteral("Id"), QStringLiteral("3")},
+                                                                             {QStringLiteral("CommonName"), QStringLiteral("Grapevine")},
+                                                                             {QStringLiteral("ScientificName"), QStringLiteral("Vitis vinifera")}}));
+    // The station manager runs the organisation; the demo user runs plots.
+    struct UserDef { int id; QString username; QString first; QString last; QString email; bool manager; };
+    for (UserDef const &u : {UserDef{1, QStringLiteral("station-manager"), QStringLiteral("Rosa"), QStringLiteral("Research"),
+                                     QStringLiteral("manager@research.quorvane.example"), true},
+                             UserDef{2, me, QStringLiteral("Dana"), QStringLiteral("Demo"), s.users.value(0).email, false}}) {
+        QString const flag = u.manager ? QStringLiteral("1") : QStringLiteral("0");
+        o.add(QStringLiteral("Users"), element(QStringLiteral("User"),
+                                                {{QStringLiteral("Id"), n(u.id)}, {QStringLiteral("Username"), u.username},
+                                                 {QStringLiteral("FirstName"), u.first}, {QStringLiteral("LastName"), u.last},
+                                                 {QStringLiteral("Email"), u.email}, {QStringLiteral("Admin"), flag},
+                                                 {QStringLiteral("Hidden"), QStringLiteral("0")}, {QStringLiteral("Analytics"), flag}}));
+        for (FakeOrganisation::Record const &type : o.records(QStringLiteral("PermissionTypes"))) {
+            static QRegularExpression const name(QStringLiteral("\\sName=\"([^\"]*)\""));
+            QString const typeName = name.match(type.xml).captured(1);
+            bool const plots = QStringList{QStringLiteral("Devices"), QStringLiteral("Device"), QStringLiteral("Plants"),
+                                           QStringLiteral("Setups"), QStringLiteral("Setup")}
+                                   .contains(typeName);
+            QString const change = u.manager || plots ? QStringLiteral("1") : QStringLiteral("0");
+            o.add(QStringLiteral("Permissions"),
+                  element(QStringLiteral("Permission"),
+                          {{QStringLiteral("Id"), n(u.id * 100 + type.id)}, {QStringLiteral("UserId"), n(u.id)},
+                           {QStringLiteral("PermissionTypeId"), n(type.id)}, {QStringLiteral("ScopeId"), QStringLiteral("0")},
+                           {QStringLiteral("ReadAccess"), QStringLiteral("1")}, {QStringLiteral("WriteAccess"), change},
+                           {QStringLiteral("AddAccess"), change}, {QStringLiteral("RemoveAccess"), change}}));
+        }
+    }
+
+    int const setup = DemoOrganisation::researchSetupId;
+    addSetup(o, {setup, QStringLiteral("Research plots"), QStringLiteral("2025-04-01 00:00:00"), QStringLiteral("Europe/Berlin"),
+                 QStringLiteral("Irrigation trial on two vine plots.")});
+    int setupDeviceId = 341;
+    for (DeviceDef const &d : deviceDefs()) {
+        if (d.setupId == setup)
+            addDevice(o, d, setupDeviceId++);
+    }
+    // Setup devices 342 and 343 are the dendrometers.
+    addPlant(o, {211, 3, setup, QStringLiteral("Vine plot A"), 342});
+    addPlant(o, {212, 3, setup, QStringLiteral("Vine plot B"), 343});
+    addDashboard(o, {511, setup, 0, 2, QStringLiteral("Irrigation trial"),
+                     {{611, QStringLiteral("Stem diameter"), {{122, 5}, {123, 5}}},
+                      {612, QStringLiteral("Plot weather"), {{121, 10}, {121, 12}}}}});
+    for (QString const &none : {QStringLiteral("Notifications"), QStringLiteral("CombinedDeviceChannels"),
+                                QStringLiteral("ParticleDevices"), QStringLiteral("DataMappings"), QStringLiteral("DataMappingElements"),
+                                QStringLiteral("Integrations"), QStringLiteral("IntegrationElements"),
+                                QStringLiteral("DeviceTransformations"), QStringLiteral("SetupGateways"), QStringLiteral("SetupNodes"),
+                                QStringLiteral("SetupSensors"), QStringLiteral("SetupGatewaySensors"), QStringLiteral("SetupModels")})
+        o.hold(none);
 }
 
 // The span a log or command query asks for, cut to the thirty days before now.
@@ -1011,54 +1097,130 @@ void logRange(FakeRequest const &r, QDateTime const &now, QDateTime *from, QDate
     *from = qMax(*from, now.addDays(-30));
 }
 
-struct LogMessage
-{
-    int type;  // 0 info, 1 warning, 2 error, 3 debug
-    char const *text;  // %1, %2 and %3 are filled from the line's slot
-};
+// Whose log a line belongs to: the messages differ with what the device is.
+enum class LogKind { Server, Gateway, Node, Particle };
 
-QList<LogMessage> const &deviceMessages()
+// The nodes that report to a gateway, and the gateway of a node.
+QList<int> nodesOfGateway(int gatewayId)
 {
-    static QList<LogMessage> const messages = {
-        {0, "Measurements received: %1 samples"},
-        {0, "Sensor network configuration loaded, %2 nodes"},
-        {0, "Time synchronised, drift %2 ms"},
-        {1, "Battery at %2 %; replace within a week"},
-        {1, "Signal weak: -%3 dBm"},
-        {2, "Sensor did not answer on port %2"},
-        {2, "Upload failed: connection reset, retrying"},
-        {3, "Upload of %1 samples took %2 ms"},
-        {3, "Free storage %1 kB"},
-        {0, "Node joined the network"},
-    };
-    return messages;
+    return gatewayId == DemoOrganisation::gatewayDeviceId ? QList<int>{112, 113} : QList<int>{};
 }
 
-QList<LogMessage> const &serverMessages()
+// The sensor a node carries (the bay climate sensors), or 0.
+int sensorOfNode(int nodeId)
 {
-    static QList<LogMessage> const messages = {
-        {0, "User demo logged in"},
-        {0, "Integration \"Climate computer import\" imported %1 values"},
-        {0, "Daily report mailed to %2 users"},
-        {1, "Integration \"Share with research account\" is disabled; nothing pushed"},
-        {1, "Slow query on device_%2: %1 ms"},
-        {2, "Data mapping CLIMATE-NORTH: element %2 has no channel"},
-        {2, "Mail server did not answer; notification queued"},
-        {3, "Transformation queue: %1 jobs, %2 workers"},
-        {3, "Cache hit rate %2 %"},
-        {0, "Setup model \"Tomato water balance\" recalculated"},
-    };
-    return messages;
+    return nodeId == 112 ? 101 : nodeId == 113 ? 102 : 0;
+}
+
+QString serialOf(int deviceId)
+{
+    DeviceDef const *d = deviceDef(deviceId);
+    return d ? d->serial : QString::number(deviceId);
+}
+
+// The line of a slot: its type and text. The numbers come from the slot, or,
+// where a channel measures them, from that channel at the line's moment, so
+// a log agrees with the graphs beside it.
+QPair<int, QString> logLine(LogKind kind, int deviceId, qint64 slot, qint64 secs)
+{
+    QString const a = QString::number(100 + slot % 900);
+    QString const b = QString::number(2 + slot % 37);
+    int const pick = int(quint64(slot * 31 + deviceId) % 10);
+    switch (kind) {
+    case LogKind::Server: {
+        static char const *const texts[] = {
+            "User demo logged in", "Integration \"Climate computer import\" imported %1 values",
+            "Daily report mailed to %2 users", "Integration \"Share with research account\" is disabled; nothing pushed",
+            "Slow query on device_%2: %1 ms", "Data mapping CLIMATE-NORTH: element %2 has no channel",
+            "Mail server did not answer; notification queued", "Transformation queue: %1 jobs, %2 workers",
+            "Cache hit rate %2 %", "Setup model \"Tomato water balance\" recalculated"};
+        // The research station's server speaks of its own plots (device 1 stands for that server).
+        static char const *const stationTexts[] = {
+            "User demo logged in", "User station-manager logged in", "Daily report mailed to %2 users",
+            "Dendrometer DE-3102 sent no data for %2 minutes", "Slow query on device_%2: %1 ms", "Plot weather station WS-7101: rain gauge reset",
+            "Mail server did not answer; notification queued", "Transformation queue: %1 jobs, %2 workers",
+            "Cache hit rate %2 %", "Setup \"Research plots\" exported for the irrigation trial"};
+        static int const types[] = {0, 0, 0, 1, 1, 2, 2, 3, 3, 0};
+        return {types[pick], QString::fromLatin1(deviceId == 1 ? stationTexts[pick] : texts[pick]).replace(QLatin1String("%1"), a).replace(QLatin1String("%2"), b)};
+    }
+    case LogKind::Gateway: {
+        QList<int> const nodes = nodesOfGateway(deviceId);
+        int const node = nodes.isEmpty() ? 0 : nodes.at(int(slot % nodes.size()));
+        double const battery = DemoOrganisation::valueAt(deviceId, 7, secs);
+        switch (pick) {
+        case 0: return {0, QStringLiteral("Measurements received from %1 nodes: %2 samples").arg(nodes.size()).arg(nodes.size() * 4 * 2)};
+        case 1: return {0, QStringLiteral("Sensor network configuration loaded, %1 nodes").arg(nodes.size())};
+        case 2: return {0, QStringLiteral("Time synchronised, drift %1 ms").arg(b)};
+        case 3: return battery < 3.5 ? qMakePair(1, QStringLiteral("Battery low at %1 V; replace within a week").arg(battery, 0, 'f', 2))
+                                     : qMakePair(0, QStringLiteral("Battery at %1 V").arg(battery, 0, 'f', 2));
+        case 4: return {1, QStringLiteral("Node %1 answered late: %2 ms").arg(serialOf(node)).arg(a)};
+        case 5: return {2, QStringLiteral("Node %1 did not report in time").arg(serialOf(node))};
+        case 6: return {2, QStringLiteral("Upload failed: connection reset, retrying")};
+        case 7: return {3, QStringLiteral("Upload of %1 samples took %2 ms").arg(nodes.size() * 4 * 2).arg(a)};
+        case 8: return {3, QStringLiteral("Free storage %1 kB").arg(a)};
+        default: return {0, QStringLiteral("Node %1 joined the network").arg(serialOf(node))};
+        }
+    }
+    case LogKind::Node: {
+        double const battery = DemoOrganisation::valueAt(deviceId, 8, secs);
+        double const signal = DemoOrganisation::valueAt(deviceId, 9, secs);
+        QString const sensor = serialOf(sensorOfNode(deviceId));
+        switch (pick) {
+        case 0: return {0, QStringLiteral("Sent 4 samples of sensor %1 to the gateway").arg(sensor)};
+        case 1: return {0, QStringLiteral("Joined gateway %1").arg(serialOf(DemoOrganisation::gatewayDeviceId))};
+        case 2: return {0, QStringLiteral("Time synchronised with the gateway, drift %1 ms").arg(b)};
+        case 3: return battery < 3.5 ? qMakePair(1, QStringLiteral("Battery low at %1 V; replace within a week").arg(battery, 0, 'f', 2))
+                                     : qMakePair(0, QStringLiteral("Battery at %1 V").arg(battery, 0, 'f', 2));
+        case 4: return signal < -74 ? qMakePair(1, QStringLiteral("Signal weak: %1 dBm").arg(qRound(signal)))
+                                    : qMakePair(0, QStringLiteral("Signal %1 dBm").arg(qRound(signal)));
+        case 5: return {2, QStringLiteral("Sensor %1 did not answer; reading again").arg(sensor)};
+        case 6: return {2, QStringLiteral("No acknowledgement from the gateway; sending again")};
+        case 7: return {3, QStringLiteral("Radio on for %1 ms").arg(a)};
+        case 8: return {3, QStringLiteral("Sleeping %1 s").arg(300 - slot % 20)};
+        default: return {0, QStringLiteral("Sensor %1 read").arg(sensor)};
+        }
+    }
+    case LogKind::Particle: {
+        bool const valves = deviceId == 1;
+        if (valves) {
+            int const valve = 1 + int(slot % 4);
+            int const tension = 28 + int(slot % 15);
+            switch (pick) {
+            case 0:
+            case 1: return tension > 35 ? qMakePair(0, QStringLiteral("Valve %1 opened: soil tension %2 kPa").arg(valve).arg(tension))
+                                        : qMakePair(0, QStringLiteral("Valve %1 closed: soil tension %2 kPa").arg(valve).arg(tension));
+            case 2: return {0, QStringLiteral("Called in; next call in 60 s")};
+            case 3: return {1, QStringLiteral("Water pressure low: %1 bar").arg(1 + slot % 5 * 0.1, 0, 'f', 1)};
+            case 4: return {2, QStringLiteral("Valve %1 did not confirm closing").arg(valve)};
+            case 5: return {3, QStringLiteral("Cellular signal %1 dBm").arg(-60 - int(slot % 30))};
+            default: return {0, QStringLiteral("Soil tension %1 kPa").arg(tension)};
+            }
+        }
+        static int const depths[] = {10, 30, 60};
+        int const depth = depths[slot % 3];
+        int const moisture = 18 + int(slot % 17);
+        switch (pick) {
+        case 0:
+        case 1:
+        case 2: return {0, QStringLiteral("Soil moisture at %1 cm: %2 %").arg(depth).arg(moisture)};
+        case 3: return {0, QStringLiteral("Called in; next call in 300 s")};
+        case 4: return {1, QStringLiteral("Probe at %1 cm read twice: values differ").arg(depth)};
+        case 5: return {2, QStringLiteral("Probe at %1 cm did not answer").arg(depth)};
+        case 6: return {3, QStringLiteral("Cellular signal %1 dBm").arg(-60 - int(slot % 30))};
+        default: return {0, QStringLiteral("Soil temperature at %1 cm: %2 °C").arg(depth).arg(8 + slot % 9)};
+        }
+    }
+    }
+    return {0, QString()};
 }
 
 // One line in about every second twenty-minute slot, at a fixed moment of
 // the slot; the server's own lines have device id 0.
-QByteArray logItems(int deviceId, FakeRequest const &r, QDateTime const &now, bool secondFraction = false)
+QByteArray logItems(LogKind kind, int deviceId, FakeRequest const &r, QDateTime const &now, bool secondFraction = false)
 {
     QDateTime from;
     QDateTime till;
     logRange(r, now, &from, &till);
-    QList<LogMessage> const &messages = deviceId == 0 ? serverMessages() : deviceMessages();
     qint64 const slotSeconds = 1200;
     QByteArray xml = "<LogItems>";
     for (qint64 slot = from.toSecsSinceEpoch() / slotSeconds; slot <= till.toSecsSinceEpoch() / slotSeconds; ++slot) {
@@ -1069,15 +1231,12 @@ QByteArray logItems(int deviceId, FakeRequest const &r, QDateTime const &now, bo
         QDateTime const dt = QDateTime::fromMSecsSinceEpoch(ms);
         if (dt < from || dt > till)
             continue;
-        LogMessage const &m = messages.at(int(quint64(slot * 31 + deviceId) % quint64(messages.size())));
-        QString text = QString::fromLatin1(m.text);
-        text.replace(QLatin1String("%1"), QString::number(100 + slot % 900)).replace(QLatin1String("%2"), QString::number(2 + slot % 37))
-            .replace(QLatin1String("%3"), QString::number(78 + slot % 19));
+        QPair<int, QString> const line = logLine(kind, deviceId, slot, ms / 1000);
         QString const stamp = secondFraction ? dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
                                              : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
         xml += element(QStringLiteral("LogItem"),
                        {{QStringLiteral("DeviceId"), n(deviceId)}, {QStringLiteral("DateTime"), stamp},
-                        {QStringLiteral("Type"), n(m.type)}, {QStringLiteral("Message"), text}})
+                        {QStringLiteral("Type"), n(line.first)}, {QStringLiteral("Message"), line.second}})
                    .toUtf8();
     }
     return xml + "</LogItems>";
@@ -1324,6 +1483,24 @@ QString channelUnit(FakeOrganisation const &o, int deviceId, int channelId, int 
     return {};
 }
 
+// The unit of an equation's result: a temperature scale conversion the demo
+// knows gives the other scale, anything else keeps the input's unit.
+QString equationUnit(QString const &equation, QString const &inputUnit)
+{
+    QString compact = equation;
+    compact.remove(QRegularExpression(QStringLiteral("\\s+")));
+    static QList<std::array<char const *, 3>> const conversions = {
+        {"x*1.8+32", "°C", "F"}, {"1.8*x+32", "°C", "F"}, {"x*9/5+32", "°C", "F"},
+        {"(x-32)/1.8", "F", "°C"}, {"(x-32)*5/9", "F", "°C"},
+        {"x+273.15", "°C", "K"}, {"x-273.15", "K", "°C"},
+    };
+    for (auto const &c : conversions) {
+        if (compact == QLatin1String(c[0]) && inputUnit == QString::fromUtf8(c[1]))
+            return QString::fromUtf8(c[2]);
+    }
+    return inputUnit;
+}
+
 // The records whose service side lives: Particle devices call in and log,
 // data mappings deliver, integrations run.
 void installLiveRecords(FakeService &service, DemoOrganisation::Clock const &clock)
@@ -1331,7 +1508,7 @@ void installLiveRecords(FakeService &service, DemoOrganisation::Clock const &clo
     auto sent = std::make_shared<QMap<int, QList<QPair<QDateTime, QString>>>>();
     service.on("GET", QStringLiteral("ParticleDevices/(\\d+)"), [&service, clock](FakeRequest const &r, QRegularExpressionMatch const &m) {
         int const id = m.captured(1).toInt();
-        FakeOrganisation::Record const *record = service.organisation.record(QStringLiteral("ParticleDevices"), id);
+        FakeOrganisation::Record const *record = service.store(r.shortName).record(QStringLiteral("ParticleDevices"), id);
         if (!record)
             return FakeService::error(404, QStringLiteral("No Particle device with that id."), r.path);
         QString const xml = withAttribute(record->xml, QStringLiteral("LastContact"), stamp(particleLastContact(id, clock())));
@@ -1340,7 +1517,7 @@ void installLiveRecords(FakeService &service, DemoOrganisation::Clock const &clo
     service.on("GET", QStringLiteral("ParticleDeviceLog/(\\d+)"), [clock, sent](FakeRequest const &r, QRegularExpressionMatch const &m) {
         int const id = m.captured(1).toInt();
         QDateTime const now = clock();
-        QByteArray xml = logItems(id, r, now, true);
+        QByteArray xml = logItems(LogKind::Particle, id, r, now, true);
         QDateTime from;
         QDateTime till;
         logRange(r, now, &from, &till);
@@ -1358,7 +1535,7 @@ void installLiveRecords(FakeService &service, DemoOrganisation::Clock const &clo
     // A command is answered by the device at once and logged.
     service.on("POST", QStringLiteral("ParticleDeviceCommand/(\\d+)"), [&service, clock, sent](FakeRequest const &r, QRegularExpressionMatch const &m) {
         int const id = m.captured(1).toInt();
-        if (!service.organisation.record(QStringLiteral("ParticleDevices"), id))
+        if (!service.store(r.shortName).record(QStringLiteral("ParticleDevices"), id))
             return FakeService::error(404, QStringLiteral("No Particle device with that id."), r.path);
         QString const command = r.queryValue(QStringLiteral("command"));
         if (command.isEmpty())
@@ -1370,7 +1547,7 @@ void installLiveRecords(FakeService &service, DemoOrganisation::Clock const &clo
     });
     service.on("GET", QStringLiteral("DataMappings/(\\d+)"), [&service, clock](FakeRequest const &r, QRegularExpressionMatch const &m) {
         int const id = m.captured(1).toInt();
-        FakeOrganisation::Record const *record = service.organisation.record(QStringLiteral("DataMappings"), id);
+        FakeOrganisation::Record const *record = service.store(r.shortName).record(QStringLiteral("DataMappings"), id);
         if (!record)
             return FakeService::error(404, QStringLiteral("No data mapping with that id."), r.path);
         QString xml = record->xml;
@@ -1386,9 +1563,9 @@ void installLiveRecords(FakeService &service, DemoOrganisation::Clock const &clo
     // A new integration's table is empty, in its kind's list element.
     service.on("GET", QStringLiteral("IntegrationElements/(\\d+)"), [&service](FakeRequest const &r, QRegularExpressionMatch const &m) {
         int const id = m.captured(1).toInt();
-        if (FakeOrganisation::Record const *t = service.organisation.record(QStringLiteral("IntegrationElements"), id))
+        if (FakeOrganisation::Record const *t = service.store(r.shortName).record(QStringLiteral("IntegrationElements"), id))
             return FakeService::ok(FakeService::reply(QStringLiteral("IntegrationElementsGetWithId"), t->xml.toUtf8()));
-        FakeOrganisation::Record const *integration = service.organisation.record(QStringLiteral("Integrations"), id);
+        FakeOrganisation::Record const *integration = service.store(r.shortName).record(QStringLiteral("Integrations"), id);
         static QRegularExpression const type(QStringLiteral("^<Integration\\b[^>]*\\sType=\"(\\d+)\""));
         static char const *const kinds[] = {"QuorvanePush", "QuorvanePull", "LetsGrowPush", "LetsGrowPull",
                                             "DeltaLINKPull", "30MHzPush", "30MHzPull", "Quorvane2Push"};
@@ -1401,7 +1578,7 @@ void installLiveRecords(FakeService &service, DemoOrganisation::Clock const &clo
     });
     service.on("GET", QStringLiteral("Integrations/(\\d+)"), [&service, clock](FakeRequest const &r, QRegularExpressionMatch const &m) {
         int const id = m.captured(1).toInt();
-        FakeOrganisation::Record const *record = service.organisation.record(QStringLiteral("Integrations"), id);
+        FakeOrganisation::Record const *record = service.store(r.shortName).record(QStringLiteral("Integrations"), id);
         if (!record)
             return FakeService::error(404, QStringLiteral("No integration with that id."), r.path);
         QString xml = record->xml;
@@ -1601,10 +1778,12 @@ void install(FakeService &service, LogIn const &logIn, Clock clock)
                           {QStringLiteral("OrganisationShortName"), QStringLiteral("demo-research")},
                           {QStringLiteral("OrganisationBaseUrl"), base},
                           {QStringLiteral("Username"), logIn.username},
-                          {QStringLiteral("SupportEmail"), QString()}});
+                          {QStringLiteral("SupportEmail"), QStringLiteral("support@research.quorvane.example")}});
     service.users = {user};
     service.organisation.clear();
     addRecords(service, logIn.username, clock());
+    service.accountOrganisations.clear();
+    addResearchRecords(service, logIn.username);
     service.answersUnknownResources = false;
     installStatistics(service, clock);
     service.on("GET", QStringLiteral("Device/(\\d+)"), [clock](FakeRequest const &r, QRegularExpressionMatch const &m) {
@@ -1636,7 +1815,7 @@ void install(FakeService &service, LogIn const &logIn, Clock clock)
         int const id = m.captured(1).toInt();
         TransformationDef const *t = transformationDef(id);
         // One added through the client has had no time to compute anything yet.
-        if (!t && service.organisation.record(QStringLiteral("DeviceTransformations"), id))
+        if (!t && service.store(r.shortName).record(QStringLiteral("DeviceTransformations"), id))
             return FakeService::ok(valuesBody(r, "<DeviceTransformationChannelValues DeviceTransformationId=\"" + QByteArray::number(id)
                                                   + "\" DeviceTransformationChannelId=\"" + r.queryValue(QStringLiteral("channel")).toUtf8()
                                                   + "\" GetDateTime=\"" + stamp(now).toUtf8() + "\"></DeviceTransformationChannelValues>"));
@@ -1722,10 +1901,12 @@ void install(FakeService &service, LogIn const &logIn, Clock clock)
         return FakeService::ok(valuesBody(r, xml));
     });
     service.on("GET", QStringLiteral("ServerLog"), [clock](FakeRequest const &r, QRegularExpressionMatch const &) {
-        return FakeService::ok(FakeService::reply(QStringLiteral("ServerLogGet"), logItems(0, r, clock())));
+        return FakeService::ok(FakeService::reply(QStringLiteral("ServerLogGet"), logItems(LogKind::Server, r.shortName == QLatin1String("demo-research") ? 1 : 0, r, clock())));
     });
     service.on("GET", QStringLiteral("(Gateway|Node)Log/(\\d+)"), [clock](FakeRequest const &r, QRegularExpressionMatch const &m) {
-        return FakeService::ok(FakeService::reply(m.captured(1) + QStringLiteral("LogGetWithId"), logItems(m.captured(2).toInt(), r, clock())));
+        LogKind const kind = isGateway(m.captured(1)) ? LogKind::Gateway : LogKind::Node;
+        return FakeService::ok(FakeService::reply(m.captured(1) + QStringLiteral("LogGetWithId"),
+                                                  logItems(kind, m.captured(2).toInt(), r, clock())));
     });
     auto book = std::make_shared<CommandBook>();
     service.on("GET", QStringLiteral("(Gateway|Node)Commands/(\\d+)"), [clock, book](FakeRequest const &r, QRegularExpressionMatch const &m) {
@@ -1775,6 +1956,12 @@ void install(FakeService &service, LogIn const &logIn, Clock clock)
             }
             if (status < 0)
                 return FakeService::error(404, QStringLiteral("No such command."), r.path);
+            // Once the device has taken it, a command runs its course.
+            if (status != cancelledStatus(gateway))
+                return FakeService::error(409,
+                                          gateway ? QStringLiteral("The gateway has already retrieved the command; it can no longer be cancelled.")
+                                                  : QStringLiteral("The command has already left for the node; it can no longer be cancelled."),
+                                          r.path);
             acks += '<' + family.toUtf8() + "Command DateTime=\"" + FakeService::dateTimeText(dt).toUtf8() + "\" DeviceId=\""
                 + QByteArray::number(deviceId) + "\" Status=\"" + QByteArray::number(status) + "\"></" + family.toUtf8() + "Command>";
         }
@@ -1784,10 +1971,10 @@ void install(FakeService &service, LogIn const &logIn, Clock clock)
         QString const equation = FakeService::unescape(bodyAttribute(r.body, QStringLiteral("Equation")));
         QString const error = EquationCheck(equation).error();
         QString const unit = error.isEmpty()
-            ? channelUnit(service.organisation, bodyAttribute(r.body, QStringLiteral("ChannelDeviceId")).toInt(),
+            ? equationUnit(equation, channelUnit(service.store(r.shortName), bodyAttribute(r.body, QStringLiteral("ChannelDeviceId")).toInt(),
                           bodyAttribute(r.body, QStringLiteral("ChannelDeviceChannelId")).toInt(),
                           bodyAttribute(r.body, QStringLiteral("ChannelDeviceTransformationId")).toInt(),
-                          bodyAttribute(r.body, QStringLiteral("ChannelDeviceTransformationChannelId")).toInt())
+                          bodyAttribute(r.body, QStringLiteral("ChannelDeviceTransformationChannelId")).toInt()))
             : QString();
         QByteArray const verdict = "<TransformationEquationValidator Valid=\"" + QByteArray(error.isEmpty() ? "1" : "0")
             + "\" Unit=\"" + FakeService::escape(unit).toUtf8() + "\" Error=\"" + FakeService::escape(error).toUtf8()
@@ -1809,7 +1996,7 @@ void install(FakeService &service, LogIn const &logIn, Clock clock)
         xml = xml.mid(xml.indexOf(QLatin1Char('<'), xml.indexOf(QLatin1String("?>")) + 1)).trimmed();
         if (FakeOrganisation::idOf(xml) < 0)
             return FakeService::error(400, QStringLiteral("No combined device channel."), r.path);
-        service.organisation.put(QStringLiteral("CombinedDeviceChannels"), xml);
+        service.store(r.shortName).put(QStringLiteral("CombinedDeviceChannels"), xml);
         QByteArray const records = xml.toUtf8();
         return FakeService::ok(FakeService::reply(QStringLiteral("CombinedDeviceChannelsPut"), records));
     });
@@ -1825,10 +2012,10 @@ void install(FakeService &service, LogIn const &logIn, Clock clock)
         QString const resource = QStringLiteral("DeviceTransformations");
         QString const deviceId = r.queryValue(QStringLiteral("device_id"));
         int sortOrder = 0;
-        for (FakeOrganisation::Record const &t : service.organisation.records(resource))
+        for (FakeOrganisation::Record const &t : service.store(r.shortName).records(resource))
             if (t.xml.contains(QStringLiteral(" DeviceId=\"") + deviceId + QLatin1Char('"')))
                 ++sortOrder;
-        int const id = service.organisation.nextId(resource);
+        int const id = service.store(r.shortName).nextId(resource);
         QString const name = QStringLiteral("DeviceTransformation") + QLatin1String(kinds[kind]);
         QString const xml = QLatin1Char('<') + name
             + QStringLiteral(" Id=\"%1\" DeviceId=\"%2\" DeviceTransformationTypeId=\"%3\" SortOrder=\"%4\" Name=\"New\">")
@@ -1837,7 +2024,7 @@ void install(FakeService &service, LogIn const &logIn, Clock clock)
                       {{QStringLiteral("DeviceTransformationId"), n(id)}, {QStringLiteral("DeviceTransformationChannelId"), QStringLiteral("0")},
                        {QStringLiteral("Name"), QStringLiteral("Output")}, {QStringLiteral("Unit"), QString()}})
             + QStringLiteral("</") + name + QLatin1Char('>');
-        service.organisation.add(resource, xml, {r.queryValue(QStringLiteral("setup_id")).toInt()});
+        service.store(r.shortName).add(resource, xml, {r.queryValue(QStringLiteral("setup_id")).toInt()});
         return FakeService::ok(FakeService::reply(QStringLiteral("DeviceTransformationsPost"), xml.toUtf8()));
     });
 }

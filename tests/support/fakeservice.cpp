@@ -416,6 +416,7 @@ QByteArray reasonPhrase(int status)
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 409: return "Conflict";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
     default: return "Status";
@@ -643,6 +644,7 @@ FakeResponse FakeService::storeAnswer(FakeRequest const &request)
     if (!m.hasMatch())
         return error(404, QStringLiteral("No such resource."), request.path);
     QString const resource = m.captured(1);
+    FakeOrganisation &organisation = store(request.shortName);
     if (!answersUnknownResources && !organisation.resources().contains(resource))
         return error(404, QStringLiteral("No such resource."), request.path);
     bool const withId = !m.captured(2).isEmpty();
@@ -729,27 +731,46 @@ FakeResponse FakeService::storeAnswer(FakeRequest const &request)
     return error(400, QStringLiteral("Unsupported method."), request.path);
 }
 
-bool FakeService::userOnServer(int id, FakeRequest::Endpoint endpoint) const
+QString FakeService::storeKey(QString const &shortName) const
 {
-    auto const only = m_userOfOneServer.constFind(id);
-    return organisation.record(QStringLiteral("Users"), id)
-        && (only == m_userOfOneServer.constEnd() || *only == endpoint);
+    return accountOrganisations.contains(shortName) ? shortName : QString();
+}
+
+FakeOrganisation &FakeService::store(QString const &shortName)
+{
+    auto const own = accountOrganisations.find(shortName);
+    return own == accountOrganisations.end() ? organisation : *own;
+}
+
+FakeOrganisation const &FakeService::store(QString const &shortName) const
+{
+    auto const own = accountOrganisations.constFind(shortName);
+    return own == accountOrganisations.constEnd() ? organisation : *own;
+}
+
+bool FakeService::userOnServer(QString const &shortName, int id, FakeRequest::Endpoint endpoint) const
+{
+    QMap<int, FakeRequest::Endpoint> const oneServer = m_userOfOneServer.value(storeKey(shortName));
+    auto const only = oneServer.constFind(id);
+    return store(shortName).record(QStringLiteral("Users"), id) && (only == oneServer.constEnd() || *only == endpoint);
 }
 
 FakeResponse FakeService::usersAnswer(FakeRequest const &request, QString const &wrapper, bool withId, int id)
 {
     QString const resource = QStringLiteral("Users");
+    FakeOrganisation &organisation = store(request.shortName);
+    QMap<int, FakeRequest::Endpoint> &userOfOneServer = m_userOfOneServer[storeKey(request.shortName)];
     FakeRequest::Endpoint const other =
         request.endpoint == FakeRequest::Central ? FakeRequest::Organisation : FakeRequest::Central;
     if (request.method == "GET") {
         if (withId) {
-            if (!userOnServer(id, request.endpoint))
+            if (!userOnServer(request.shortName, id, request.endpoint))
                 return error(404, QStringLiteral("No record with that id."), request.path);
             return ok(reply(wrapper, organisation.record(resource, id)->xml.toUtf8()));
         }
         QByteArray content = "<Users>\n";
         for (FakeOrganisation::Record const &r : organisation.records(resource)) {
-            if (userOnServer(r.id, request.endpoint))
+            if (userOnServer(request.shortName, r.id, request.endpoint))
                 content += "  " + r.xml.toUtf8() + '\n';
         }
         return ok(reply(wrapper, content + "</Users>"));
@@ -757,11 +778,11 @@ FakeResponse FakeService::usersAnswer(FakeRequest const &request, QString const 
     if (request.method == "POST") {
         // The other server's add of the same user came first: this one
         // takes that user.
-        for (auto it = m_userOfOneServer.begin(); it != m_userOfOneServer.end(); ++it) {
+        for (auto it = userOfOneServer.begin(); it != userOfOneServer.end(); ++it) {
             FakeOrganisation::Record const *r = organisation.record(resource, it.key());
             if (*it == other && r) {
                 QByteArray const xml = r->xml.toUtf8();
-                m_userOfOneServer.erase(it);
+                userOfOneServer.erase(it);
                 return ok(reply(wrapper, xml));
             }
         }
@@ -773,20 +794,20 @@ FakeResponse FakeService::usersAnswer(FakeRequest const &request, QString const 
             int const newId = organisation.nextId(resource);
             QString const stored = FakeOrganisation::withId(xml, newId);
             organisation.add(resource, stored);
-            m_userOfOneServer.insert(newId, request.endpoint);
+            userOfOneServer.insert(newId, request.endpoint);
             content += stored.toUtf8();
         }
         return ok(reply(wrapper, content));
     }
     if (request.method == "DELETE") {
-        if (!userOnServer(id, request.endpoint))
+        if (!userOnServer(request.shortName, id, request.endpoint))
             return error(404, QStringLiteral("No record with that id."), request.path);
         // The user leaves the store once neither server holds it.
-        if (m_userOfOneServer.contains(id)) {
-            m_userOfOneServer.remove(id);
+        if (userOfOneServer.contains(id)) {
+            userOfOneServer.remove(id);
             organisation.remove(resource, id);
         } else {
-            m_userOfOneServer.insert(id, other);
+            userOfOneServer.insert(id, other);
         }
         return ok(reply(wrapper, "<User Id=\"" + QByteArray::number(id) + "\"></User>"));
     }
@@ -826,6 +847,7 @@ void FakeService::installDefaults()
     // Element tables are acknowledged by the wrapper itself, which names the id.
     on("PUT", QStringLiteral("(DataMappingElements|IntegrationElements)/(\\d+)"),
        [this](FakeRequest const &r, QRegularExpressionMatch const &m) {
+           FakeOrganisation &organisation = store(r.shortName);
            int const id = m.captured(2).toInt();
            QString const body = QString::fromUtf8(r.body);
            int const start = body.indexOf(QLatin1Char('<'), body.startsWith(QLatin1String("<?xml")) ? body.indexOf(QLatin1String("?>")) : 0);
@@ -839,6 +861,7 @@ void FakeService::installDefaults()
     // A mapping's element table comes in a wrapper that names the mapping;
     // a mapping that has none yet has an empty one.
     on("GET", QStringLiteral("DataMappingElements/(\\d+)"), [this](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        FakeOrganisation const &organisation = store(r.shortName);
         int const id = m.captured(1).toInt();
         QString table;
         if (FakeOrganisation::Record const *t = organisation.record(QStringLiteral("DataMappingElements"), id))
@@ -853,7 +876,7 @@ void FakeService::installDefaults()
     });
     // No part of the client names this wrapper; it reads the table under any.
     on("GET", QStringLiteral("IntegrationElements/(\\d+)"), [this](FakeRequest const &r, QRegularExpressionMatch const &m) {
-        FakeOrganisation::Record const *t = organisation.record(QStringLiteral("IntegrationElements"), m.captured(1).toInt());
+        FakeOrganisation::Record const *t = store(r.shortName).record(QStringLiteral("IntegrationElements"), m.captured(1).toInt());
         if (!t)
             return error(404, QStringLiteral("No element table with that id."), r.path);
         return ok(reply(QStringLiteral("IntegrationElementsGetWithId"), t->xml.toUtf8()));

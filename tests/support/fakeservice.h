@@ -98,6 +98,8 @@ public:
     Record const *record(QString const &resource, int id) const;
     int nextId(QString const &resource) const;
     QStringList resources() const { return m_records.keys(); }
+    // Holds the resource without records: GET lists none instead of a 404.
+    void hold(QString const &resource) { m_records[resource]; }
     void clear() { m_records.clear(); }
 
     // The Id attribute of an element's start tag; -1 without one.
@@ -152,10 +154,15 @@ public:
     QString organisationBaseUrl() const { return baseUrl(); }
 
     QString shortName = QStringLiteral("demo");
-    QStringList otherShortNames;  // further accounts served by the same organisation
+    QStringList otherShortNames;  // further accounts of this server
     QString applicationKey = QStringLiteral("test-application-key");
     QList<FakeUser> users;
     FakeOrganisation organisation;
+    // An account's own store, by short name; an account without one is
+    // served from organisation.
+    QMap<QString, FakeOrganisation> accountOrganisations;
+    FakeOrganisation &store(QString const &shortName);
+    FakeOrganisation const &store(QString const &shortName) const;
     // When false, the store answers only the resources it holds records of;
     // any other path is a 404, as on the real service.
     bool answersUnknownResources = true;
@@ -224,7 +231,10 @@ private:
     FakeResponse answer(FakeRequest const &request);
     FakeResponse storeAnswer(FakeRequest const &request);
     FakeResponse usersAnswer(FakeRequest const &request, QString const &wrapper, bool withId, int id);
-    bool userOnServer(int id, FakeRequest::Endpoint endpoint) const;
+    bool userOnServer(QString const &shortName, int id, FakeRequest::Endpoint endpoint) const;
+    // The key of the store an account's requests go to: its short name, or
+    // empty for the shared organisation.
+    QString storeKey(QString const &shortName) const;
     static QString createdFromQuery(QString const &resource, FakeRequest const &request);
     bool authorised(FakeRequest const &request, FakeResponse *refusal) const;
     void installDefaults();
@@ -242,6 +252,7 @@ private:
     QMap<QTcpSocket *, QByteArray> m_pending;
     // A user lives on the central and on the organisation server under one
     // Id. One that a server added and the other has not taken yet, or that
-    // one server removed already, is held by that one server alone.
-    QMap<int, FakeRequest::Endpoint> m_userOfOneServer;
+    // one server removed already, is held by that one server alone. By the
+    // store's short name, then by Id.
+    QMap<QString, QMap<int, FakeRequest::Endpoint>> m_userOfOneServer;
 };

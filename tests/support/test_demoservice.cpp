@@ -1,10 +1,13 @@
 #include "demoorganisation.h"
 #include "fakeservice.h"
 #include "localzone.h"
+#include "notification.h"
+#include "../integrations/xmltext.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +124,15 @@ private:
                    QStringLiteral("demo"), QStringLiteral("demo"));
     }
 
+    // The demo user's second account, the research station.
+    Result research(QString const &resource, QString const &query = {})
+    {
+        return get(*manager,
+                   service->baseUrl() + QStringLiteral("/v1/demo-research/") + resource + QStringLiteral("?app_key=test-application-key")
+                       + query,
+                   QStringLiteral("demo"), QStringLiteral("demo"));
+    }
+
 private slots:
     void init()
     {
@@ -216,6 +228,221 @@ private slots:
         QVERIFY(a.body.contains('<' + resource.toUtf8() + "Get>"));
         QCOMPARE(countOf(a.body, record), greenhouse);
         QCOMPARE(countOf(b.body, record), orchard);
+    }
+
+    // Everything a load of the research account asks for is there, and is
+    // the station's own: one setup of three devices, two vines.
+    void researchAccountLoadsItsOwnLists_data()
+    {
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<int>("count");  // -1: some
+        QString const setup = QStringLiteral("&setup_id=3");
+        QTest::newRow("users") << "Users" << "" << "User" << 2;
+        QTest::newRow("permission types") << "PermissionTypes" << "" << "PermissionType" << -1;
+        QTest::newRow("permissions") << "Permissions" << "&condensed=1" << "Permission" << -1;
+        QTest::newRow("notifications") << "Notifications" << "" << "Notification" << 0;
+        QTest::newRow("channel data types") << "ChannelDataTypes" << "" << "ChannelDataType" << -1;
+        QTest::newRow("transformation types") << "DeviceTransformationTypes" << "" << "DeviceTransformationType" << -1;
+        QTest::newRow("device categories") << "DeviceCategories" << "" << "DeviceCategory" << -1;
+        QTest::newRow("device types") << "DeviceTypes" << "" << "DeviceType" << -1;
+        QTest::newRow("channels") << "Channels" << "" << "Channel" << -1;
+        QTest::newRow("combined channels") << "CombinedDeviceChannels" << "" << "CombinedDeviceChannel" << 0;
+        QTest::newRow("plant types") << "PlantTypes" << "" << "PlantType" << -1;
+        QTest::newRow("setups") << "Setups" << "" << "Setup" << 1;
+        QTest::newRow("particle devices") << "ParticleDevices" << "&condensed=1" << "ParticleDevice" << 0;
+        QTest::newRow("data mappings") << "DataMappings" << "&condensed=1" << "DataMapping" << 0;
+        QTest::newRow("integrations") << "Integrations" << "" << "Integration" << 0;
+        QTest::newRow("models") << "Models" << "" << "Model" << -1;
+        QTest::newRow("devices") << "Devices" << setup << "Device" << 3;
+        QTest::newRow("transformations") << "DeviceTransformations" << setup << "DeviceTransformationChannel" << 0;
+        QTest::newRow("plants") << "Plants" << setup << "Plant" << 2;
+        QTest::newRow("setup devices") << "SetupDevices" << setup << "SetupDevice" << 3;
+        QTest::newRow("setup plants") << "SetupPlants" << setup << "SetupPlant" << 2;
+        QTest::newRow("setup plant devices") << "SetupPlantDevices" << setup << "SetupPlantDevice" << 2;
+        QTest::newRow("setup gateways") << "SetupGateways" << setup << "SetupGateway" << 0;
+        QTest::newRow("setup nodes") << "SetupNodes" << setup << "SetupNode" << 0;
+        QTest::newRow("setup sensors") << "SetupSensors" << setup << "SetupSensor" << 0;
+        QTest::newRow("setup gateway sensors") << "SetupGatewaySensors" << setup << "SetupGatewaySensor" << 0;
+        QTest::newRow("setup models") << "SetupModels" << setup << "SetupModel" << 0;
+        QTest::newRow("dashboard items") << "DashboardItems" << setup << "DashboardItemGraph" << 2;
+        QTest::newRow("dashboards") << "Dashboards" << setup << "Dashboard" << 1;
+    }
+    void researchAccountLoadsItsOwnLists()
+    {
+        QFETCH(QString, resource);
+        QFETCH(QString, query);
+        QFETCH(QString, record);
+        QFETCH(int, count);
+        Result const r = research(resource, query);
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.body.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvaneReply><" + resource.toUtf8() + "Get>"));
+        if (count < 0)
+            QVERIFY(countOf(r.body, record) > 0);
+        else
+            QCOMPARE(countOf(r.body, record), count);
+    }
+
+    void accountsShowDifferentSetupsAndDevices()
+    {
+        QCOMPARE(attributeValues(org(QStringLiteral("Setups")).body, QStringLiteral("Setup"), QStringLiteral("Name")),
+                 (QStringList{QStringLiteral("Greenhouse North"), QStringLiteral("Orchard")}));
+        Result const setups = research(QStringLiteral("Setups"));
+        QCOMPARE(attributeValues(setups.body, QStringLiteral("Setup"), QStringLiteral("Name")), QStringList{QStringLiteral("Research plots")});
+        QCOMPARE(attributeValues(setups.body, QStringLiteral("Setup"), QStringLiteral("Id")), QStringList{QStringLiteral("3")});
+        QStringList const researchDevices =
+            attributeValues(research(QStringLiteral("Devices")).body, QStringLiteral("Device"), QStringLiteral("Id"));
+        QCOMPARE(researchDevices, (QStringList{QStringLiteral("121"), QStringLiteral("122"), QStringLiteral("123")}));
+        QStringList const growerDevices = attributeValues(org(QStringLiteral("Devices")).body, QStringLiteral("Device"), QStringLiteral("Id"));
+        QVERIFY(!growerDevices.isEmpty());
+        for (QString const &id : researchDevices)
+            QVERIFY2(!growerDevices.contains(id), qPrintable(id));
+        // A record of one account is no record of the other.
+        QCOMPARE(research(QStringLiteral("Setups/1")).status, 404);
+        QCOMPARE(org(QStringLiteral("Setups/3")).status, 404);
+        QCOMPARE(research(QStringLiteral("DataMappingElements/1")).status, 404);
+        // The research account names its own support address.
+        DemoOrganisation::LogIn const demo = DemoOrganisation::defaultLogIn();
+        Result const in = get(*manager, service->baseUrl() + QStringLiteral("/Quorvane/v1/LogIn?app_key=test-application-key"),
+                              demo.email, demo.password);
+        QStringList const names = attributeValues(in.body, QStringLiteral("AuthenticationAccount"), QStringLiteral("OrganisationShortName"));
+        QStringList const support = attributeValues(in.body, QStringLiteral("AuthenticationAccount"), QStringLiteral("SupportEmail"));
+        QCOMPARE(names, (QStringList{QStringLiteral("demo"), QStringLiteral("demo-research")}));
+        QCOMPARE(support.size(), 2);
+        QVERIFY(!support.at(0).isEmpty());
+        QVERIFY(!support.at(1).isEmpty());
+    }
+
+    // The demo user runs plots at the station: setups, devices and plants;
+    // no administration, no data intake, no Analytics. A station manager is
+    // the administrator.
+    void researchUserRights_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("change");
+        QTest::newRow("setups") << "Setups" << true;
+        QTest::newRow("setup") << "Setup" << true;
+        QTest::newRow("devices") << "Devices" << true;
+        QTest::newRow("device") << "Device" << true;
+        QTest::newRow("plants") << "Plants" << true;
+        QTest::newRow("device categories") << "DeviceCategories" << false;
+        QTest::newRow("device types") << "DeviceTypes" << false;
+        QTest::newRow("plant types") << "PlantTypes" << false;
+        QTest::newRow("data mappings") << "DataMappings" << false;
+        QTest::newRow("particle devices") << "ParticleDevices" << false;
+        QTest::newRow("integrations") << "Integrations" << false;
+    }
+    void researchUserRights()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, change);
+        // Both servers list the station's users, the demo user under its one name.
+        for (QString const &users : {service->baseUrl() + QStringLiteral("/v1/demo-research/Users?app_key=test-application-key"),
+                                     service->baseUrl() + QStringLiteral("/Quorvane/v1/demo-research/Users?app_key=test-application-key")}) {
+            Result const r = get(*manager, users, QStringLiteral("demo"), QStringLiteral("demo"));
+            QCOMPARE(r.status, 200);
+            QStringList const names = attributeValues(r.body, QStringLiteral("User"), QStringLiteral("Username"));
+            QCOMPARE(names.count(QStringLiteral("demo")), 1);
+            QStringList const admins = attributeValues(r.body, QStringLiteral("User"), QStringLiteral("Admin"));
+            QStringList const analytics = attributeValues(r.body, QStringLiteral("User"), QStringLiteral("Analytics"));
+            int const me = names.indexOf(QStringLiteral("demo"));
+            QCOMPARE(admins.value(me), QStringLiteral("0"));
+            QCOMPARE(analytics.value(me), QStringLiteral("0"));
+            QVERIFY(admins.count(QStringLiteral("1")) >= 1);
+        }
+        // On the growers' account the demo user stays the administrator.
+        Result const growers = org(QStringLiteral("Users"));
+        QStringList const growerNames = attributeValues(growers.body, QStringLiteral("User"), QStringLiteral("Username"));
+        QCOMPARE(attributeValues(growers.body, QStringLiteral("User"), QStringLiteral("Admin")).value(growerNames.indexOf(QStringLiteral("demo"))),
+                 QStringLiteral("1"));
+
+        Result const users = research(QStringLiteral("Users"));
+        QStringList const names = attributeValues(users.body, QStringLiteral("User"), QStringLiteral("Username"));
+        QString const myId = attributeValues(users.body, QStringLiteral("User"), QStringLiteral("Id")).value(names.indexOf(QStringLiteral("demo")));
+        Result const types = research(QStringLiteral("PermissionTypes"));
+        QStringList const typeNames = attributeValues(types.body, QStringLiteral("PermissionType"), QStringLiteral("Name"));
+        QString const typeId = attributeValues(types.body, QStringLiteral("PermissionType"), QStringLiteral("Id")).value(typeNames.indexOf(type));
+        QVERIFY2(!typeId.isEmpty(), qPrintable(type));
+
+        QXmlStreamReader reader(research(QStringLiteral("Permissions"), QStringLiteral("&condensed=1")).body);
+        int found = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (!reader.isStartElement() || reader.name() != QLatin1String("Permission"))
+                continue;
+            QXmlStreamAttributes const a = reader.attributes();
+            if (a.value(QLatin1String("UserId")) != myId || a.value(QLatin1String("PermissionTypeId")) != typeId)
+                continue;
+            ++found;
+            QString const expected = change ? QStringLiteral("1") : QStringLiteral("0");
+            QCOMPARE(a.value(QLatin1String("ReadAccess")).toString(), QStringLiteral("1"));
+            QCOMPARE(a.value(QLatin1String("WriteAccess")).toString(), expected);
+            QCOMPARE(a.value(QLatin1String("AddAccess")).toString(), expected);
+            QCOMPARE(a.value(QLatin1String("RemoveAccess")).toString(), expected);
+        }
+        QCOMPARE(found, 1);
+    }
+
+    // A user added on the research account is the station's, not the growers'.
+    void researchUsersAreTheStationsOwn()
+    {
+        QByteArray const body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Users><User Id=\"-1\" Username=\"intern\" FirstName=\"I\" "
+                                "LastName=\"N\" Email=\"intern@research.quorvane.example\" Admin=\"0\" Hidden=\"0\" Analytics=\"0\"></User></Users>";
+        QString const central = service->baseUrl() + QStringLiteral("/Quorvane/v1/demo-research/Users?app_key=test-application-key");
+        QCOMPARE(send(*manager, "POST", central, body).status, 200);
+        QCOMPARE(send(*manager, "POST", service->baseUrl() + QStringLiteral("/v1/demo-research/Users?app_key=test-application-key"), body).status,
+                 200);
+        QCOMPARE(attributeValues(research(QStringLiteral("Users")).body, QStringLiteral("User"), QStringLiteral("Username"))
+                     .count(QStringLiteral("intern")),
+                 1);
+        QCOMPARE(attributeValues(get(*manager, central, QStringLiteral("demo"), QStringLiteral("demo")).body, QStringLiteral("User"),
+                                 QStringLiteral("Username"))
+                     .count(QStringLiteral("intern")),
+                 1);
+        QVERIFY(!attributeValues(org(QStringLiteral("Users")).body, QStringLiteral("User"), QStringLiteral("Username"))
+                     .contains(QStringLiteral("intern")));
+    }
+
+    // The station's devices measure: the weather station its three channels,
+    // the dendrometer a stem diameter.
+    void researchDeviceValues_data()
+    {
+        QTest::addColumn<int>("device");
+        QTest::addColumn<QStringList>("channels");
+        QTest::newRow("weather station") << 121 << QStringList{QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")};
+        QTest::newRow("dendrometer") << 122 << QStringList{QStringLiteral("5")};
+    }
+    void researchDeviceValues()
+    {
+        QFETCH(int, device);
+        QFETCH(QStringList, channels);
+        Result const r = research(QStringLiteral("Device/%1").arg(device),
+                                  QStringLiteral("&from=2026-06-14+12:00:00&till=2026-06-15+12:00:00"));
+        QCOMPARE(r.status, 200);
+        QByteArray const xml = inflate(r.body);
+        QVERIFY2(countOf(xml, QStringLiteral("DeviceMeasurement")) > 200, xml.left(300).constData());
+        QStringList const ids = attributeValues(xml, QStringLiteral("DeviceChannelValue"), QStringLiteral("Id"));
+        QCOMPARE(QStringList(ids.mid(0, channels.size())), channels);
+        for (QString const &value : attributeValues(xml, QStringLiteral("DeviceChannelValue"), QStringLiteral("Value"))) {
+            bool ok = false;
+            value.toDouble(&ok);
+            QVERIFY2(ok, qPrintable(value));
+        }
+    }
+
+    // The station's server log speaks of the station, not of the growers' integrations.
+    void researchServerLogIsTheStations()
+    {
+        QString const day = QStringLiteral("&from=2026-06-14+12:00:00&till=2026-06-15+12:00:00");
+        QStringList const station = attributeValues(research(QStringLiteral("ServerLog"), day).body, QStringLiteral("LogItem"),
+                                                    QStringLiteral("Message"));
+        QStringList const growers = attributeValues(org(QStringLiteral("ServerLog"), day).body, QStringLiteral("LogItem"),
+                                                    QStringLiteral("Message"));
+        QVERIFY(station.size() > 10);
+        QVERIFY(growers.filter(QStringLiteral("Climate computer import")).size() > 0);
+        QCOMPARE(station.filter(QStringLiteral("Climate computer import")).size(), 0);
+        QCOMPARE(station.filter(QStringLiteral("Tomato")).size(), 0);
     }
 
     void dashboardsNameTheirTiles()
@@ -378,11 +605,15 @@ private slots:
         clockNow = clockNow.addSecs(3 * DemoOrganisation::commandStepSeconds);
         Result const list = org(resource, QStringLiteral("&from=2026-06-15+12:00:30"));
         QCOMPARE(attributeValues(list.body, command, QStringLiteral("Status")), QStringList{QString::number(cancelled)});
-        // One that has moved on cannot be cancelled any more.
+        // One that has moved on cannot be cancelled any more: refused with a
+        // reason, and it keeps its state.
         QByteArray const late = QByteArray(cancel).replace("12:01:00", "12:00:07");
-        QCOMPARE(attributeValues(org("PUT", resource, late).body, family + QStringLiteral("Command"),
-                                 QStringLiteral("Status")),
-                 QStringList{QString::number(states.at(2))});
+        Result const refused = org("PUT", resource, late);
+        QVERIFY2(refused.status >= 400, refused.body.constData());
+        QVERIFY2(!attributeValues(refused.body, QStringLiteral("Error"), QStringLiteral("Message")).value(0).isEmpty(),
+                 refused.body.constData());
+        Result const after = org(resource, QStringLiteral("&from=2026-06-15+12:00:00"));
+        QCOMPARE(attributeValues(after.body, command, QStringLiteral("Status")).value(0), QString::number(states.at(2)));
     }
 
     void equationCheck_data()
@@ -390,22 +621,29 @@ private slots:
         QTest::addColumn<QString>("equation");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("error");
-        QTest::newRow("fahrenheit") << "x * 1.8 + 32" << true << "";
-        QTest::newRow("functions and powers") << "sqrt(abs(x)) ^ 2 - ln(2) / (1e-3 + pi)" << true << "";
-        QTest::newRow("unary minus") << "-x + -(-3)" << true << "";
+        QTest::addColumn<QString>("unit");
+        // The input is a temperature in °C: the Fahrenheit conversion gives
+        // F, as the stored "Temperature (F)" channel holds; other arithmetic
+        // keeps the input's unit.
+        QTest::newRow("fahrenheit") << "x * 1.8 + 32" << true << "" << "F";
+        QTest::newRow("fahrenheit, other spacing") << "x*1.8 + 32" << true << "" << "F";
+        QTest::newRow("kelvin") << "x + 273.15" << true << "" << "K";
+        QTest::newRow("functions and powers") << "sqrt(abs(x)) ^ 2 - ln(2) / (1e-3 + pi)" << true << "" << "°C";
+        QTest::newRow("unary minus") << "-x + -(-3)" << true << "" << "°C";
         QTest::newRow("empty") << "" << false
-                               << "The equation is empty; write it with x for the input channel's value, for example x * 1.8 + 32";
-        QTest::newRow("other variable") << "y * 2" << false << "Unknown name \"y\"; the input channel's value is x at position 1";
-        QTest::newRow("open parenthesis") << "(x + 1" << false << "Missing \")\" at position 7";
-        QTest::newRow("dangling operator") << "x *" << false << "The equation ends too soon at position 4";
-        QTest::newRow("two values") << "x 2" << false << "Unexpected \"2\" at position 3";
-        QTest::newRow("function without argument") << "sin x" << false << "\"sin\" needs \"(\" at position 5";
+                               << "The equation is empty; write it with x for the input channel's value, for example x * 1.8 + 32" << "";
+        QTest::newRow("other variable") << "y * 2" << false << "Unknown name \"y\"; the input channel's value is x at position 1" << "";
+        QTest::newRow("open parenthesis") << "(x + 1" << false << "Missing \")\" at position 7" << "";
+        QTest::newRow("dangling operator") << "x *" << false << "The equation ends too soon at position 4" << "";
+        QTest::newRow("two values") << "x 2" << false << "Unexpected \"2\" at position 3" << "";
+        QTest::newRow("function without argument") << "sin x" << false << "\"sin\" needs \"(\" at position 5" << "";
     }
     void equationCheck()
     {
         QFETCH(QString, equation);
         QFETCH(bool, valid);
         QFETCH(QString, error);
+        QFETCH(QString, unit);
         QByteArray const body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><TransformationEquation Equation=\""
             + FakeService::escape(equation).toUtf8()
             + "\" DeviceId=\"102\" ChannelDeviceId=\"102\" ChannelDeviceChannelId=\"1\" ChannelDeviceTransformationId=\"-1\" "
@@ -416,7 +654,130 @@ private slots:
         QString const name = QStringLiteral("TransformationEquationValidator");
         QCOMPARE(attributeValues(r.body, name, QStringLiteral("Valid")), QStringList{valid ? QStringLiteral("1") : QStringLiteral("0")});
         QCOMPARE(attributeValues(r.body, name, QStringLiteral("Error")), QStringList{error});
-        QCOMPARE(attributeValues(r.body, name, QStringLiteral("Unit")), QStringList{valid ? QStringLiteral("°C") : QString()});
+        QCOMPARE(attributeValues(r.body, name, QStringLiteral("Unit")), QStringList{unit});
+    }
+
+    // What the demo tells of itself agrees across its pages: a tile curve
+    // shows a unit, a gateway counts the nodes it has, every device a log
+    // names exists, a log speaks of its own kind of device, and the battery
+    // a node reports is the one its channel measures.
+    void demoContentAgrees()
+    {
+        Result const tiles = org(QStringLiteral("DashboardItems"));
+        QVERIFY(tiles.status == 200);
+        QXmlStreamReader reader(tiles.body);
+        int curves = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement() && reader.name().startsWith(QLatin1String("DashboardItemGraphCurve"))) {
+                ++curves;
+                QString const title = reader.attributes().value(QLatin1String("Title")).toString();
+                QVERIFY2(!reader.attributes().value(QLatin1String("DisplayUnit")).isEmpty(), qPrintable(title));
+            }
+        }
+        QVERIFY(curves >= 6);
+
+        QStringList const serials = attributeValues(org(QStringLiteral("Devices")).body, QStringLiteral("Device"),
+                                                    QStringLiteral("SerialNumber"));
+        QByteArray const setupDevices = org(QStringLiteral("SetupDevices")).body;
+        QStringList const setupDeviceIds = attributeValues(setupDevices, QStringLiteral("SetupDevice"), QStringLiteral("Id"));
+        QStringList const deviceIds = attributeValues(setupDevices, QStringLiteral("SetupDevice"), QStringLiteral("DeviceId"));
+        auto deviceOf = [&](QString const &setupDeviceId) { return deviceIds.value(setupDeviceIds.indexOf(setupDeviceId)); };
+        QByteArray const nodeLinks = org(QStringLiteral("SetupNodes")).body;
+        QStringList const nodeGateways = attributeValues(nodeLinks, QStringLiteral("SetupNode"), QStringLiteral("SetupGatewayId"));
+        QStringList const nodeSetupDevices = attributeValues(nodeLinks, QStringLiteral("SetupNode"), QStringLiteral("SetupDeviceId"));
+        QByteArray const gatewayLinks = org(QStringLiteral("SetupGateways")).body;
+        QStringList const gatewayLinkIds = attributeValues(gatewayLinks, QStringLiteral("SetupGateway"), QStringLiteral("Id"));
+        QStringList const gatewaySetupDevices = attributeValues(gatewayLinks, QStringLiteral("SetupGateway"), QStringLiteral("SetupDeviceId"));
+        QVERIFY(!gatewayLinkIds.isEmpty());
+
+        QString const day = QStringLiteral("&from=2026-06-14+12:00:00&till=2026-06-15+12:00:00");
+        static QRegularExpression const serial(QStringLiteral("\\b[A-Z]{2}-\\d{4}\\b"));
+        auto namedDevicesExist = [&](QStringList const &messages) {
+            for (QString const &message : messages)
+                for (QRegularExpressionMatchIterator it = serial.globalMatch(message); it.hasNext();) {
+                    QString const named = it.next().captured();
+                    if (!serials.contains(named))
+                        return message;
+                }
+            return QString();
+        };
+        for (int g = 0; g < gatewayLinkIds.size(); ++g) {
+            int const nodes = nodeGateways.count(gatewayLinkIds.at(g));
+            QString const gateway = deviceOf(gatewaySetupDevices.at(g));
+            QStringList const messages = attributeValues(org(QStringLiteral("GatewayLog/") + gateway, day).body,
+                                                         QStringLiteral("LogItem"), QStringLiteral("Message"));
+            QVERIFY(messages.size() > 10);
+            static QRegularExpression const counted(QStringLiteral("(\\d+) nodes"));
+            int countedLines = 0;
+            for (QString const &message : messages) {
+                QRegularExpressionMatch const m = counted.match(message);
+                if (m.hasMatch()) {
+                    ++countedLines;
+                    QVERIFY2(m.captured(1).toInt() == nodes, qPrintable(message));
+                }
+            }
+            QVERIFY(countedLines > 0);
+            QString const unknown = namedDevicesExist(messages);
+            QVERIFY2(unknown.isEmpty(), qPrintable(unknown));
+        }
+
+        for (QString const &link : nodeSetupDevices) {
+            QString const node = deviceOf(link);
+            QStringList const messages = attributeValues(org(QStringLiteral("NodeLog/") + node, day).body,
+                                                         QStringLiteral("LogItem"), QStringLiteral("Message"));
+            QVERIFY(messages.size() > 10);
+            QString const unknown = namedDevicesExist(messages);
+            QVERIFY2(unknown.isEmpty(), qPrintable(unknown));
+            // The node's battery channel over the same day.
+            QStringList const batteryValues = attributeValues(inflate(org(QStringLiteral("Device/") + node, day + QStringLiteral("&setup_id=1")).body),
+                                                              QStringLiteral("DeviceChannelValue"), QStringLiteral("Value"));
+            QVERIFY(!batteryValues.isEmpty());
+            double low = 1e9;
+            double high = -1e9;
+            for (QString const &v : batteryValues) {
+                low = qMin(low, v.toDouble());
+                high = qMax(high, v.toDouble());
+            }
+            static QRegularExpression const battery(QStringLiteral("Battery.* ([0-9.]+) (V|%)"));
+            for (QString const &message : messages) {
+                QVERIFY2(!message.contains(QLatin1String("nodes")) && !message.contains(QLatin1String("joined the network")),
+                         qPrintable(message));
+                QRegularExpressionMatch const m = battery.match(message);
+                if (m.hasMatch()) {
+                    QCOMPARE(m.captured(2), QStringLiteral("V"));
+                    double const volts = m.captured(1).toDouble();
+                    QVERIFY2(volts >= low - 0.02 && volts <= high + 0.02, qPrintable(message));
+                }
+            }
+        }
+
+        for (QString const &particle : attributeValues(org(QStringLiteral("ParticleDevices")).body, QStringLiteral("ParticleDevice"),
+                                                       QStringLiteral("Id"))) {
+            QStringList const messages = attributeValues(org(QStringLiteral("ParticleDeviceLog/") + particle, day).body,
+                                                         QStringLiteral("LogItem"), QStringLiteral("Message"));
+            QVERIFY(messages.size() > 10);
+            for (QString const &message : messages)
+                QVERIFY2(!message.contains(QLatin1String("ode")) && !message.contains(QLatin1String("ateway")), qPrintable(message));
+        }
+    }
+
+    // The demo's rule on a channel is written as one the client reads as a
+    // chosen measured channel with a duration in minutes.
+    void demoRulesUseTheFormsTheClientReads()
+    {
+        Result const rules = org(QStringLiteral("Notifications"));
+        QByteArray const body = rules.body;
+        int const open = body.indexOf("<Notification Id=\"1002\"");
+        int const close = body.indexOf("</Notification>", open);
+        QVERIFY(open >= 0 && close > open);
+        Notification rule;
+        QVERIFY(parseText(rule, QString::fromUtf8(body.mid(open, close - open + int(qstrlen("</Notification>"))))));
+        QCOMPARE(rule.trigger->triggerString(), QStringLiteral("Value above 30 for at least 15 minutes"));
+        auto *source = dynamic_cast<NotificationSourceSetupDeviceChannel *>(rule.source);
+        QVERIFY(source);
+        QCOMPARE(source->ChannelType, 1);
+        QCOMPARE(source->DeviceChannelId, 1);
     }
 
     void supportRequestIsTaken()
