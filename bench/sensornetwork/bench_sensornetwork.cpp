@@ -213,11 +213,11 @@ void BM_LogSort(benchmark::State &state)
 }
 
 // One live tick of a log list over `lines` lines of the shown device, with
-// all or none of them selected: a reply of one new line taken in, then the
-// time bar's range set again, the selection kept (the gateway, node and
-// server logs). The tick with all selected should cost about the one with
-// none.
-void BM_LogLiveTick(benchmark::State &state)
+// all or none of them selected: a reply of one new line taken in, and, where
+// the list follows the time bar (the gateway, node and server logs), the
+// bar's range set again. The tick with all selected should cost about the
+// one with none.
+void logLiveTick(benchmark::State &state, bool followsTheBar)
 {
     int const lines = int(state.range(0));
     bool const all = state.range(1) != 0;
@@ -231,8 +231,8 @@ void BM_LogLiveTick(benchmark::State &state)
     proxy.setShowDebug(true);
     proxy.setDeviceId(1);
     QDateTime const from = start.addSecs(-3600);
-    proxy.setFrom(from);
-    proxy.setTill(start.addSecs(lines));
+    if (followsTheBar)
+        proxy.setRange(from, start.addSecs(lines));
     QItemSelectionModel selection(&proxy);
     if (all)
         selection.select(QItemSelection(proxy.index(0, 0), proxy.index(proxy.rowCount() - 1, 0)),
@@ -242,42 +242,26 @@ void BM_LogLiveTick(benchmark::State &state)
         LogReader live(&log);
         parseBytes(&live, logReply(1, next, 1));
         model.setLog(&log);
-        proxy.setRange(from, start.addSecs(next));
+        if (followsTheBar) {
+            proxy.setRange(from, start.addSecs(next));
+            // The list view asks for the rows again after the refilter.
+            benchmark::DoNotOptimize(proxy.rowCount());
+        }
         ++next;
-        // The list view asks for the rows again after the refilter.
-        benchmark::DoNotOptimize(proxy.rowCount());
         benchmark::DoNotOptimize(selection.hasSelection());
     }
     state.counters["selected"] = double(selection.selectedRows().size());
 }
 
-// The Particle device log's tick: the new line taken in, the filter's range
-// left as it is; the proxy keeps the selection itself.
+void BM_LogLiveTick(benchmark::State &state)
+{
+    logLiveTick(state, true);
+}
+
+// The Particle device log's tick: its filter's range stays as it is.
 void BM_ParticleLogLiveTick(benchmark::State &state)
 {
-    int const lines = int(state.range(0));
-    bool const all = state.range(1) != 0;
-    Log log;
-    LogReader reader(&log);
-    parseBytes(&reader, logReply(lines, 0, 1));
-    LogModel model(&log);
-    LogModelSortFilterProxy proxy(&log);
-    proxy.setSourceModel(&model);
-    proxy.sort(0, Qt::DescendingOrder);
-    proxy.setShowDebug(true);
-    proxy.setDeviceId(1);
-    QItemSelectionModel selection(&proxy);
-    if (all)
-        selection.select(QItemSelection(proxy.index(0, 0), proxy.index(proxy.rowCount() - 1, 0)),
-                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    int next = lines;
-    for (auto _ : state) {
-        LogReader live(&log);
-        parseBytes(&live, logReply(1, next++, 1));
-        model.setLog(&log);
-        benchmark::DoNotOptimize(selection.hasSelection());
-    }
-    state.counters["selected"] = double(selection.selectedRows().size());
+    logLiveTick(state, false);
 }
 
 void BM_CommandRefilter(benchmark::State &state)
