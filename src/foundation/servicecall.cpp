@@ -382,4 +382,37 @@ ServiceOutcome outcome(int httpStatus, QNetworkReply::NetworkError error, QByteA
     }
     return done(ServiceOutcome::Failed);
 }
+
+QString unconfirmedTitle(Write write)
+{
+    switch (write) {
+    case Write::Add:
+        return tr("Addition not confirmed");
+    case Write::Change:
+        return tr("Change not confirmed");
+    case Write::Removal:
+        break;
+    }
+    return tr("Removal not confirmed");
+}
+
+QString unconfirmedText(Write write, QString const &what, QString const &reason)
+{
+    QString text;
+    switch (write) {
+    case Write::Add:
+        text = tr("The service did not confirm the addition of %1; it may have added it.");
+        break;
+    case Write::Change:
+        text = tr("The service did not confirm the change of %1; it may have stored it.");
+        break;
+    case Write::Removal:
+        text = tr("The service did not confirm the removal of %1; it may have removed it.");
+        break;
+    }
+    text = text.arg(what) + QLatin1Char(' ') + tr("What is shown is read again from the service.");
+    if (!reason.isEmpty())
+        text += QLatin1String("\n\n") + reason;
+    return text;
+}
 }

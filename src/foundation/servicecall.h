@@ -82,4 +82,18 @@ bool unreached(QNetworkReply const *reply, Result const &result);
 // sends its Error elements in the clear.
 ServiceOutcome outcome(int httpStatus, QNetworkReply::NetworkError error, QByteArray const &body,
                        QString *message = nullptr);
+
+// A write whose outcome is Failed may still have been carried out: the
+// service can have stored it before its answer was lost or cut. Such a write
+// is told as unconfirmed, never as failed or as done, and the caller reads
+// the affected records again so that what is shown is what the service
+// holds. One wording for every window.
+enum class Write { Add, Change, Removal };
+// "Addition not confirmed", "Change not confirmed", "Removal not confirmed".
+QString unconfirmedTitle(Write write);
+// `what` names the record, as in: the device type "Soil probe". `reason` is
+// the Result's message (may be empty). The text says that the service did
+// not confirm the write, that it may have carried it out, and that what is
+// shown is read again.
+QString unconfirmedText(Write write, QString const &what, QString const &reason = QString());
 }
