@@ -415,4 +415,20 @@ QString unconfirmedText(Write write, QString const &what, QString const &reason)
         text += QLatin1String("\n\n") + reason;
     return text;
 }
+
+bool neverSent(Result const &result)
+{
+    if (result.httpStatus != 0)
+        return false;
+    switch (result.error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
 }

@@ -96,4 +96,8 @@ QString unconfirmedTitle(Write write);
 // not confirm the write, that it may have carried it out, and that what is
 // shown is read again.
 QString unconfirmedText(Write write, QString const &what, QString const &reason = QString());
+// The write never left: no connection could be made to the service (refused,
+// no such host, a certificate that does not verify), so it surely was not
+// carried out. Any other failure may have been.
+bool neverSent(Result const &result);
 }

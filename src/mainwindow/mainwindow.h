@@ -323,7 +323,7 @@ private:
         int status = 0;
         quint64 exportTicket = 0;
         int dashboardSave = 0;
-        int commandWrite = 0;  // the command add or cancel it answers
+        int commandWrite = 0;  // the command add or cancel it answers, by its ticket
     };
     // The entry that the last sender call queued, for its marks.
     QueuedRequest *requestQueueLast();
@@ -937,14 +937,17 @@ private:
     QNetworkReply *sensorNetworkRequest(QString const &url, QByteArray const &verb, QByteArray const &body, bool live);
     void sensorNetworkCommandAdd(SensorNetworkLoading::Family family);
     void sensorNetworkCommandCancel(SensorNetworkLoading::Family family);
-    // Adds and cancels are told when they fail: the reply slot takes the
-    // write a reply answers, marks the one it reads and ends each.
+    // Adds and cancels are told when they are refused or not confirmed: the
+    // reply slot takes the write a reply answers, marks the one it reads and
+    // ends each.
     void sensorNetworkAddNext();
-    void sensorNetworkWriteSent(QNetworkReply *reply, int write);
+    void sensorNetworkWriteSent(QNetworkReply *reply, int write, int deviceId, QString const &name);
     int sensorNetworkWriteTake(QNetworkReply *reply);
-    void sensorNetworkWriteReading(int write);
-    void sensorNetworkWriteRead(int write, bool answered, QString const &problem);
-    void sensorNetworkWriteFailed(int write, QString const &reason);
+    void sensorNetworkWriteReading(int ticket);
+    void sensorNetworkWriteRead(int ticket, bool readable, ServiceOutcome outcome, QString const &problem);
+    void sensorNetworkWriteLost(int ticket, ServiceCall::Result const &result);
+    void sensorNetworkWriteNotDone(int write, QString const &reason);
+    void sensorNetworkWriteUnconfirmed(int ticket, QString const &reason);
     void sensorNetworkCancelAcknowledged(SensorNetworkLoading::Family family, QXmlStreamAttributes const &attributes);
     void sensorNetworkPlotChannelChange();
     void sensorNetworkPlotStep(bool forward);

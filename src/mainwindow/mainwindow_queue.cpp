@@ -481,7 +481,7 @@ void MainWindow::networkReply(QNetworkReply *reply)
         qDebug() << "MainWindow::networkReply - could not get HTTP status code";
         if (arrived.exportTicket)
             exportChunkAnswered(arrived.exportTicket, false, result.message);
-        sensorNetworkWriteFailed(arrived.commandWrite, result.message);
+        sensorNetworkWriteLost(arrived.commandWrite, result);
         if (arrived.live)
             requestQueueLiveLost();
         if (logIn)
@@ -497,7 +497,7 @@ void MainWindow::networkReply(QNetworkReply *reply)
         qDebug() << "MainWindow::networkReply - problem parsing the reply";
         if (arrived.exportTicket)
             exportChunkAnswered(arrived.exportTicket, false, result.message);
-        sensorNetworkWriteFailed(arrived.commandWrite, result.message);
+        sensorNetworkWriteLost(arrived.commandWrite, result);
         if (logIn)
             Prompt::critical(this, translate("Log-in failed"),
                              translate("The central service sent a reply that could not be read."));
@@ -537,7 +537,7 @@ void MainWindow::replyRead(ArrivedReply const &reply)
         if (reply.live)
             requestQueueLiveLost();
     }
-    sensorNetworkWriteRead(reply.commandWrite, ok && reply.outcome == ServiceOutcome::Answered, reply.message);
+    sensorNetworkWriteRead(reply.commandWrite, ok, reply.outcome, reply.message);
     if (reply.exportTicket)
         exportChunkAnswered(reply.exportTicket, ok && reply.status < 400 && m_exports->m_exportReadingMerged,
                             reply.status >= 400 ? QLatin1String("HTTP ") + QString::number(reply.status) : QString());

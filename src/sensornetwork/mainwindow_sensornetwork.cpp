@@ -463,25 +463,30 @@ void MainWindow::sensorNetworkCommandAdd(Family family)
     if (!device || !sensorNetworkMayWrite(device))
         return;
     QString body;
+    QString name;
     if (family == Family::Gateway) {
         GatewayCommandDialog dialog(this);
         if (Prompt::exec(&dialog) != QDialog::Accepted)
             return;
         // Live first, so that the page fetches the new command's status.
         timeControlsLiveClicked(true);
-        if (std::unique_ptr<GatewayCommand> command = dialog.command())
+        if (std::unique_ptr<GatewayCommand> command = dialog.command()) {
             body = command->addBody();
+            name = QString::fromLatin1(command->kind()->name);
+        }
     } else {
         NodeCommandDialog dialog(this);
         if (Prompt::exec(&dialog) != QDialog::Accepted)
             return;
         timeControlsLiveClicked(true);
-        if (std::unique_ptr<NodeCommand> command = dialog.command())
+        if (std::unique_ptr<NodeCommand> command = dialog.command()) {
             body = command->addBody();
+            name = QString::fromLatin1(command->kind()->name);
+        }
     }
     if (body.isEmpty())
         return;
-    m_sensorNetwork->m_addsWaiting.append({family, device->Id, body.toUtf8(), ServiceSession::current()});
+    m_sensorNetwork->m_addsWaiting.append({family, device->Id, body.toUtf8(), name, ServiceSession::current()});
     sensorNetworkAddNext();
 }
 
@@ -506,63 +511,105 @@ void MainWindow::sensorNetworkAddNext()
             add.body, false);
         int const write = gateway ? SensorNetworkState::GatewayAdd : SensorNetworkState::NodeAdd;
         if (!reply) {
-            sensorNetworkWriteFailed(write, translate("The request could not be sent."));
+            sensorNetworkWriteNotDone(write, translate("The request could not be sent."));
             continue;
         }
-        sensorNetworkWriteSent(reply, write);
+        sensorNetworkWriteSent(reply, write, add.deviceId, add.name);
         state.m_addOut = true;
     }
 }
 
-void MainWindow::sensorNetworkWriteSent(QNetworkReply *reply, int write)
+void MainWindow::sensorNetworkWriteSent(QNetworkReply *reply, int write, int deviceId, QString const &name)
 {
-    m_sensorNetwork->m_commandWrites.insert(reply, write);
+    SensorNetworkState &state = *m_sensorNetwork;
+    int const ticket = state.m_nextCommandWriteTicket++;
+    state.m_commandWrites.insert(reply, ticket);
+    state.m_commandWriteTickets.insert(ticket, {write, deviceId, name});
 }
 
-// A reply has come in: the write it answers, if any. An add's answer lets
-// the next add go, after the gap.
+// A reply has come in: the ticket of the write it answers, if any. An add's
+// answer lets the next add go, after the gap.
 int MainWindow::sensorNetworkWriteTake(QNetworkReply *reply)
 {
     SensorNetworkState &state = *m_sensorNetwork;
-    int const write = state.m_commandWrites.take(reply);
+    int const ticket = state.m_commandWrites.take(reply);
+    int const write = state.m_commandWriteTickets.value(ticket).write;
     if (write == SensorNetworkState::GatewayAdd || write == SensorNetworkState::NodeAdd) {
         state.m_addOut = false;
         state.m_addAnswered.start();
         if (!state.m_addsWaiting.isEmpty())
             QTimer::singleShot(0, this, &MainWindow::sensorNetworkAddNext);
     }
-    return write;
+    return ticket;
 }
 
-void MainWindow::sensorNetworkWriteReading(int write)
+void MainWindow::sensorNetworkWriteReading(int ticket)
 {
-    m_sensorNetwork->m_commandWriteReading = write;
+    m_sensorNetwork->m_commandWriteReading = m_sensorNetwork->m_commandWriteTickets.value(ticket).write;
+    m_sensorNetwork->m_commandWriteNamed = false;
+    m_sensorNetwork->m_commandWriteStatus = -1;
     m_sensorNetwork->m_commandWriteConfirmed = false;
 }
 
-// The answer to a write has been read (answered: a readable reply below
-// status 400 without an Error element). An add is done when the answer holds
-// the command, a cancel when the acknowledgement names it cancelled.
-void MainWindow::sensorNetworkWriteRead(int write, bool answered, QString const &problem)
+// The answer to a write has been read. An add is done when the answer holds
+// the command, a cancel when the acknowledgement names it cancelled. A
+// refusal (status 4xx or an Error element) is told with its reason, and so
+// is a cancel that the service answers with the command's other status;
+// anything else leaves the outcome unknown.
+void MainWindow::sensorNetworkWriteRead(int ticket, bool readable, ServiceOutcome outcome, QString const &problem)
 {
     SensorNetworkState &state = *m_sensorNetwork;
-    bool const confirmed = state.m_commandWriteReading == write && state.m_commandWriteConfirmed;
+    bool const confirmed = state.m_commandWriteConfirmed;
+    bool const named = state.m_commandWriteNamed;
+    int const status = state.m_commandWriteStatus;
+    int const write = state.m_commandWriteReading;
     state.m_commandWriteReading = SensorNetworkState::NoWrite;
+    state.m_commandWriteNamed = false;
+    state.m_commandWriteStatus = -1;
     state.m_commandWriteConfirmed = false;
-    if (write == SensorNetworkState::NoWrite || (answered && confirmed))
+    if (!state.m_commandWriteTickets.contains(ticket))
         return;
+    if (confirmed) {
+        state.m_commandWriteTickets.remove(ticket);
+        return;
+    }
     bool const add = write == SensorNetworkState::GatewayAdd || write == SensorNetworkState::NodeAdd;
+    if (outcome == ServiceOutcome::Refused || m_replyErrorShown) {
+        state.m_commandWriteTickets.remove(ticket);
+        sensorNetworkWriteNotDone(write, problem);
+        return;
+    }
+    if (!add && named && readable && outcome == ServiceOutcome::Answered) {
+        state.m_commandWriteTickets.remove(ticket);
+        QString const shown = write == SensorNetworkState::GatewayCancel ? GatewayCommand::statusText(status)
+                                                                         : NodeCommand::statusText(status);
+        sensorNetworkWriteNotDone(write, translate("The service holds the command as \"%1\".").arg(shown));
+        return;
+    }
     QString reason = problem;
-    if (reason.isEmpty() && !answered)
+    if (reason.isEmpty() && !readable)
         reason = translate("The service sent a reply that could not be read.");
     else if (reason.isEmpty())
         reason = add ? translate("The service's answer holds no command.")
-                     : translate("The service did not confirm that the command is cancelled.");
-    sensorNetworkWriteFailed(write, reason);
+                     : translate("The service's answer does not name the command.");
+    sensorNetworkWriteUnconfirmed(ticket, reason);
 }
 
-// Tells that a write did not happen, after the reply handling.
-void MainWindow::sensorNetworkWriteFailed(int write, QString const &reason)
+// The answer to a write was lost, cut or unreadable: unless the request
+// never left, the service may have carried it out.
+void MainWindow::sensorNetworkWriteLost(int ticket, ServiceCall::Result const &result)
+{
+    SensorNetworkState &state = *m_sensorNetwork;
+    if (!state.m_commandWriteTickets.contains(ticket))
+        return;
+    if (ServiceCall::neverSent(result))
+        sensorNetworkWriteNotDone(state.m_commandWriteTickets.take(ticket).write, result.message);
+    else
+        sensorNetworkWriteUnconfirmed(ticket, result.message);
+}
+
+// Tells that a write was not carried out, after the reply handling.
+void MainWindow::sensorNetworkWriteNotDone(int write, QString const &reason)
 {
     if (write == SensorNetworkState::NoWrite)
         return;
@@ -572,6 +619,31 @@ void MainWindow::sensorNetworkWriteFailed(int write, QString const &reason)
         (add ? translate("The command was not added.") : translate("The command was not cancelled.")) + QLatin1String("\n\n")
         + reason;
     QTimer::singleShot(0, this, [this, title, text] { Prompt::critical(this, title, text); });
+}
+
+// The service may have carried the write out: it is told as unknown, and the
+// device's commands are read again at once, so that the table shows what the
+// service holds rather than what the user would add a second time.
+void MainWindow::sensorNetworkWriteUnconfirmed(int ticket, QString const &reason)
+{
+    SensorNetworkState::CommandWrite const write = m_sensorNetwork->m_commandWriteTickets.take(ticket);
+    if (write.write == SensorNetworkState::NoWrite)
+        return;
+    bool const add = write.write == SensorNetworkState::GatewayAdd || write.write == SensorNetworkState::NodeAdd;
+    Family const family = write.write == SensorNetworkState::GatewayAdd || write.write == SensorNetworkState::GatewayCancel
+        ? Family::Gateway
+        : Family::Node;
+    sensorNetworkRequest(SensorNetworkLoading::commandsUrl(m_authentication, family, write.deviceId,
+                                                           SensorNetworkLoading::commandsLiveRange(timeControlsEditorFrom())),
+                         QByteArrayLiteral("GET"), QByteArray(), false);
+    ServiceCall::Write const kind = add ? ServiceCall::Write::Add : ServiceCall::Write::Change;
+    QString const what = add ? translate("the command \"%1\"").arg(write.name)
+                             : translate("the command \"%1\" to \"Cancelled\"").arg(write.name);
+    QString const title = ServiceCall::unconfirmedTitle(kind);
+    QString const text = ServiceCall::unconfirmedText(kind, what, reason);
+    QTimer::singleShot(0, this, [this, title, text] {
+        Prompt::warning(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    });
 }
 
 void MainWindow::sensorNetworkCommandCancel(Family family)
@@ -589,11 +661,15 @@ void MainWindow::sensorNetworkCommandCancel(Family family)
     if (key.deviceId < 0)
         return;
     int status = -1;
+    QString name;
     if (gateway) {
-        if (GatewayCommand const *command = m_sensorNetwork->m_gatewayCommands.command(key.deviceId, key.dateTime))
+        if (GatewayCommand const *command = m_sensorNetwork->m_gatewayCommands.command(key.deviceId, key.dateTime)) {
             status = command->Status;
+            name = QString::fromLatin1(command->kind()->name);
+        }
     } else if (NodeCommand const *command = m_sensorNetwork->m_nodeCommands.command(key.deviceId, key.dateTime)) {
         status = command->Status;
+        name = QString::fromLatin1(command->kind()->name);
     }
     if (status != 0) {
         Prompt::warning(this, translate("Cancel command"), translate("Only commands with 'Added' status can be canceled."),
@@ -611,9 +687,9 @@ void MainWindow::sensorNetworkCommandCancel(Family family)
     int const write = gateway ? SensorNetworkState::GatewayCancel : SensorNetworkState::NodeCancel;
     if (QNetworkReply *reply = sensorNetworkRequest(SensorNetworkLoading::commandsUrl(m_authentication, family, device->Id),
                                                     QByteArrayLiteral("PUT"), body.toUtf8(), false))
-        sensorNetworkWriteSent(reply, write);
+        sensorNetworkWriteSent(reply, write, device->Id, name);
     else
-        sensorNetworkWriteFailed(write, translate("The request could not be sent."));
+        sensorNetworkWriteNotDone(write, translate("The request could not be sent."));
 }
 
 // ---- Channel chooser ----
@@ -837,7 +913,8 @@ void MainWindow::sensorNetworkCommitCommands(SensorNetworkLoading::Family family
 }
 
 // An acknowledgement read while the answer to a cancel is read confirms it
-// when it names the command cancelled.
+// when it names the command cancelled; another status is the service's
+// answer that it was not.
 void MainWindow::sensorNetworkCancelAcknowledged(Family family, QXmlStreamAttributes const &attributes)
 {
     bool const gateway = family == Family::Gateway;
@@ -845,7 +922,10 @@ void MainWindow::sensorNetworkCancelAcknowledged(Family family, QXmlStreamAttrib
     if (state.m_commandWriteReading != (gateway ? SensorNetworkState::GatewayCancel : SensorNetworkState::NodeCancel))
         return;
     int const cancelled = gateway ? 2 : 3;
-    if (attributes.value(QLatin1String("Status")).toInt() == cancelled)
+    int const status = attributes.value(QLatin1String("Status")).toInt();
+    state.m_commandWriteNamed = true;
+    state.m_commandWriteStatus = status;
+    if (status == cancelled)
         state.m_commandWriteConfirmed = true;
 }
 

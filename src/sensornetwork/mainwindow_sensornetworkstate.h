@@ -80,11 +80,23 @@ struct SensorNetworkState
     QList<PendingCommand> m_nodeCommandsPending;
 
     // The command adds and cancels the user asked for, by the reply that
-    // answers each, so that one that fails is told.
+    // answers each, so that one refused or not confirmed is told.
     enum Write { NoWrite, GatewayAdd, NodeAdd, GatewayCancel, NodeCancel };
-    QHash<QNetworkReply *, int> m_commandWrites;
-    // The write whose answer is being read, and whether it confirmed it.
+    struct CommandWrite
+    {
+        int write = NoWrite;
+        int deviceId = -1;
+        QString name;  // the command's kind as the table names it
+    };
+    QHash<QNetworkReply *, int> m_commandWrites;  // the reply's ticket
+    QHash<int, CommandWrite> m_commandWriteTickets;
+    int m_nextCommandWriteTicket = 1;
+    // The write whose answer is being read; whether the answer named the
+    // command (a cancel's acknowledgement, with the status it gives) and
+    // whether it confirmed the write.
     int m_commandWriteReading = NoWrite;
+    bool m_commandWriteNamed = false;
+    int m_commandWriteStatus = -1;
     bool m_commandWriteConfirmed = false;
     // Adds go out one at a time, each a second or more after the answer to
     // the one before: the service stamps a command with its whole second,
@@ -94,6 +106,7 @@ struct SensorNetworkState
         SensorNetworkLoading::Family family;
         int deviceId;
         QByteArray body;
+        QString name;
         quint64 session;  // an add of an account left is not sent
     };
     QList<WaitingAdd> m_addsWaiting;

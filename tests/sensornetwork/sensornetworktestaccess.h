@@ -24,6 +24,8 @@ public:
     void clearPage() { w.sensorNetworkClear(); }
     void addClicked() { w.gatewayCommandAddClicked(false); }
     void removeClicked() { w.gatewayCommandRemoveClicked(false); }
+    void nodeAddClicked() { w.nodeCommandAddClicked(false); }
+    void nodeRemoveClicked() { w.nodeCommandRemoveClicked(false); }
 
     // What the two timers' timeouts run.
     QTimer &updateTimer() { return w.m_sensorNetwork->m_sensorNetworkUpdateTimer; }

@@ -7,8 +7,10 @@
 #include "plotcurve.h"
 
 #include <QComboBox>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableView>
 
@@ -24,9 +26,22 @@ private slots:
     void pages_data();
     void pages();
     void commandAddedAndCancelled();
+    void unconfirmedAddIsReadAgain_data();
+    void unconfirmedAddIsReadAgain();
+    void unconfirmedCancelIsReadAgain_data();
+    void unconfirmedCancelIsReadAgain();
+    void cleanup();
 
 private:
     bool settled();
+    NavBarItem *openPage(bool gateway);
+    // The device's commands from the bar's start on, as "time element status"
+    // lines: as the service holds them, read from it directly, and as the
+    // window holds them.
+    QStringList serviceCommands(bool gateway);
+    QStringList heldCommands(bool gateway);
+    // The first (newest) row of the command table with that command and status.
+    int rowWith(QString const &command, QString const &status) const;
 
     std::unique_ptr<DemoWindow> m_demo;
     std::unique_ptr<SensorNetworkTestAccess> m_access;
@@ -123,6 +138,224 @@ void TestSensorNetworkDemo::commandAddedAndCancelled()
     QCOMPARE(cancels, 1);
     QTest::qWait(100);
     renderToFile(m_demo->window.get(), QStringLiteral("sensornetwork_demo_cancelled.png"));
+    item->setSelected(false);
+}
+
+void TestSensorNetworkDemo::cleanup()
+{
+    m_demo->service.clearFaults();
+    ServiceCall::setTransferTimeoutForTests(0);
+}
+
+NavBarItem *TestSensorNetworkDemo::openPage(bool gateway)
+{
+    NavBarItem *item = m_access->group()->item(QStringLiteral("Gateway greenhouse"));
+    if (item && !gateway)
+        item = item->item(QStringLiteral("Node bay 1"));
+    if (!item)
+        return nullptr;
+    item->setSelected(false);
+    item->setSelected(true);
+    return settled() ? item : nullptr;
+}
+
+QStringList TestSensorNetworkDemo::serviceCommands(bool gateway)
+{
+    QString const family = gateway ? QStringLiteral("Gateway") : QStringLiteral("Node");
+    QDateTime const from = m_access->ui().m_timeControlsFromDateTimeEdit->dateTime();
+    QNetworkRequest request(QUrl(m_demo->service.organisationBaseUrl() + "/v1/demo/" + family + "Commands/"
+                                 + (gateway ? "111" : "112") + "?app_key=" + m_demo->service.applicationKey
+                                 + "&from=" + from.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss"))));
+    DemoOrganisation::LogIn const logIn = DemoOrganisation::defaultLogIn();
+    request.setRawHeader("Authorization", "Basic " + (logIn.username + ':' + logIn.password).toUtf8().toBase64());
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(request);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
+        return {QStringLiteral("no answer")};
+    QString const body = QString::fromUtf8(reply->readAll());
+    delete reply;
+    QStringList lines;
+    QRegularExpression const element("<(" + family + "Command\\w+) DateTime=\"([^\"]+)\" DeviceId=\"\\d+\" Status=\"(\\d+)\"");
+    for (auto it = element.globalMatch(body); it.hasNext();) {
+        QRegularExpressionMatch const m = it.next();
+        lines << m.captured(2) + ' ' + m.captured(1) + ' ' + m.captured(3);
+    }
+    lines.sort();
+    return lines;
+}
+
+QStringList TestSensorNetworkDemo::heldCommands(bool gateway)
+{
+    QDateTime const from = m_access->ui().m_timeControlsFromDateTimeEdit->dateTime();
+    QStringList lines;
+    auto line = [&](QDateTime const &dt, int deviceId, char const *element, int status) {
+        if (deviceId == (gateway ? 111 : 112) && dt >= from)
+            lines << dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + ' ' + element + ' ' + QString::number(status);
+    };
+    if (gateway) {
+        for (int i = 0; i < m_access->gatewayCommands().count(); ++i) {
+            GatewayCommand const *c = m_access->gatewayCommands().command(i);
+            line(c->DateTime, c->DeviceId, c->kind()->element, c->Status);
+        }
+    } else {
+        for (int i = 0; i < m_access->nodeCommands().count(); ++i) {
+            NodeCommand const *c = m_access->nodeCommands().command(i);
+            line(c->DateTime, c->DeviceId, c->kind()->element, c->Status);
+        }
+    }
+    lines.sort();
+    return lines;
+}
+
+int TestSensorNetworkDemo::rowWith(QString const &command, QString const &status) const
+{
+    QAbstractItemModel *model = m_access->ui().m_gatewayCommandsTableView->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 1).data().toString() == command && model->index(row, 2).data().toString() == status)
+            return row;
+    return -1;
+}
+
+void TestSensorNetworkDemo::unconfirmedAddIsReadAgain_data()
+{
+    QTest::addColumn<bool>("gateway");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");  // of a replaced answer
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("reason");
+    int const replace = FakeFault::Replace;
+    QTest::newRow("closed mid-body") << true << int(FakeFault::CloseMidBody) << 0 << true
+                                     << "The connection to the service was lost before the reply was complete.";
+    QTest::newRow("cut body") << true << int(FakeFault::Truncate) << 0 << true << "The reply of the service was cut short.";
+    QTest::newRow("500 without Error") << true << replace << 500 << true
+                                       << "The service failed to answer the request (HTTP status 500).";
+    QTest::newRow("never answered") << true << int(FakeFault::NeverAnswer) << 0 << false
+                                    << "The service did not answer in time.";
+    QTest::newRow("node, closed mid-body") << false << int(FakeFault::CloseMidBody) << 0 << true
+                                           << "The connection to the service was lost before the reply was complete.";
+    QTest::newRow("node, 500 without Error") << false << replace << 500 << true
+                                             << "The service failed to answer the request (HTTP status 500).";
+}
+
+// "Reboot" added while the service's answer goes wrong after it stored the
+// command: the box says the service may have added it, and the table shows
+// at once what the service holds, well before the next live reload.
+void TestSensorNetworkDemo::unconfirmedAddIsReadAgain()
+{
+    QFETCH(bool, gateway);
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    QFETCH(bool, stored);
+    QFETCH(QString, reason);
+    QVERIFY(settled());
+    NavBarItem *item = openPage(gateway);
+    QVERIFY(item);
+    QString const path = gateway ? "/v1/demo/GatewayCommands/111" : "/v1/demo/NodeCommands/112";
+    FakeFault spoil{FakeFault::Kind(fault), 0, 1};
+    spoil.status = status;
+    m_demo->service.setFault(path, spoil);
+    ServiceCall::setTransferTimeoutForTests(1000);
+    m_demo->service.clearRequests();
+    int const shown = m_demo->script.shown().size();
+    int const before = rowWith(QStringLiteral("Reboot"), QStringLiteral("Added")) >= 0 ? 1 : 0;
+    QCOMPARE(before, 0);
+    m_demo->script.answer(QDialog::Accepted, [](QDialog *dialog) {
+        auto *combo = dialog->findChild<QComboBox *>("m_commandComboBox");
+        combo->setCurrentIndex(combo->findText("Reboot"));
+    });
+    if (gateway)
+        m_access->addClicked();
+    else
+        m_access->nodeAddClicked();
+    // Only the answer's own handling may read the list again.
+    m_access->updateTimer().stop();
+    m_access->liveTimer().stop();
+    QVERIFY(QTest::qWaitFor([&] { return m_demo->script.shown().size() >= shown + 2; }, 5000));
+    QTest::qWait(100);
+    QCOMPARE(m_demo->script.shown().size(), shown + 2);
+    Prompt::Shown const box = m_demo->script.shown().last();
+    QCOMPARE(box.kind, Prompt::Kind::Warning);
+    QCOMPARE(box.title, QString("Addition not confirmed"));
+    QCOMPARE(box.text, QString("The service did not confirm the addition of the command \"Reboot\"; it may have added it. "
+                               "What is shown is read again from the service.\n\n")
+                           + reason);
+    QVERIFY(settled());
+    ServiceCall::setTransferTimeoutForTests(0);
+    QCOMPARE(heldCommands(gateway), serviceCommands(gateway));
+    QCOMPARE(rowWith(QStringLiteral("Reboot"), QStringLiteral("Added")) >= 0, stored);
+    int posts = 0;
+    for (FakeRequest const &r : m_demo->service.requestsTo(path.mid(QStringLiteral("/v1/demo/").size())))
+        posts += r.method == "POST" ? 1 : 0;
+    QCOMPARE(posts, 1);
+    // Left as the next row found it: nothing added is waiting.
+    if (stored) {
+        m_demo->script.answer(QMessageBox::Yes);
+        m_access->ui().m_gatewayCommandsTableView->selectRow(rowWith(QStringLiteral("Reboot"), QStringLiteral("Added")));
+        gateway ? m_access->removeClicked() : m_access->nodeRemoveClicked();
+        QVERIFY(QTest::qWaitFor([&] { return rowWith(QStringLiteral("Reboot"), QStringLiteral("Added")) < 0; }, 5000));
+    }
+    item->setSelected(false);
+}
+
+void TestSensorNetworkDemo::unconfirmedCancelIsReadAgain_data()
+{
+    QTest::addColumn<bool>("gateway");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("closed mid-body") << true << int(FakeFault::CloseMidBody) << 0
+                                     << "The connection to the service was lost before the reply was complete.";
+    QTest::newRow("cut body") << true << int(FakeFault::Truncate) << 0 << "The reply of the service was cut short.";
+    QTest::newRow("500 without Error") << true << int(FakeFault::Replace) << 500
+                                       << "The service failed to answer the request (HTTP status 500).";
+    QTest::newRow("node, cut body") << false << int(FakeFault::Truncate) << 0 << "The reply of the service was cut short.";
+}
+
+// A cancel that the service carried out while its answer went wrong: told
+// as unknown, and the table shows the command cancelled at once.
+void TestSensorNetworkDemo::unconfirmedCancelIsReadAgain()
+{
+    QFETCH(bool, gateway);
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    QVERIFY(settled());
+    NavBarItem *item = openPage(gateway);
+    QVERIFY(item);
+    m_demo->script.answer(QDialog::Accepted, [](QDialog *dialog) {
+        auto *combo = dialog->findChild<QComboBox *>("m_commandComboBox");
+        combo->setCurrentIndex(combo->findText("Ping"));
+    });
+    gateway ? m_access->addClicked() : m_access->nodeAddClicked();
+    QVERIFY(QTest::qWaitFor([&] { return rowWith(QStringLiteral("Ping"), QStringLiteral("Added")) >= 0; }, 5000));
+    QVERIFY(settled());
+    QRegularExpression const cancelledLine(gateway ? " 2$" : " 3$");
+    int const cancelledBefore = serviceCommands(gateway).filter(cancelledLine).size();
+    QString const path = gateway ? "/v1/demo/GatewayCommands/111" : "/v1/demo/NodeCommands/112";
+    FakeFault spoil{FakeFault::Kind(fault), 0, 1};
+    spoil.status = status;
+    m_demo->service.setFault(path, spoil);
+    m_access->updateTimer().stop();
+    m_access->liveTimer().stop();
+    int const shown = m_demo->script.shown().size();
+    m_access->ui().m_gatewayCommandsTableView->selectRow(rowWith(QStringLiteral("Ping"), QStringLiteral("Added")));
+    m_demo->script.answer(QMessageBox::Yes);
+    gateway ? m_access->removeClicked() : m_access->nodeRemoveClicked();
+    m_access->liveTimer().stop();
+    QVERIFY(QTest::qWaitFor([&] { return m_demo->script.shown().size() >= shown + 2; }, 5000));
+    QTest::qWait(100);
+    QCOMPARE(m_demo->script.shown().size(), shown + 2);
+    Prompt::Shown const box = m_demo->script.shown().last();
+    QCOMPARE(box.kind, Prompt::Kind::Warning);
+    QCOMPARE(box.title, QString("Change not confirmed"));
+    QCOMPARE(box.text, QString("The service did not confirm the change of the command \"Ping\" to \"Cancelled\"; it may have "
+                               "stored it. What is shown is read again from the service.\n\n")
+                           + reason);
+    QVERIFY(settled());
+    QCOMPARE(heldCommands(gateway), serviceCommands(gateway));
+    QCOMPARE(rowWith(QStringLiteral("Ping"), QStringLiteral("Added")), -1);
+    QVERIFY(rowWith(QStringLiteral("Ping"), QStringLiteral("Cancelled")) >= 0);
+    QCOMPARE(serviceCommands(gateway).filter(cancelledLine).size(), cancelledBefore + 1);
     item->setSelected(false);
 }
 

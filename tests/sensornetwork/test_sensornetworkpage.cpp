@@ -916,24 +916,37 @@ void TestSensorNetworkPage::failedAddIsTold_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("reason");  // a part of the box's text
     QTest::addColumn<bool>("errorElement");
+    QTest::addColumn<bool>("refused");  // or not confirmed
     QByteArray const refusal =
         FakeService::error(403, QStringLiteral("No commands for this gateway."), QStringLiteral("/v1/demo/GatewayCommands/111")).body;
     QByteArray const noCommand = FakeService::reply(QStringLiteral("GatewayCommandsPostWithId"), "<GatewayCommands></GatewayCommands>");
     int const replace = FakeFault::Replace;
-    QTest::newRow("500, empty body") << true << replace << 500 << QByteArray() << "HTTP status 500" << false;
+    QTest::newRow("500, empty body") << true << replace << 500 << QByteArray() << "HTTP status 500" << false << false;
     QTest::newRow("503, HTML") << true << replace << 503
-                               << QByteArray("<html><body><h1>Service Unavailable</h1></body></html>") << "HTTP status 503" << false;
-    QTest::newRow("403 without Error") << true << replace << 403 << QByteArray() << "HTTP status 403" << false;
-    QTest::newRow("403 with Error") << true << replace << 403 << refusal << "No commands for this gateway." << true;
-    QTest::newRow("200, not XML") << true << int(FakeFault::NotXml) << 0 << QByteArray() << "not XML" << false;
-    QTest::newRow("200 without the command") << true << replace << 200 << noCommand << "no command" << false;
-    QTest::newRow("closed mid-body") << true << int(FakeFault::CloseMidBody) << 0 << QByteArray() << "connection" << false;
-    QTest::newRow("node, 500, empty body") << false << replace << 500 << QByteArray() << "HTTP status 500" << false;
-    QTest::newRow("node, closed mid-body") << false << int(FakeFault::CloseMidBody) << 0 << QByteArray() << "connection" << false;
+                               << QByteArray("<html><body><h1>Service Unavailable</h1></body></html>") << "HTTP status 503"
+                               << false << false;
+    QTest::newRow("500 with Error") << true << int(FakeFault::ServerError) << 0 << QByteArray() << "Internal server error."
+                                    << true << true;
+    QTest::newRow("403 without Error") << true << replace << 403 << QByteArray() << "HTTP status 403" << false << true;
+    QTest::newRow("403 with Error") << true << replace << 403 << refusal << "No commands for this gateway." << true << true;
+    QTest::newRow("200, not XML") << true << int(FakeFault::NotXml) << 0 << QByteArray() << "not XML" << false << false;
+    QTest::newRow("200 without the command") << true << replace << 200 << noCommand << "no command" << false << false;
+    QTest::newRow("closed mid-body") << true << int(FakeFault::CloseMidBody) << 0 << QByteArray() << "connection" << false
+                                     << false;
+    QTest::newRow("cut body") << true << int(FakeFault::Truncate) << 0 << QByteArray() << "cut short" << false << false;
+    QTest::newRow("node, 500, empty body") << false << replace << 500 << QByteArray() << "HTTP status 500" << false << false;
+    QTest::newRow("node, closed mid-body") << false << int(FakeFault::CloseMidBody) << 0 << QByteArray() << "connection"
+                                           << false << false;
+    QTest::newRow("node, 409 with Error")
+        << false << replace << 409
+        << FakeService::error(409, QStringLiteral("The node is not reachable."), QStringLiteral("/v1/demo/NodeCommands/112")).body
+        << "The node is not reachable." << true << true;
 }
 
-// A refused or failed add says so, with the reason; the command is not
-// passed off as added.
+// A refused add says so once, with the reason. One whose answer is lost,
+// cut or a bare server error is not known to have failed: the box says the
+// service may have added it, and the device's commands are read again at
+// once, from the bar's start on.
 void TestSensorNetworkPage::failedAddIsTold()
 {
     QFETCH(bool, gateway);
@@ -942,6 +955,7 @@ void TestSensorNetworkPage::failedAddIsTold()
     QFETCH(QByteArray, body);
     QFETCH(QString, reason);
     QFETCH(bool, errorElement);
+    QFETCH(bool, refused);
     gateway ? showGateway() : showNode();
     QVERIFY(waitReplies(2));
     m_demo->service.clearRequests();
@@ -956,19 +970,36 @@ void TestSensorNetworkPage::failedAddIsTold()
     });
     m_access->ui().m_gatewayCommandAddToolButton->click();
     m_access->updateTimer().stop();
+    m_access->liveTimer().stop();
     QVERIFY(m_access->live());
-    QVERIFY(QTest::qWaitFor([this] { return !boxesOf(m_shown, Prompt::Kind::Critical).isEmpty()
-                                            && boxesOf(m_shown, Prompt::Kind::Critical).last().title == "Command not added"; },
+    QString const resource = gateway ? "GatewayCommands/111" : "NodeCommands/112";
+    Prompt::Kind const kind = refused ? Prompt::Kind::Critical : Prompt::Kind::Warning;
+    QString const title = refused ? "Command not added" : "Addition not confirmed";
+    QVERIFY(QTest::qWaitFor([&] { return !boxesOf(m_shown, kind).isEmpty() && boxesOf(m_shown, kind).last().title == title; },
                             5000));
-    QTest::qWait(50);
-    QList<Prompt::Shown> const boxes = boxesOf(m_shown, Prompt::Kind::Critical);
-    QCOMPARE(boxes.size(), errorElement ? 2 : 1);
+    QTest::qWait(100);
+    QList<Prompt::Shown> const boxes = boxesOf(m_shown, kind);
+    QCOMPARE(boxes.last().title, title);
+    QCOMPARE(m_shown.size(), errorElement ? 3 : 2);  // the dialog, the error box, the box
     if (errorElement)
-        QCOMPARE(boxes.first().title, QString("Quorvane Webservice Error"));
+        QCOMPARE(m_shown.at(1).title, QString("Quorvane Webservice Error"));
     QCOMPARE(boxes.last().parent, m_demo->window.get());
-    QVERIFY2(boxes.last().text.startsWith("The command was not added."), qPrintable(boxes.last().text));
+    QString const opening = refused ? QString("The command was not added.")
+                                    : QString("The service did not confirm the addition of the command \"Reboot\"; it may "
+                                              "have added it.");
+    QVERIFY2(boxes.last().text.startsWith(opening), qPrintable(boxes.last().text));
     QVERIFY2(boxes.last().text.contains(reason), qPrintable(boxes.last().text));
-    QCOMPARE(m_demo->service.requestsTo(gateway ? "GatewayCommands/111" : "NodeCommands/112").size(), 1);
+    QList<FakeRequest> const requests = m_demo->service.requestsTo(resource);
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.first().method, QByteArray("POST"));
+    // Read again at once after an unknown outcome: every command from the
+    // bar's start on, the one perhaps added with them.
+    QCOMPARE(requests.size(), refused ? 1 : 2);
+    if (!refused) {
+        QCOMPARE(requests.last().method, QByteArray("GET"));
+        QCOMPARE(requests.last().queryValue("from"), query(at(1, 0)));
+        QVERIFY(!requests.last().hasQuery("till"));
+    }
     QCOMPARE(gateway ? m_access->gatewayCommands().count() : m_access->nodeCommands().count(), 0);
 }
 
@@ -1117,6 +1148,7 @@ void TestSensorNetworkPage::failedCancelIsTold_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("errorElement");
+    QTest::addColumn<bool>("refused");  // or not confirmed
     int const replace = FakeFault::Replace;
     QByteArray const retrieved = FakeService::reply(
         QStringLiteral("GatewayCommandsPut"),
@@ -1124,14 +1156,23 @@ void TestSensorNetworkPage::failedCancelIsTold_data()
     QByteArray const cancelled = FakeService::reply(
         QStringLiteral("GatewayCommandsPut"),
         "<GatewayCommand DateTime=\"2026-06-01 10:00:00\" DeviceId=\"111\" Status=\"2\"></GatewayCommand>");
-    QTest::newRow("500, empty body") << true << replace << 500 << QByteArray() << "HTTP status 500" << false;
-    QTest::newRow("500 with Error") << true << int(FakeFault::ServerError) << 0 << QByteArray() << "Internal server error." << true;
-    QTest::newRow("acknowledged as retrieved") << true << replace << 200 << retrieved << "confirm" << false;
-    QTest::newRow("node, 500, empty body") << false << replace << 500 << QByteArray() << "HTTP status 500" << false;
-    QTest::newRow("acknowledged as cancelled") << true << replace << 200 << cancelled << QString() << false;
+    QByteArray const noAcknowledgement = FakeService::reply(QStringLiteral("GatewayCommandsPut"), QByteArray());
+    QTest::newRow("500, empty body") << true << replace << 500 << QByteArray() << "HTTP status 500" << false << false;
+    QTest::newRow("500 with Error") << true << int(FakeFault::ServerError) << 0 << QByteArray() << "Internal server error."
+                                    << true << true;
+    QTest::newRow("acknowledged as retrieved") << true << replace << 200 << retrieved
+                                               << "The service holds the command as \"Retrieved\"." << false << true;
+    QTest::newRow("no acknowledgement") << true << replace << 200 << noAcknowledgement << "does not name the command"
+                                        << false << false;
+    QTest::newRow("closed mid-body") << true << int(FakeFault::CloseMidBody) << 0 << QByteArray() << "connection" << false
+                                     << false;
+    QTest::newRow("node, 500, empty body") << false << replace << 500 << QByteArray() << "HTTP status 500" << false << false;
+    QTest::newRow("acknowledged as cancelled") << true << replace << 200 << cancelled << QString() << false << false;
 }
 
-// A cancel that fails or is not confirmed says so; the row keeps its status.
+// A refused cancel says so once, with the reason, and the row keeps its
+// status. One whose answer is lost, cut or a bare server error may have
+// been carried out: the box says so and the commands are read again.
 void TestSensorNetworkPage::failedCancelIsTold()
 {
     QFETCH(bool, gateway);
@@ -1140,6 +1181,7 @@ void TestSensorNetworkPage::failedCancelIsTold()
     QFETCH(QByteArray, body);
     QFETCH(QString, reason);
     QFETCH(bool, errorElement);
+    QFETCH(bool, refused);
     QString const kind = gateway ? "GatewayCommandPing" : "NodeCommandPing";
     QString const device = gateway ? "111" : "112";
     m_commandsContent =
@@ -1165,13 +1207,24 @@ void TestSensorNetworkPage::failedCancelIsTold()
         QCOMPARE(table->model()->index(0, 2).data().toString(), QString("Cancelled"));
         return;
     }
-    QVERIFY(QTest::qWaitFor([this] { return !boxesOf(m_shown, Prompt::Kind::Critical).isEmpty()
-                                            && boxesOf(m_shown, Prompt::Kind::Critical).last().title == "Command not cancelled"; },
+    Prompt::Kind const boxKind = refused ? Prompt::Kind::Critical : Prompt::Kind::Warning;
+    QString const title = refused ? "Command not cancelled" : "Change not confirmed";
+    QVERIFY(QTest::qWaitFor([&] { return !boxesOf(m_shown, boxKind).isEmpty() && boxesOf(m_shown, boxKind).last().title == title; },
                             5000));
-    QList<Prompt::Shown> const boxes = boxesOf(m_shown, Prompt::Kind::Critical);
-    QCOMPARE(boxes.size(), errorElement ? 2 : 1);
-    QVERIFY2(boxes.last().text.startsWith("The command was not cancelled."), qPrintable(boxes.last().text));
+    QTest::qWait(100);
+    QList<Prompt::Shown> const boxes = boxesOf(m_shown, boxKind);
+    QCOMPARE(boxes.last().title, title);
+    QCOMPARE(m_shown.size(), errorElement ? 3 : 2);  // the question, the error box, the box
+    QString const opening = refused
+        ? QString("The command was not cancelled.")
+        : QString("The service did not confirm the change of the command \"Ping\" to \"Cancelled\"; it may have stored it.");
+    QVERIFY2(boxes.last().text.startsWith(opening), qPrintable(boxes.last().text));
     QVERIFY2(boxes.last().text.contains(reason), qPrintable(boxes.last().text));
+    QList<FakeRequest> const requests =
+        m_demo->service.requestsTo(QString(gateway ? "GatewayCommands/111" : "NodeCommands/112"));
+    QCOMPARE(requests.size(), refused ? 1 : 2);
+    if (!refused)
+        QCOMPARE(requests.last().method, QByteArray("GET"));
     QString const shownStatus = table->model()->index(0, 2).data().toString();
     QVERIFY2(shownStatus != "Cancelled", qPrintable(shownStatus));
 }
