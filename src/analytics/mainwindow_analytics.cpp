@@ -469,3 +469,17 @@ bool MainWindow::analyticsClicksUnderWay() const
 {
     return m_analytics->m_analyticsClicksCounter.inFlight() > 0;
 }
+
+void MainWindow::analyticsClicksLeaveStart()
+{
+    m_analytics->m_analyticsClicksLeaveDue = analyticsClicksUnderWay();
+    analyticsClicksSend();
+}
+
+void MainWindow::analyticsClicksLeaveStep()
+{
+    if (!m_analytics->m_analyticsClicksLeaveDue || analyticsClicksUnderWay())
+        return;
+    m_analytics->m_analyticsClicksLeaveDue = false;
+    analyticsClicksSend();
+}

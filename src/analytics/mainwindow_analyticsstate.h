@@ -67,6 +67,8 @@ struct AnalyticsState
     // Uploads under way by reply, and the upload whose reply is being read.
     QHash<QNetworkReply *, quint64> m_analyticsClicksUploads;
     quint64 m_analyticsClicksReplyUpload = 0;
+    // A leave waits for an upload under way before it sends what is left.
+    bool m_analyticsClicksLeaveDue = false;
     // Statistics and server log GETs under way.
     QSet<QNetworkReply *> m_analyticsReplies;
 };

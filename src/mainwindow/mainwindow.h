@@ -1051,6 +1051,11 @@ private:
     QNetworkReply *analyticsClicksSend();
     // An upload has not been answered yet.
     bool analyticsClicksUnderWay() const;
+    // The upload of a leave (close, account switch, log-out). Presses on
+    // their way in an upload not answered yet wait for its end: when it
+    // brought no acknowledgement, the leave sends them again, once.
+    void analyticsClicksLeaveStart();
+    void analyticsClicksLeaveStep();
 
     friend class AnalyticsTestAccess;
     // ---- end ----

@@ -35,7 +35,7 @@ void MainWindow::pendingFlush()
     {
         QScopedValueRollback<bool> const flushing(m_pendingFlushing, true);
         pendingStopLoading();
-        analyticsClicksSend();
+        analyticsClicksLeaveStart();
         int bound = leaveWaitMSecs;
         while (true) {
             pendingWait(bound);
@@ -107,6 +107,7 @@ void MainWindow::pendingWait(int bound)
     QEventLoop loop;
     // One step: send what may go, then tell whether the wait is over.
     auto step = [&]() {
+        analyticsClicksLeaveStep();
         if (elapsed.elapsed() - sent >= leaveResendMSecs) {
             sent = elapsed.elapsed();
             if (m_settingsDialog)

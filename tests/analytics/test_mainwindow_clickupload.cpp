@@ -27,6 +27,8 @@ private slots:
     void accountSwitch();
     void logOut();
     void close();
+    void leaveWithUploadUnderWay_data();
+    void leaveWithUploadUnderWay();
 
 private:
     void pressTimes(int n);
@@ -254,6 +256,63 @@ void TestMainWindowClickUpload::close()
     QList<FakeRequest> const puts = other.service.requestsTo(QStringLiteral("StatisticsClicks"));
     QCOMPARE(puts.size(), 1);
     QCOMPARE(puts.first().body, body(6));
+}
+
+void TestMainWindowClickUpload::leaveWithUploadUnderWay_data()
+{
+    QTest::addColumn<bool>("close");  // or log out
+    QTest::addColumn<int>("status");  // of the answer to the minute's upload
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("uploads");
+    QByteArray const serverError =
+        FakeService::error(500, QStringLiteral("Internal server error."), QStringLiteral("/v1/demo/StatisticsClicks")).body;
+    QByteArray const acknowledged =
+        FakeService::prologue() + "<StatisticsClicksPut Count=\"4\"></StatisticsClicksPut></QuorvaneReply>";
+    QTest::newRow("close, 500 without Error") << true << 500 << QByteArray() << 2;
+    QTest::newRow("close, 500 with Error") << true << 500 << serverError << 2;
+    QTest::newRow("close, acknowledged") << true << 200 << acknowledged << 1;
+    QTest::newRow("log-out, 500 without Error") << false << 500 << QByteArray() << 2;
+}
+
+// After four presses the minute's upload goes out; its answer comes 800 ms
+// later while the user closes the window (or logs out). The leave waits for
+// it: an upload that failed gives its four presses to the leave's own
+// upload, one that was acknowledged leaves nothing to send.
+void TestMainWindowClickUpload::leaveWithUploadUnderWay()
+{
+    QFETCH(bool, close);
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, uploads);
+    DemoWindow other;
+    QVERIFY(other.start());
+    AnalyticsTestAccess b(*other.window);
+    int puts = 0;
+    other.service.on("PUT", QStringLiteral("StatisticsClicks"), [&](FakeRequest const &r, QRegularExpressionMatch const &) {
+        if (++puts == 1)
+            return FakeResponse{status, answer, {}};
+        static QRegularExpression const count(QStringLiteral("Count=\"(\\d+)\""));
+        return FakeService::ok(FakeService::prologue() + "<StatisticsClicksPut Count=\""
+                               + count.match(QString::fromUtf8(r.body)).captured(1).toUtf8()
+                               + "\"></StatisticsClicksPut></QuorvaneReply>");
+    });
+    other.service.setFault(QStringLiteral(".*/StatisticsClicks"), FakeFault{FakeFault::Delay, 800, 1});
+    auto *widget = new QLabel(&b.w);
+    for (int i = 0; i < 4; ++i) {
+        m_now += 50;
+        b.press(widget);
+    }
+    b.tick();
+    QTRY_COMPARE(other.service.requestsTo(QStringLiteral("StatisticsClicks")).size(), 1);
+    if (close)
+        b.w.close();
+    else
+        b.logOut();
+    QList<QByteArray> bodies;
+    for (FakeRequest const &r : other.service.requestsTo(QStringLiteral("StatisticsClicks")))
+        bodies << r.method + ' ' + r.body;
+    QCOMPARE(bodies, QVector<QByteArray>(uploads, "PUT " + body(4)).toList());
+    QCOMPARE(b.counter().inFlight(), 0);
 }
 
 QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestMainWindowClickUpload)
