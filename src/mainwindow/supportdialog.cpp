@@ -105,8 +105,13 @@ void SupportDialog::networkReply(QNetworkReply *reply)
     ServiceCall::Result const result = ServiceCall::finish(reply);
     if (result.httpStatus == 0) {
         qDebug().noquote() << "SupportDialog::networkReply - could not get HTTP status code";
+        // A request that never left may simply be sent again.
+        if (!ServiceCall::neverSent(result))
+            unconfirmed(result.message);
         return;
     }
+    m_errorShown = false;
+    m_outcomeTold = false;
     reader->clear();
     QByteArray const &data = result.body;
     QBuffer body;
@@ -116,6 +121,25 @@ void SupportDialog::networkReply(QNetworkReply *reply)
         qDebug().noquote() << "SupportDialog::networkReply - problem parsing the reply";
         qDebug().noquote() << "SupportDialog::networkReply - reply data:" << QString::fromUtf8(data);
     }
+    if (!m_errorShown && !m_outcomeTold)
+        unconfirmed(result.message);
+}
+
+QString SupportDialog::supportEmail() const
+{
+    return m_settingsDialog && m_settingsDialog->authentication ? m_settingsDialog->authentication->supportEmail
+                                                                : QString();
+}
+
+void SupportDialog::unconfirmed(QString const &reason)
+{
+    QString text = QStringLiteral("The service did not confirm your support request; it may have received it. "
+                                  "Look for its copy in your e-mail before you send it again, or send your question "
+                                  "directly to: ")
+        + supportEmail();
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason;
+    Prompt::warning(this, QStringLiteral("Support request not confirmed"), text);
 }
 
 void SupportDialog::sslErrors(QNetworkReply *reply, QList<QSslError> const &errors)
@@ -128,6 +152,7 @@ void SupportDialog::sslErrors(QNetworkReply *reply, QList<QSslError> const &erro
 bool SupportDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name == QLatin1String("Error")) {
+        m_errorShown = true;
         Prompt::critical(this, QStringLiteral("Quorvane Webservice Error"),
                          attributes.value(QLatin1String("Message")).toString() + QStringLiteral("\n(@ ")
                              + attributes.value(QLatin1String("Path")).toString() + QLatin1Char(')'));
@@ -138,23 +163,22 @@ bool SupportDialog::parseElement(QString name, QXmlStreamAttributes attributes)
                  << "@" << attributes.value(QLatin1String("Path")).toString();
     }
     if (name == QLatin1String("SupportRequest")) {
-        // Only an explicit Error="0" is a success: a reply that says nothing
-        // about the outcome must not tell the user the request went through.
+        // Only an explicit Error="0" is a success and another number a
+        // failure: a reply that says nothing about the outcome is told as
+        // unknown at its end.
         bool read = false;
-        int const failure = attributes.hasAttribute(QLatin1String("Error"))
-            ? attributes.value(QLatin1String("Error")).toInt(&read)
-            : 1;
-        QString const supportEmail = m_settingsDialog && m_settingsDialog->authentication
-            ? m_settingsDialog->authentication->supportEmail
-            : QString();
-        if (!read || failure != 0) {
+        int const failure = attributes.value(QLatin1String("Error")).toInt(&read);
+        if (!read)
+            return true;
+        m_outcomeTold = true;
+        if (failure != 0) {
             Prompt::critical(this, QStringLiteral("Problem sending support request"),
                              QStringLiteral("There was a problem sending your support request.\n\n"
                                             "Please try again or send your question directly to: ")
-                                 + supportEmail + QStringLiteral("\n\nSorry for the inconvenience."));
+                                 + supportEmail() + QStringLiteral("\n\nSorry for the inconvenience."));
         } else {
             Prompt::information(this, QStringLiteral("Support request succesfully submitted"),
-                                QStringLiteral("Your support request was succesfully submitted to: ") + supportEmail
+                                QStringLiteral("Your support request was succesfully submitted to: ") + supportEmail()
                                     + QStringLiteral("\nA copy was also sent to your email address.\n\n"
                                                      "The support team will respond to your request as soon as "
                                                      "possible."));

@@ -37,8 +37,15 @@ private slots:
 private:
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
     bool parseEndElement(QString name, QXmlStreamAttributes attributes) override;
+    QString supportEmail() const;
+    // The reply did not say how the request went: the service may have
+    // taken it.
+    void unconfirmed(QString const &reason);
 
     SettingsDialog *m_settingsDialog;
+    // What the reply being read has told: an Error element, or the outcome.
+    bool m_errorShown = false;
+    bool m_outcomeTold = false;
     int m_setupId;
     QNetworkAccessManager *m_networkAccessManager;
 };

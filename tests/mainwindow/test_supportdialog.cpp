@@ -3,6 +3,7 @@
 #include "fakeservice.h"
 #include "prompt.h"
 #include "render.h"
+#include "servicecall.h"
 #include "settingsdialog.h"
 #include "supportdialog.h"
 #include "testca.h"
@@ -87,6 +88,10 @@ QByteArray supportReply(QByteArray const &content)
 const char *const successText =
     "Your support request was succesfully submitted to: help@demo.example\nA copy was also sent to your email "
     "address.\n\nThe support team will respond to your request as soon as possible.";
+// The request may have gone through: the copy in the mail tells.
+const char *const unconfirmedText =
+    "The service did not confirm your support request; it may have received it. Look for its copy in your e-mail "
+    "before you send it again, or send your question directly to: help@demo.example";
 const char *const problemText =
     "There was a problem sending your support request.\n\nPlease try again or send your question directly to: "
     "help@demo.example\n\nSorry for the inconvenience.";
@@ -109,7 +114,9 @@ private slots:
     void twoSends();
     void replies_data();
     void replies();
+    void noAnswer_data();
     void noAnswer();
+    void neverSent();
     void untrustedCertificate();
     void cancelAndEscapeReject();
     void render();
@@ -310,16 +317,17 @@ void TestSupportDialog::replies_data()
     QString const ok = QStringLiteral("Support request succesfully submitted");
     QString const problem = QStringLiteral("Problem sending support request");
     QString const error = QStringLiteral("Quorvane Webservice Error");
+    QString const unconfirmed = QStringLiteral("Support request not confirmed");
 
     QTest::newRow("success") << 200 << supportReply("<SupportRequest Error=\"0\"/>") << QStringList{ok}
                              << QStringList{successText} << true;
     QTest::newRow("failure") << 200 << supportReply("<SupportRequest Error=\"1\"/>") << QStringList{problem}
                              << QStringList{problemText} << false;
-    // A reply that does not say how it went is no success.
-    QTest::newRow("no Error attribute") << 200 << supportReply("<SupportRequest/>") << QStringList{problem}
-                                        << QStringList{problemText} << false;
+    // A reply that does not say how it went is neither success nor failure.
+    QTest::newRow("no Error attribute") << 200 << supportReply("<SupportRequest/>") << QStringList{unconfirmed}
+                                        << QStringList{unconfirmedText} << false;
     QTest::newRow("Error not a number") << 200 << supportReply("<SupportRequest Error=\"yes\"/>")
-                                        << QStringList{problem} << QStringList{problemText} << false;
+                                        << QStringList{unconfirmed} << QStringList{unconfirmedText} << false;
     // The dialog reads on after a service error.
     QTest::newRow("error then success")
         << 200
@@ -330,9 +338,12 @@ void TestSupportDialog::replies_data()
         << 500
         << supportReply(FakeService::errorElement(QStringLiteral("Internal failure"), QStringLiteral("SupportRequest")))
         << QStringList{error} << QStringList{"Internal failure\n(@ SupportRequest)"} << false;
+    QTest::newRow("HTTP 500 without error")
+        << 500 << QByteArray() << QStringList{unconfirmed}
+        << QStringList{QString(unconfirmedText) + "\n\nThe service failed to answer the request (HTTP status 500)."} << false;
     QTest::newRow("debug element only")
-        << 200 << supportReply("<Debug Message=\"queued\" Path=\"support\"/>") << QStringList{} << QStringList{}
-        << false;
+        << 200 << supportReply("<Debug Message=\"queued\" Path=\"support\"/>") << QStringList{unconfirmed}
+        << QStringList{unconfirmedText} << false;
 }
 
 void TestSupportDialog::replies()
@@ -366,9 +377,11 @@ void TestSupportDialog::replies()
         QCOMPARE(shown.text, texts.at(i));
         QCOMPARE(shown.parent, &dialog);
         QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(shown.kind, titles.at(i) == QLatin1String("Support request succesfully submitted")
-                                 ? Prompt::Kind::Information
-                                 : Prompt::Kind::Critical);
+        Prompt::Kind const kind = titles.at(i) == QLatin1String("Support request succesfully submitted")
+            ? Prompt::Kind::Information
+            : titles.at(i) == QLatin1String("Support request not confirmed") ? Prompt::Kind::Warning
+                                                                            : Prompt::Kind::Critical;
+        QCOMPARE(shown.kind, kind);
     }
     QCOMPARE(acceptedSpy.count(), accepted ? 1 : 0);
     QCOMPARE(dialog.isVisible(), !accepted);
@@ -379,23 +392,49 @@ void TestSupportDialog::replies()
     }
 }
 
+void TestSupportDialog::noAnswer_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not XML") << int(FakeFault::NotXml) << "The service sent a reply that is not XML.";
+    QTest::newRow("cut body") << int(FakeFault::Truncate) << "The reply of the service was cut short.";
+    QTest::newRow("closed mid-body") << int(FakeFault::CloseMidBody)
+                                     << "The connection to the service was lost before the reply was complete.";
+    QTest::newRow("never answered") << int(FakeFault::NeverAnswer) << "The service did not answer in time.";
+}
+
 void TestSupportDialog::noAnswer()
 {
-    // Not XML, then no service at all: debug lines only, no box, still open.
+    // An answer lost, cut or unreadable after the service may have taken
+    // the request: told once as not confirmed, the dialog stays open.
+    QFETCH(int, fault);
+    QFETCH(QString, reason);
     Fixture f;
-    f.answer(QByteArray("this is not xml"));
+    f.answer(supportReply("<SupportRequest Error=\"0\"/>"));
+    f.service.setFault(QStringLiteral(".*/SupportRequest"), FakeFault{FakeFault::Kind(fault), 0, 1});
+    ServiceCall::setTransferTimeoutForTests(500);
     SupportDialog dialog(nullptr, 7, f.store.get());
     dialog.show();
-    QTest::ignoreMessage(QtDebugMsg, "SupportDialog::networkReply - problem parsing the reply");
-    QTest::ignoreMessage(QtDebugMsg, "SupportDialog::networkReply - reply data: this is not xml");
-    QSignalSpy received(&f.service, &FakeService::requestReceived);
     QTest::mouseClick(child<QPushButton>(&dialog, "m_sendPushButton"), Qt::LeftButton);
-    QVERIFY(received.wait(5000));
-    QTest::qWait(300);
-    QVERIFY(f.prompts.shown().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(f.prompts.shown().size(), 1, 5000);
+    ServiceCall::setTransferTimeoutForTests(0);
+    QTest::qWait(100);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Warning);
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Support request not confirmed"));
+    QCOMPARE(f.prompts.shown().first().text, QString(unconfirmedText) + "\n\n" + reason);
+    QCOMPARE(f.prompts.shown().first().parent, &dialog);
     QVERIFY(dialog.isVisible());
+    QCOMPARE(f.service.requestsTo(QStringLiteral("SupportRequest")).size(), 1);
+}
 
-    // A server that is gone: no HTTP status.
+void TestSupportDialog::neverSent()
+{
+    // A server that is gone: the request never left, so it may simply be
+    // sent again; no HTTP status, a debug line, no box.
+    Fixture f;
+    SupportDialog dialog(nullptr, 7, f.store.get());
+    dialog.show();
     f.authentication.organisationBaseUrl = QStringLiteral("http://127.0.0.1:1");
     QTest::ignoreMessage(QtDebugMsg, "SupportDialog::networkReply - could not get HTTP status code");
     QTest::mouseClick(child<QPushButton>(&dialog, "m_sendPushButton"), Qt::LeftButton);
