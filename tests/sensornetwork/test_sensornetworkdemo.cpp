@@ -42,6 +42,9 @@ private:
     QStringList heldCommands(bool gateway);
     // The first (newest) row of the command table with that command and status.
     int rowWith(QString const &command, QString const &status) const;
+    // The one box that follows the dialog or question shown after `shown`
+    // earlier ones; an empty one when there is none or more.
+    Prompt::Shown boxAfter(int shown);
 
     std::unique_ptr<DemoWindow> m_demo;
     std::unique_ptr<SensorNetworkTestAccess> m_access;
@@ -216,6 +219,16 @@ int TestSensorNetworkDemo::rowWith(QString const &command, QString const &status
     return -1;
 }
 
+Prompt::Shown TestSensorNetworkDemo::boxAfter(int shown)
+{
+    if (!QTest::qWaitFor([&] { return m_demo->script.shown().size() >= shown + 2; }, 5000))
+        return {};
+    QTest::qWait(100);
+    if (m_demo->script.shown().size() != shown + 2)
+        return {};
+    return m_demo->script.shown().last();
+}
+
 void TestSensorNetworkDemo::unconfirmedAddIsReadAgain_data()
 {
     QTest::addColumn<bool>("gateway");
@@ -257,8 +270,7 @@ void TestSensorNetworkDemo::unconfirmedAddIsReadAgain()
     ServiceCall::setTransferTimeoutForTests(1000);
     m_demo->service.clearRequests();
     int const shown = m_demo->script.shown().size();
-    int const before = rowWith(QStringLiteral("Reboot"), QStringLiteral("Added")) >= 0 ? 1 : 0;
-    QCOMPARE(before, 0);
+    QCOMPARE(rowWith(QStringLiteral("Reboot"), QStringLiteral("Added")), -1);
     m_demo->script.answer(QDialog::Accepted, [](QDialog *dialog) {
         auto *combo = dialog->findChild<QComboBox *>("m_commandComboBox");
         combo->setCurrentIndex(combo->findText("Reboot"));
@@ -270,10 +282,7 @@ void TestSensorNetworkDemo::unconfirmedAddIsReadAgain()
     // Only the answer's own handling may read the list again.
     m_access->updateTimer().stop();
     m_access->liveTimer().stop();
-    QVERIFY(QTest::qWaitFor([&] { return m_demo->script.shown().size() >= shown + 2; }, 5000));
-    QTest::qWait(100);
-    QCOMPARE(m_demo->script.shown().size(), shown + 2);
-    Prompt::Shown const box = m_demo->script.shown().last();
+    Prompt::Shown const box = boxAfter(shown);
     QCOMPARE(box.kind, Prompt::Kind::Warning);
     QCOMPARE(box.title, QString("Addition not confirmed"));
     QCOMPARE(box.text, QString("The service did not confirm the addition of the command \"Reboot\"; it may have added it. "
@@ -341,11 +350,7 @@ void TestSensorNetworkDemo::unconfirmedCancelIsReadAgain()
     m_access->ui().m_gatewayCommandsTableView->selectRow(rowWith(QStringLiteral("Ping"), QStringLiteral("Added")));
     m_demo->script.answer(QMessageBox::Yes);
     gateway ? m_access->removeClicked() : m_access->nodeRemoveClicked();
-    m_access->liveTimer().stop();
-    QVERIFY(QTest::qWaitFor([&] { return m_demo->script.shown().size() >= shown + 2; }, 5000));
-    QTest::qWait(100);
-    QCOMPARE(m_demo->script.shown().size(), shown + 2);
-    Prompt::Shown const box = m_demo->script.shown().last();
+    Prompt::Shown const box = boxAfter(shown);
     QCOMPARE(box.kind, Prompt::Kind::Warning);
     QCOMPARE(box.title, QString("Change not confirmed"));
     QCOMPARE(box.text, QString("The service did not confirm the change of the command \"Ping\" to \"Cancelled\"; it may have "
