@@ -59,6 +59,7 @@ private slots:
     void addRejectedSendsNothing();
     void failedAddIsTold_data();
     void failedAddIsTold();
+    void addThatNeverLeftIsNotAdded();
     void addsWithinOneSecondAreBothKept();
     void cancelCommand_data();
     void cancelCommand();
@@ -1001,6 +1002,33 @@ void TestSensorNetworkPage::failedAddIsTold()
         QVERIFY(!requests.last().hasQuery("till"));
     }
     QCOMPARE(gateway ? m_access->gatewayCommands().count() : m_access->nodeCommands().count(), 0);
+}
+
+// With the service gone the add never leaves: it is surely not added, and
+// nothing is read again.
+void TestSensorNetworkPage::addThatNeverLeftIsNotAdded()
+{
+    showGateway();
+    QVERIFY(waitReplies(2));
+    m_demo->service.stopListening();
+    m_demo->service.clearRequests();
+    answer(QDialog::Accepted, [](Prompt::Shown const &shown) {
+        auto *combo = shown.dialog->findChild<QComboBox *>("m_commandComboBox");
+        combo->setCurrentIndex(combo->findText("Reboot"));
+    });
+    m_access->ui().m_gatewayCommandAddToolButton->click();
+    m_access->updateTimer().stop();
+    m_access->liveTimer().stop();
+    bool const told = QTest::qWaitFor([this] { return m_shown.size() >= 2; }, 5000);
+    QTest::qWait(100);
+    QVERIFY(m_demo->service.listenAgain());
+    QVERIFY(told);
+    QCOMPARE(m_shown.size(), 2);
+    QCOMPARE(m_shown.last().kind, Prompt::Kind::Critical);
+    QCOMPARE(m_shown.last().title, QString("Command not added"));
+    QVERIFY2(m_shown.last().text.startsWith("The command was not added.\n\nThe service could not be reached"),
+             qPrintable(m_shown.last().text));
+    QVERIFY(m_demo->service.requests().isEmpty());
 }
 
 // Two adds to one gateway in quick succession: the service stamps each with
