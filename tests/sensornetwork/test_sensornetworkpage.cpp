@@ -91,6 +91,9 @@ private:
     void setWrite(bool write, int scope);
     void showGateway();
     void showNode();
+    // Adds "Reboot" on the page shown; only the add's own handling reads
+    // the commands again.
+    void addReboot();
     QByteArray lines(int deviceId, QList<QDateTime> const &stamps, QString const &message = QStringLiteral("line"));
 
     std::unique_ptr<DemoWindow> m_demo;
@@ -312,6 +315,17 @@ void TestSensorNetworkPage::showNode()
 {
     m_access->navBar()->m_selectedItem = m_nodeItem;
     m_access->showNode(m_nodeItem, m_access->store()->setupDevices.setupDeviceWithSetupIdAndDeviceId(1, nodeId));
+}
+
+void TestSensorNetworkPage::addReboot()
+{
+    answer(QDialog::Accepted, [](Prompt::Shown const &shown) {
+        auto *combo = shown.dialog->findChild<QComboBox *>("m_commandComboBox");
+        combo->setCurrentIndex(combo->findText("Reboot"));
+    });
+    m_access->ui().m_gatewayCommandAddToolButton->click();
+    m_access->updateTimer().stop();
+    m_access->liveTimer().stop();
 }
 
 QByteArray TestSensorNetworkPage::lines(int deviceId, QList<QDateTime> const &stamps, QString const &message)
@@ -965,13 +979,7 @@ void TestSensorNetworkPage::failedAddIsTold()
     spoil.body = body;
     m_demo->service.setFault(gateway ? "/v1/demo/GatewayCommands/111" : "/v1/demo/NodeCommands/112", spoil);
     m_replies = 0;
-    answer(QDialog::Accepted, [](Prompt::Shown const &shown) {
-        auto *combo = shown.dialog->findChild<QComboBox *>("m_commandComboBox");
-        combo->setCurrentIndex(combo->findText("Reboot"));
-    });
-    m_access->ui().m_gatewayCommandAddToolButton->click();
-    m_access->updateTimer().stop();
-    m_access->liveTimer().stop();
+    addReboot();
     QVERIFY(m_access->live());
     QString const resource = gateway ? "GatewayCommands/111" : "NodeCommands/112";
     Prompt::Kind const kind = refused ? Prompt::Kind::Critical : Prompt::Kind::Warning;
@@ -1012,13 +1020,7 @@ void TestSensorNetworkPage::addThatNeverLeftIsNotAdded()
     QVERIFY(waitReplies(2));
     m_demo->service.stopListening();
     m_demo->service.clearRequests();
-    answer(QDialog::Accepted, [](Prompt::Shown const &shown) {
-        auto *combo = shown.dialog->findChild<QComboBox *>("m_commandComboBox");
-        combo->setCurrentIndex(combo->findText("Reboot"));
-    });
-    m_access->ui().m_gatewayCommandAddToolButton->click();
-    m_access->updateTimer().stop();
-    m_access->liveTimer().stop();
+    addReboot();
     bool const told = QTest::qWaitFor([this] { return m_shown.size() >= 2; }, 5000);
     QTest::qWait(100);
     QVERIFY(m_demo->service.listenAgain());
