@@ -354,7 +354,12 @@ void MainWindow::dashboardGraphValueInspectorMoved()
         return;
     // Whole seconds since 1970, beyond the year 2038 too.
     qint64 const seconds = qint64(plot->m_marker->xValue());
+    // The tile whose marker is dragged owns the time the bar shows.
+    if (m_currentDashboard && m_currentDashboard->selectedItem() != graph && m_currentDashboard->itemRow(graph))
+        graph->select();
     timeControlsCurrentDateTimeChanged(QDateTime::fromSecsSinceEpoch(seconds));
+    // The line stands on the instant the bar took, held within the period.
+    plot->m_marker->setXValue(double(timeControlsPeriod(graph).current.toSecsSinceEpoch()));
 }
 
 void MainWindow::dashboardGraphRegionMarked()

@@ -96,6 +96,8 @@ private slots:
     void areaDraw_data();
     void areaDraw();
     void markerGrabAndDrag();
+    void markerStaysInTheShownRange_data();
+    void markerStaysInTheShownRange();
     void nightBands();
     void nightBandsNeedAPlace_data();
     void nightBandsNeedAPlace();
@@ -758,6 +760,58 @@ void TestPlot::markerGrabAndDrag()
     sendMouse(canvas, QEvent::MouseButtonRelease, QPoint(120, 50), Qt::LeftButton);
     QCOMPARE(moved.count(), 5);
     QCOMPARE(marker->xValue(), xMap.invTransform(350));
+}
+
+void TestPlot::markerStaysInTheShownRange_data()
+{
+    QTest::addColumn<int>("edge");    // -1 left, 1 right, 0 inside
+    QTest::addColumn<int>("beyond");  // pixels past the canvas's edge
+    QTest::newRow("past the right edge") << 1 << 400;
+    QTest::newRow("to the right edge, in the canvas margin") << 1 << -1;
+    QTest::newRow("past the left edge") << -1 << 400;
+    QTest::newRow("to the left edge") << -1 << 0;
+    QTest::newRow("inside") << 0 << 0;
+}
+
+// Dragged with the mouse, the line ends at the end of the shown range, not
+// beyond it or the canvas, and the legend reads the curve there.
+void TestPlot::markerStaysInTheShownRange()
+{
+    QFETCH(int, edge);
+    QFETCH(int, beyond);
+    m_plot->insertLegend(new QwtLegend(), QwtPlot::TopLegend);
+    // y = x, so the value read is the line's position.
+    addCurve(m_plot.get(), "Line", makeData(101, 0.0, 1.0, 0.0, [](int i) { return double(i); }));
+    m_plot->setAxisScale(QwtPlot::xBottom, 20.0, 80.0);
+    showPlot();
+    m_plot->valueInspectorToggled(true);
+    PlotMoveableMarker *marker = m_plot->m_marker;
+    QWidget *canvas = m_plot->canvas();
+    QwtScaleMap const xMap = m_plot->canvasMap(QwtPlot::xBottom);
+    int const grab = int(xMap.transform(marker->xValue()));
+
+    int target = int(xMap.transform(35.0));
+    if (edge > 0)
+        target = canvas->width() + beyond;
+    else if (edge < 0)
+        target = -beyond;
+    double const expected = edge > 0 ? 80.0 : edge < 0 ? 20.0 : xMap.invTransform(target);
+
+    sendMouse(canvas, QEvent::MouseMove, QPoint(grab, 50));
+    QVERIFY(marker->m_grabbed);
+    sendMouse(canvas, QEvent::MouseButtonPress, QPoint(grab, 50), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseMove, QPoint((grab + target) / 2, 50), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseMove, QPoint(target, 50), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseButtonRelease, QPoint(target, 50), Qt::LeftButton);
+    QCOMPARE(marker->xValue(), expected);
+    QString const title = m_plot->itemList(QwtPlotItem::Rtti_PlotCurve).first()->title().text();
+    QCOMPARE(title, QStringLiteral("Line\n") + QString::number(expected, 'g', 6));
+
+    // Still on the canvas, so it can be grabbed again.
+    int const at = int(xMap.transform(marker->xValue()));
+    QVERIFY(at >= 0 && at < canvas->width());
+    sendMouse(canvas, QEvent::MouseMove, QPoint(at, 50));
+    QVERIFY(marker->m_grabbed);
 }
 
 void TestPlot::nightBands()
