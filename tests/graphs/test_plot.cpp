@@ -98,6 +98,8 @@ private slots:
     void markerGrabAndDrag();
     void markerStaysInTheShownRange_data();
     void markerStaysInTheShownRange();
+    void selectionStaysInTheShownRange_data();
+    void selectionStaysInTheShownRange();
     void nightBands();
     void nightBandsNeedAPlace_data();
     void nightBandsNeedAPlace();
@@ -812,6 +814,44 @@ void TestPlot::markerStaysInTheShownRange()
     QVERIFY(at >= 0 && at < canvas->width());
     sendMouse(canvas, QEvent::MouseMove, QPoint(at, 50));
     QVERIFY(marker->m_grabbed);
+}
+
+void TestPlot::selectionStaysInTheShownRange_data()
+{
+    QTest::addColumn<int>("edge");    // -1 left, 1 right
+    QTest::addColumn<int>("beyond");  // pixels past the canvas's edge
+    QTest::newRow("past the right edge") << 1 << 400;
+    QTest::newRow("to the right edge, in the canvas margin") << 1 << -1;
+    QTest::newRow("past the left edge") << -1 << 400;
+    QTest::newRow("to the left edge") << -1 << 0;
+}
+
+// A region dragged past an edge of the canvas marks up to the end of the
+// shown range, not beyond it.
+void TestPlot::selectionStaysInTheShownRange()
+{
+    QFETCH(int, edge);
+    QFETCH(int, beyond);
+    m_plot->setAxisScale(QwtPlot::xBottom, 20.0, 80.0);
+    showPlot();
+    m_plot->m_zoomer->setEnabled(false);
+    m_plot->m_zoomerRight->setEnabled(false);
+    PlotSelector *selector = m_plot->m_selector;
+    selector->setEnabled(true);
+    QWidget *canvas = m_plot->canvas();
+    QwtScaleMap const xMap = m_plot->canvasMap(QwtPlot::xBottom);
+    QSignalSpy selected(selector, &QwtPicker::selected);
+    int const press = int(xMap.transform(50.0));
+    int const target = edge > 0 ? canvas->width() + beyond : -beyond;
+
+    sendMouse(canvas, QEvent::MouseMove, QPoint(press, 50));
+    sendMouse(canvas, QEvent::MouseButtonPress, QPoint(press, 50), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseMove, QPoint((press + target) / 2, 50), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseMove, QPoint(target, 50), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseButtonRelease, QPoint(target, 50), Qt::LeftButton);
+    QVERIFY(selected.count() >= 1);
+    QCOMPARE(selector->m_area->m_xMinimum, edge > 0 ? xMap.invTransform(press) : 20.0);
+    QCOMPARE(selector->m_area->m_xMaximum, edge > 0 ? 80.0 : xMap.invTransform(press));
 }
 
 void TestPlot::nightBands()
