@@ -72,6 +72,17 @@ void TimePeriod::setSetupLimits(QDateTime const &start, QDateTime const &stop, Q
     }
 }
 
+QDateTime TimePeriod::within(QDateTime const &dateTime) const
+{
+    if (!dateTime.isValid())
+        return dateTime;
+    if (till.isValid() && till < dateTime)
+        return till;
+    if (from.isValid() && dateTime < from)
+        return from;
+    return dateTime;
+}
+
 DashboardItem::DashboardItem(int id, QWidget *parent)
     : QWidget(parent)
     , Id(id)

@@ -39,6 +39,9 @@ struct TimePeriod
     // valid stop runs till now and keeps its live mode; a stopped one is
     // not live.
     void setSetupLimits(QDateTime const &start, QDateTime const &stop, QDateTime const &now);
+    // The current time is an instant of the period: one beyond an end is
+    // held at that end.
+    QDateTime within(QDateTime const &dateTime) const;
 };
 
 // Abstract base of the tiles of a dashboard: the bordered frame with its

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include <qwt_plot_canvas.h>
+#include <qwt_scale_div.h>
 
 PlotMoveableMarker::PlotMoveableMarker(MovementDirection direction, QObject *parent)
     : QObject(parent)
@@ -85,6 +86,19 @@ bool PlotMoveableMarker::hover(QPoint const &position)
     return false;
 }
 
+// The value under a canvas pixel, held within what the axis shows: a drag
+// past the canvas's edge, or into its margin beyond the axis, leaves the
+// line at the end of the shown range, where it can still be seen and
+// grabbed.
+double PlotMoveableMarker::shownValueAt(int axis, int pixel) const
+{
+    QwtScaleDiv const &shown = m_plot->axisScaleDiv(axis);
+    double const value = m_plot->invTransform(axis, pixel);
+    double const lower = qMin(shown.lowerBound(), shown.upperBound());
+    double const upper = qMax(shown.lowerBound(), shown.upperBound());
+    return qBound(lower, value, upper);
+}
+
 bool PlotMoveableMarker::eventFilter(QObject *object, QEvent *event)
 {
     if (!m_plot || object != m_plot->canvas() || plot() != m_plot)
@@ -112,12 +126,10 @@ bool PlotMoveableMarker::eventFilter(QObject *object, QEvent *event)
             return hover(position);
         if (!m_grabbed)
             return false;
-        double const x = m_plot->invTransform(xAxis(), position.x());
-        double const y = m_plot->invTransform(yAxis(), position.y());
         if (m_direction == Horizontal || m_direction == Both)
-            setXValue(x);
+            setXValue(shownValueAt(xAxis(), position.x()));
         if (m_direction == Vertical || m_direction == Both)
-            setYValue(y);
+            setYValue(shownValueAt(yAxis(), position.y()));
         emit moved();
         m_plot->replot();
         if (m_plot->m_tracker)

@@ -36,4 +36,5 @@ signals:
 
 private:
     bool hover(QPoint const &position);
+    double shownValueAt(int axis, int pixel) const;
 };

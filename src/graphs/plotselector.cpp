@@ -8,6 +8,8 @@
 #include <qwt_picker_machine.h>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_map.h>
 
 PlotSelector::PlotSelector(QwtPlotCanvas *canvas)
     : QwtPlotPicker(canvas)
@@ -36,12 +38,17 @@ void PlotSelector::setArea(QPoint const &from, QPoint const &to)
     QwtPlot *p = plot();
     if (!p)
         return;
-    QwtScaleMap const xMap = p->canvasMap(QwtPlot::xBottom);
-    QwtScaleMap const yMap = p->canvasMap(QwtPlot::yLeft);
-    double const x1 = xMap.invTransform(from.x());
-    double const x2 = xMap.invTransform(to.x());
-    double const y1 = yMap.invTransform(from.y());
-    double const y2 = yMap.invTransform(to.y());
+    // What is marked is what is shown: a drag past the canvas's edge, or
+    // into its margin beyond the axis, ends at the end of the axis.
+    auto shown = [p](int axis, int pixel) {
+        QwtScaleDiv const &div = p->axisScaleDiv(axis);
+        return qBound(qMin(div.lowerBound(), div.upperBound()), p->canvasMap(axis).invTransform(pixel),
+                      qMax(div.lowerBound(), div.upperBound()));
+    };
+    double const x1 = shown(QwtPlot::xBottom, from.x());
+    double const x2 = shown(QwtPlot::xBottom, to.x());
+    double const y1 = shown(QwtPlot::yLeft, from.y());
+    double const y2 = shown(QwtPlot::yLeft, to.y());
     switch (m_mode) {
     case 0:
         m_area->setRect(x1, y1, x2, y2);
@@ -68,7 +75,9 @@ bool PlotSelector::eventFilter(QObject *object, QEvent *event)
     case QEvent::MouseButtonPress:
         m_pressed = true;
         m_area->setVisible(true);
-        m_pressPosition = trackerPosition();
+        // The event's own position: the picker forgets the last one as
+        // soon as the mouse leaves the canvas.
+        m_pressPosition = static_cast<QMouseEvent *>(event)->pos();
         setArea(m_pressPosition, m_pressPosition);
         break;
     case QEvent::MouseMove:
@@ -81,7 +90,7 @@ bool PlotSelector::eventFilter(QObject *object, QEvent *event)
         break;
     case QEvent::MouseButtonRelease:
         m_pressed = false;
-        m_releasePosition = trackerPosition();
+        m_releasePosition = static_cast<QMouseEvent *>(event)->pos();
         setArea(m_pressPosition, m_releasePosition);
         break;
     default:

@@ -39,6 +39,7 @@ class DashboardItemGraph;
 class DashboardItemGraphCurve;
 class DashboardRow;
 struct DashboardsState;
+struct DashboardRemoval;
 class DataContainer;
 class Device;
 class DeviceTransformation;
@@ -757,6 +758,14 @@ private:
     int dashboardSaveTake(QNetworkReply *reply);
     void dashboardSaveReadStart(int serial);
     void dashboardSaveRead(int serial, bool refused);
+    // A removal ends confirmed, refused (an Error told) or unknown (told as
+    // not confirmed, then the collection is read again).
+    void dashboardRemovalSend(bool tile, int id, QString const &what);
+    bool dashboardRemovalOut(bool tile, int id) const;
+    void dashboardRemovalHold(DashboardRemoval &removal, bool out);
+    bool dashboardRemovalEnded(int serial);
+    void dashboardItemTakeOut(int id);
+    void dashboardTakeOut(int id);
     // The position of a dashboard's entry in the tree's dashboard list, or -1.
     int dashboardItemsIndex(Dashboard const *dashboard) const;
 

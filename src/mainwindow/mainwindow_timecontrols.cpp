@@ -448,13 +448,15 @@ void MainWindow::timeControlsCurrentValueChanged(int value)
     timeControlsTimerTimeout();
 }
 
-void MainWindow::timeControlsCurrentDateTimeChanged(QDateTime const &dateTime)
+void MainWindow::timeControlsCurrentDateTimeChanged(QDateTime const &given)
 {
-    m_timeControlsCurrentDateTime = dateTime;
     DashboardItem *item = timeControlsLockedItem();
     TimePeriod const period = timeControlsPeriod(item);
     QDateTime const from = period.from;
     QDateTime const till = period.till;
+    // The field, the slider and the graphs name one instant of the period.
+    QDateTime const dateTime = period.within(given);
+    m_timeControlsCurrentDateTime = dateTime;
     {
         QSignalBlocker b1(m_timeControlsCurrentSlider), b2(m_timeControlsCurrentDateTimeEdit);
         m_timeControlsCurrentSlider->setRange(0, int(from.secsTo(till)));

@@ -75,7 +75,8 @@ void MainWindow::dashboardsSetUp()
 bool MainWindow::dashboardWritable(Dashboard const *dashboard) const
 {
     return dashboard
-        && ((dashboard->Type == 0 && !dashboardOfAnotherUser(dashboard)) || (dashboard->Type == 1 && !dashboard->locked()));
+        && ((dashboard->Type == 0 && !dashboardOfAnotherUser(dashboard)) || (dashboard->Type == 1 && !dashboard->locked()))
+        && !dashboardRemovalOut(false, dashboard->Id);
 }
 
 // A private dashboard is its owner's alone: others see it as a locked one.
@@ -90,7 +91,8 @@ bool MainWindow::dashboardOfAnotherUser(Dashboard const *dashboard) const
 // The tile's dashboard, as the save finds it, may be written.
 bool MainWindow::dashboardItemWritable(DashboardItem const *item) const
 {
-    return item && m_settingsDialog && dashboardWritable(m_settingsDialog->dashboards.dashboardWithId(item->DashboardId));
+    return item && m_settingsDialog && dashboardWritable(m_settingsDialog->dashboards.dashboardWithId(item->DashboardId))
+        && !dashboardRemovalOut(true, item->Id);
 }
 
 void MainWindow::dashboardMarkModified(Dashboard *dashboard)
@@ -166,7 +168,6 @@ void MainWindow::dashboardUpdate()
         QHash<int, QString> texts;
         for (int id : qAsConst(m_dashboards->m_modifiedDashboardItemIds)) {
             DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItemWithId(id);
-            Dashboard *dashboard = item ? m_settingsDialog->dashboards.dashboardWithId(item->DashboardId) : nullptr;
             QString const text = item ? item->stream() : QString();
             auto refused = m_dashboards->m_dashboardItemsRefused.find(id);
             if (refused != m_dashboards->m_dashboardItemsRefused.end()) {
@@ -174,7 +175,7 @@ void MainWindow::dashboardUpdate()
                     continue;
                 m_dashboards->m_dashboardItemsRefused.erase(refused);
             }
-            if (item && dashboardWritable(dashboard)) {
+            if (dashboardItemWritable(item)) {
                 body += text;
                 texts.insert(id, text);
             }
@@ -259,6 +260,8 @@ void MainWindow::dashboardSavesForget()
     m_dashboards->m_dashboardSaveReplies.clear();
     m_dashboards->m_dashboardsRefused.clear();
     m_dashboards->m_dashboardItemsRefused.clear();
+    m_dashboards->m_dashboardRemovals.clear();
+    m_dashboards->m_dashboardRemovalReading = nullptr;
 }
 
 void MainWindow::dashboardSaveSend(bool tiles, QString const &body, QHash<int, QString> const &texts)
@@ -289,6 +292,11 @@ void MainWindow::dashboardSaveReadStart(int serial)
 {
     auto it = m_dashboards->m_dashboardSaves.find(serial);
     m_dashboards->m_dashboardSaveReading = it == m_dashboards->m_dashboardSaves.end() ? nullptr : &it.value();
+    auto removal = m_dashboards->m_dashboardRemovals.find(serial);
+    m_dashboards->m_dashboardRemovalReading =
+        removal == m_dashboards->m_dashboardRemovals.end() ? nullptr : &removal.value();
+    if (m_dashboards->m_dashboardRemovalReading)
+        m_dashboards->m_dashboardRemovalReading->read = true;
 }
 
 // After the answer to a save, whatever it was: the timer runs again, and
@@ -296,6 +304,8 @@ void MainWindow::dashboardSaveReadStart(int serial)
 void MainWindow::dashboardSaveRead(int serial, bool refused)
 {
     m_dashboards->m_dashboardSaveReading = nullptr;
+    if (dashboardRemovalEnded(serial))
+        return;
     auto it = m_dashboards->m_dashboardSaves.find(serial);
     if (it == m_dashboards->m_dashboardSaves.end())
         return;
@@ -352,7 +362,7 @@ void MainWindow::dashboardContextMenuRequest()
 // bar; false after telling why.
 bool MainWindow::dashboardMayChange(Dashboard *dashboard, QString const &title, QString const &lockedText)
 {
-    if (!dashboard || dashboardOfAnotherUser(dashboard))
+    if (!dashboard || dashboardOfAnotherUser(dashboard) || dashboardRemovalOut(false, dashboard->Id))
         return false;
     if (dashboard->Type != 1)
         return true;
@@ -379,8 +389,7 @@ void MainWindow::dashboardRemove()
             != QMessageBox::Yes
         || dashboard != m_currentDashboard)
         return;
-    QString const url = m_serviceRequest.organisationUrl(QStringLiteral("/Dashboards/") + QString::number(dashboard->Id));
-    m_waitCursor.hold(send("DELETE", url, QByteArray()));
+    dashboardRemovalSend(false, dashboard->Id, translate("the dashboard \"%1\"").arg(dashboard->Name));
 }
 
 void MainWindow::dashboardAdd()
@@ -468,6 +477,10 @@ bool MainWindow::dashboardsReplyStart(QString const &name, QXmlStreamAttributes 
             dashboardCreatedRead(attributes);
         else if (pathHolds(QStringLiteral("DashboardsDeleteWithId")))
             dashboardDeletedRead(attributes);
+        else if (pathHolds(QStringLiteral("DashboardsGet")))
+            if (DashboardRemoval *removal = m_dashboards->m_dashboardRemovalReading)
+                if (removal->check && !removal->tile && XmlValue::toInt(attributes.value(QLatin1String("Id"))) == removal->id)
+                    removal->listed = true;
         return true;
     }
     if (name == QLatin1String("DashboardItem")) {
@@ -481,11 +494,20 @@ bool MainWindow::dashboardsReplyStart(QString const &name, QXmlStreamAttributes 
         dashboardItemCreatedRead();
         return true;
     }
+    if (name == QLatin1String("DashboardItemGraph") && pathHolds(QStringLiteral("DashboardItemsGet"))) {
+        DashboardRemoval *removal = m_dashboards->m_dashboardRemovalReading;
+        if (removal && removal->check && removal->tile && XmlValue::toInt(attributes.value(QLatin1String("Id"))) == removal->id)
+            removal->listed = true;
+        return true;
+    }
     return false;
 }
 
 void MainWindow::dashboardsReplyEnd(QString const &name)
 {
+    if (DashboardRemoval *removal = m_dashboards->m_dashboardRemovalReading)
+        if (removal->check && name == QLatin1String(removal->tile ? "DashboardItemsGet" : "DashboardsGet"))
+            removal->complete = true;
     if (name == QLatin1String("DashboardsPut") || name == QLatin1String("DashboardItemsPut"))
         m_dashboards->m_dashboardUpdateTimer.start();
 }
@@ -519,6 +541,14 @@ void MainWindow::dashboardCreatedRead(QXmlStreamAttributes const &attributes)
 void MainWindow::dashboardDeletedRead(QXmlStreamAttributes const &attributes)
 {
     int const id = XmlValue::toInt(attributes.value(QLatin1String("Id")));
+    DashboardRemoval *removal = m_dashboards->m_dashboardRemovalReading;
+    if (removal && !removal->tile && !removal->check && removal->id == id)
+        removal->confirmed = true;
+    dashboardTakeOut(id);
+}
+
+void MainWindow::dashboardTakeOut(int id)
+{
     Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(id);
     if (!dashboard)
         return;

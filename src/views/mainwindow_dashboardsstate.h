@@ -18,6 +18,22 @@ struct DashboardSave
     QList<int> acknowledged;
 };
 
+// A DELETE of a tile or a dashboard under way, or the read of the
+// collection that follows one whose answer left open whether it was
+// carried out. Until it ends the record takes no edit that would be saved.
+struct DashboardRemoval
+{
+    bool tile = false;
+    int id = -1;
+    QString what;             // the record as the user is told of it
+    bool check = false;       // the collection's read, not the DELETE
+    bool read = false;        // its answer was parsed
+    bool confirmed = false;   // the DELETE's answer names the record
+    bool listed = false;      // the collection read holds the record
+    bool complete = false;    // the collection was read to its end
+    bool wasLocked = false;   // a dashboard's lock before its removal
+};
+
 // What the main window's dashboards hold: the dashboards and tiles waiting
 // for the 2 s save, the saves under way and the texts the service refused,
 // the dashboard context menu and the one tile settings dialog. The shown
@@ -38,4 +54,8 @@ struct DashboardsState
     // Texts the service refused, by id: not sent again until they change.
     QHash<int, QString> m_dashboardsRefused;
     QHash<int, QString> m_dashboardItemsRefused;
+    // Removals under way, by the serial their reply is filed under with
+    // the saves' replies.
+    QMap<int, DashboardRemoval> m_dashboardRemovals;
+    DashboardRemoval *m_dashboardRemovalReading = nullptr;
 };

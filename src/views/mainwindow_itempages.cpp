@@ -352,10 +352,15 @@ bool MainWindow::graphInspect(PlotWidget *plot, PlotCurve *plotCurve, QDateTime 
     auto *data = dynamic_cast<PlotData *>(plotCurve->data());
     if (!data)
         return false;
-    qint64 const seconds = wholeSeconds(plot->m_plot->m_marker->xValue());
+    // The page graphs show the main period: the marker stands on the
+    // instant the time bar takes, so the line, the legend, the value field
+    // and the current time agree.
+    *dateTime = timeControlsPeriod(nullptr).within(
+        QDateTime::fromSecsSinceEpoch(wholeSeconds(plot->m_plot->m_marker->xValue())));
+    double const seconds = double(dateTime->toSecsSinceEpoch());
+    plot->m_plot->m_marker->setXValue(seconds);
     // No samples is no reading, not a reading of 0.
-    *value = data->hasValues() ? shown(data->yValueAt(double(seconds))) : QString();
-    *dateTime = QDateTime::fromSecsSinceEpoch(seconds);
+    *value = data->hasValues() ? shown(data->yValueAt(seconds)) : QString();
     return true;
 }
 

@@ -59,7 +59,7 @@ void MainWindow::dashboardItemSelected()
     DashboardRow *row = nullptr;
     if (!dashboardSelectedItemWithRow(&item, &row))
         return;
-    if (!m_currentDashboard->locked()) {
+    if (!m_currentDashboard->locked() && !dashboardRemovalOut(true, item->Id)) {
         m_dashboardRemoveItemToolButton->setEnabled(true);
         m_dashboardHeightLabel->setVisible(true);
         m_dashboardHeightLabel->setEnabled(true);
@@ -95,7 +95,7 @@ void MainWindow::dashboardItemDoubleClicked()
 {
     DashboardItem *item = nullptr;
     DashboardRow *row = nullptr;
-    if (dashboardSelectedItemWithRow(&item, &row)) {
+    if (dashboardSelectedItemWithRow(&item, &row) && !dashboardRemovalOut(true, item->Id)) {
         if (auto *graph = qobject_cast<DashboardItemGraph *>(item)) {
             m_dashboards->m_dashboardItemGraphSettingsDialog->setGraph(graph);
             m_dashboards->m_dashboardItemGraphSettingsDialog->show();
@@ -116,7 +116,7 @@ void MainWindow::dashboardItemMoved()
 void MainWindow::dashboardAddItemClicked()
 {
     if (!m_currentDashboard || !m_settingsDialog || m_currentDashboard->locked()
-        || dashboardOfAnotherUser(m_currentDashboard))
+        || dashboardOfAnotherUser(m_currentDashboard) || dashboardRemovalOut(false, m_currentDashboard->Id))
         return;
     QString const url = m_serviceRequest.organisationUrlKeyLast(
         QStringLiteral("/DashboardItems"), QStringLiteral("?dashboardId=") + QString::number(m_currentDashboard->Id)
@@ -138,8 +138,9 @@ void MainWindow::dashboardRemoveItemClicked()
     DashboardItem *item = m_currentDashboard ? m_currentDashboard->selectedItem() : nullptr;
     if (!item)
         return;
-    QString const url = m_serviceRequest.organisationUrl(QStringLiteral("/DashboardItems/") + QString::number(item->Id));
-    m_waitCursor.hold(send("DELETE", url, QByteArray()));
+    dashboardRemovalSend(true, item->Id,
+                         item->Title.isEmpty() ? translate("a dashboard item")
+                                               : translate("the dashboard item \"%1\"").arg(item->Title));
     if (m_dashboards->m_dashboardItemGraphSettingsDialog->isVisible()) {
         m_dashboards->m_dashboardItemGraphSettingsDialog->setGraph(nullptr);
         m_dashboards->m_dashboardItemGraphSettingsDialog->hide();
@@ -189,6 +190,14 @@ void MainWindow::dashboardScrollToBottom()
 void MainWindow::dashboardItemDeletedRead(QXmlStreamAttributes const &attributes)
 {
     int const id = attributes.value(QLatin1String("Id")).toInt();
+    DashboardRemoval *removal = m_dashboards->m_dashboardRemovalReading;
+    if (removal && removal->tile && !removal->check && removal->id == id)
+        removal->confirmed = true;
+    dashboardItemTakeOut(id);
+}
+
+void MainWindow::dashboardItemTakeOut(int id)
+{
     DashboardItem *item = m_settingsDialog->dashboardItems.dashboardItemWithId(id);
     if (!item)
         return;
@@ -354,7 +363,12 @@ void MainWindow::dashboardGraphValueInspectorMoved()
         return;
     // Whole seconds since 1970, beyond the year 2038 too.
     qint64 const seconds = qint64(plot->m_marker->xValue());
+    // The tile whose marker is dragged owns the time the bar shows.
+    if (m_currentDashboard && m_currentDashboard->selectedItem() != graph && m_currentDashboard->itemRow(graph))
+        graph->select();
     timeControlsCurrentDateTimeChanged(QDateTime::fromSecsSinceEpoch(seconds));
+    // The line stands on the instant the bar took, held within the period.
+    plot->m_marker->setXValue(double(timeControlsPeriod(graph).current.toSecsSinceEpoch()));
 }
 
 void MainWindow::dashboardGraphRegionMarked()
@@ -467,7 +481,9 @@ void MainWindow::dashboardGraphAddTransformationChannel(DashboardItemGraph *grap
 void MainWindow::dashboardGraphNavBarItemDropped(NavBarItem *item)
 {
     auto *graph = m_currentDashboard ? qobject_cast<DashboardItemGraph *>(m_currentDashboard->selectedItem()) : nullptr;
-    if (!item || !graph || !m_settingsDialog)
+    // A curve no save may carry is not taken (a tile or dashboard being
+    // removed).
+    if (!item || !graph || !m_settingsDialog || !dashboardItemWritable(graph))
         return;
     if (!dashboardGraphAddDropped(item, graph))
         return;

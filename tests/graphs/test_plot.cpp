@@ -96,6 +96,8 @@ private slots:
     void areaDraw_data();
     void areaDraw();
     void markerGrabAndDrag();
+    void dragStaysInTheShownRange_data();
+    void dragStaysInTheShownRange();
     void nightBands();
     void nightBandsNeedAPlace_data();
     void nightBandsNeedAPlace();
@@ -758,6 +760,77 @@ void TestPlot::markerGrabAndDrag()
     sendMouse(canvas, QEvent::MouseButtonRelease, QPoint(120, 50), Qt::LeftButton);
     QCOMPARE(moved.count(), 5);
     QCOMPARE(marker->xValue(), xMap.invTransform(350));
+}
+
+void TestPlot::dragStaysInTheShownRange_data()
+{
+    QTest::addColumn<bool>("marker");  // the value inspector's line, else a region
+    QTest::addColumn<int>("edge");     // -1 left, 1 right, 0 inside
+    QTest::addColumn<int>("beyond");   // pixels past the canvas's edge
+    for (bool marker : {true, false}) {
+        QString const tool = marker ? QStringLiteral("marker") : QStringLiteral("region");
+        QTest::newRow(qPrintable(tool + QStringLiteral(" past the right edge"))) << marker << 1 << 400;
+        QTest::newRow(qPrintable(tool + QStringLiteral(" to the right edge, in the canvas margin"))) << marker << 1 << -1;
+        QTest::newRow(qPrintable(tool + QStringLiteral(" past the left edge"))) << marker << -1 << 400;
+        QTest::newRow(qPrintable(tool + QStringLiteral(" to the left edge"))) << marker << -1 << 0;
+        QTest::newRow(qPrintable(tool + QStringLiteral(" inside"))) << marker << 0 << 0;
+    }
+}
+
+// Dragged with the mouse past an edge of the canvas, or into its margin
+// beyond the axis, the line and a marked region end at the end of the
+// shown range; the legend reads the curve where the line is.
+void TestPlot::dragStaysInTheShownRange()
+{
+    QFETCH(bool, marker);
+    QFETCH(int, edge);
+    QFETCH(int, beyond);
+    m_plot->insertLegend(new QwtLegend(), QwtPlot::TopLegend);
+    // y = x, so the value read is the line's position.
+    addCurve(m_plot.get(), "Line", makeData(101, 0.0, 1.0, 0.0, [](int i) { return double(i); }));
+    m_plot->setAxisScale(QwtPlot::xBottom, 20.0, 80.0);
+    showPlot();
+    PlotSelector *selector = m_plot->m_selector;
+    if (marker) {
+        m_plot->valueInspectorToggled(true);
+    } else {
+        m_plot->m_zoomer->setEnabled(false);
+        m_plot->m_zoomerRight->setEnabled(false);
+        selector->setEnabled(true);
+    }
+    QSignalSpy selected(selector, &QwtPicker::selected);
+    QWidget *canvas = m_plot->canvas();
+    QwtScaleMap const xMap = m_plot->canvasMap(QwtPlot::xBottom);
+    // The line starts in the middle, where the region is pressed too.
+    int const press = int(xMap.transform(50.0));
+    int target = int(xMap.transform(35.0));
+    if (edge > 0)
+        target = canvas->width() + beyond;
+    else if (edge < 0)
+        target = -beyond;
+    double const end = edge > 0 ? 80.0 : edge < 0 ? 20.0 : xMap.invTransform(target);
+
+    sendMouse(canvas, QEvent::MouseMove, QPoint(press, 50));
+    QCOMPARE(m_plot->m_marker->m_grabbed, marker);
+    sendMouse(canvas, QEvent::MouseButtonPress, QPoint(press, 50), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseMove, QPoint((press + target) / 2, 50), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseMove, QPoint(target, 50), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseButtonRelease, QPoint(target, 50), Qt::LeftButton);
+
+    if (!marker) {
+        QVERIFY(selected.count() >= 1);
+        QCOMPARE(selector->m_area->m_xMinimum, qMin(end, xMap.invTransform(press)));
+        QCOMPARE(selector->m_area->m_xMaximum, qMax(end, xMap.invTransform(press)));
+        return;
+    }
+    QCOMPARE(m_plot->m_marker->xValue(), end);
+    QString const title = m_plot->itemList(QwtPlotItem::Rtti_PlotCurve).first()->title().text();
+    QCOMPARE(title, QStringLiteral("Line\n") + QString::number(end, 'g', 6));
+    // Still on the canvas, so it can be grabbed again.
+    int const at = int(xMap.transform(m_plot->m_marker->xValue()));
+    QVERIFY(at >= 0 && at < canvas->width());
+    sendMouse(canvas, QEvent::MouseMove, QPoint(at, 50));
+    QVERIFY(m_plot->m_marker->m_grabbed);
 }
 
 void TestPlot::nightBands()
