@@ -844,6 +844,8 @@ private:
     void tableEditReplyEnded(int tableEdit, QString const &reason);
     void tableEditAbandoned(int tableEdit, QString const &reason = QString());
     void dataMappingDuplicateTableFailed(QString const &reason);
+    // A reply that did not come whole, told: the text, then the reason.
+    void warnNotRead(const char *where, QString const &title, QString text, QString const &reason);
     void pagePollsStart();
 
     // Write-back

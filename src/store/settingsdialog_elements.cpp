@@ -240,11 +240,16 @@ void SettingsDialog::dataMappingDuplicateTableFailed(QString const &reason)
     QString text = tr("The elements of the data mapping \"%1\" did not come from the service, so they were not "
                       "copied: the new data mapping \"%2\" has no elements. Click Edit to add them.")
                        .arg(sourceName, copy->Identifier);
+    warnNotRead("dataMappingDuplicateTableFailed", tr("Duplicate data mapping"), text, reason);
+}
+
+void SettingsDialog::warnNotRead(const char *where, QString const &title, QString text, QString const &reason)
+{
     if (!reason.isEmpty())
         text += QLatin1String("\n\n") + reason;
-    qDebug().noquote() << "SettingsDialog::dataMappingDuplicateTableFailed -" << text;
+    qDebug().noquote() << QLatin1String("SettingsDialog::") + QLatin1String(where) + QLatin1String(" -") << text;
     ++m_intake.busy;
-    Prompt::warning(this, tr("Duplicate data mapping"), text);
+    Prompt::warning(this, title, text);
     --m_intake.busy;
 }
 
@@ -270,12 +275,7 @@ void SettingsDialog::tableEditAbandoned(int tableEdit, QString const &reason)
         m_integrationsEditToolButton->setEnabled(true);
         integrationsTimer.start();
     }
-    if (!reason.isEmpty())
-        text += QLatin1String("\n\n") + reason;
-    qDebug().noquote() << "SettingsDialog::tableEditAbandoned -" << text;
-    ++m_intake.busy;
-    Prompt::warning(this, tr("Quorvane"), text);
-    --m_intake.busy;
+    warnNotRead("tableEditAbandoned", tr("Quorvane"), text, reason);
 }
 
 void SettingsDialog::pagePollsStart()

@@ -294,20 +294,18 @@ void SettingsDialog::rereadFailed(QString const &path, QString const &reason)
         {"/DataMappings", QT_TR_NOOP("data mappings"), &SettingsDialog::m_dataMappingReloadToolButton},
         {"/Integrations", QT_TR_NOOP("integrations"), &SettingsDialog::m_integrationsReloadToolButton},
     };
-    qDebug().noquote() << "SettingsDialog::rereadFailed -" << path << "not read again:" << reason;
     for (Page const &page : pages) {
         if (path != QLatin1String(page.path))
             continue;
         (this->*page.reload)->setEnabled(true);
-        QString text = tr("The %1 could not be read again, so the list shows them as they were read before. "
-                          "Click Reload to try again.")
-                           .arg(tr(page.what));
-        if (!reason.isEmpty())
-            text += QLatin1String("\n\n") + reason;
-        ++m_intake.busy;
-        Prompt::warning(this, tr("Quorvane"), text);
-        --m_intake.busy;
+        warnNotRead("rereadFailed", tr("Quorvane"),
+                    tr("The %1 could not be read again, so the list shows them as they were read before. "
+                       "Click Reload to try again.")
+                        .arg(tr(page.what)),
+                    reason);
+        return;
     }
+    qDebug().noquote() << "SettingsDialog::rereadFailed -" << path << "not read again:" << reason;
 }
 
 // ---------------------------------------------------------------- intake
