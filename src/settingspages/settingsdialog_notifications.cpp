@@ -343,7 +343,7 @@ void SettingsDialog::notificationsFetched(Notification *parsed)
 {
     // A rule with an edit on its way keeps the edit; the fetched copy would
     // bring back what the user just changed.
-    if (notificationsPendingUpdates.contains(parsed->Id) && notifications.notificationWithId(parsed->Id)) {
+    if (editKept(KindNotifications, parsed->Id) && notifications.notificationWithId(parsed->Id)) {
         if (notificationsCurrent && notificationsCurrent->Id == parsed->Id)
             notificationsWidgetUpdate();
         return;

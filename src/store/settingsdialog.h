@@ -709,7 +709,11 @@ private:
         // holds refuses anything.
         bool failed = false;
     };
-    enum TableEditKind { NoTableEdit = 0, DataMappingTableEdit = 1, IntegrationTableEdit = 2 };
+    // The requests of an element table: an edit's, or a duplicate's (the
+    // source's table, for the copy).
+    enum TableEditKind {
+        NoTableEdit = 0, DataMappingTableEdit = 1, IntegrationTableEdit = 2, DataMappingDuplicateTable = 3
+    };
     struct Arrival
     {
         bool isPut = false;
@@ -727,6 +731,10 @@ private:
         // The reply to the request of an element-table edit.
         int tableEdit = NoTableEdit;
         bool particleCommand = false;
+        // Where the save clock stood when the request left.
+        quint64 sentAt = 0;
+        // The page list a Reload asked for again ("/ParticleDevices"); empty otherwise.
+        QString reread;
     };
     // A reply slot of a load, in join order: the reply, its marker, the
     // loader that asks for it (a catalogue or a setup loader) and the
@@ -833,8 +841,11 @@ private:
     void runTableEdits();
     void editDataMappingElements(int id, DataMappingElements table);
     void editIntegrationElements(int id);
-    void tableEditReplyEnded(int tableEdit);
-    void tableEditAbandoned(int tableEdit);
+    void tableEditReplyEnded(int tableEdit, QString const &reason);
+    void tableEditAbandoned(int tableEdit, QString const &reason = QString());
+    void dataMappingDuplicateTableFailed(QString const &reason);
+    // A reply that did not come whole, told: the text, then the reason.
+    void warnNotRead(const char *where, QString const &title, QString text, QString const &reason);
     void pagePollsStart();
 
     // Write-back
@@ -862,8 +873,18 @@ private:
     void putClosed(PutInfo const &put);
     void showRefusal(QString const &text);
     void forgetPending(int kind, int id);
+    // The record keeps its local copy against the reply being parsed: its
+    // edit is pending (or on its way), or was acknowledged after the reply's
+    // request left, so the service may have read it before the edit.
+    bool editKept(int kind, int id);
+    QList<int> editsKept(int kind);
+    // Replaces the list by the reply's (or, without replace, merges the
+    // reply into it), keeping every record whose edit is kept.
     template<class List>
-    void reloadKeepingPending(List &list, int kind, QString const &element);
+    void reloadKeepingPending(List &list, int kind, QString const &element, bool replace = true);
+    // A Reload of a page whose reply did not arrive whole: told, the list
+    // stays as it was.
+    void rereadFailed(QString const &path, QString const &reason);
     void integrationsReloadKeepingPending(QString const &element);
 
     // Notifications page
@@ -934,6 +955,7 @@ private:
     // taken once its table is queued for the editor.
     QPointer<QNetworkReply> m_dataMappingEditReply;
     QPointer<QNetworkReply> m_integrationsEditReply;
+    QPointer<QNetworkReply> m_dataMappingDuplicateReply;
     bool m_dataMappingEditTaken = false;
     bool m_integrationsEditTaken = false;
     QHash<QNetworkReply *, LoadRequest> m_loadRequests;
@@ -997,26 +1019,39 @@ private:
     int m_dataMappingDuplicateSourceId = -1;
     // Id attribute of the reply wrapper being parsed; -1 without one.
     int m_wrapperId = -1;
+    // Counts acknowledgements; m_savedAt holds, per kind and id, the count
+    // at the last one, and each request the count when it left.
+    quint64 m_saveClock = 0;
+    QHash<int, QHash<int, quint64>> m_savedAt;
+    // Of the reply being parsed: where the clock stood when it was asked
+    // for, and whether it arrived whole (status 200, complete, no Error).
+    quint64 m_parsingSentAt = 0;
+    bool m_parsingWhole = true;
+    quint64 m_catalogueSentAt = 0;
+    quint64 m_setupSentAt = 0;
+    // The page lists asked for again by a Reload, by their reply.
+    QHash<QNetworkReply *, QString> m_rereads;
 };
 
 template<class List>
-void SettingsDialog::reloadKeepingPending(List &list, int kind, QString const &element)
+void SettingsDialog::reloadKeepingPending(List &list, int kind, QString const &element, bool replace)
 {
     using Record = std::remove_reference_t<decltype(list.items.first())>;
-    // A record with an edit on its way keeps the edit: the service's copy
-    // replaces it only once nothing is pending for it.
-    QList<int> &pending = pendingList(kind);
+    // A record with an edit the reply may not have seen keeps the edit.
     QHash<int, Record> kept;
-    for (int id : qAsConst(pending))
+    for (int id : editsKept(kind))
         if (Record *record = list.withId(id))
             kept.insert(id, *record);
-    list.clear();
+    if (replace)
+        list.clear();
     list.parseFrom(*this, element);
-    for (int id : QList<int>(pending)) {
-        Record *fresh = list.withId(id);
-        if (!fresh)
-            forgetPending(kind, id);  // gone from the service
-        else if (kept.contains(id))
-            *fresh = kept.value(id);
-    }
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        if (Record *fresh = list.withId(it.key()))
+            *fresh = it.value();
+    if (!replace)
+        return;
+    // Gone from the service: nothing is left to write.
+    for (int id : QList<int>(pendingList(kind)))
+        if (!list.withId(id))
+            forgetPending(kind, id);
 }

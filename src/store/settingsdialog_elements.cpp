@@ -47,8 +47,9 @@ void SettingsDialog::dataMappingCreated()
             m_dataMappingDuplicateSourceId = sourceId;
             // The copied fields exist here only until the mapping is written.
             appendOnce(dataMappingsPendingUpdates, created.Id);
-            send(QStringLiteral("GET"),
-                 serviceRequest.organisationUrl(QLatin1String("/DataMappingElements/") + QString::number(sourceId)));
+            m_dataMappingDuplicateReply = send(
+                QStringLiteral("GET"),
+                serviceRequest.organisationUrl(QLatin1String("/DataMappingElements/") + QString::number(sourceId)));
         } else {
             dataMappingDuplicateId = -1;
             m_dataMappingDuplicateSourceId = -1;
@@ -86,8 +87,9 @@ void SettingsDialog::parseDataMappingTable(QString const &name, QXmlStreamAttrib
     if (id == -1 && attributes.hasAttribute(QLatin1String("Id")))
         id = idOf(attributes);
     DataMappingElements table;
-    table.parseFrom(*this, name);
-    dataMappingTableArrived(id, table);
+    // A table that breaks off is no table.
+    if (table.parseFrom(*this, name))
+        dataMappingTableArrived(id, table);
 }
 
 void SettingsDialog::dataMappingTableArrived(int id, DataMappingElements const &table)
@@ -98,6 +100,7 @@ void SettingsDialog::dataMappingTableArrived(int id, DataMappingElements const &
         dataMappingDuplicateId = -1;
         m_dataMappingDuplicateSourceId = -1;
         m_dataMappingDuplicateToolButton->setEnabled(true);
+        m_dataMappingDuplicateReply = nullptr;
         if (DataMapping *copy = dataMappings.dataMappingWithId(copyId)) {
             copy->elements = table;
             appendOnce(dataMappingElementsPendingUpdates, copyId);
@@ -110,12 +113,17 @@ void SettingsDialog::dataMappingTableArrived(int id, DataMappingElements const &
         TableEdit edit;
         edit.id = named ? id : dataMappingEditId;
         edit.table = table;
+        // An edit of the table the reply may not have seen is edited on.
+        if (DataMapping *mapping = dataMappings.dataMappingWithId(edit.id))
+            if (editKept(KindDataMappingElements, edit.id))
+                edit.table = mapping->elements;
         m_tableEdits.append(edit);
         return;
     }
     // Fetched in the background: only the mapping the reply names takes it.
     if (DataMapping *mapping = named ? dataMappings.dataMappingWithId(id) : nullptr)
-        mapping->elements = table;
+        if (!editKept(KindDataMappingElements, id))
+            mapping->elements = table;
 }
 
 void SettingsDialog::editDataMappingElements(int id, DataMappingElements table)
@@ -158,7 +166,13 @@ void SettingsDialog::parseIntegrationTable(QString const &name, QXmlStreamAttrib
         int named = attributes.hasAttribute(QLatin1String("Id")) ? idOf(attributes) : m_wrapperId;
         if (named != -1 && named != integrationsEditId)
             return;
-        kind.parseFrom(*this, name);
+        // A table that breaks off is no table; an edit of the table the
+        // reply may not have seen is edited on.
+        std::remove_reference_t<decltype(kind.elements)> table;
+        if (!table.parseFrom(*this, name))
+            return;
+        if (!editKept(KindIntegrationElements, integrationsEditId))
+            kind.elements = table;
         m_integrationsEditTaken = true;
         TableEdit edit;
         edit.integration = true;
@@ -196,17 +210,50 @@ void SettingsDialog::editIntegrationElements(int id)
     integrationsTimer.start();
 }
 
-void SettingsDialog::tableEditReplyEnded(int tableEdit)
+void SettingsDialog::tableEditReplyEnded(int tableEdit, QString const &reason)
 {
     // The reply of an edit's table request has been read: without the table
     // in it the edit cannot open, and the page must not wait for it.
     if (tableEdit == DataMappingTableEdit && dataMappingEditId != -1 && !m_dataMappingEditTaken)
-        tableEditAbandoned(tableEdit);
+        tableEditAbandoned(tableEdit, reason);
     else if (tableEdit == IntegrationTableEdit && integrationsEditId != -1 && !m_integrationsEditTaken)
-        tableEditAbandoned(tableEdit);
+        tableEditAbandoned(tableEdit, reason);
+    else if (tableEdit == DataMappingDuplicateTable && dataMappingDuplicateId != -1
+             && m_dataMappingDuplicateSourceId != -1)
+        dataMappingDuplicateTableFailed(reason);
 }
 
-void SettingsDialog::tableEditAbandoned(int tableEdit)
+void SettingsDialog::dataMappingDuplicateTableFailed(QString const &reason)
+{
+    const int copyId = dataMappingDuplicateId;
+    DataMapping const *source = dataMappings.dataMappingWithId(m_dataMappingDuplicateSourceId);
+    const QString sourceName = source ? source->Identifier : QString::number(m_dataMappingDuplicateSourceId);
+    dataMappingDuplicateId = -1;
+    m_dataMappingDuplicateSourceId = -1;
+    m_dataMappingDuplicateReply = nullptr;
+    m_dataMappingDuplicateToolButton->setEnabled(true);
+    DataMapping *copy = dataMappings.dataMappingWithId(copyId);
+    if (!copy)
+        return;
+    // The service holds the copy without elements; so does the client now.
+    copy->elements = DataMappingElements();
+    QString text = tr("The elements of the data mapping \"%1\" did not come from the service, so they were not "
+                      "copied: the new data mapping \"%2\" has no elements. Click Edit to add them.")
+                       .arg(sourceName, copy->Identifier);
+    warnNotRead("dataMappingDuplicateTableFailed", tr("Duplicate data mapping"), text, reason);
+}
+
+void SettingsDialog::warnNotRead(const char *where, QString const &title, QString text, QString const &reason)
+{
+    if (!reason.isEmpty())
+        text += QLatin1String("\n\n") + reason;
+    qDebug().noquote() << QLatin1String("SettingsDialog::") + QLatin1String(where) + QLatin1String(" -") << text;
+    ++m_intake.busy;
+    Prompt::warning(this, title, text);
+    --m_intake.busy;
+}
+
+void SettingsDialog::tableEditAbandoned(int tableEdit, QString const &reason)
 {
     QString text;
     if (tableEdit == DataMappingTableEdit) {
@@ -228,10 +275,7 @@ void SettingsDialog::tableEditAbandoned(int tableEdit)
         m_integrationsEditToolButton->setEnabled(true);
         integrationsTimer.start();
     }
-    qDebug().noquote() << "SettingsDialog::tableEditAbandoned -" << text;
-    ++m_intake.busy;
-    Prompt::warning(this, tr("Quorvane"), text);
-    --m_intake.busy;
+    warnNotRead("tableEditAbandoned", tr("Quorvane"), text, reason);
 }
 
 void SettingsDialog::pagePollsStart()

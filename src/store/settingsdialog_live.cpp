@@ -102,11 +102,11 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
 void SettingsDialog::integrationsReloadKeepingPending(QString const &element)
 {
     // As reloadKeepingPending(): an integration whose fields or element
-    // table wait for their acknowledgement stays as edited.
+    // table the reply may not have seen stays as edited.
     QHash<int, Integration *> kept;
     for (int i = integrations.integrationList.size() - 1; i >= 0; --i) {
         const int id = integrations.integrationList.at(i)->Id;
-        if ((integrationsPendingUpdates.contains(id) || integrationElementsPendingUpdates.contains(id)) && !kept.contains(id))
+        if ((editKept(KindIntegrations, id) || editKept(KindIntegrationElements, id)) && !kept.contains(id))
             kept.insert(id, integrations.integrationList.takeAt(i));
     }
     integrations.clear();
@@ -133,20 +133,22 @@ void SettingsDialog::parseNotificationElement(QString const &name)
         // The sorting proxy would sort again at every added row: it takes
         // the table back once the whole list is in.
         notificationsSortFilterProxyModel.setSourceModel(nullptr);
-        // A rule with an edit on its way keeps the edit, as in every other
-        // reload; one gone from the service leaves nothing to write.
+        // A rule with an edit the reply may not have seen keeps the edit, as
+        // in every other reload; one gone from the service leaves nothing to
+        // write.
         QHash<int, QByteArray> kept;
-        for (int pendingId : qAsConst(notificationsPendingUpdates))
-            if (Notification *rule = notifications.notificationWithId(pendingId))
-                kept.insert(pendingId, rule->stream().toUtf8());
+        for (int keptId : editsKept(KindNotifications))
+            if (Notification *rule = notifications.notificationWithId(keptId))
+                kept.insert(keptId, rule->stream().toUtf8());
         notifications.clear();
         notifications.parseFrom(*this, name);
-        for (int pendingId : QList<int>(notificationsPendingUpdates)) {
-            if (!notifications.exists(pendingId)) {
+        for (int pendingId : QList<int>(notificationsPendingUpdates))
+            if (!notifications.exists(pendingId))
                 forgetPending(KindNotifications, pendingId);
+        for (int keptId : kept.keys()) {
+            if (!notifications.exists(keptId))
                 continue;
-            }
-            QByteArray text = kept.value(pendingId);
+            QByteArray text = kept.value(keptId);
             QBuffer buffer(&text);
             Notification local;
             if (buffer.open(QIODevice::ReadOnly) && local.parse(&buffer))

@@ -73,7 +73,10 @@ QNetworkReply *SettingsDialog::send(QString const &verb, QString const &url, QBy
         m_lastRefusal = error;
         return nullptr;
     }
-    return ServiceCall::send(networkAccessManager, verb.toLatin1(), request, body);
+    QNetworkReply *reply = ServiceCall::send(networkAccessManager, verb.toLatin1(), request, body);
+    if (reply)
+        reply->setProperty("quorvaneSaveClock", m_saveClock);
+    return reply;
 }
 
 void SettingsDialog::getCatalogue(QString const &path, QString const &parameters)
@@ -84,6 +87,8 @@ void SettingsDialog::getCatalogue(QString const &path, QString const &parameters
         noteLoadRefusal(url);
     else if (m_sendingCatalogue)
         m_loadRequests.insert(reply, LoadRequest{true, -1, m_intake.catalogueRound});
+    else
+        m_rereads.insert(reply, path);
 }
 
 void SettingsDialog::getCentral(QString const &path, QString const &parameters)
@@ -196,6 +201,7 @@ void SettingsDialog::sendLoadRequests(bool catalogue, int setupId)
     }
     std::sort(order.begin(), order.end(), [](Slot const *a, Slot const *b) { return a->requestOrder < b->requestOrder; });
     m_loadRefusedAddresses.clear();
+    (catalogue ? m_catalogueSentAt : m_setupSentAt) = m_saveClock;
     for (Slot const *slot : order) {
         if (catalogue)
             (this->*slot->catalogueLoader)();
@@ -275,6 +281,33 @@ void SettingsDialog::loadFailed(bool catalogue, QString const &reason)
     }
 }
 
+void SettingsDialog::rereadFailed(QString const &path, QString const &reason)
+{
+    struct Page
+    {
+        const char *path;
+        const char *what;
+        QToolButton *SettingsDialog::*reload;
+    };
+    static const Page pages[] = {
+        {"/ParticleDevices", QT_TR_NOOP("Particle devices"), &SettingsDialog::m_particleReloadToolButton},
+        {"/DataMappings", QT_TR_NOOP("data mappings"), &SettingsDialog::m_dataMappingReloadToolButton},
+        {"/Integrations", QT_TR_NOOP("integrations"), &SettingsDialog::m_integrationsReloadToolButton},
+    };
+    for (Page const &page : pages) {
+        if (path != QLatin1String(page.path))
+            continue;
+        (this->*page.reload)->setEnabled(true);
+        warnNotRead("rereadFailed", tr("Quorvane"),
+                    tr("The %1 could not be read again, so the list shows them as they were read before. "
+                       "Click Reload to try again.")
+                        .arg(tr(page.what)),
+                    reason);
+        return;
+    }
+    qDebug().noquote() << "SettingsDialog::rereadFailed -" << path << "not read again:" << reason;
+}
+
 // ---------------------------------------------------------------- intake
 
 void SettingsDialog::networkReply(QNetworkReply *reply)
@@ -290,6 +323,10 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
         arrival.tableEdit = DataMappingTableEdit;
     else if (m_integrationsEditReply == reply)
         arrival.tableEdit = IntegrationTableEdit;
+    else if (m_dataMappingDuplicateReply == reply)
+        arrival.tableEdit = DataMappingDuplicateTable;
+    arrival.reread = m_rereads.take(reply);
+    arrival.sentAt = reply->property("quorvaneSaveClock").toULongLong();
     arrival.particleCommand = m_particleCommandReplies.remove(reply);
     if (m_putRequests.contains(reply)) {
         arrival.isPut = true;
@@ -388,7 +425,9 @@ void SettingsDialog::drainArrivals()
                 putClosed(arrival.put);
             if (fate == ReplyFate::LoadUnanswered)
                 loadFailed(arrival.load.catalogue, tr("no answer from the service (%1)").arg(arrival.error));
-            tableEditReplyEnded(arrival.tableEdit);
+            if (!arrival.reread.isEmpty())
+                rereadFailed(arrival.reread, arrival.error);
+            tableEditReplyEnded(arrival.tableEdit, arrival.error);
             break;
         case ReplyFate::Stale:
             break;
@@ -412,12 +451,22 @@ void SettingsDialog::drainArrivals()
                                    << arrival.error;
             m_currentPut = arrival.isPut ? &put : nullptr;
             m_parsingLoadAll = arrival.loadAll;
-            parseDocument(arrival.body);
+            m_parsingSentAt = arrival.sentAt;
+            // What a GET brings is taken only from a reply that arrived
+            // whole. A Reload or a table asked for is told instead.
+            m_parsingWhole = arrival.isPut || (arrival.status == 200 && arrival.outcome == ServiceOutcome::Answered);
+            const bool told = !m_parsingWhole && (!arrival.reread.isEmpty() || arrival.tableEdit != NoTableEdit);
+            if (!told)
+                parseDocument(arrival.body);
+            else if (!arrival.reread.isEmpty())
+                rereadFailed(arrival.reread, arrival.error);
+            m_parsingWhole = true;
+            m_parsingSentAt = m_saveClock;
             m_parsingLoadAll = NoLoadAll;
             m_currentPut = nullptr;
             if (arrival.isPut)
                 putFinished(put);
-            tableEditReplyEnded(arrival.tableEdit);
+            tableEditReplyEnded(arrival.tableEdit, arrival.error);
             break;
         }
         }
@@ -502,7 +551,9 @@ bool SettingsDialog::joinAndParse(bool catalogue)
     JoinedReplies document(bodies);
 
     m_parsingCatalogue = catalogue;
+    m_parsingSentAt = catalogue ? m_catalogueSentAt : m_setupSentAt;
     const bool ok = parse(&document);
+    m_parsingSentAt = m_saveClock;
     m_parsingCatalogue = false;
 
     if (catalogue) {
@@ -557,6 +608,7 @@ bool SettingsDialog::parseCombinedReplies(QList<QByteArray> const &bodies)
 {
     ++m_intake.busy;
     JoinedReplies document(bodies);
+    m_parsingSentAt = m_saveClock;
     const bool ok = parse(&document);
     --m_intake.busy;
     drainWaiting();

@@ -378,6 +378,11 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     if (name == QLatin1String("Debug"))
         qDebug() << "SettingsDialog::parseElement - Debug - Message:" << attribute(attributes, "Message") << "@"
                  << attribute(attributes, "Path");
+    // A reply read again that did not arrive whole brings nothing: no
+    // record, list or table is taken from what a cut or refused reply left.
+    if (!m_parsingWhole && elementPath.size() > 1
+        && (elementPath.at(1).endsWith(QLatin1String("Get")) || elementPath.at(1).contains(QLatin1String("GetWith"))))
+        return true;
 
     // A fetched user or notification is read before the record replies of
     // its element.
@@ -386,7 +391,7 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
         user.parseFrom(*this, name);
         // A user with edits on their way keeps them.
         User *held = users.userWithId(user.Id);
-        if (held && !usersPendingUpdates.contains(user.Id))
+        if (held && !editKept(KindUsers, user.Id))
             *held = user;
         usersItemDisplay();
     }
@@ -434,7 +439,7 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 
     // Devices and what belongs to a setup
     if (name == QLatin1String("Devices") && pathHas("DevicesGet")) {
-        devices.parseFrom(*this, name);
+        reloadKeepingPending(devices, KindDevices, name, false);
         devicesParsed();
     }
     if (name == QLatin1String("CombinedDeviceChannels") && pathHas("CombinedDeviceChannelsGet")) {
@@ -454,7 +459,7 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
         reloadKeepingPending(plantTypes, KindPlantTypes, name);
     }
     if (name == QLatin1String("Plants") && pathHas("PlantsGet"))
-        plants.parseFrom(*this, name);
+        reloadKeepingPending(plants, KindPlants, name, false);
 
     // Setups
     if (name == QLatin1String("Setups") && pathHas("SetupsGet")) {

@@ -355,6 +355,25 @@ void SettingsDialog::acknowledge(int kind, QXmlStreamAttributes const &attribute
             usersSaved(id);
     }
     forgetPending(kind, id);
+    m_savedAt[kind].insert(id, ++m_saveClock);
+}
+
+bool SettingsDialog::editKept(int kind, int id)
+{
+    if (pendingList(kind).contains(id))
+        return true;
+    const auto saved = m_savedAt.constFind(kind);
+    return saved != m_savedAt.constEnd() && saved->value(id) > m_parsingSentAt;
+}
+
+QList<int> SettingsDialog::editsKept(int kind)
+{
+    QList<int> ids = pendingList(kind);
+    const QHash<int, quint64> saved = m_savedAt.value(kind);
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+        if (it.value() > m_parsingSentAt && !ids.contains(it.key()))
+            ids.append(it.key());
+    return ids;
 }
 
 void SettingsDialog::putFinished(PutInfo const &put)

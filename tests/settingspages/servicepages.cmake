@@ -11,3 +11,5 @@ quorvane_add_test(test_datamappingelementsdialog SOURCES test_datamappingelement
   LIBS quorvane_settingspages quorvane_store quorvane_fakeservice quorvane_icons quorvane_store_icons)
 target_include_directories(test_datamappingelementsdialog PRIVATE
   ${CMAKE_BINARY_DIR}/src/settingspages/quorvane_settingspages_autogen/include)
+quorvane_add_test(test_servicepages_reloads SOURCES test_servicepages_reloads.cpp devicepagesfixture.h servicepagesfixture.h
+  LIBS quorvane_settingspages quorvane_store quorvane_fakeservice quorvane_icons quorvane_store_icons quorvane_integrations_icons)

@@ -58,6 +58,8 @@ private slots:
     void reloadKeepsPendingEdit();
     void reloadDropsPendingOfGoneRecord_data();
     void reloadDropsPendingOfGoneRecord();
+    void reloadNeverUndoesEdit_data();
+    void reloadNeverUndoesEdit();
     void staleIdLeavesPendingList();
     void usersOrganisationRetried_data();
     void usersOrganisationRetried();
@@ -370,6 +372,174 @@ void TestStoreEdits::reloadDropsPendingOfGoneRecord()
     f.service.clearRequests();
     QTest::qWait(1500);
     QCOMPARE(f.resources("PUT"), QStringList());
+}
+
+namespace {
+// A collection the store reads again, and one edit of one of its records.
+struct Collection
+{
+    QString resource;
+    int id;
+    QString field;   // the edited attribute as the service keeps it
+    QString edited;  // its text after the edit
+    // Where the reload comes from: a slot of the store, or the setup load.
+    const char *reload;
+    std::function<void(SettingsDialog &)> edit;
+    std::function<QString(SettingsDialog &)> shown;
+    QList<int> &(*pending)(SettingsDialog &);
+};
+
+QList<Collection> const &collections()
+{
+    using S = SettingsDialog;
+    static const QList<Collection> table = {
+        {"Users", 1, "FirstName", "Tessa", "usersInit",
+         [](S &s) { s.users.userWithId(1)->FirstName = "Tessa"; s.usersPendingUpdates = {1}; },
+         [](S &s) { return s.users.userWithId(1) ? s.users.userWithId(1)->FirstName : QString(); },
+         [](S &s) -> QList<int> & { return s.usersPendingUpdates; }},
+        {"Permissions", 91, "WriteAccess", "1", "permissionsInit",
+         [](S &s) { s.permissions.permissionWithId(91)->WriteAccess = true; s.permissionsPendingUpdates = {91}; },
+         [](S &s) { return !s.permissions.permissionWithId(91) ? QString() : s.permissions.permissionWithId(91)->WriteAccess ? "1" : "0"; },
+         [](S &s) -> QList<int> & { return s.permissionsPendingUpdates; }},
+        {"Notifications", 61, "ByMail", "0", "notificationsInit",
+         [](S &s) { s.notifications.notificationWithId(61)->ByMail = false; s.notificationsPendingUpdates = {61}; },
+         [](S &s) { return !s.notifications.notificationWithId(61) ? QString() : s.notifications.notificationWithId(61)->ByMail ? "1" : "0"; },
+         [](S &s) -> QList<int> & { return s.notificationsPendingUpdates; }},
+        {"DeviceCategories", 11, "Name", "Gauges (edited)", "deviceCategoriesInit",
+         [](S &s) { s.deviceCategories.deviceCategoryWithId(11)->Name = "Gauges (edited)"; s.deviceCategoriesPendingUpdates = {11}; },
+         [](S &s) { return s.deviceCategories.deviceCategoryWithId(11) ? s.deviceCategories.deviceCategoryWithId(11)->Name : QString(); },
+         [](S &s) -> QList<int> & { return s.deviceCategoriesPendingUpdates; }},
+        {"DeviceTypes", 12, "Name", "Climate (edited)", "deviceTypesInit",
+         [](S &s) { s.deviceTypes.deviceTypeWithId(12)->Name = "Climate (edited)"; s.deviceTypesPendingUpdates = {12}; },
+         [](S &s) { return s.deviceTypes.deviceTypeWithId(12) ? s.deviceTypes.deviceTypeWithId(12)->Name : QString(); },
+         [](S &s) -> QList<int> & { return s.deviceTypesPendingUpdates; }},
+        {"Channels", 13, "Name", "Air (edited)", "channelsInit",
+         [](S &s) { s.channels.channelWithId(13)->Name = "Air (edited)"; s.channelsPendingUpdates = {13}; },
+         [](S &s) { return s.channels.channelWithId(13) ? s.channels.channelWithId(13)->Name : QString(); },
+         [](S &s) -> QList<int> & { return s.channelsPendingUpdates; }},
+        // As the setup editor pends a device and a plant.
+        {"Devices", 71, "Description", "Climate bay 1 (edited)", nullptr,
+         [](S &s) {
+             s.devices.deviceWithId(71)->Description = "Climate bay 1 (edited)";
+             QMetaObject::invokeMethod(&s, "deviceScheduleUpdate", Q_ARG(int, 71));
+         },
+         [](S &s) { return s.devices.deviceWithId(71) ? s.devices.deviceWithId(71)->Description : QString(); },
+         [](S &s) -> QList<int> & { return s.devicesPendingUpdates; }},
+        {"Plants", 81, "Height", "2.5", nullptr,
+         [](S &s) {
+             s.plants.plantWithId(81)->Height = 2.5;
+             QMetaObject::invokeMethod(&s, "plantsScheduleUpdate", Q_ARG(int, 81));
+         },
+         [](S &s) { return s.plants.plantWithId(81) ? QString::number(s.plants.plantWithId(81)->Height) : QString(); },
+         [](S &s) -> QList<int> & { return s.plantsPendingUpdates; }},
+        {"PlantTypes", 41, "CommonName", "Oak (edited)", "plantTypesInit",
+         [](S &s) { s.plantTypes.plantTypeWithId(41)->CommonName = "Oak (edited)"; s.plantTypesPendingUpdates = {41}; },
+         [](S &s) { return s.plantTypes.plantTypeWithId(41) ? s.plantTypes.plantTypeWithId(41)->CommonName : QString(); },
+         [](S &s) -> QList<int> & { return s.plantTypesPendingUpdates; }},
+        {"Setups", 3, "Name", "Greenhouse (edited)", "setupsInit",
+         [](S &s) { s.setups.setupWithId(3)->Name = "Greenhouse (edited)"; s.setupsPendingUpdates = {3}; },
+         [](S &s) { return s.setups.setupWithId(3) ? s.setups.setupWithId(3)->Name : QString(); },
+         [](S &s) -> QList<int> & { return s.setupsPendingUpdates; }},
+        {"ParticleDevices", 51, "Identifier", "p-1 (edited)", "particleDevicesReloadClicked",
+         [](S &s) { s.particleDevices.particleDeviceWithId(51)->Identifier = "p-1 (edited)"; s.particleDevicesPendingUpdates = {51}; },
+         [](S &s) { return s.particleDevices.particleDeviceWithId(51) ? s.particleDevices.particleDeviceWithId(51)->Identifier : QString(); },
+         [](S &s) -> QList<int> & { return s.particleDevicesPendingUpdates; }},
+        {"DataMappings", 21, "Identifier", "dm (edited)", "dataMappingReloadClicked",
+         [](S &s) { s.dataMappings.dataMappingWithId(21)->Identifier = "dm (edited)"; s.dataMappingsPendingUpdates = {21}; },
+         [](S &s) { return s.dataMappings.dataMappingWithId(21) ? s.dataMappings.dataMappingWithId(21)->Identifier : QString(); },
+         [](S &s) -> QList<int> & { return s.dataMappingsPendingUpdates; }},
+        {"Integrations", 31, "Name", "i (edited)", "integrationsReloadClicked",
+         [](S &s) { s.integrations.integrationWithId(31)->Name = "i (edited)"; s.integrationsPendingUpdates = {31}; },
+         [](S &s) { return s.integrations.integrationWithId(31) ? s.integrations.integrationWithId(31)->Name : QString(); },
+         [](S &s) -> QList<int> & { return s.integrationsPendingUpdates; }},
+    };
+    return table;
+}
+
+Collection const *collectionOf(QString const &resource)
+{
+    for (Collection const &c : collections())
+        if (c.resource == resource)
+            return &c;
+    return nullptr;
+}
+}
+
+// The reload's GET is read by the service before the edit; its answer
+// comes while the edit's PUT is unanswered, or after its acknowledgement.
+// Either way the edit stays, in the store and on the service.
+void TestStoreEdits::reloadNeverUndoesEdit_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<bool>("answeredAfterAcknowledgement");
+    for (Collection const &c : collections()) {
+        QTest::newRow(qPrintable(c.resource + " answered before the acknowledgement")) << c.resource << false;
+        QTest::newRow(qPrintable(c.resource + " answered after the acknowledgement")) << c.resource << true;
+    }
+}
+
+void TestStoreEdits::reloadNeverUndoesEdit()
+{
+    QFETCH(QString, resource);
+    QFETCH(bool, answeredAfterAcknowledgement);
+    Collection const &c = *collectionOf(resource);
+    StoreFixture f;
+    seed(f.service);
+    FakeOrganisation &o = f.service.organisation;
+    o.add("Permissions", "<Permission Id=\"91\" UserId=\"1\" PermissionTypeId=\"7\" ScopeId=\"0\" ReadAccess=\"1\""
+                         " WriteAccess=\"0\"></Permission>");
+    o.add("DeviceTypes", "<DeviceType Id=\"12\" Name=\"Climate\" DeviceCategoryId=\"11\"></DeviceType>");
+    o.add("Channels", "<Channel Id=\"13\" Name=\"Air\" DeviceTypeId=\"12\" Unit=\"degC\"></Channel>");
+    o.add("Devices", "<Device Id=\"71\" SerialNumber=\"CB-1\" Description=\"Climate bay 1\" DeviceTypeId=\"12\"></Device>", {3});
+    o.add("Plants", "<Plant Id=\"81\" PlantTypeId=\"41\" Height=\"1\"></Plant>", {3});
+    auto store = loadedStore(f);
+    QVERIFY(store);
+    Prompt::Script script;
+    const QString path = (resource == QLatin1String("Users") ? QStringLiteral(".*/") : QStringLiteral("/v1/demo/")) + resource;
+    auto reload = [&] {
+        if (c.reload)
+            QVERIFY(QMetaObject::invokeMethod(store.get(), c.reload));
+        else
+            store->loadSetupSettings(3);
+    };
+    if (!c.reload) {
+        QSignalSpy setupLoaded(store.get(), &SettingsDialog::setupSettingsLoaded);
+        reload();
+        QVERIFY(waitFor([&] { return setupLoaded.count() == 1; }));
+    }
+    f.service.clearRequests();
+
+    const int answerMs = answeredAfterAcknowledgement ? 1500 : 400;
+    f.service.setFault(path, FakeFault{FakeFault::Delay, answerMs, 1});
+    QElapsedTimer sinceReload;
+    sinceReload.start();
+    reload();
+    QVERIFY(waitFor([&] { return !f.resources("GET").filter(QRegularExpression("^" + resource + "$")).isEmpty(); }));
+    if (!answeredAfterAcknowledgement)
+        f.service.setFault(path, FakeFault{FakeFault::Delay, 1500, 1});
+    c.edit(*store);
+    QMetaObject::invokeMethod(store.get(), "networkUpdate");
+    QVERIFY(waitFor([&] { return c.pending(*store).isEmpty(); }));
+    // The reload's answer is in.
+    QTest::qWait(qMax(0, answerMs + 300 - int(sinceReload.elapsed())));
+    QCOMPARE(c.shown(*store), c.edited);
+    // A later edit of the record writes the store's copy again.
+    c.pending(*store) = {c.id};
+    QMetaObject::invokeMethod(store.get(), "networkUpdate");
+    QVERIFY(waitFor([&] { return c.pending(*store).isEmpty(); }));
+    const QString kept = QStringLiteral("%1=\"%2\"").arg(c.field, c.edited);
+    FakeOrganisation::Record const *record = o.record(resource, c.id);
+    QVERIFY(record);
+    QVERIFY2(record->xml.contains(kept), qPrintable(record->xml));
+    int puts = 0;
+    for (FakeRequest const &put : f.service.requestsTo(resource))
+        if (put.method == "PUT") {
+            ++puts;
+            QVERIFY2(put.body.contains(kept.toUtf8()), put.body.constData());
+        }
+    // Users go to the central service and to the organisation server.
+    QCOMPARE(puts, resource == QLatin1String("Users") ? 4 : 2);
+    QCOMPARE(script.shown().size(), 0);
 }
 
 void TestStoreEdits::staleIdLeavesPendingList()

@@ -120,6 +120,8 @@ private slots:
     void integrationEditRejected();
     void editAcceptedWithoutAChangeWritesNothing_data();
     void editAcceptedWithoutAChangeWritesNothing();
+    void editOpensOnTableNotYetSaved_data();
+    void editOpensOnTableNotYetSaved();
     void integrationTableIgnored_data();
     void integrationTableIgnored();
     void integrationDialogRunsAfterParse();
@@ -448,6 +450,45 @@ void TestStoreElements::integrationEditRejected()
     QVERIFY(store->integrationsTimer.isActive());
     QTest::qWait(100);
     QVERIFY(requests(f.service, "PUT", "IntegrationElements/31").isEmpty());
+}
+
+// A table whose edit is still on its way (here: emptied) is edited on as it
+// stands: the fetched copy may have been read before that edit.
+void TestStoreElements::editOpensOnTableNotYetSaved_data()
+{
+    QTest::addColumn<bool>("integration");
+    QTest::newRow("data mapping elements") << false;
+    QTest::newRow("integration elements") << true;
+}
+
+void TestStoreElements::editOpensOnTableNotYetSaved()
+{
+    QFETCH(bool, integration);
+    StoreFixture f;
+    // The table's write-back stays unanswered.
+    f.service.setFault(QStringLiteral(".*Elements/.*"), FakeFault{FakeFault::NeverAnswer, 0, -1});
+    auto store = f.store(false);
+    int rows = -1;
+    if (integration) {
+        QVERIFY(store->parseCombinedReplies({reply("IntegrationsGet", integrationsXml)}));
+        store->integrationElementsPendingUpdates = {31};
+        store->integrationsEditId = 31;
+        f.prompts.answer(QDialog::Rejected, [&](QDialog *dialog) {
+            rows = child<QTableView>(dialog, "m_elementsTableView")->model()->rowCount();
+        });
+        QVERIFY(store->parseCombinedReplies({reply("IntegrationElementsGetWithId", thirtyMHzTable())}));
+        QCOMPARE(thirtyMHzElements(*store).elementList.size(), 0);
+        QCOMPARE(store->integrationElementsPendingUpdates, QList<int>({31}));
+    } else {
+        QVERIFY(store->parseCombinedReplies({reply("DataMappingsGet", dataMappingsXml)}));
+        store->dataMappingElementsPendingUpdates = {21};
+        store->dataMappingEditId = 21;
+        store->dataMappingElementsEditor = [&](DataMappingElements *table) { return rows = table->count(), false; };
+        QVERIFY(store->parseCombinedReplies({reply("DataMappingElementsGet", twoRows, " Id=\"21\"")}));
+        QCOMPARE(store->dataMappings.dataMappingWithId(21)->elements.count(), 0);
+        QCOMPARE(store->dataMappingElementsPendingUpdates, QList<int>({21}));
+    }
+    QCOMPARE(rows, 0);
 }
 
 void TestStoreElements::integrationTableIgnored_data()
