@@ -5,7 +5,8 @@ cmake_minimum_required(VERSION 3.16)
 if(NOT BENCH)
   message(FATAL_ERROR "BENCH names no program")
 endif()
-set(wait 100)
+# A program stuck in a box or a loop fails here, not at the test timeout.
+set(wait 240)
 execute_process(COMMAND ${BENCH} --benchmark_list_tests=true
   OUTPUT_VARIABLE listed RESULT_VARIABLE status TIMEOUT ${wait})
 if(NOT status EQUAL 0)

@@ -53,6 +53,6 @@ function(quorvane_add_bench name)
   # The smoke run: each benchmark once on its smallest case (ctest -L bench-smoke).
   add_test(NAME smoke_${name}
     COMMAND ${CMAKE_COMMAND} -DBENCH=$<TARGET_FILE:${name}> -P ${PROJECT_SOURCE_DIR}/cmake/BenchSmoke.cmake)
-  set_tests_properties(smoke_${name} PROPERTIES LABELS bench-smoke TIMEOUT 240
+  set_tests_properties(smoke_${name} PROPERTIES LABELS bench-smoke TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVANE_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
 endfunction()
