@@ -50,4 +50,9 @@ function(quorvane_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+  # The smoke run: each benchmark once on its smallest case (ctest -L bench-smoke).
+  add_test(NAME smoke_${name}
+    COMMAND ${CMAKE_COMMAND} -DBENCH=$<TARGET_FILE:${name}> -P ${PROJECT_SOURCE_DIR}/cmake/BenchSmoke.cmake)
+  set_tests_properties(smoke_${name} PROPERTIES LABELS bench-smoke TIMEOUT 300
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVANE_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
 endfunction()

@@ -4,8 +4,8 @@
 // click tables after a refresh with 100 remembered rows, beside the same
 // refresh with none.
 #include "analyticstestaccess.h"
+#include "benchclientconfig.h"
 #include "benchzones.h"
-#include "clientconfig.h"
 #include "mainwindowtestaccess.h"
 #include "settingsdialog.h"
 #include "user.h"
@@ -29,7 +29,7 @@ struct Window
 
     Window()
     {
-        window = std::make_unique<MainWindow>(ClientConfig());
+        window = std::make_unique<MainWindow>(benchClientConfig());
         access = std::make_unique<AnalyticsTestAccess>(*window);
         // Replies are read only with a store.
         MainWindowTestAccess main(*window);

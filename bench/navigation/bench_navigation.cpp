@@ -2,8 +2,8 @@
 // 50 device types of 10 channels, two derived outputs per device, a plant
 // per 5 devices holding them, a gateway per 50 devices with 5 nodes and the
 // devices as gateway and node sensors, a model per 100 devices.
+#include "benchclientconfig.h"
 #include "benchzones.h"
-#include "clientconfig.h"
 #include "mainwindowtestaccess.h"
 #include "settingsdialog.h"
 
@@ -108,7 +108,7 @@ struct Window
 
     explicit Window(int size)
     {
-        window = std::make_unique<MainWindow>(ClientConfig());
+        window = std::make_unique<MainWindow>(benchClientConfig());
         access = std::make_unique<MainWindowTestAccess>(*window);
         access->requestTimer().stop();
         access->authentication().username = QStringLiteral("bench");

@@ -1,6 +1,7 @@
 // An item page's redraw from a device cache, as every reply and every time
 // bar change runs it: slice of the period, thinning to the plot's width,
 // look, axes and the painting itself, on a graph 1,000 px wide.
+#include "../foundation/benchclientconfig.h"
 #include "../foundation/benchzones.h"
 
 #include "channel.h"
@@ -30,7 +31,7 @@ struct Page
 
     explicit Page(int n) : samples(n)
     {
-        window = std::make_unique<MainWindow>(ClientConfig());
+        window = std::make_unique<MainWindow>(benchClientConfig());
         access = std::make_unique<MainWindowTestAccess>(*window);
         access->ui().m_mainStackedWidget->setCurrentWidget(access->ui().m_deviceWidget);
         window->resize(1000 + 330, 800);
@@ -65,11 +66,12 @@ struct Page
     }
 };
 
+// Held until main() ends: a window that outlives the application aborts.
+std::unique_ptr<Page> pages[2];
+
 Page &page(int n)
 {
-    static std::unique_ptr<Page> small;
-    static std::unique_ptr<Page> large;
-    std::unique_ptr<Page> &held = n <= 200000 ? small : large;
+    std::unique_ptr<Page> &held = pages[n <= 200000 ? 0 : 1];
     if (!held)
         held = std::make_unique<Page>(n);
     return *held;
@@ -106,5 +108,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
-    return runBenchmarksInBothZones(argc, argv);
+    int const result = runBenchmarksInBothZones(argc, argv);
+    for (std::unique_ptr<Page> &held : pages)
+        held.reset();
+    return result;
 }

@@ -3,20 +3,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
+#include <QFile>
 #include <QStandardPaths>
 #include <QUrl>
 
 namespace {
 
-// A value of the file without the blanks around it. An unquoted value with
-// commas reads as a list; it is the one text all the same.
-QString fileText(QSettings const &file, char const *key)
+// A value of the file without the blanks around it.
+QString fileText(QMap<QString, QString> const &file, char const *key)
 {
-    QVariant const value = file.value(QLatin1String(key));
-    if (value.type() == QVariant::StringList)
-        return value.toStringList().join(QLatin1String(", ")).trimmed();
-    return value.toString().trimmed();
+    return file.value(QLatin1String(key));
 }
 
 bool isHex(QString const &text)
@@ -63,10 +59,47 @@ bool ClientConfig::load(QString *error)
     return false;
 }
 
+QMap<QString, QString> ClientConfig::fileValues(QString const &path, bool *readable)
+{
+    // Read by hand, not through QSettings: its INI reader splits a value at
+    // every comma, takes backslashes as escapes and reads Latin-1, so an
+    // address with a comma in its query came out changed.
+    QMap<QString, QString> values;
+    QFile file(path);
+    bool const opened = file.open(QIODevice::ReadOnly);
+    if (readable)
+        *readable = opened;
+    if (!opened)
+        return values;
+    QString group;
+    for (QString const &raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        QString line = raw.trimmed();
+        if (line.startsWith(QChar(0xfeff)))
+            line = line.mid(1).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            group = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        int const equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        QString value = line.mid(equals + 1).trimmed();
+        // A value in double quotes is the text between them.
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2).trimmed();
+        QString const key = line.left(equals).trimmed();
+        values.insert(group.isEmpty() ? key : group + QLatin1Char('/') + key, value);
+    }
+    return values;
+}
+
 bool ClientConfig::readFile(QString const &path, QString *error)
 {
-    QSettings file(path, QSettings::IniFormat);
-    if (file.status() != QSettings::NoError) {
+    bool readable = false;
+    QMap<QString, QString> const file = fileValues(path, &readable);
+    if (!readable) {
         if (error)
             *error = QCoreApplication::translate("ClientConfig", "The configuration file %1 cannot be read.").arg(path);
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,11 @@ struct ClientConfig
     // fills *error when there is none or it cannot be read.
     bool load(QString *error = nullptr);
     bool readFile(QString const &path, QString *error = nullptr);
+    // Every key of an INI file as "Group/Key", each value as written (no
+    // list, no escapes), without the blanks around it and without the
+    // double quotes around it, if any. *readable false when it cannot be
+    // opened.
+    static QMap<QString, QString> fileValues(QString const &path, bool *readable = nullptr);
 
     // The 32 bytes a passphrase of 44 Base64 characters stands for; empty
     // for any other text.

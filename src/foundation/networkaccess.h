@@ -32,14 +32,14 @@ void logSslErrors(char const *className, QList<QSslError> const &errors);
 #ifdef QUORVANE_TEST_PROGRAM
 // Test programs only (the definition is set for the test folder alone): the
 // shipped client never reads the [Test] group.
-#include <QSettings>
+#include "clientconfig.h"
 
 namespace NetworkAccess {
 // Trusts the authority named by [Test] CaCertificate (a PEM file) of the
 // configuration file. False when the key is absent or names no certificate.
 inline bool trustTestCa(QString const &configFile)
 {
-    QString const path = QSettings(configFile, QSettings::IniFormat).value(QStringLiteral("Test/CaCertificate")).toString();
+    QString const path = ClientConfig::fileValues(configFile).value(QStringLiteral("Test/CaCertificate"));
     if (path.isEmpty())
         return false;
     QList<QSslCertificate> const cas = QSslCertificate::fromPath(path, QSsl::Pem);

@@ -237,6 +237,13 @@ private:
     Setup *setupChosen() const;
     // No setup is current: what the window holds of one goes with it.
     void setupForget();
+    // The configure button: shown only while the user may write the
+    // current setup, also as his rights change.
+    bool setupConfigureAllowed() const;
+    void setupRightsFollow();
+    // The service took the logged-in user's new name: the account's entry,
+    // its label and what is remembered under it go by the new one.
+    void accountRenamed(QString const &before, QString const &after);
     // Time bar helpers
     DashboardItem *timeControlsLockedItem() const;
     // The period of a tile: its own while it is time-locked, else the main
@@ -268,6 +275,8 @@ private:
     void accountTake(int index, QString const &fullName, QString const &username);
     void settingsDialogCreate(bool resize);
     QString accountLabel(int index) const;
+    // The chooser holds the sorted labels of the listed accounts; returns them.
+    QStringList accountChooserFill();
     void accountsForgetOld();
     // Before the store or the window goes (log-out, account switch, close):
     // what is pending goes out at once and its answers get a bounded wait;

@@ -60,6 +60,18 @@ QString MainWindow::accountLabel(int index) const
         + m_authentication.usernames.value(index) + QLatin1Char(')');
 }
 
+QStringList MainWindow::accountChooserFill()
+{
+    QStringList labels;
+    for (int i = 0; i < m_authentication.organisationFullNames.size(); ++i)
+        labels << accountLabel(i);
+    std::sort(labels.begin(), labels.end());
+    m_authenticationAccountComboBox->clear();
+    m_authenticationAccountComboBox->addItems(labels);
+    fitPopup(m_authenticationAccountComboBox);
+    return labels;
+}
+
 void MainWindow::authenticationLogInOutClicked()
 {
     if (m_authentication.organisationFullName.isEmpty() || !m_settingsDialog) {
@@ -149,13 +161,7 @@ bool MainWindow::logInReplyHandle()
     m_authentication.parseFrom(*this, QStringLiteral("Authentication"));
 
     int const count = m_authentication.organisationFullNames.size();
-    QStringList labels;
-    for (int i = 0; i < count; ++i)
-        labels << accountLabel(i);
-    std::sort(labels.begin(), labels.end());
-    m_authenticationAccountComboBox->clear();
-    m_authenticationAccountComboBox->addItems(labels);
-    fitPopup(m_authenticationAccountComboBox);
+    QStringList const labels = accountChooserFill();
 
     if (count == 0) {
         m_authentication.reset();
@@ -253,6 +259,8 @@ void MainWindow::settingsDialogCreate(bool resize)
     connect(m_settingsDialog, &SettingsDialog::loaded, this, &MainWindow::settingsLoaded);
     connect(m_settingsDialog, &SettingsDialog::setupSettingsLoaded, this, &MainWindow::setupSettingsLoaded);
     connect(m_settingsDialog, &SettingsDialog::serviceReached, this, &MainWindow::serviceReachNoted);
+    connect(m_settingsDialog, &SettingsDialog::rightsChanged, this, &MainWindow::setupRightsFollow);
+    connect(m_settingsDialog, &SettingsDialog::ownUsernameChanged, this, &MainWindow::accountRenamed);
     m_analytics->m_analyticsClicks.users = &m_settingsDialog->users;
     // Integration passwords are scrambled with the deployment's key.
     m_settingsDialog->integrationsPasswordKey = m_config.scramblerKey;
@@ -300,6 +308,27 @@ void MainWindow::accountsForgetOld()
     sensorNetworkClear();
     delete m_settingsDialog;
     m_settingsDialog = nullptr;
+}
+
+void MainWindow::accountRenamed(QString const &before, QString const &after)
+{
+    QString const fullName = m_authentication.organisationFullName;
+    QString const oldLabel = fullName + QLatin1String(" (") + before + QLatin1Char(')');
+    QString const newLabel = fullName + QLatin1String(" (") + after + QLatin1Char(')');
+    // Users are the organisation's: only its own account of that name.
+    for (int i = 0; i < m_authentication.usernames.size(); ++i)
+        if (m_authentication.organisationFullNames.value(i) == fullName
+            && m_authentication.organisationShortNames.value(i) == m_authentication.organisationShortName
+            && m_authentication.usernames.at(i) == before)
+            m_authentication.usernames[i] = after;
+    accountChooserFill();
+    m_authenticationAccountComboBox->setCurrentIndex(
+        m_authenticationAccountComboBox->findText(newLabel, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (m_lastSelectedSetups.contains(oldLabel))
+        m_lastSelectedSetups.insert(newLabel, m_lastSelectedSetups.take(oldLabel));
+    if (m_lastSelectedSetupIds.contains(oldLabel))
+        m_lastSelectedSetupIds.insert(newLabel, m_lastSelectedSetupIds.take(oldLabel));
+    showLogInState(m_statusbar, translate("Logged in as ") + newLabel);
 }
 
 void MainWindow::authenticationAccountActivated(int)

@@ -166,6 +166,17 @@ void MainWindow::setupForget()
     m_dashboards->m_dashboardItemGraphSettingsDialog->setGraph(nullptr);
 }
 
+bool MainWindow::setupConfigureAllowed() const
+{
+    return m_settingsDialog && m_settingsDialog->setups.setupWithId(m_currentSetupId)
+        && m_settingsDialog->permissions.hasWriteAccessForId(QStringLiteral("Setup"), m_currentSetupId);
+}
+
+void MainWindow::setupRightsFollow()
+{
+    m_setupConfigureToolButton->setVisible(setupConfigureAllowed());
+}
+
 void MainWindow::setupActivated(int)
 {
     if (!m_settingsDialog)
@@ -189,8 +200,7 @@ void MainWindow::setupSettingsLoaded()
     m_lastSelectedSetups.insert(m_authenticationAccountComboBox->currentText(), setup->Name);
     m_lastSelectedSetupIds.insert(m_authenticationAccountComboBox->currentText(), setup->Id);
     m_currentSetupId = setup->Id;
-    m_setupConfigureToolButton->setVisible(
-        m_settingsDialog->permissions.hasWriteAccessForId(QStringLiteral("Setup"), m_currentSetupId));
+    m_setupConfigureToolButton->setVisible(setupConfigureAllowed());
     m_deviceMeasurementsDevice = nullptr;
     for (QTimer *timer : {&m_dataUpdateTimer, &m_sensorNetwork->m_sensorNetworkUpdateTimer, &m_dataLiveTimer,
                           &m_sensorNetwork->m_sensorNetworkLiveTimer, &m_dashboards->m_dashboardUpdateTimer,
@@ -283,7 +293,7 @@ void MainWindow::setupConfigureClicked()
         return;
     Setup *setup = m_settingsDialog->setups.setupWithId(m_currentSetupId);
     // As the button shows: only for those who may write the setup.
-    if (!setup || !m_settingsDialog->permissions.hasWriteAccessForId(QStringLiteral("Setup"), m_currentSetupId))
+    if (!setup || !setupConfigureAllowed())
         return;
     m_settingsDialog->devicesLoadAll();
     m_settingsDialog->setupDevicesLoadAll();

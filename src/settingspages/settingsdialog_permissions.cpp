@@ -5,6 +5,7 @@
 
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QXmlStreamReader>
 
 void SettingsDialog::permissionsWire()
 {
@@ -64,4 +65,34 @@ void SettingsDialog::permissionsRemoveClicked()
         return;
     send(QStringLiteral("DELETE"), serviceRequest.organisationUrl(QStringLiteral("/Permissions/") + QString::number(id)));
     dialogUpdate();
+}
+
+void SettingsDialog::permissionsHoldAll()
+{
+    m_permissionsHeld.clear();
+    for (int i = 0; i < permissions.items.size(); ++i)
+        if (Permission *permission = permissions.permission(i))
+            if (!permissionsPendingUpdates.contains(permission->Id))
+                m_permissionsHeld.insert(permission->Id, permission->stream());
+}
+
+void SettingsDialog::permissionsPutBack(PutInfo const &put)
+{
+    bool putBack = false;
+    for (auto it = put.texts.constBegin(); it != put.texts.constEnd(); ++it) {
+        const int id = it.key();
+        Permission *permission = permissions.permissionWithId(id);
+        const auto held = m_permissionsHeld.constFind(id);
+        if (put.acknowledged.contains(id) || !permission || held == m_permissionsHeld.constEnd()
+            || editableText(KindPermissions, id) != it.value())
+            continue;
+        QXmlStreamReader reader(*held);
+        if (reader.readNextStartElement())
+            permission->parseElement(reader.name().toString(), reader.attributes());
+        forgetPending(KindPermissions, id);
+        putBack = true;
+    }
+    // The table shows, and the window grants, what the service holds.
+    if (putBack)
+        permissionsTableUpdate();
 }

@@ -241,7 +241,10 @@ void SettingsDialog::usersCredentialsAcknowledged(int, QString const &username, 
     if (!password.isEmpty())
         authentication->setPassword(password);
     if (!username.isEmpty() && username != authentication->username) {
+        const QString before = authentication->username;
         authentication->username = username;
+        // The window's labels and account switch take the new name too.
+        emit ownUsernameChanged(before, username);
         // Rights and the users page show the own user under the new name.
         dialogUpdate();
         usersItemDisplay();

@@ -134,6 +134,11 @@ signals:
     // A reply of the current session reached the service, or did not (no
     // status: the connection could not be made or broke off).
     void serviceReached(bool reached);
+    // The page buttons were set anew from the logged-in user's rights: what
+    // the main window shows by them follows.
+    void rightsChanged();
+    // The service acknowledged the logged-in user's new name.
+    void ownUsernameChanged(QString const &before, QString const &after);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -834,6 +839,13 @@ private:
     void parseParticleLogElement(QString const &name, QXmlStreamAttributes const &attributes);
     void notificationsSourcesChanged();
     void permissionsTableUpdate();
+    // The permissions as the service holds them, by Id: what a refused edit
+    // is put back to.
+    QHash<int, QString> m_permissionsHeld;
+    void permissionsHoldAll();
+    // The refused edits of a PUT go back to what the service holds, unless
+    // edited again since; the table and the rights follow.
+    void permissionsPutBack(PutInfo const &put);
     void parseDataMappingTable(QString const &name, QXmlStreamAttributes const &attributes);
     void parseIntegrationTable(QString const &name, QXmlStreamAttributes const &attributes);
     void dataMappingCreated();

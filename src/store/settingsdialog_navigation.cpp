@@ -49,26 +49,30 @@ void SettingsDialog::dialogUpdate()
     struct Gate
     {
         QToolButton *button;
+        QWidget *page;
         QStringList types;
     };
     const QList<Gate> gates = {
-        {m_deviceCategoriesToolButton, {QStringLiteral("DeviceCategories")}},
-        {m_deviceTypesToolButton, {QStringLiteral("DeviceTypes")}},
-        {m_plantTypesToolButton, {QStringLiteral("PlantTypes")}},
-        {m_setupsToolButton, {QStringLiteral("Setups"), QStringLiteral("Setup")}},
-        {m_particleToolButton, {QStringLiteral("ParticleDevices")}},
-        {m_dataMappingToolButton, {QStringLiteral("DataMappings")}},
-        {m_integrationsToolButton, {QStringLiteral("Integrations")}},
+        {m_deviceCategoriesToolButton, m_deviceCategoriesWidget, {QStringLiteral("DeviceCategories")}},
+        {m_deviceTypesToolButton, m_deviceTypesWidget, {QStringLiteral("DeviceTypes")}},
+        {m_plantTypesToolButton, m_plantTypesWidget, {QStringLiteral("PlantTypes")}},
+        {m_setupsToolButton, m_setupsWidget, {QStringLiteral("Setups"), QStringLiteral("Setup")}},
+        {m_particleToolButton, m_particleWidget, {QStringLiteral("ParticleDevices")}},
+        {m_dataMappingToolButton, m_dataMappingWidget, {QStringLiteral("DataMappings")}},
+        {m_integrationsToolButton, m_integrationsWidget, {QStringLiteral("Integrations")}},
     };
-    for (Gate const &gate : gates)
-        gate.button->hide();
+    bool pageGone = false;
     for (Gate const &gate : gates) {
-        for (QString const &type : gate.types) {
-            if (permissions.hasReadAccess(type) || permissions.hasWriteAccess(type)
-                || permissions.hasAddAccessForAll(type) || permissions.hasRemoveAccessForAll(type)) {
-                gate.button->show();
-                break;
-            }
-        }
+        bool granted = false;
+        for (QString const &type : gate.types)
+            granted = granted || permissions.hasReadAccess(type) || permissions.hasWriteAccess(type)
+                || permissions.hasAddAccessForAll(type) || permissions.hasRemoveAccessForAll(type);
+        gate.button->setVisible(granted);
+        pageGone = pageGone || (!granted && m_stackedWidget->currentWidget() == gate.page);
     }
+    // A page whose right went stays open no longer: the users page, always
+    // offered, takes its place.
+    if (pageGone)
+        m_usersToolButton->click();
+    emit rightsChanged();
 }

@@ -263,7 +263,10 @@ QList<SettingsDialog::RecordReplies> const &SettingsDialog::recordReplies()
          [](D &d, R const &r, int id) { d.recordRemoved(d.users, &d.usersCurrent, r, id); }, nullptr},
         {"Permission", "PermissionsPostWithUserId", "PermissionsDeleteWithId", "PermissionsPut", true,
          KindPermissions, KindCount, &D::permissionsTableUpdate,
-         [](D &d, R const &r, QString const &e, int) { d.recordCreated(d.permissions, r, e); },
+         [](D &d, R const &r, QString const &e, int) {
+             Permission permission = d.recordCreated(d.permissions, r, e);
+             d.m_permissionsHeld.insert(permission.Id, permission.stream());
+         },
          [](D &d, R const &r, int id) { d.recordRemoved(d.permissions, static_cast<Permission **>(nullptr), r, id); },
          nullptr},
         // The notifications page keeps its own table and selection.
@@ -409,6 +412,7 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     }
     if (name == QLatin1String("Permissions") && pathHas("PermissionsGet")) {
         reloadKeepingPending(permissions, KindPermissions, name);
+        permissionsHoldAll();
     }
 
     // Catalogue collections without a page of their own here
@@ -500,10 +504,8 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 bool SettingsDialog::parseEndElement(QString name, QXmlStreamAttributes attributes)
 {
     Q_UNUSED(attributes)
-    if (name == QLatin1String("Permissions")) {
-        dialogUpdate();
+    if (name == QLatin1String("Permissions"))
         permissionsTableUpdate();
-    }
     if (name == QLatin1String("QuorvaneReply") && initialLoading && m_parsingCatalogue) {
         emitLoaded(LoadedCause::Catalogue);
         initialLoading = false;

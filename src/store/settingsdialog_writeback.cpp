@@ -333,6 +333,8 @@ void SettingsDialog::acknowledge(int kind, QXmlStreamAttributes const &attribute
     if (m_currentPut && m_currentPut->kind == kind) {
         m_currentPut->acknowledged.append(id);
         auto sent = m_currentPut->texts.constFind(id);
+        if (kind == KindPermissions && sent != m_currentPut->texts.constEnd())
+            m_permissionsHeld.insert(id, *sent);
         // The own name and password the service now holds are the ones
         // this PUT carried, whatever the fields say by now.
         QPair<QString, QString> credentials;
@@ -381,6 +383,8 @@ void SettingsDialog::putFinished(PutInfo const &put)
     putClosed(put);
     if (!put.refused)
         return;
+    if (put.kind == KindPermissions)
+        permissionsPutBack(put);
     for (auto it = put.texts.constBegin(); it != put.texts.constEnd(); ++it)
         if (!put.acknowledged.contains(it.key()) && pendingList(put.kind).contains(it.key()))
             m_refused[channelOf(put.kind, put.server)].insert(it.key(), it.value());

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void valuesTrimmed();
     void missingOrMalformed_data();
     void missingOrMalformed();
+    void readAsWritten_data();
+    void readAsWritten();
 
 private:
     static QString writeFile(QTemporaryDir const &dir, QByteArray const &text)
@@ -188,6 +190,52 @@ void TestClientConfig::missingOrMalformed()
     QVERIFY(config.readFile(writeFile(dir, text)));
     QTEST(config.problemLines(), "lines");
     QTEST(config.canLogIn(), "canLogIn");
+}
+
+// Every key takes its text as the file holds it: no list at a comma, no
+// escapes, no value forms of the settings store, UTF-8 as written.
+void TestClientConfig::readAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("download address with a comma")
+        << QByteArray("[Service]\nDownloadUrl=https://quorvane.example/get?os=mac,win#download\n") << "Service/DownloadUrl"
+        << "https://quorvane.example/get?os=mac,win#download";
+    QTest::newRow("comma and blank") << QByteArray("[Maker]\nNotice=Made here,  with care\n") << "Maker/Notice"
+                                     << "Made here,  with care";
+    QTest::newRow("quoted with a comma") << QByteArray("[Maker]\nNotice=\"Made here, with care\"\n") << "Maker/Notice"
+                                         << "Made here, with care";
+    QTest::newRow("backslashes") << QByteArray("[Maker]\nNotice=C:\\new\\tools\\x41\n") << "Maker/Notice"
+                                 << "C:\\new\\tools\\x41";
+    QTest::newRow("semicolon in the value") << QByteArray("[Maker]\nNotice=Open; closed on Sundays\n") << "Maker/Notice"
+                                            << "Open; closed on Sundays";
+    QTest::newRow("at sign first") << QByteArray("[Maker]\nNotice=@Variant(x)\n") << "Maker/Notice" << "@Variant(x)";
+    QTest::newRow("UTF-8") << QByteArray("[Maker]\nNotice=Gemaakt in Z\xc3\xbcrich\n") << "Maker/Notice"
+                           << QString::fromUtf8("Gemaakt in Z\xc3\xbcrich");
+    QTest::newRow("site address with a comma") << QByteArray("[Maker]\r\nSiteUrl=https://m.example/a,b\r\n") << "Maker/SiteUrl"
+                                               << "https://m.example/a,b";
+    QTest::newRow("application key with a comma") << QByteArray("[Service]\nApplicationKey=k,1\n")
+                                                   << "Service/ApplicationKey" << "k,1";
+    QTest::newRow("central address with a comma") << QByteArray("[Service]\nCentralUrl=https://c.test/a,b\n")
+                                                  << "Service/CentralUrl" << "https://c.test/a,b";
+    QTest::newRow("comment line") << QByteArray("[Maker]\n; Notice=not this\nNotice=this\n") << "Maker/Notice" << "this";
+}
+
+void TestClientConfig::readAsWritten()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, key);
+    QTemporaryDir dir;
+    ClientConfig config;
+    QVERIFY(config.readFile(writeFile(dir, text)));
+    QMap<QString, QString> const fields = {{"Service/ApplicationKey", config.applicationKey},
+                                           {"Service/CentralUrl", config.centralServiceUrl},
+                                           {"Service/DownloadUrl", config.downloadPageUrl},
+                                           {"Maker/SiteUrl", config.makerSiteUrl},
+                                           {"Maker/Notice", config.makerNotice}};
+    QTEST(fields.value(key), "value");
+    QTEST(ClientConfig::fileValues(writeFile(dir, text)).value(key), "value");
 }
 
 QTEST_GUILESS_MAIN(TestClientConfig)

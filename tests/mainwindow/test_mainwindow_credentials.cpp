@@ -180,18 +180,21 @@ void TestMainWindowCredentials::configurationProblems()
     QVERIFY(service.writeClientConfig(file));
     {
         QSettings ini(file, QSettings::IniFormat);
-        if (padded)
-            for (QString const &key : ini.allKeys())
-                ini.setValue(key, QStringLiteral("  ") + ini.value(key).toString() + QStringLiteral("\t "));
         for (QString const &key : removed)
             ini.remove(key);
         for (auto it = changed.cbegin(); it != changed.cend(); ++it)
             ini.setValue(it.key(), it.value());
     }
     if (padded) {
+        // Blanks and a tab around every value, as a hand may leave them.
         QFile text(file);
         QVERIFY(text.open(QIODevice::ReadOnly));
-        QVERIFY(text.readAll().contains("CentralUrl=\"  http"));
+        QString padding = QString::fromUtf8(text.readAll());
+        text.close();
+        padding.replace(QRegularExpression(QStringLiteral("=([^\n]*)")), QStringLiteral("=  \\1\t "));
+        QVERIFY(padding.contains(QLatin1String("CentralUrl=  http")));
+        QVERIFY(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        text.write(padding.toUtf8());
     }
     ClientConfig config;
     QVERIFY(config.readFile(file));

@@ -15,6 +15,7 @@ private slots:
     void initTestCase();
     void versions_data();
     void versions();
+    void downloadAddressAsWritten();
     void commandRefetchTakesNewStatus();
     void commandWithoutExtrasRaisesMaximumOnly();
     void commandOfAnotherKindStays();
@@ -108,6 +109,48 @@ void TestMainWindowReplies::versions()
     QString const page = m_demo->service.centralUrl() + QStringLiteral("/download#download");
     QCOMPARE(shown, QStringLiteral("A new version of Quorvane is available (") + named + QStringLiteral(").\nDownload it <a href=\"")
                         + page + QStringLiteral("\">here</a> or visit<br>") + page + QStringLiteral("."));
+}
+
+// The download page in quorvane.conf holds a comma, unquoted: the notice of a
+// newer version links to it as written.
+void TestMainWindowReplies::downloadAddressAsWritten()
+{
+    FakeService service;
+    QVERIFY(service.listen());
+    service.onCentral("GET", QStringLiteral("Versions"), [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(FakeService::reply(
+            QStringLiteral("VersionsGet"), "<Versions><Version Id=\"7\" Major=\"9\" Minor=\"1\" Patch=\"0\" "
+                                           "ReleaseDateTime=\"2026-11-02 10:00:00\" Changes=\"Later.\"/></Versions>"));
+    });
+    QTemporaryDir dir;
+    QString const file = dir.filePath(QStringLiteral("quorvane.conf"));
+    QVERIFY(service.writeClientConfig(file));
+    QFile conf(file);
+    QVERIFY(conf.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(conf.readAll());
+    conf.close();
+    QString const page = QStringLiteral("https://quorvane.example/get?os=mac,win#download");
+    text.replace(QRegularExpression(QStringLiteral("DownloadUrl=[^\n]*")), QStringLiteral("DownloadUrl=") + page);
+    text.replace(QRegularExpression(QStringLiteral("Notice=[^\n]*")), QStringLiteral("Notice=Tested here, on loopback"));
+    QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    conf.write(text.toUtf8());
+    conf.close();
+    ClientConfig config;
+    QVERIFY(config.readFile(file));
+    QCOMPARE(config.makerNotice, QStringLiteral("Tested here, on loopback"));
+
+    // No log-in of the window before: only the notice comes.
+    QSettings().clear();
+    QString shown;
+    m_demo->script.answer(QMessageBox::Ok, [&](QDialog *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            if (box->windowTitle() == QLatin1String("Check for Updates"))
+                shown = box->text();
+    });
+    MainWindow window(config);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+    QCOMPARE(shown, QStringLiteral("A new version of Quorvane is available (9.1).\nDownload it <a href=\"") + page
+                        + QStringLiteral("\">here</a> or visit<br>") + page + QStringLiteral("."));
 }
 
 void TestMainWindowReplies::commandRefetchTakesNewStatus()

@@ -82,9 +82,11 @@ void growerLogInAdd(FakeService &service)
     account[QStringLiteral("Username")] = QStringLiteral("grower");
     if (!service.users.first().accounts.contains(account))
         service.users.first().accounts.append(account);
-    for (FakeUser const &user : qAsConst(service.users))
-        if (user.username == QLatin1String("grower"))
+    for (FakeUser &user : service.users)
+        if (user.username == QLatin1String("grower")) {
+            user.password = DemoOrganisation::defaultLogIn().password;
             return;
+        }
     FakeUser grower;
     grower.email = growerEmail;
     grower.username = QStringLiteral("grower");

@@ -1600,6 +1600,11 @@ LogIn defaultLogIn()
     return {QStringLiteral("demo@quorvane.example"), QStringLiteral("demo"), QStringLiteral("demo")};
 }
 
+LogIn growerLogIn()
+{
+    return {QStringLiteral("grower@quorvane.example"), QStringLiteral("grower"), QStringLiteral("grower")};
+}
+
 bool inGap(int deviceId, QDateTime const &dateTime)
 {
     // A few outages a year, each device on its own days.
@@ -1779,7 +1784,15 @@ void install(FakeService &service, LogIn const &logIn, Clock clock)
                           {QStringLiteral("OrganisationBaseUrl"), base},
                           {QStringLiteral("Username"), logIn.username},
                           {QStringLiteral("SupportEmail"), QStringLiteral("support@research.quorvane.example")}});
-    service.users = {user};
+    // The read-only grower logs in to the growers alone.
+    LogIn const readOnly = growerLogIn();
+    FakeUser grower;
+    grower.email = readOnly.email;
+    grower.username = readOnly.username;
+    grower.password = readOnly.password;
+    grower.accounts = {user.accounts.first()};
+    grower.accounts.first()[QStringLiteral("Username")] = readOnly.username;
+    service.users = {user, grower};
     service.organisation.clear();
     addRecords(service, logIn.username, clock());
     service.accountOrganisations.clear();

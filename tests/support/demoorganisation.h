@@ -30,6 +30,9 @@ struct LogIn
 // The demo user's log-in; the password is a setting of the demo service,
 // this is its default.
 LogIn defaultLogIn();
+// The log-in of "grower", who may look at the growers' setups but change
+// nothing.
+LogIn growerLogIn();
 
 // The demo's present, asked at every request.
 using Clock = std::function<QDateTime()>;

@@ -986,11 +986,33 @@ private slots:
                                   demo.username, demo.password);
         QCOMPARE(countOf(setups.body, QStringLiteral("Setup")), 2);
 
+        // The read-only grower has a log-in of his own: the growers alone.
+        Result const grower = get(*manager, url + QStringLiteral("/Quorvane/v1/LogIn?app_key=k-123"),
+                                  QStringLiteral("grower@quorvane.example"), QStringLiteral("grower"));
+        QCOMPARE(grower.status, 200);
+        QCOMPARE(attributeValues(grower.body, QStringLiteral("AuthenticationAccount"), QStringLiteral("OrganisationShortName")),
+                 QStringList{QStringLiteral("demo")});
+        QCOMPARE(attributeValues(grower.body, QStringLiteral("AuthenticationAccount"), QStringLiteral("Username")),
+                 QStringList{QStringLiteral("grower")});
+        Result const growerSetups = get(*manager, url + QStringLiteral("/v1/demo/Setups?app_key=k-123"),
+                                        QStringLiteral("grower"), QStringLiteral("grower"));
+        QCOMPARE(growerSetups.status, 200);
+        QCOMPARE(countOf(growerSetups.body, QStringLiteral("Setup")), 2);
+        Result const growerUsers = get(*manager, url + QStringLiteral("/v1/demo/Users?app_key=k-123"),
+                                       QStringLiteral("grower"), QStringLiteral("grower"));
+        QStringList const growerNames = attributeValues(growerUsers.body, QStringLiteral("User"), QStringLiteral("Username"));
+        QVERIFY(growerNames.contains(QStringLiteral("grower")));
+        QCOMPARE(attributeValues(growerUsers.body, QStringLiteral("User"), QStringLiteral("Admin"))
+                     .value(growerNames.indexOf(QStringLiteral("grower"))),
+                 QStringLiteral("0"));
+
         process.terminate();
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
-        QVERIFY(process.readAllStandardOutput().contains("Log in with e-mail demo@quorvane.example"));
+        QByteArray const printed = process.readAllStandardOutput();
+        QVERIFY(printed.contains("Log in with e-mail demo@quorvane.example and password demo"));
+        QVERIFY(printed.contains("Read-only: e-mail grower@quorvane.example and password grower"));
     }
 };
 

@@ -52,7 +52,9 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     out << "Quorvane demo service at " << service.baseUrl() << '\n'
-        << "Log in with e-mail " << logIn.email << " and password " << logIn.password << '\n';
+        << "Log in with e-mail " << logIn.email << " and password " << logIn.password << '\n'
+        << "Read-only: e-mail " << DemoOrganisation::growerLogIn().email << " and password "
+        << DemoOrganisation::growerLogIn().password << '\n';
     out.flush();
     if (parser.isSet(urlFile)) {
         QSaveFile f(parser.value(urlFile));
