@@ -152,8 +152,10 @@ void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
         return;
     }
     m_replyAnswered = false;
+    m_replyRefused = false;
     m_replyError.clear();
     bool const parsed = SetupReplyFrame::parseBody(this, reply.body, "SetupAddModelDialog");
+    emit replied();
     QString const error = m_replyError;
     m_replyError.clear();
     if (m_replyAnswered) {
@@ -164,7 +166,7 @@ void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
         chainBroken(Why::Unreadable);
     } else if (!error.isEmpty()) {
         chainBroken(Why::ServiceError, error);
-    } else if (reply.outcome == ServiceOutcome::Refused) {
+    } else if (m_replyRefused || reply.outcome == ServiceOutcome::Refused) {
         chainBroken(Why::Refused);
     } else if (reply.outcome == ServiceOutcome::Failed) {
         chainBroken(Why::Failed);
@@ -185,6 +187,12 @@ bool SetupAddModelDialog::parseElement(QString name, QXmlStreamAttributes attrib
     if (SetupReplyFrame::frameElement(this, name, attributes, "SetupAddModelDialog") != SetupReplyFrame::FrameElement::None)
         return true;
     if (name == QLatin1String("SetupModel") && elementPath.contains(QStringLiteral("SetupModelsPost"))) {
+        // Sent back with a refusal: not stored, and told as refused.
+        if (SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0) {
+            extract(name);
+            m_replyRefused = true;
+            return true;
+        }
         m_replyAnswered = true;
         SetupModel setupModel;
         QIODevice *whole = extract(name);

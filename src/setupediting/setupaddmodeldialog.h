@@ -39,6 +39,11 @@ public:
     int addedSetupModelId() const { return m_addedSetupModelId; }
     void clearAdded() { m_addedSetupModelId = -1; }
 
+Q_SIGNALS:
+    // A reply of an addition was handled: the store's lists may hold more,
+    // also after the dialog was closed.
+    void replied();
+
 private Q_SLOTS:
     void addClicked();
     void progressCancelled();
@@ -67,5 +72,6 @@ private:
     // Whether the reply being parsed continued or ended its chain, and the
     // text of its first Error element.
     bool m_replyAnswered = false;
+    bool m_replyRefused = false;  // a setup model came back with a refusal
     QString m_replyError;
 };

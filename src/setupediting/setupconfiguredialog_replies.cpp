@@ -66,9 +66,11 @@ void SetupConfigureDialog::networkReply(SetupRequestSender::Reply const &reply)
     m_replyErrorShown = false;
     bool const parsed = parseReply(reply.body);
     // Refused with an Error element or a status alone, no record saying so:
-    // the same refusal as an Error attribute on the record.
-    if (reply.outcome == ServiceOutcome::Refused && reply.key.startsWith(QLatin1String("PUT ")) && !m_replyAnswered)
-        putRefused(reply.key, !reply.newest);
+    // the same refusal as an Error attribute on the record; an overtaken
+    // one is left to the answer of the newer write.
+    if (reply.outcome == ServiceOutcome::Refused && reply.key.startsWith(QLatin1String("PUT ")) && !m_replyAnswered
+        && reply.newest)
+        putRefused(reply.key, false);
     // An addition that neither came back nor was refused with a message.
     if (adding && !m_replyAnswered && !m_replyErrorShown && reply.outcome != ServiceOutcome::Answered)
         addBroken(reply.outcome == ServiceOutcome::Refused ? SetupChainBreak::Why::Refused
@@ -141,6 +143,10 @@ SetupConfigureDialog::PutAnswer SetupConfigureDialog::replyPut(char const *resou
     // Replayed bodies carry no key: they count as the newest.
     bool const overtaken = !m_replyKey.isEmpty() && (m_replyKey != key || !m_replyNewest);
     if (intAttribute(attributes, QStringLiteral("Error")) != 0) {
+        // A newer write of the record is on its way: its own answer tells
+        // what the service holds.
+        if (putOvertaken(key))
+            return PutAnswer::Overtaken;
         putRefused(key, overtaken);
         return PutAnswer::Refused;
     }
@@ -150,6 +156,13 @@ SetupConfigureDialog::PutAnswer SetupConfigureDialog::replyPut(char const *resou
     if (m_unsavedKeys.remove(key))
         unsavedMarkersUpdate();
     return PutAnswer::Saved;
+}
+
+bool SetupConfigureDialog::putOvertaken(QString const &key) const
+{
+    if (m_replyKey.isEmpty())
+        return false;
+    return key == m_replyKey ? !m_replyNewest : m_sender->busy(key);
 }
 
 void SetupConfigureDialog::recordEditing(QString const &key, std::function<void()> const &putBack)
@@ -264,9 +277,25 @@ bool SetupConfigureDialog::wrapperOpen(QString const &wrapper) const
     return elementPath.contains(wrapper);
 }
 
-template<class List, class Record, class Index, class Insert>
-void SetupConfigureDialog::replyLinkAdded(List *list, Index &idIndex, QString const &element, Insert insert)
+bool SetupConfigureDialog::postRefused(QString const &element, QXmlStreamAttributes const &attributes)
 {
+    if (intAttribute(attributes, QStringLiteral("Error")) == 0)
+        return false;
+    // The record the service sends back with a refusal is not stored: it
+    // is skipped whole, and the refusal told once.
+    extract(element);
+    m_replyAnswered = true;
+    if (!m_replyErrorShown)
+        addBroken(SetupChainBreak::Why::Refused);
+    return true;
+}
+
+template<class List, class Record, class Index, class Insert>
+void SetupConfigureDialog::replyLinkAdded(List *list, Index &idIndex, QString const &element,
+                                          QXmlStreamAttributes const &attributes, Insert insert)
+{
+    if (postRefused(element, attributes))
+        return;
     Record record;
     QIODevice *whole = extract(element);
     if (!whole || !record.parse(whole))
@@ -349,6 +378,10 @@ void SetupConfigureDialog::replySetupDeviceRemoved(int id)
 bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     using SetupReplyFrame::FrameElement;
+    // The refusal of a write that a newer one of its record overtook is
+    // not told: the newer one's answer tells what the service holds.
+    if (name == QLatin1String("Error") && m_replyKey.startsWith(QLatin1String("PUT ")) && !m_replyNewest)
+        return true;
     FrameElement const frame = SetupReplyFrame::frameElement(this, name, attributes, "SetupConfigureDialog");
     if (frame == FrameElement::Error)
         m_replyErrorShown = true;
@@ -380,7 +413,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
             replyPut("SetupDevices", attributes);
     } else if (name == QLatin1String("SetupGateway")) {
         if (wrapperOpen(QStringLiteral("SetupGatewaysPost")))
-            replyLinkAdded<SetupGateways, SetupGateway>(m_setupGateways, index.setupGateways, name,
+            replyLinkAdded<SetupGateways, SetupGateway>(m_setupGateways, index.setupGateways, name, attributes,
                                                         [&](SetupGateway *link) { treeWidgetInsertSetupGateway(link); });
         else if (wrapperOpen(QStringLiteral("SetupGatewaysDeleteWithId")))
             replyRemoved(m_setupGateways, index.setupGateways, id, noGroup);
@@ -389,7 +422,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
     } else if (name == QLatin1String("SetupGatewaySensor")) {
         if (wrapperOpen(QStringLiteral("SetupGatewaySensorsPost")))
             replyLinkAdded<SetupGatewaySensors, SetupGatewaySensor>(
-                m_setupGatewaySensors, index.setupGatewaySensors, name, [&](SetupGatewaySensor *link) {
+                m_setupGatewaySensors, index.setupGatewaySensors, name, attributes, [&](SetupGatewaySensor *link) {
                     index.gatewaySensorsByGateway.added(link);
                     for (QTreeWidgetItem *gatewayItem : parentItems(index.setupGateways, link->SetupGatewayId))
                         treeWidgetInsertSetupGatewaySensor(link, gatewayItem);
@@ -401,7 +434,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
             replyLinkDates<SetupGatewaySensors, SetupGatewaySensor>(m_setupGatewaySensors, "SetupGatewaySensors", attributes);
     } else if (name == QLatin1String("SetupNode")) {
         if (wrapperOpen(QStringLiteral("SetupNodesPost")))
-            replyLinkAdded<SetupNodes, SetupNode>(m_setupNodes, index.setupNodes, name, [&](SetupNode *link) {
+            replyLinkAdded<SetupNodes, SetupNode>(m_setupNodes, index.setupNodes, name, attributes, [&](SetupNode *link) {
                 index.nodesByGateway.added(link);
                 for (QTreeWidgetItem *gatewayItem : parentItems(index.setupGateways, link->SetupGatewayId))
                     treeWidgetInsertSetupNode(link, gatewayItem);
@@ -412,7 +445,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
             replyLinkDates<SetupNodes, SetupNode>(m_setupNodes, "SetupNodes", attributes);
     } else if (name == QLatin1String("SetupSensor")) {
         if (wrapperOpen(QStringLiteral("SetupSensorsPost")))
-            replyLinkAdded<SetupSensors, SetupSensor>(m_setupSensors, index.setupSensors, name, [&](SetupSensor *link) {
+            replyLinkAdded<SetupSensors, SetupSensor>(m_setupSensors, index.setupSensors, name, attributes, [&](SetupSensor *link) {
                 index.sensorsByNode.added(link);
                 for (QTreeWidgetItem *nodeItem : parentItems(index.setupNodes, link->SetupNodeId))
                     treeWidgetInsertSetupSensor(link, nodeItem);
@@ -439,7 +472,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
     } else if (name == QLatin1String("SetupPlantDevice")) {
         if (wrapperOpen(QStringLiteral("SetupPlantDevicesPost")))
             replyLinkAdded<SetupPlantDevices, SetupPlantDevice>(
-                m_setupPlantDevices, index.setupPlantDevices, name, [&](SetupPlantDevice *link) {
+                m_setupPlantDevices, index.setupPlantDevices, name, attributes, [&](SetupPlantDevice *link) {
                     index.plantDevicesByPlant.added(link);
                     for (QTreeWidgetItem *plantItem : parentItems(index.setupPlants, link->SetupPlantId))
                         treeWidgetInsertSetupPlantDevice(link, plantItem);
