@@ -26,6 +26,7 @@ private Q_SLOTS:
     void brokenPost_data();
     void brokenPost();
     void cancelThenLateReply();
+    void fromTheConfigureDialog_data();
     void fromTheConfigureDialog();
     void render();
 
@@ -131,6 +132,11 @@ void TestSetupAddModelDialog::replies_data()
         << QByteArray("<Debug Message=\"Note\" Path=\"/SetupModels\"></Debug><SetupModelsPost>"
                       "<SetupModel Id=\"302\" SetupId=\"3\" ModelId=\"1\" Name=\"Mine\"></SetupModel></SetupModelsPost>")
         << true << "Model added" << "Successfully added the model Mine";
+    QTest::newRow("refused in its answer")
+        << QByteArray("<SetupModelsPost><SetupModel Id=\"302\" SetupId=\"3\" ModelId=\"1\" Name=\"Mine\" Error=\"1\">"
+                      "</SetupModel></SetupModelsPost>")
+        << false << "Error adding setup model"
+        << "The service did not store the change.\n\nThe model was not added to the setup.";
     QTest::newRow("debug alone") << QByteArray("<Debug Message=\"Note\" Path=\"/SetupModels\"></Debug>")
                                  << false << "Error adding setup model" << "Bad setup model";
     QTest::newRow("other wrapper") << QByteArray("<SetupModelsPut><SetupModel Id=\"302\" SetupId=\"3\" ModelId=\"1\" Name=\"Mine\"></SetupModel></SetupModelsPut>")
@@ -239,8 +245,17 @@ void TestSetupAddModelDialog::cancelThenLateReply()
     QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Successfully added the model Late"));
 }
 
+// Closed with Close or from the title bar: the tree shows the model added.
+void TestSetupAddModelDialog::fromTheConfigureDialog_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("closed with Close") << int(QDialog::Accepted);
+    QTest::newRow("closed from the title bar") << int(QDialog::Rejected);
+}
+
 void TestSetupAddModelDialog::fromTheConfigureDialog()
 {
+    QFETCH(int, answer);
     SetupEditingFixture f;
     addCatalogue(f);
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
@@ -249,7 +264,7 @@ void TestSetupAddModelDialog::fromTheConfigureDialog()
     f.service.on("POST", "SetupModels", [](FakeRequest const &, QRegularExpressionMatch const &) {
         return FakeService::ok(declaration + "<QuorvaneReply><SetupModelsPost><SetupModel Id=\"304\" SetupId=\"3\" ModelId=\"1\" Name=\"Added\"></SetupModel></SetupModelsPost></QuorvaneReply>");
     });
-    f.prompts.answer(QDialog::Accepted, [&](QDialog *add) {
+    f.prompts.answer(answer, [&](QDialog *add) {
         child<QLineEdit>(add, "m_nameLineEdit")->setText(QStringLiteral("Added"));
         child<QPushButton>(add, "m_addPushButton")->click();
         QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>(add, "m_closePushButton")->isEnabled(); }, 5000));

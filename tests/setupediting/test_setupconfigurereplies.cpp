@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 
 // Requests of the configure dialog against the fake service, and what their
 // replies do to the store and the tree.
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void addLink_data();
     void addLink();
     void addWithoutRightOrAlreadyLinked();
+    void linkRefusedInItsAnswer_data();
+    void linkRefusedInItsAnswer();
     void addLinkBroken_data();
     void addLinkBroken();
     void postReplyShowsParent();
@@ -577,6 +580,88 @@ void TestSetupConfigureReplies::addWithoutRightOrAlreadyLinked()
         QCOMPARE(f.prompts.shown().size(), 3);
         QVERIFY(f.service.requests().isEmpty());
     }
+}
+
+// A link's POST answered with the link carrying Error="1": a refusal, told
+// once; neither the store nor the tree takes the link.
+void TestSetupConfigureReplies::linkRefusedInItsAnswer_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QByteArray>("record");
+    QTest::newRow("plant device") << "SetupPlantDevices"
+                                  << QByteArray("<SetupPlantDevice Id=\"51\" SetupPlantId=\"40\" SetupDeviceId=\"201\" Error=\"1\"/>");
+    QTest::newRow("gateway") << "SetupGateways"
+                             << QByteArray("<SetupGateway Id=\"61\" SetupDeviceId=\"209\" AttachedDateTime=\"\" DetachedDateTime=\"\" Error=\"1\"/>");
+    QTest::newRow("node") << "SetupNodes"
+                          << QByteArray("<SetupNode Id=\"71\" SetupDeviceId=\"203\" SetupGatewayId=\"60\" AttachedDateTime=\"\" DetachedDateTime=\"\" Error=\"1\"/>");
+    QTest::newRow("gateway sensor") << "SetupGatewaySensors"
+                                    << QByteArray("<SetupGatewaySensor Id=\"91\" SetupDeviceId=\"204\" SetupGatewayId=\"60\" AttachedDateTime=\"\" DetachedDateTime=\"\" Error=\"1\"/>");
+    QTest::newRow("sensor") << "SetupSensors"
+                            << QByteArray("<SetupSensor Id=\"81\" SetupDeviceId=\"204\" SetupNodeId=\"70\" AttachedDateTime=\"\" DetachedDateTime=\"\" Error=\"1\"/>");
+}
+
+void TestSetupConfigureReplies::linkRefusedInItsAnswer()
+{
+    QFETCH(QString, resource);
+    QFETCH(QByteArray, record);
+    SetupEditingFixture f;
+    f.store->devices.add(Device(109, 11));
+    f.store->setupDevices.add(SetupDevice(209, 3, 109, QStringLiteral("Gate2")));
+    f.service.on("POST", "^" + resource + "$", answer(SetupEditingFixture::reply(resource.toUtf8() + "Post", record)));
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    QTreeWidget *tree = treeOf(dialog);
+    int const items = [&] {
+        int count = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            ++count;
+        return count;
+    }();
+    int const plantDevices = f.store->setupPlantDevices.size();
+    int const gateways = f.store->setupGateways.size();
+    int const nodes = f.store->setupNodes.size();
+    int const gatewaySensors = f.store->setupGatewaySensors.size();
+    int const sensors = f.store->setupSensors.size();
+    if (resource == QLatin1String("SetupPlantDevices")) {
+        SetupPlantDevice link;
+        link.SetupPlantId = 40;
+        link.SetupDeviceId = 201;
+        dialog.setupPlantDeviceAdd(&link);
+    } else if (resource == QLatin1String("SetupGateways")) {
+        SetupGateway link;
+        link.SetupDeviceId = 209;
+        dialog.setupGatewayAdd(&link);
+    } else if (resource == QLatin1String("SetupNodes")) {
+        SetupNode link;
+        link.SetupDeviceId = 203;
+        link.SetupGatewayId = 60;
+        dialog.setupNodeAdd(&link);
+    } else if (resource == QLatin1String("SetupGatewaySensors")) {
+        SetupGatewaySensor link;
+        link.SetupDeviceId = 204;
+        link.SetupGatewayId = 60;
+        dialog.setupGatewaySensorAdd(&link);
+    } else {
+        SetupSensor link;
+        link.SetupDeviceId = 204;
+        link.SetupNodeId = 70;
+        dialog.setupSensorAdd(&link);
+    }
+    QVERIFY(settled(dialog));
+    QTest::qWait(100);
+    QCOMPARE(f.service.requests().size(), 1);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Error adding to the setup"));
+    QCOMPARE(f.prompts.shown().first().text, QStringLiteral("The service did not store the change.\n\nNothing was added to the setup."));
+    QCOMPARE(f.store->setupPlantDevices.size(), plantDevices);
+    QCOMPARE(f.store->setupGateways.size(), gateways);
+    QCOMPARE(f.store->setupNodes.size(), nodes);
+    QCOMPARE(f.store->setupGatewaySensors.size(), gatewaySensors);
+    QCOMPARE(f.store->setupSensors.size(), sensors);
+    int after = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        ++after;
+    QCOMPARE(after, items);
 }
 
 // A link whose POST is lost, cut or refused without a message is told in one
