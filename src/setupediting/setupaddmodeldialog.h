@@ -58,6 +58,10 @@ private:
     void chainEnd();
     // The addition broke off: one box says why and what may be left.
     void chainBroken(SetupChainBreak::Why why, QString const &serviceError = QString());
+    // The answer was lost, cut or a server failure: the service may hold the
+    // model. Told as not confirmed; the setup's models are read again.
+    void addUnconfirmed(QString const &reason);
+    QString m_sentName;
     void networkReply(SetupRequestSender::Reply const &reply);
 
     SettingsDialog *m_settingsDialog;

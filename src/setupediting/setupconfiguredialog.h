@@ -175,8 +175,13 @@ private:
     bool parseEndElement(QString name, QXmlStreamAttributes attributes) override;
     void networkReply(SetupRequestSender::Reply const &reply);
     bool parseReply(QByteArray const &body);
-    // An addition whose answer was lost, unreadable or a bare refusal.
+    // An addition refused without a message.
     void addBroken(SetupChainBreak::Why why);
+    // An addition whose answer was lost, cut or a server failure: told as
+    // not confirmed, and its list read again (addReread takes the answer).
+    void addUnconfirmed(SetupRequestSender::Reply const &reply);
+    void addReread(SetupRequestSender::Reply const &reply);
+    QString additionInWords(QString const &key) const;
     bool wrapperOpen(QString const &wrapper) const;
     // A record of a POST's answer that carries a refusal: told, not stored.
     bool postRefused(QString const &element, QXmlStreamAttributes const &attributes);

@@ -2,6 +2,7 @@
 
 #include "networkaccess.h"
 #include "prompt.h"
+#include "servicecall.h"
 #include "settingsdialog.h"
 #include "setupchainprogress.h"
 #include "setupreplyframe.h"
@@ -53,11 +54,15 @@ void SetupConfigureDialog::networkReply(SetupRequestSender::Reply const &reply)
         m_unsavedKeys.insert(reply.key);
         unsavedMarkersUpdate();
     }
+    if (reply.key.startsWith(QLatin1String("GET "))) {
+        addReread(reply);
+        return;
+    }
     bool const adding = reply.key.startsWith(QLatin1String("POST "));
     if (!reply.hasStatus) {
         qDebug() << "SetupConfigureDialog::networkReply - could not get HTTP status code";
         if (adding)
-            addBroken(SetupChainBreak::Why::Unanswered);
+            addUnconfirmed(reply);
         return;
     }
     m_replyKey = reply.key;
@@ -71,11 +76,15 @@ void SetupConfigureDialog::networkReply(SetupRequestSender::Reply const &reply)
     if (reply.outcome == ServiceOutcome::Refused && reply.key.startsWith(QLatin1String("PUT ")) && !m_replyAnswered
         && reply.newest)
         putRefused(reply.key, false);
-    // An addition that neither came back nor was refused with a message.
-    if (adding && !m_replyAnswered && !m_replyErrorShown && reply.outcome != ServiceOutcome::Answered)
-        addBroken(reply.outcome == ServiceOutcome::Refused ? SetupChainBreak::Why::Refused
-                  : parsed                                 ? SetupChainBreak::Why::Failed
-                                                           : SetupChainBreak::Why::Unreadable);
+    // An addition that neither came back nor was refused with a message:
+    // refused, or not known to be done.
+    if (adding && !m_replyAnswered && !m_replyErrorShown && reply.outcome != ServiceOutcome::Answered) {
+        if (reply.outcome == ServiceOutcome::Refused)
+            addBroken(SetupChainBreak::Why::Refused);
+        else
+            addUnconfirmed(reply);
+    }
+    Q_UNUSED(parsed)
     m_replyKey.clear();
     m_replyNewest = true;
     m_replyErrorShown = false;
@@ -270,6 +279,53 @@ void SetupConfigureDialog::addBroken(SetupChainBreak::Why why)
                      SetupChainBreak::text(why, QString(), QStringLiteral("Nothing was added to the setup."),
                                            QStringLiteral("The service may have added it all the same; it shows "
                                                           "there when the setup is loaded again.")));
+}
+
+QString SetupConfigureDialog::additionInWords(QString const &key) const
+{
+    // "POST <resource> [<parent Id>] <setup device Id>", as the link senders key them.
+    QStringList const parts = key.split(QLatin1Char(' '));
+    QString const resource = parts.value(1);
+    SetupDevice const *setupDevice = parts.size() > 2 ? m_setupDevices->setupDeviceWithId(parts.last().toInt()) : nullptr;
+    QString const device = setupDevice ? QStringLiteral("\"%1\"").arg(setupDevice->Name) : QString();
+    if (resource == QLatin1String("SetupPlantDevices")) {
+        SetupPlant const *plant = m_setupPlants->setupPlantWithId(parts.value(2).toInt());
+        return QStringLiteral("the device %1 to the plant \"%2\"").arg(device, plant ? plant->Name : QString());
+    }
+    if (resource == QLatin1String("SetupGateways"))
+        return QStringLiteral("the gateway %1").arg(device);
+    if (resource == QLatin1String("SetupNodes"))
+        return QStringLiteral("the node %1").arg(device);
+    if (resource == QLatin1String("SetupGatewaySensors") || resource == QLatin1String("SetupSensors"))
+        return QStringLiteral("the sensor %1").arg(device);
+    if (resource == QLatin1String("CombinedDeviceChannels"))
+        return QStringLiteral("a combined device channel");
+    return QStringLiteral("a derived channel");
+}
+
+void SetupConfigureDialog::addUnconfirmed(SetupRequestSender::Reply const &reply)
+{
+    QString const resource = reply.key.section(QLatin1Char(' '), 1, 1);
+    Prompt::warning(this, ServiceCall::unconfirmedTitle(ServiceCall::Write::Add),
+                    ServiceCall::unconfirmedText(ServiceCall::Write::Add, additionInWords(reply.key), reply.message));
+    // The list it goes into, read again: what the service holds is shown.
+    // Combined channels are read whole, as the store loads them.
+    bool const catalogue = resource == QLatin1String("CombinedDeviceChannels");
+    m_sender->send("GET", QLatin1Char('/') + resource, catalogue ? QString() : setupParameter(), QByteArray(),
+                   QStringLiteral("GET ") + resource);
+}
+
+void SetupConfigureDialog::addReread(SetupRequestSender::Reply const &reply)
+{
+    if (reply.outcome != ServiceOutcome::Answered) {
+        qDebug().noquote() << "SetupConfigureDialog::networkReply - not read again:" << reply.message;
+        return;
+    }
+    // The store reads the list as it does when it loads the setup: links
+    // held are brought up to date and new ones added.
+    m_settingsDialog->parseCombinedReplies({reply.body});
+    treeWidgetUpdateKeepingView();
+    pageRefill();
 }
 
 bool SetupConfigureDialog::wrapperOpen(QString const &wrapper) const
