@@ -488,6 +488,8 @@ void SetupAddDeviceDialog::networkReply(SetupRequestSender::Reply const &reply)
     m_chainList.reply(reply, "SetupAddDeviceDialog", [this](QByteArray const &body) {
         return SetupReplyFrame::parseBody(this, body, "SetupAddDeviceDialog");
     });
+    if (reply.hasStatus)
+        emit replied();
 }
 
 Device *SetupAddDeviceDialog::storeDevice()
@@ -510,6 +512,14 @@ bool SetupAddDeviceDialog::parseElement(QString name, QXmlStreamAttributes attri
 
     if (m_chainList.frameElement(name, attributes, "SetupAddDeviceDialog"))
         return true;
+    bool const refused = SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0;
+    // A record sent back with a refusal is not stored: the step broke off.
+    if (refused && (name == QLatin1String("Device") || name == QLatin1String("SetupDevice"))
+        && (open("DevicesPost") || open("SetupDevicesPost"))) {
+        extract(name);
+        m_chainList.refused();
+        return true;
+    }
 
     if (name == QLatin1String("Device") && open("DevicesPost")) {
         Device *device = storeDevice();
@@ -520,7 +530,7 @@ bool SetupAddDeviceDialog::parseElement(QString name, QXmlStreamAttributes attri
     } else if (name == QLatin1String("Device") && open("DevicesPut")) {
         if (!at(Chain::NewDevice, 3))
             return true;
-        if (SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0)
+        if (refused)
             m_chainList.refused();
         else
             newDeviceConfiguredDevice(*chain,
@@ -552,7 +562,7 @@ bool SetupAddDeviceDialog::parseElement(QString name, QXmlStreamAttributes attri
         bool const step = at(Chain::NewDevice, 4) || at(Chain::NewCombinedDevice, 3);
         if (!step)
             return true;
-        if (SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0) {
+        if (refused) {
             m_chainList.refused();
             return true;
         }

@@ -64,6 +64,11 @@ public:
         QString sentName;   // the name the naming step sent
     };
 
+Q_SIGNALS:
+    // A reply of an addition was handled: the store's lists may hold more,
+    // also after the dialog was closed.
+    void replied();
+
 private Q_SLOTS:
     void addClicked();
     void progressCancelled();

@@ -2,6 +2,7 @@
 
 #include "networkaccess.h"
 #include "prompt.h"
+#include "servicecall.h"
 #include "settingsdialog.h"
 #include "setupchainprogress.h"
 #include "setupreplyframe.h"
@@ -98,8 +99,9 @@ void SetupAddModelDialog::addClicked()
     setupModel.SetupId = m_setup->Id;
     setupModel.ModelId = m_model->Id;
     setupModel.Name = m_nameLineEdit->text().isEmpty() ? m_model->Name : m_nameLineEdit->text();
+    m_sentName = setupModel.Name;
     if (!m_sender->send("POST", QStringLiteral("/SetupModels"), QString(),
-                        SetupReplyFrame::listBody("SetupModels", setupModel)))
+                        SetupReplyFrame::listBody("SetupModels", setupModel), QStringLiteral("POST SetupModels")))
         chainEnd();
 }
 
@@ -143,31 +145,50 @@ void SetupAddModelDialog::chainBroken(SetupChainBreak::Why why, QString const &s
                                                           "once more adds it twice.")));
 }
 
+void SetupAddModelDialog::addUnconfirmed(QString const &reason)
+{
+    chainEnd();
+    Prompt::warning(this, ServiceCall::unconfirmedTitle(ServiceCall::Write::Add),
+                    ServiceCall::unconfirmedText(ServiceCall::Write::Add,
+                                                 QStringLiteral("the model \"%1\"").arg(m_sentName), reason));
+    // The setup's models read again: the store, and the tree, show what the
+    // service holds.
+    m_sender->send("GET", QStringLiteral("/SetupModels"), QStringLiteral("&setup_id=") + QString::number(m_setup->Id),
+                   QByteArray(), QStringLiteral("GET SetupModels"));
+}
+
 void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
 {
     using SetupChainBreak::Why;
+    if (reply.key == QLatin1String("GET SetupModels")) {
+        if (reply.outcome == ServiceOutcome::Answered) {
+            m_settingsDialog->parseCombinedReplies({reply.body});
+            emit replied();
+        }
+        return;
+    }
     if (!reply.hasStatus) {
         qDebug() << "SetupAddModelDialog::networkReply - could not get HTTP status code";
-        chainBroken(Why::Unanswered);
+        addUnconfirmed(reply.message);
         return;
     }
     m_replyAnswered = false;
+    m_replyRefused = false;
     m_replyError.clear();
     bool const parsed = SetupReplyFrame::parseBody(this, reply.body, "SetupAddModelDialog");
+    emit replied();
     QString const error = m_replyError;
     m_replyError.clear();
     if (m_replyAnswered) {
         // The record told its own end; an Error beside it is told on its own.
         if (!error.isEmpty())
             Prompt::critical(this, QStringLiteral("Quorvane Webservice Error"), error);
-    } else if (!parsed) {
-        chainBroken(Why::Unreadable);
     } else if (!error.isEmpty()) {
         chainBroken(Why::ServiceError, error);
-    } else if (reply.outcome == ServiceOutcome::Refused) {
+    } else if (m_replyRefused || reply.outcome == ServiceOutcome::Refused) {
         chainBroken(Why::Refused);
-    } else if (reply.outcome == ServiceOutcome::Failed) {
-        chainBroken(Why::Failed);
+    } else if (!parsed || reply.outcome == ServiceOutcome::Failed) {
+        addUnconfirmed(reply.message);
     } else {
         // Neither a setup model nor an error: the chain must not hang.
         setupModelAdded(nullptr);
@@ -185,6 +206,12 @@ bool SetupAddModelDialog::parseElement(QString name, QXmlStreamAttributes attrib
     if (SetupReplyFrame::frameElement(this, name, attributes, "SetupAddModelDialog") != SetupReplyFrame::FrameElement::None)
         return true;
     if (name == QLatin1String("SetupModel") && elementPath.contains(QStringLiteral("SetupModelsPost"))) {
+        // Sent back with a refusal: not stored, and told as refused.
+        if (SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0) {
+            extract(name);
+            m_replyRefused = true;
+            return true;
+        }
         m_replyAnswered = true;
         SetupModel setupModel;
         QIODevice *whole = extract(name);

@@ -39,6 +39,11 @@ public:
     int addedSetupModelId() const { return m_addedSetupModelId; }
     void clearAdded() { m_addedSetupModelId = -1; }
 
+Q_SIGNALS:
+    // A reply of an addition was handled: the store's lists may hold more,
+    // also after the dialog was closed.
+    void replied();
+
 private Q_SLOTS:
     void addClicked();
     void progressCancelled();
@@ -53,6 +58,10 @@ private:
     void chainEnd();
     // The addition broke off: one box says why and what may be left.
     void chainBroken(SetupChainBreak::Why why, QString const &serviceError = QString());
+    // The answer was lost, cut or a server failure: the service may hold the
+    // model. Told as not confirmed; the setup's models are read again.
+    void addUnconfirmed(QString const &reason);
+    QString m_sentName;
     void networkReply(SetupRequestSender::Reply const &reply);
 
     SettingsDialog *m_settingsDialog;
@@ -67,5 +76,6 @@ private:
     // Whether the reply being parsed continued or ended its chain, and the
     // text of its first Error element.
     bool m_replyAnswered = false;
+    bool m_replyRefused = false;  // a setup model came back with a refusal
     QString m_replyError;
 };

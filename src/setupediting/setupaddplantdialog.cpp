@@ -350,6 +350,8 @@ void SetupAddPlantDialog::networkReply(SetupRequestSender::Reply const &reply)
     m_chainList.reply(reply, "SetupAddPlantDialog", [this](QByteArray const &body) {
         return SetupReplyFrame::parseBody(this, body, "SetupAddPlantDialog");
     });
+    if (reply.hasStatus)
+        emit replied();
 }
 
 bool SetupAddPlantDialog::parseElement(QString name, QXmlStreamAttributes attributes)
@@ -362,6 +364,13 @@ bool SetupAddPlantDialog::parseElement(QString name, QXmlStreamAttributes attrib
 
     if (m_chainList.frameElement(name, attributes, "SetupAddPlantDialog"))
         return true;
+    // A record sent back with a refusal is not stored: the step broke off.
+    if (refused() && ((name == QLatin1String("Plant") && open("PlantsPost"))
+                      || (name == QLatin1String("SetupPlant") && open("SetupPlantsPost")))) {
+        extract(name);
+        m_chainList.refused();
+        return true;
+    }
 
     if (name == QLatin1String("Plant") && open("PlantsPost")) {
         Plant parsed;

@@ -46,6 +46,9 @@ SetupConfigureDialog::SetupConfigureDialog(SettingsDialog *settingsDialog, Setup
     m_setupAddPlantDialog->hide();
     m_setupAddModelDialog = new SetupAddModelDialog(this, settingsDialog, setup);
     m_setupAddModelDialog->hide();
+    connect(m_setupAddDeviceDialog, &SetupAddDeviceDialog::replied, this, &SetupConfigureDialog::addDialogReplied);
+    connect(m_setupAddPlantDialog, &SetupAddPlantDialog::replied, this, &SetupConfigureDialog::addDialogReplied);
+    connect(m_setupAddModelDialog, &SetupAddModelDialog::replied, this, &SetupConfigureDialog::addDialogReplied);
     m_setupModelChanged = false;
 
     m_sender->setHandler([this](SetupRequestSender::Reply const &reply) { networkReply(reply); });

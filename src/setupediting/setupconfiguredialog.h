@@ -82,6 +82,9 @@ public:
 
     // Tree (setupconfiguredialog_tree.cpp)
     void treeWidgetUpdate();
+    // The same, keeping the current item and the open branches, and the
+    // page as it is.
+    void treeWidgetUpdateKeepingView();
     QTreeWidgetItem *treeWidgetAddItem(QTreeWidgetItem *parent, QString const &text, bool reuse);
     DateTimeRangeWidget *newDateTimeRangeWidgetForDevice(Device *device);
     DateTimeRangeWidget *newDateTimeRangeWidgetForSensorNetworkDevice(QDateTime attached, QDateTime detached);
@@ -172,11 +175,19 @@ private:
     bool parseEndElement(QString name, QXmlStreamAttributes attributes) override;
     void networkReply(SetupRequestSender::Reply const &reply);
     bool parseReply(QByteArray const &body);
-    // An addition whose answer was lost, unreadable or a bare refusal.
+    // An addition refused without a message.
     void addBroken(SetupChainBreak::Why why);
+    // An addition whose answer was lost, cut or a server failure: told as
+    // not confirmed, and its list read again (addReread takes the answer).
+    void addUnconfirmed(SetupRequestSender::Reply const &reply);
+    void addReread(SetupRequestSender::Reply const &reply);
+    QString additionInWords(QString const &key) const;
     bool wrapperOpen(QString const &wrapper) const;
+    // A record of a POST's answer that carries a refusal: told, not stored.
+    bool postRefused(QString const &element, QXmlStreamAttributes const &attributes);
     template<class List, class Record, class Index, class Insert>
-    void replyLinkAdded(List *list, Index &idIndex, QString const &element, Insert insert);
+    void replyLinkAdded(List *list, Index &idIndex, QString const &element, QXmlStreamAttributes const &attributes,
+                        Insert insert);
     template<class List, class Record>
     void replyLinkDates(List *list, char const *resource, QXmlStreamAttributes const &attributes);
     void replySetupDeviceRemoved(int id);
@@ -262,6 +273,9 @@ private:
 
     // Pages
     bool currentDevice(SetupDevice **setupDevice, Device **device);
+    // The device page's Id label marks the device, its setup device, its
+    // combined channels and its derived channels while one is not saved.
+    void deviceUnsavedWatch(SetupDevice *setupDevice, Device *device);
     void deviceFieldEdited(std::function<void(Device *)> const &write);
     SetupPlant *currentSetupPlant();
     void plantFieldEdited(std::function<void(Plant *)> const &write);
@@ -287,6 +301,8 @@ private:
     // counts. Saved: the mark goes.
     enum class PutAnswer { Saved, Refused, Overtaken };
     PutAnswer replyPut(char const *resource, QXmlStreamAttributes const &attributes);
+    // A newer write of the record follows the one the reply answers.
+    bool putOvertaken(QString const &key) const;
     // Before the store takes an edit of a record: how to put back what it
     // was last saved with. Kept until the service stores an edit of it.
     void recordEditing(QString const &key, std::function<void()> const &putBack);
@@ -423,7 +439,11 @@ public:
     bool m_replyAnswered = false;
     bool m_replyErrorShown = false;
 
-    // Add dialogs, made once and run again for every addition.
+    // Add dialogs, made once and run again for every addition. Their
+    // chains may go on after a dialog closed: what they store is shown.
+    void addDialogReplied();
+    bool m_addDialogRunning = false;
+    bool m_addDialogReplied = false;
     SetupAddDeviceDialog *m_setupAddDeviceDialog = nullptr;
     SetupAddPlantDialog *m_setupAddPlantDialog = nullptr;
     SetupAddModelDialog *m_setupAddModelDialog = nullptr;

@@ -52,20 +52,21 @@ void SetupConfigureDialog::addToolButtonClicked()
         return;
     }
 
-    // An add dialog's run; the record its chain stored is selected, not
-    // whatever other replies appended to the list meanwhile.
+    // An add dialog's run, however it is closed (Close, the title bar, Esc):
+    // the tree shows what the store holds, and the record its chain stored
+    // is selected, not whatever other replies appended to the list
+    // meanwhile. A run that got no answer leaves the tree as it was.
     auto runAddDialog = [this](QDialog *dialog, auto clearAdded, auto addedId, auto recordWithId) {
         clearAdded();
-        // A run turned down, or one that stored nothing, leaves the tree as
-        // the user had opened it; what replies added meanwhile shows at the
-        // next rebuild.
-        if (Prompt::exec(dialog) != QDialog::Accepted)
-            return;
+        m_addDialogRunning = true;
+        m_addDialogReplied = false;
+        Prompt::exec(dialog);
+        m_addDialogRunning = false;
         int const id = addedId();
-        if (id == -1)
+        if (!m_addDialogReplied && id == -1)
             return;
-        treeWidgetUpdate();
-        if (QTreeWidgetItem *item = treeWidgetItemOf(recordWithId(id)))
+        treeWidgetUpdateKeepingView();
+        if (QTreeWidgetItem *item = id == -1 ? nullptr : treeWidgetItemOf(recordWithId(id)))
             m_treeWidget->setCurrentItem(item);
     };
     if (current == m_devicesTreeWidgetItem) {
@@ -86,6 +87,16 @@ void SetupConfigureDialog::addToolButtonClicked()
     } else {
         addLinkBelow(current);
     }
+}
+
+void SetupConfigureDialog::addDialogReplied()
+{
+    // During a run the tree is made anew when the run ends; after it, a
+    // chain that goes on shows what it stores at once.
+    if (m_addDialogRunning)
+        m_addDialogReplied = true;
+    else
+        treeWidgetUpdateKeepingView();
 }
 
 void SetupConfigureDialog::addLinkBelow(QTreeWidgetItem *current)

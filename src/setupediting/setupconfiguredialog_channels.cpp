@@ -35,6 +35,9 @@ void SetupConfigureDialog::deviceChannelsUpdateGui(Device *device)
 {
     if (!device)
         return;
+    SetupDevice *shown = setupDeviceForCurrentTreeWidgetItem();
+    if (shown && shown->DeviceId == device->Id)
+        deviceUnsavedWatch(shown, device);
     if (mayEditCombinedChannels(device->Id))
         m_deviceChannelsAddToolButton->setEnabled(true);
     // Read first: clearing the list, or its first new row, moves the current item.
@@ -190,6 +193,8 @@ bool SetupConfigureDialog::replyCombinedDeviceChannel(QString const &name, QXmlS
         return false;
     bool added = false;
     if (wrapperOpen(QStringLiteral("CombinedDeviceChannelsPost"))) {
+        if (postRefused(name, attributes))
+            return true;
         CombinedDeviceChannel channel;
         QIODevice *whole = extract(name);
         if (!whole || !channel.parse(whole))

@@ -39,11 +39,7 @@ void SetupConfigureDialog::deviceUpdateGui(SetupDevice *setupDevice)
         return;
     quietly(m_deviceNameLineEdit, [&](QLineEdit *edit) { edit->setText(setupDevice->Name); });
     m_deviceIdLabel->setText(QStringLiteral("DID ") + QString::number(device->Id));
-    QStringList unsavedKeys{recordKey("Devices", device->Id), recordKey("SetupDevices", setupDevice->Id)};
-    for (CombinedDeviceChannel const *channel : m_combinedDeviceChannels->combinedDeviceChannelsWithDevicesIdSorted(device->Id))
-        if (channel)
-            unsavedKeys.append(recordKey("CombinedDeviceChannels", channel->Id));
-    showUnsaved(m_deviceIdLabel, unsavedKeys);
+    deviceUnsavedWatch(setupDevice, device);
 
     QList<QLabel *> const markers = {m_deviceSerialNumberAlsoInLabel, m_deviceDescriptionAlsoInLabel,
                                      m_deviceLocationAlsoInLabel, m_deviceChannelsAlsoInLabel,
@@ -79,6 +75,22 @@ void SetupConfigureDialog::deviceUpdateGui(SetupDevice *setupDevice)
     if (combined)
         deviceChannelsUpdateGui(device);
     deviceTransformationsUpdateGui(device);
+}
+
+void SetupConfigureDialog::deviceUnsavedWatch(SetupDevice *setupDevice, Device *device)
+{
+    if (!setupDevice || !device)
+        return;
+    // Every record the page writes; its lists change with the answers, so
+    // the list rebuilds call this again.
+    QStringList unsavedKeys{recordKey("Devices", device->Id), recordKey("SetupDevices", setupDevice->Id)};
+    for (CombinedDeviceChannel const *channel : m_combinedDeviceChannels->combinedDeviceChannelsWithDevicesIdSorted(device->Id))
+        if (channel)
+            unsavedKeys.append(recordKey("CombinedDeviceChannels", channel->Id));
+    for (DeviceTransformation const *transformation : m_deviceTransformations->deviceTransformationsWithDeviceIdSorted(device->Id))
+        if (transformation)
+            unsavedKeys.append(recordKey("DeviceTransformations", transformation->Id));
+    showUnsaved(m_deviceIdLabel, unsavedKeys);
 }
 
 bool SetupConfigureDialog::currentDevice(SetupDevice **setupDevice, Device **device)

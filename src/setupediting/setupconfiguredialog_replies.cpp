@@ -2,6 +2,7 @@
 
 #include "networkaccess.h"
 #include "prompt.h"
+#include "servicecall.h"
 #include "settingsdialog.h"
 #include "setupchainprogress.h"
 #include "setupreplyframe.h"
@@ -53,11 +54,15 @@ void SetupConfigureDialog::networkReply(SetupRequestSender::Reply const &reply)
         m_unsavedKeys.insert(reply.key);
         unsavedMarkersUpdate();
     }
+    if (reply.key.startsWith(QLatin1String("GET "))) {
+        addReread(reply);
+        return;
+    }
     bool const adding = reply.key.startsWith(QLatin1String("POST "));
     if (!reply.hasStatus) {
         qDebug() << "SetupConfigureDialog::networkReply - could not get HTTP status code";
         if (adding)
-            addBroken(SetupChainBreak::Why::Unanswered);
+            addUnconfirmed(reply);
         return;
     }
     m_replyKey = reply.key;
@@ -66,14 +71,20 @@ void SetupConfigureDialog::networkReply(SetupRequestSender::Reply const &reply)
     m_replyErrorShown = false;
     bool const parsed = parseReply(reply.body);
     // Refused with an Error element or a status alone, no record saying so:
-    // the same refusal as an Error attribute on the record.
-    if (reply.outcome == ServiceOutcome::Refused && reply.key.startsWith(QLatin1String("PUT ")) && !m_replyAnswered)
-        putRefused(reply.key, !reply.newest);
-    // An addition that neither came back nor was refused with a message.
-    if (adding && !m_replyAnswered && !m_replyErrorShown && reply.outcome != ServiceOutcome::Answered)
-        addBroken(reply.outcome == ServiceOutcome::Refused ? SetupChainBreak::Why::Refused
-                  : parsed                                 ? SetupChainBreak::Why::Failed
-                                                           : SetupChainBreak::Why::Unreadable);
+    // the same refusal as an Error attribute on the record; an overtaken
+    // one is left to the answer of the newer write.
+    if (reply.outcome == ServiceOutcome::Refused && reply.key.startsWith(QLatin1String("PUT ")) && !m_replyAnswered
+        && reply.newest)
+        putRefused(reply.key, false);
+    // An addition that neither came back nor was refused with a message:
+    // refused, or not known to be done.
+    if (adding && !m_replyAnswered && !m_replyErrorShown && reply.outcome != ServiceOutcome::Answered) {
+        if (reply.outcome == ServiceOutcome::Refused)
+            addBroken(SetupChainBreak::Why::Refused);
+        else
+            addUnconfirmed(reply);
+    }
+    Q_UNUSED(parsed)
     m_replyKey.clear();
     m_replyNewest = true;
     m_replyErrorShown = false;
@@ -141,6 +152,10 @@ SetupConfigureDialog::PutAnswer SetupConfigureDialog::replyPut(char const *resou
     // Replayed bodies carry no key: they count as the newest.
     bool const overtaken = !m_replyKey.isEmpty() && (m_replyKey != key || !m_replyNewest);
     if (intAttribute(attributes, QStringLiteral("Error")) != 0) {
+        // A newer write of the record is on its way: its own answer tells
+        // what the service holds.
+        if (putOvertaken(key))
+            return PutAnswer::Overtaken;
         putRefused(key, overtaken);
         return PutAnswer::Refused;
     }
@@ -150,6 +165,13 @@ SetupConfigureDialog::PutAnswer SetupConfigureDialog::replyPut(char const *resou
     if (m_unsavedKeys.remove(key))
         unsavedMarkersUpdate();
     return PutAnswer::Saved;
+}
+
+bool SetupConfigureDialog::putOvertaken(QString const &key) const
+{
+    if (m_replyKey.isEmpty())
+        return false;
+    return key == m_replyKey ? !m_replyNewest : m_sender->busy(key);
 }
 
 void SetupConfigureDialog::recordEditing(QString const &key, std::function<void()> const &putBack)
@@ -259,14 +281,77 @@ void SetupConfigureDialog::addBroken(SetupChainBreak::Why why)
                                                           "there when the setup is loaded again.")));
 }
 
+QString SetupConfigureDialog::additionInWords(QString const &key) const
+{
+    // "POST <resource> [<parent Id>] <setup device Id>", as the link senders key them.
+    QStringList const parts = key.split(QLatin1Char(' '));
+    QString const resource = parts.value(1);
+    SetupDevice const *setupDevice = parts.size() > 2 ? m_setupDevices->setupDeviceWithId(parts.last().toInt()) : nullptr;
+    QString const device = setupDevice ? QStringLiteral("\"%1\"").arg(setupDevice->Name) : QString();
+    if (resource == QLatin1String("SetupPlantDevices")) {
+        SetupPlant const *plant = m_setupPlants->setupPlantWithId(parts.value(2).toInt());
+        return QStringLiteral("the device %1 to the plant \"%2\"").arg(device, plant ? plant->Name : QString());
+    }
+    if (resource == QLatin1String("SetupGateways"))
+        return QStringLiteral("the gateway %1").arg(device);
+    if (resource == QLatin1String("SetupNodes"))
+        return QStringLiteral("the node %1").arg(device);
+    if (resource == QLatin1String("SetupGatewaySensors") || resource == QLatin1String("SetupSensors"))
+        return QStringLiteral("the sensor %1").arg(device);
+    if (resource == QLatin1String("CombinedDeviceChannels"))
+        return QStringLiteral("a combined device channel");
+    return QStringLiteral("a derived channel");
+}
+
+void SetupConfigureDialog::addUnconfirmed(SetupRequestSender::Reply const &reply)
+{
+    QString const resource = reply.key.section(QLatin1Char(' '), 1, 1);
+    Prompt::warning(this, ServiceCall::unconfirmedTitle(ServiceCall::Write::Add),
+                    ServiceCall::unconfirmedText(ServiceCall::Write::Add, additionInWords(reply.key), reply.message));
+    // The list it goes into, read again: what the service holds is shown.
+    // Combined channels are read whole, as the store loads them.
+    bool const catalogue = resource == QLatin1String("CombinedDeviceChannels");
+    m_sender->send("GET", QLatin1Char('/') + resource, catalogue ? QString() : setupParameter(), QByteArray(),
+                   QStringLiteral("GET ") + resource);
+}
+
+void SetupConfigureDialog::addReread(SetupRequestSender::Reply const &reply)
+{
+    if (reply.outcome != ServiceOutcome::Answered) {
+        qDebug().noquote() << "SetupConfigureDialog::networkReply - not read again:" << reply.message;
+        return;
+    }
+    // The store reads the list as it does when it loads the setup: links
+    // held are brought up to date and new ones added.
+    m_settingsDialog->parseCombinedReplies({reply.body});
+    treeWidgetUpdateKeepingView();
+    pageRefill();
+}
+
 bool SetupConfigureDialog::wrapperOpen(QString const &wrapper) const
 {
     return elementPath.contains(wrapper);
 }
 
-template<class List, class Record, class Index, class Insert>
-void SetupConfigureDialog::replyLinkAdded(List *list, Index &idIndex, QString const &element, Insert insert)
+bool SetupConfigureDialog::postRefused(QString const &element, QXmlStreamAttributes const &attributes)
 {
+    if (intAttribute(attributes, QStringLiteral("Error")) == 0)
+        return false;
+    // The record the service sends back with a refusal is not stored: it
+    // is skipped whole, and the refusal told once.
+    extract(element);
+    m_replyAnswered = true;
+    if (!m_replyErrorShown)
+        addBroken(SetupChainBreak::Why::Refused);
+    return true;
+}
+
+template<class List, class Record, class Index, class Insert>
+void SetupConfigureDialog::replyLinkAdded(List *list, Index &idIndex, QString const &element,
+                                          QXmlStreamAttributes const &attributes, Insert insert)
+{
+    if (postRefused(element, attributes))
+        return;
     Record record;
     QIODevice *whole = extract(element);
     if (!whole || !record.parse(whole))
@@ -349,6 +434,10 @@ void SetupConfigureDialog::replySetupDeviceRemoved(int id)
 bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     using SetupReplyFrame::FrameElement;
+    // The refusal of a write that a newer one of its record overtook is
+    // not told: the newer one's answer tells what the service holds.
+    if (name == QLatin1String("Error") && m_replyKey.startsWith(QLatin1String("PUT ")) && !m_replyNewest)
+        return true;
     FrameElement const frame = SetupReplyFrame::frameElement(this, name, attributes, "SetupConfigureDialog");
     if (frame == FrameElement::Error)
         m_replyErrorShown = true;
@@ -380,7 +469,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
             replyPut("SetupDevices", attributes);
     } else if (name == QLatin1String("SetupGateway")) {
         if (wrapperOpen(QStringLiteral("SetupGatewaysPost")))
-            replyLinkAdded<SetupGateways, SetupGateway>(m_setupGateways, index.setupGateways, name,
+            replyLinkAdded<SetupGateways, SetupGateway>(m_setupGateways, index.setupGateways, name, attributes,
                                                         [&](SetupGateway *link) { treeWidgetInsertSetupGateway(link); });
         else if (wrapperOpen(QStringLiteral("SetupGatewaysDeleteWithId")))
             replyRemoved(m_setupGateways, index.setupGateways, id, noGroup);
@@ -389,7 +478,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
     } else if (name == QLatin1String("SetupGatewaySensor")) {
         if (wrapperOpen(QStringLiteral("SetupGatewaySensorsPost")))
             replyLinkAdded<SetupGatewaySensors, SetupGatewaySensor>(
-                m_setupGatewaySensors, index.setupGatewaySensors, name, [&](SetupGatewaySensor *link) {
+                m_setupGatewaySensors, index.setupGatewaySensors, name, attributes, [&](SetupGatewaySensor *link) {
                     index.gatewaySensorsByGateway.added(link);
                     for (QTreeWidgetItem *gatewayItem : parentItems(index.setupGateways, link->SetupGatewayId))
                         treeWidgetInsertSetupGatewaySensor(link, gatewayItem);
@@ -401,7 +490,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
             replyLinkDates<SetupGatewaySensors, SetupGatewaySensor>(m_setupGatewaySensors, "SetupGatewaySensors", attributes);
     } else if (name == QLatin1String("SetupNode")) {
         if (wrapperOpen(QStringLiteral("SetupNodesPost")))
-            replyLinkAdded<SetupNodes, SetupNode>(m_setupNodes, index.setupNodes, name, [&](SetupNode *link) {
+            replyLinkAdded<SetupNodes, SetupNode>(m_setupNodes, index.setupNodes, name, attributes, [&](SetupNode *link) {
                 index.nodesByGateway.added(link);
                 for (QTreeWidgetItem *gatewayItem : parentItems(index.setupGateways, link->SetupGatewayId))
                     treeWidgetInsertSetupNode(link, gatewayItem);
@@ -412,7 +501,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
             replyLinkDates<SetupNodes, SetupNode>(m_setupNodes, "SetupNodes", attributes);
     } else if (name == QLatin1String("SetupSensor")) {
         if (wrapperOpen(QStringLiteral("SetupSensorsPost")))
-            replyLinkAdded<SetupSensors, SetupSensor>(m_setupSensors, index.setupSensors, name, [&](SetupSensor *link) {
+            replyLinkAdded<SetupSensors, SetupSensor>(m_setupSensors, index.setupSensors, name, attributes, [&](SetupSensor *link) {
                 index.sensorsByNode.added(link);
                 for (QTreeWidgetItem *nodeItem : parentItems(index.setupNodes, link->SetupNodeId))
                     treeWidgetInsertSetupSensor(link, nodeItem);
@@ -439,7 +528,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
     } else if (name == QLatin1String("SetupPlantDevice")) {
         if (wrapperOpen(QStringLiteral("SetupPlantDevicesPost")))
             replyLinkAdded<SetupPlantDevices, SetupPlantDevice>(
-                m_setupPlantDevices, index.setupPlantDevices, name, [&](SetupPlantDevice *link) {
+                m_setupPlantDevices, index.setupPlantDevices, name, attributes, [&](SetupPlantDevice *link) {
                     index.plantDevicesByPlant.added(link);
                     for (QTreeWidgetItem *plantItem : parentItems(index.setupPlants, link->SetupPlantId))
                         treeWidgetInsertSetupPlantDevice(link, plantItem);

@@ -62,6 +62,9 @@ void SetupConfigureDialog::deviceTransformationsUpdateGui(Device *device)
 {
     if (!device)
         return;
+    SetupDevice *shown = setupDeviceForCurrentTreeWidgetItem();
+    if (shown && shown->DeviceId == device->Id)
+        deviceUnsavedWatch(shown, device);
     if (mayEditTransformations(device->Id))
         m_deviceTransformationsAddToolButton->setEnabled(true);
     int const row = m_deviceTransformationsRow;
@@ -310,8 +313,10 @@ void SetupConfigureDialog::deviceTransformationsEditClicked()
         DeviceTransformationDialog editor(this, m_settingsDialog, copy.get());
         accepted = Prompt::exec(&editor);
     }
-    // OK without a change writes nothing.
-    if (accepted != QDialog::Accepted || copy->stream() == before)
+    // OK without a change writes nothing, unless the last write of it was
+    // not saved: then it is sent again.
+    if (accepted != QDialog::Accepted
+        || (copy->stream() == before && !m_unsavedKeys.contains(recordKey("DeviceTransformations", id))))
         return;
 
     // Replies handled while the editor was open may have removed it.
@@ -331,6 +336,8 @@ bool SetupConfigureDialog::replyDeviceTransformation(QString const &name, QXmlSt
 {
     DeviceTransformationKindInfo const *kind = deviceTransformationKindWithElementName(name);
     if (kind && wrapperOpen(QStringLiteral("DeviceTransformationsPost"))) {
+        if (postRefused(name, attributes))
+            return true;
         std::unique_ptr<DeviceTransformation> transformation(kind->create());
         QIODevice *whole = extract(name);
         if (!whole || !transformation->parse(whole))

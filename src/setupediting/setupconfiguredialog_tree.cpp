@@ -6,6 +6,8 @@
 #include "setuptreeindex.h"
 
 #include <QHash>
+#include <QSet>
+#include <QTreeWidgetItemIterator>
 #include <QLocale>
 #include <QTreeWidgetItem>
 
@@ -230,6 +232,54 @@ void SetupConfigureDialog::treeWidgetUpdate()
     for (QTreeWidgetItem *parent : qAsConst(rebuild.parents))
         parent->sortChildren(0, Qt::AscendingOrder);
     m_devicesTreeWidgetItem->setExpanded(m_devicesTreeWidgetItem->childCount() > 0);
+}
+
+void SetupConfigureDialog::treeWidgetUpdateKeepingView()
+{
+    // The rebuild makes every item anew: the current item and the open ones
+    // are found again by their records, the others by their path of texts.
+    auto recordOf = [this](QTreeWidgetItem *item) {
+        void const *record = nullptr;
+        if (SetupTreeEntry const *entry = item ? treeWidgetEntry(item) : nullptr)
+            m_treeIndex->withLists(entry->kind, [&](auto const &lists) { record = lists.recordOf(item, *entry); });
+        return record;
+    };
+    auto pathOf = [](QTreeWidgetItem *item) {
+        QStringList texts;
+        for (; item; item = item->parent())
+            texts.prepend(item->text(0));
+        return texts.join(QLatin1Char('\n'));
+    };
+    QTreeWidgetItem *current = m_treeWidget->currentItem();
+    void const *currentRecord = recordOf(current);
+    QString const currentPath = current ? pathOf(current) : QString();
+    QSet<void const *> openRecords;
+    QSet<QString> openPaths;
+    for (QTreeWidgetItemIterator it(m_treeWidget); *it; ++it)
+        if ((*it)->isExpanded()) {
+            if (void const *record = recordOf(*it))
+                openRecords.insert(record);
+            else
+                openPaths.insert(pathOf(*it));
+        }
+
+    // Quietly: the page goes on showing the same record.
+    bool const blocked = m_treeWidget->blockSignals(true);
+    treeWidgetUpdate();
+    QTreeWidgetItem *found = nullptr;
+    for (QTreeWidgetItemIterator it(m_treeWidget); *it; ++it) {
+        void const *record = recordOf(*it);
+        bool const open = record ? openRecords.contains(record) : openPaths.contains(pathOf(*it));
+        if (open)
+            (*it)->setExpanded(true);
+        if (!found && current && (currentRecord ? record == currentRecord : !record && pathOf(*it) == currentPath))
+            found = *it;
+    }
+    if (found)
+        m_treeWidget->setCurrentItem(found);
+    m_treeWidget->blockSignals(blocked);
+    if (current && !found)
+        treeWidgetCurrentItemChanged(m_treeWidget->currentItem(), nullptr);
 }
 
 void SetupConfigureDialog::treeWidgetPlace(QTreeWidgetItem *parent, QTreeWidgetItem *item, bool beforeNodes)

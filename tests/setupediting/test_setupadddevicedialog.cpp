@@ -40,6 +40,7 @@ private Q_SLOTS:
     void closedWithRequestInFlight();
     void fromTheConfigureDialog_data();
     void fromTheConfigureDialog();
+    void lateChainShownInTheTree();
     void render();
 
 private:
@@ -304,6 +305,14 @@ void TestSetupAddDeviceDialog::chainFailures_data()
     QTest::newRow("service error") << QByteArray("POST") << "Devices"
         << QByteArray("<Error Message=\"Full\" Path=\"/Devices\"></Error>") << 1
         << "Error adding device" << "Full\n(@ /Devices)\n\nNothing was added to the setup.";
+    // A record sent back with a refusal is not the step's record.
+    QTest::newRow("device refused in its answer") << QByteArray("POST") << "Devices"
+        << QByteArray("<DevicesPost><Device Id=\"500\" Type=\"0\" Error=\"1\"></Device></DevicesPost>") << 1
+        << "Error adding device" << "The service did not store the change.\n\nNothing was added to the setup.";
+    QTest::newRow("setup device refused in its answer") << QByteArray("POST") << "SetupDevices"
+        << QByteArray("<SetupDevicesPost><SetupDevice Id=\"600\" SetupId=\"3\" DeviceId=\"500\" Error=\"1\"></SetupDevice>"
+                      "</SetupDevicesPost>") << 2
+        << "Error adding setup device" << "The service did not store the change.\n\nThe device [DID 500] is on the service in no setup.";
     QTest::newRow("setup device missing") << QByteArray("POST") << "SetupDevices"
         << QByteArray("<SetupDevicesPost></SetupDevicesPost>") << 2
         << "Error adding setup device" << "Bad setup device";
@@ -352,6 +361,10 @@ void TestSetupAddDeviceDialog::chainFailures()
     QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
     QCOMPARE(f.prompts.shown().first().title, title);
     QCOMPARE(f.prompts.shown().first().text, text);
+    // A refused record is not stored.
+    if (content.contains("Error=\"1\"") && method == "POST")
+        QVERIFY(!(resource == QLatin1String("Devices") ? static_cast<void *>(f.store->devices.deviceWithId(500))
+                                                        : static_cast<void *>(f.store->setupDevices.setupDeviceWithId(600))));
 }
 
 // A step whose answer is lost, cut, failed or refused ends the chain with one
@@ -594,20 +607,26 @@ void TestSetupAddDeviceDialog::closedWithRequestInFlight()
     QVERIFY(f.prompts.shown().isEmpty());
 }
 
+// However the add dialog is closed (Close, the title bar, Esc), the tree
+// shows what the store holds and the device added is current; the branches
+// the user had opened stay open. A run that stored nothing leaves the tree
+// as it was.
 void TestSetupAddDeviceDialog::fromTheConfigureDialog_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::addColumn<QString>("current");
-    QTest::addColumn<bool>("rebuilt");
-    QTest::newRow("closed with Close") << int(QDialog::Accepted) << "Devices/Sensors/Dendrometer [DID 500]" << true;
-    QTest::newRow("window closed") << int(QDialog::Rejected) << "Devices" << false;
+    QTest::addColumn<bool>("escape");
+    QTest::addColumn<bool>("add");
+    QTest::newRow("closed with Close") << int(QDialog::Accepted) << false << true;
+    QTest::newRow("closed from the title bar") << int(QDialog::Rejected) << false << true;
+    QTest::newRow("closed with Esc") << int(QDialog::Rejected) << true << true;
+    QTest::newRow("nothing added, closed from the title bar") << int(QDialog::Rejected) << false << false;
 }
 
 void TestSetupAddDeviceDialog::fromTheConfigureDialog()
 {
     QFETCH(int, answer);
-    QFETCH(QString, current);
-    QFETCH(bool, rebuilt);
+    QFETCH(bool, escape);
+    QFETCH(bool, add);
     SetupEditingFixture f;
     serve(f.service);
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
@@ -615,37 +634,84 @@ void TestSetupAddDeviceDialog::fromTheConfigureDialog()
     // The user had opened every branch.
     tree->expandAll();
     QTreeWidgetItem *devicesBefore = dialog.m_devicesTreeWidgetItem;
-    QList<QTreeWidgetItem *> openBefore;
+    QStringList openBefore;
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->childCount() > 0)
-            openBefore.append(*it);
+        if ((*it)->childCount() > 0) {
+            QStringList path;
+            for (QTreeWidgetItem *item = *it; item; item = item->parent())
+                path.prepend(item->text(0));
+            openBefore.append(path.join(QLatin1Char('/')));
+        }
     QVERIFY(!openBefore.isEmpty());
+    QTreeWidgetItem *firstSensor = itemAt(tree, "Devices/Sensors/Combo");
     tree->setCurrentItem(dialog.m_devicesTreeWidgetItem);
-    f.prompts.answer(answer, [&](QDialog *add) {
-        chooseText(add, "m_newDeviceCategoryComboBox", "Sensors");
-        childNamed<QPushButton>(add, "m_addPushButton")->click();
-        QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(add); }, 5000));
+    f.prompts.answer(answer, [&](QDialog *addDialog) {
+        if (add) {
+            chooseText(addDialog, "m_newDeviceCategoryComboBox", "Sensors");
+            childNamed<QPushButton>(addDialog, "m_addPushButton")->click();
+            QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(addDialog); }, 5000));
+        }
         // Another record appended meanwhile (a load of all setup devices)
         // is not taken for the one added.
         f.store->setupDevices.add(SetupDevice(610, 3, 107, QStringLiteral("Appended")));
+        if (escape)
+            QTest::keyClick(addDialog, Qt::Key_Escape);
     });
     dialog.findChild<QToolButton *>("m_addToolButton")->click();
-    QCOMPARE(tree->currentItem(), itemAt(tree, current));
-    if (rebuilt) {
-        // Accepted with a device stored: the tree is built again and shows it.
-        QVERIFY(itemAt(tree, "Devices/Sensors/Dendrometer [DID 500]"));
+    for (QString const &path : qAsConst(openBefore))
+        QVERIFY2(itemAt(tree, path) && itemAt(tree, path)->isExpanded(), qPrintable(path));
+    if (add) {
+        QCOMPARE(tree->currentItem(), itemAt(tree, "Devices/Sensors/Dendrometer [DID 500]"));
         QVERIFY(itemAt(tree, "Devices/Sensors/Appended"));
+        QVERIFY(!dialog.findChild<QWidget *>("m_deviceWidget")->isHidden());
         return;
     }
-    // Turned down: the tree stays as it was, every open branch open; what
-    // came meanwhile shows at the next rebuild.
+    // Nothing came back: the tree is not made anew; what came meanwhile
+    // shows at the next rebuild.
     QCOMPARE(dialog.m_devicesTreeWidgetItem, devicesBefore);
+    QCOMPARE(itemAt(tree, "Devices/Sensors/Combo"), firstSensor);
     QCOMPARE(tree->currentItem(), devicesBefore);
-    for (QTreeWidgetItem *item : qAsConst(openBefore))
-        QVERIFY2(item->isExpanded(), qPrintable(item->text(0)));
     QVERIFY(!itemAt(tree, "Devices/Sensors/Appended"));
     dialog.treeWidgetUpdate();
     QVERIFY(itemAt(tree, "Devices/Sensors/Appended"));
+}
+
+// A chain the user cancelled and whose dialog was closed goes on: when it
+// stores the device, the tree lists it, and the item and page the user went
+// on to stay as they were.
+void TestSetupAddDeviceDialog::lateChainShownInTheTree()
+{
+    SetupEditingFixture f;
+    serve(f.service);
+    // The naming step's answer comes late.
+    QObject::connect(&f.service, &FakeService::requestReceived, &f.service, [&](FakeRequest const &r) {
+        if (r.method == "PUT" && r.resource == QLatin1String("SetupDevices"))
+            f.service.setFault(".*/SetupDevices", FakeFault{FakeFault::Delay, 600, 1});
+    });
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("m_treeWidget"));
+    tree->setCurrentItem(dialog.m_devicesTreeWidgetItem);
+    f.prompts.answer(QDialog::Rejected, [&](QDialog *addDialog) {
+        chooseText(addDialog, "m_newDeviceCategoryComboBox", "Sensors");
+        childNamed<QLineEdit>(addDialog, "m_newDeviceNameLineEdit")->setText(QStringLiteral("Late stem"));
+        childNamed<QPushButton>(addDialog, "m_addPushButton")->click();
+        QVERIFY(QTest::qWaitFor([&] { return !f.service.requestsTo(QStringLiteral("SetupDevices")).isEmpty()
+                                                 && f.service.requestsTo(QStringLiteral("SetupDevices")).last().method == "PUT"; },
+                                5000));
+        // Cancelled, and the window closed.
+        addDialog->findChild<QProgressDialog *>()->cancel();
+    });
+    dialog.findChild<QToolButton *>("m_addToolButton")->click();
+    QVERIFY(!itemAt(tree, "Devices/Sensors/Late stem"));
+    // The user goes on to a plant and opens the sensor network.
+    tree->setCurrentItem(itemAt(tree, "Plants/Tree 1"));
+    itemAt(tree, "Sensor Network")->setExpanded(true);
+    QVERIFY(QTest::qWaitFor([&] { return itemAt(tree, "Devices/Sensors/Late stem") != nullptr; }, 5000));
+    QCOMPARE(f.prompts.shown().last().text, QStringLiteral("Successfully added the device Late stem"));
+    QCOMPARE(f.store->setupDevices.setupDeviceWithId(600)->Name, QStringLiteral("Late stem"));
+    QCOMPARE(tree->currentItem(), itemAt(tree, "Plants/Tree 1"));
+    QVERIFY(!dialog.findChild<QWidget *>("m_plantWidget")->isHidden());
+    QVERIFY(itemAt(tree, "Sensor Network")->isExpanded());
 }
 
 void TestSetupAddDeviceDialog::render()

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void brokenPost_data();
     void brokenPost();
     void cancelThenLateReply();
+    void fromTheConfigureDialog_data();
     void fromTheConfigureDialog();
     void render();
 
@@ -131,15 +132,19 @@ void TestSetupAddModelDialog::replies_data()
         << QByteArray("<Debug Message=\"Note\" Path=\"/SetupModels\"></Debug><SetupModelsPost>"
                       "<SetupModel Id=\"302\" SetupId=\"3\" ModelId=\"1\" Name=\"Mine\"></SetupModel></SetupModelsPost>")
         << true << "Model added" << "Successfully added the model Mine";
+    QTest::newRow("refused in its answer")
+        << QByteArray("<SetupModelsPost><SetupModel Id=\"302\" SetupId=\"3\" ModelId=\"1\" Name=\"Mine\" Error=\"1\">"
+                      "</SetupModel></SetupModelsPost>")
+        << false << "Error adding setup model"
+        << "The service did not store the change.\n\nThe model was not added to the setup.";
     QTest::newRow("debug alone") << QByteArray("<Debug Message=\"Note\" Path=\"/SetupModels\"></Debug>")
                                  << false << "Error adding setup model" << "Bad setup model";
     QTest::newRow("other wrapper") << QByteArray("<SetupModelsPut><SetupModel Id=\"302\" SetupId=\"3\" ModelId=\"1\" Name=\"Mine\"></SetupModel></SetupModelsPut>")
                                    << false << "Error adding setup model" << "Bad setup model";
     QTest::newRow("record cut off") << QByteArray("<SetupModelsPost><SetupModel Id=\"302\" SetupId=\"3\"")
-                                    << false << "Error adding setup model"
-                                    << "The answer of the service could not be read.\n\nThe model was not added to the "
-                                       "setup. The service may have added it all the same; it shows in the setup when "
-                                       "the setup is loaded again, and adding it once more adds it twice.";
+                                    << false << "Addition not confirmed"
+                                    << "The service did not confirm the addition of the model \"Mine\"; it may have "
+                                       "added it. What is shown is read again from the service.";
 }
 
 void TestSetupAddModelDialog::replies()
@@ -155,6 +160,7 @@ void TestSetupAddModelDialog::replies()
         return FakeService::ok(declaration + "<QuorvaneReply>" + content + tail);
     });
     SetupAddModelDialog dialog(nullptr, f.store.get(), f.setup(3));
+    child<QLineEdit>(&dialog, "m_nameLineEdit")->setText(QStringLiteral("Mine"));
     int const before = f.store->setupModels.size();
     if (content.endsWith('"')) {
         QTest::ignoreMessage(QtDebugMsg, "SetupAddModelDialog::networkReply - problem parsing the reply");
@@ -167,26 +173,25 @@ void TestSetupAddModelDialog::replies()
     QVERIFY(child<QPushButton>(&dialog, "m_addPushButton")->isEnabled());
     QCOMPARE(f.prompts.shown().size(), 1);
     QCOMPARE(f.prompts.shown().first().title, title);
-    QCOMPARE(f.prompts.shown().first().text, text);
+    // A box of an answer that was cut names the reason after the text.
+    QVERIFY2(f.prompts.shown().first().text.startsWith(text), qPrintable(f.prompts.shown().first().text));
 }
 
-// A POST whose answer is lost, cut or refused ends with one box that says
-// the model may be on the service all the same (a second Add would add it
-// twice); the store takes nothing.
+// A POST whose answer is lost or cut may have been carried out: one box says
+// the addition is not confirmed, and the setup's models are read again, so
+// the store holds the model the service stored. One refused without a
+// message adds nothing.
 void TestSetupAddModelDialog::brokenPost_data()
 {
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("text");
-    QString const maybe = QStringLiteral(" The service may have added it all the same; it shows in the setup when the "
-                                         "setup is loaded again, and adding it once more adds it twice.");
-    QTest::newRow("never answered") << int(FakeFault::NeverAnswer) << 0 << QByteArray()
-        << "The service could not be reached or did not answer in time.\n\nThe model was not added to the setup." + maybe;
-    QTest::newRow("cut") << int(FakeFault::Truncate) << 0 << QByteArray()
-        << "The answer of the service could not be read.\n\nThe model was not added to the setup." + maybe;
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("never answered") << int(FakeFault::NeverAnswer) << 0 << QByteArray() << false;
+    QTest::newRow("cut") << int(FakeFault::Truncate) << 0 << QByteArray() << false;
+    QTest::newRow("500 without an error") << int(FakeFault::Replace) << 500 << QByteArray() << false;
     QTest::newRow("403 without an error") << int(FakeFault::Replace) << 403 << declaration + "<QuorvaneReply></QuorvaneReply>"
-        << QStringLiteral("The service did not store the change.\n\nThe model was not added to the setup.");
+                                          << true;
 }
 
 void TestSetupAddModelDialog::brokenPost()
@@ -194,31 +199,53 @@ void TestSetupAddModelDialog::brokenPost()
     QFETCH(int, fault);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    QFETCH(QString, text);
+    QFETCH(bool, refused);
     ServiceCall::setTransferTimeoutForTests(400);
     SetupEditingFixture f;
     addCatalogue(f);
-    f.service.on("POST", "SetupModels", [](FakeRequest const &, QRegularExpressionMatch const &) {
-        return FakeService::ok(declaration + "<QuorvaneReply><SetupModelsPost><SetupModel Id=\"302\" SetupId=\"3\" "
-                                             "ModelId=\"1\" Name=\"Mine\"></SetupModel></SetupModelsPost></QuorvaneReply>");
+    // The service stores the model whatever becomes of its answer.
+    f.service.on("POST", "SetupModels", [&f](FakeRequest const &, QRegularExpressionMatch const &) {
+        QByteArray const model = "<SetupModel Id=\"302\" SetupId=\"3\" ModelId=\"1\" Name=\"Mine\"></SetupModel>";
+        f.service.organisation.add(QStringLiteral("SetupModels"), QString::fromUtf8(model), {3});
+        return FakeService::ok(declaration + "<QuorvaneReply><SetupModelsPost>" + model + "</SetupModelsPost></QuorvaneReply>");
     });
     FakeFault broken(FakeFault::Kind(fault), 0, 1);
     broken.status = status;
     broken.body = body;
     f.service.setFault(".*/SetupModels", broken);
     SetupAddModelDialog dialog(nullptr, f.store.get(), f.setup(3));
+    child<QLineEdit>(&dialog, "m_nameLineEdit")->setText(QStringLiteral("Mine"));
     int const before = f.store->setupModels.size();
     child<QPushButton>(&dialog, "m_addPushButton")->click();
     QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>(&dialog, "m_closePushButton")->isEnabled(); }, 5000));
-    QTest::qWait(100);
+    QVERIFY(QTest::qWaitFor([&] { return f.service.requests().size() == (refused ? 1 : 2); }, 5000));
+    QTest::qWait(200);
     ServiceCall::setTransferTimeoutForTests(0);
-    QCOMPARE(f.service.requests().size(), 1);
-    QCOMPARE(f.store->setupModels.size(), before);
+    QCOMPARE(f.service.requests().size(), refused ? 1 : 2);
     QCOMPARE(dialog.addedSetupModelId(), -1);
     QCOMPARE(f.prompts.shown().size(), 1);
-    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
-    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Error adding setup model"));
-    QCOMPARE(f.prompts.shown().first().text, text);
+    if (refused) {
+        QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
+        QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Error adding setup model"));
+        QCOMPARE(f.prompts.shown().first().text,
+                 QStringLiteral("The service did not store the change.\n\nThe model was not added to the setup."));
+        QCOMPARE(f.store->setupModels.size(), before);
+        return;
+    }
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Addition not confirmed"));
+    QVERIFY2(f.prompts.shown().first().text.startsWith(QStringLiteral(
+                 "The service did not confirm the addition of the model \"Mine\"; it may have added it. What is shown "
+                 "is read again from the service.")),
+             qPrintable(f.prompts.shown().first().text));
+    QCOMPARE(f.service.requests().last().method, QByteArray("GET"));
+    QCOMPARE(f.service.requests().last().resource + "?" + f.service.requests().last().rawQuery,
+             QStringLiteral("SetupModels?app_key=test-application-key&setup_id=3"));
+    // The store holds the model when the service does (a request never
+    // answered was not carried out).
+    bool const held = f.service.organisation.record(QStringLiteral("SetupModels"), 302) != nullptr;
+    QCOMPARE(held, fault != int(FakeFault::NeverAnswer));
+    QTRY_COMPARE(f.store->setupModels.setupModelWithId(302) != nullptr, held);
+    QCOMPARE(f.store->setupModels.size(), before + (held ? 1 : 0));
 }
 
 void TestSetupAddModelDialog::cancelThenLateReply()
@@ -239,8 +266,17 @@ void TestSetupAddModelDialog::cancelThenLateReply()
     QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Successfully added the model Late"));
 }
 
+// Closed with Close or from the title bar: the tree shows the model added.
+void TestSetupAddModelDialog::fromTheConfigureDialog_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("closed with Close") << int(QDialog::Accepted);
+    QTest::newRow("closed from the title bar") << int(QDialog::Rejected);
+}
+
 void TestSetupAddModelDialog::fromTheConfigureDialog()
 {
+    QFETCH(int, answer);
     SetupEditingFixture f;
     addCatalogue(f);
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
@@ -249,7 +285,7 @@ void TestSetupAddModelDialog::fromTheConfigureDialog()
     f.service.on("POST", "SetupModels", [](FakeRequest const &, QRegularExpressionMatch const &) {
         return FakeService::ok(declaration + "<QuorvaneReply><SetupModelsPost><SetupModel Id=\"304\" SetupId=\"3\" ModelId=\"1\" Name=\"Added\"></SetupModel></SetupModelsPost></QuorvaneReply>");
     });
-    f.prompts.answer(QDialog::Accepted, [&](QDialog *add) {
+    f.prompts.answer(answer, [&](QDialog *add) {
         child<QLineEdit>(add, "m_nameLineEdit")->setText(QStringLiteral("Added"));
         child<QPushButton>(add, "m_addPushButton")->click();
         QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>(add, "m_closePushButton")->isEnabled(); }, 5000));

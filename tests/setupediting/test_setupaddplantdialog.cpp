@@ -31,6 +31,7 @@ private Q_SLOTS:
     void chainBreaks_data();
     void chainBreaks();
     void cancelThenLateReply();
+    void fromTheConfigureDialog_data();
     void fromTheConfigureDialog();
     void render();
 
@@ -249,6 +250,15 @@ void TestSetupAddPlantDialog::chainFailures_data()
     QTest::newRow("debug alone") << QByteArray("POST") << "SetupPlants"
                                  << QByteArray("<Debug Message=\"Note\" Path=\"/SetupPlants\"></Debug>") << 2
                                  << "Error adding setup plant" << "Bad setup plant";
+    // A record sent back with a refusal is not the step's record.
+    QTest::newRow("plant refused in its answer") << QByteArray("POST") << "Plants"
+                                                 << QByteArray("<PlantsPost><Plant Id=\"35\" Error=\"1\"></Plant></PlantsPost>") << 1
+                                                 << "Error adding plant"
+                                                 << "The service did not store the change.\n\nNothing was added to the setup.";
+    QTest::newRow("setup plant refused in its answer")
+        << QByteArray("POST") << "SetupPlants"
+        << QByteArray("<SetupPlantsPost><SetupPlant Id=\"45\" SetupId=\"3\" PlantId=\"35\" Error=\"1\"></SetupPlant></SetupPlantsPost>")
+        << 2 << "Error adding setup plant" << "The service did not store the change.\n\nThe plant [PLID 35] is on the service in no setup.";
     QTest::newRow("plant refused") << QByteArray("PUT") << "Plants"
                                    << QByteArray("<PlantsPut><Plant Id=\"35\" Error=\"2\"></Plant></PlantsPut>") << 3
                                    << "Error configuring plant"
@@ -365,14 +375,23 @@ void TestSetupAddPlantDialog::cancelThenLateReply()
     QVERIFY(addDialogIdle(&dialog));
 }
 
+// Closed with Close or from the title bar: the tree shows the plant added.
+void TestSetupAddPlantDialog::fromTheConfigureDialog_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("closed with Close") << int(QDialog::Accepted);
+    QTest::newRow("closed from the title bar") << int(QDialog::Rejected);
+}
+
 void TestSetupAddPlantDialog::fromTheConfigureDialog()
 {
+    QFETCH(int, answer);
     SetupEditingFixture f;
     serve(f.service);
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
     auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("m_treeWidget"));
     tree->setCurrentItem(dialog.m_plantsTreeWidgetItem);
-    f.prompts.answer(QDialog::Accepted, [&](QDialog *add) {
+    f.prompts.answer(answer, [&](QDialog *add) {
         childNamed<QPushButton>(add, "m_addPushButton")->click();
         QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(add); }, 5000));
     });

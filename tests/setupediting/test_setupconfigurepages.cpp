@@ -36,6 +36,8 @@ private Q_SLOTS:
     void refusedPutReportedOnce();
     void refusalInEitherForm_data();
     void refusalInEitherForm();
+    void overtakenRefusalNotTold_data();
+    void overtakenRefusalNotTold();
     void confirmedPutRefillsPage();
     void putsOfOneRecordInOrder();
     void lostPutFollowedByNewestEdit();
@@ -409,9 +411,10 @@ void TestSetupConfigurePages::refusedPutReportedOnce()
     QTest::qWait(200);
     QCOMPARE(f.prompts.shown().size(), 1);
     QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Change not saved"));
-    // The plant as the tree names it, not a resource and an id.
+    // The plant as the tree names it once put back, not a resource and an
+    // id; told for the newest write only.
     QCOMPARE(f.prompts.shown().first().text,
-             QStringLiteral("The service did not store the change of the plant \"Tree 1xy\"; it is shown as last saved."));
+             QStringLiteral("The service did not store the change of the plant \"Tree 1\"; it is shown as last saved."));
     QCOMPARE(child<QLabel>(&dialog, "m_plantIdLabel")->text(), QStringLiteral("Id: 30 (not saved)"));
     // The store, the field and the tree hold the name as last saved.
     QCOMPARE(f.store->setupPlants.setupPlantWithId(40)->Name, QStringLiteral("Tree 1"));
@@ -505,6 +508,76 @@ void TestSetupConfigurePages::refusalInEitherForm()
                                     : label.startsWith(QLatin1String("MID")) ? "m_modelIdLabel" : "m_plantIdLabel")
                  ->text(),
              label + QStringLiteral(" (not saved)"));
+}
+
+// The first keystroke's PUT is refused while the second one waits, and the
+// second is stored: nothing is told, and the store, the field, the tree and
+// the service hold the newer text.
+void TestSetupConfigurePages::overtakenRefusalNotTold_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("errorElement");
+    for (bool errorElement : {false, true}) {
+        QString const form = errorElement ? QStringLiteral(", 403 and Error") : QStringLiteral(", Error attribute");
+        QTest::newRow(qPrintable("plant name" + form)) << "Plants/Tree 1" << "m_plantNameLineEdit" << "SetupPlants"
+                                                       << "SetupPlant" << "Id: 30" << errorElement;
+        QTest::newRow(qPrintable("serial number" + form)) << "Devices/Sensors/Stem A" << "m_deviceSerialNumberLineEdit"
+                                                          << "Devices" << "Device" << "DID 101" << errorElement;
+    }
+}
+
+void TestSetupConfigurePages::overtakenRefusalNotTold()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, field);
+    QFETCH(QString, resource);
+    QFETCH(QString, element);
+    QFETCH(QString, label);
+    QFETCH(bool, errorElement);
+    SetupEditingFixture f;
+    int puts = 0;
+    f.service.on("PUT", "^" + resource + "$", [&](FakeRequest const &r, QRegularExpressionMatch const &) {
+        QString const record = FakeOrganisation::bodyRecords(r.body).value(0);
+        QByteArray const id = QByteArray::number(FakeOrganisation::idOf(record));
+        if (++puts == 1) {
+            if (errorElement)
+                return FakeService::error(403, QStringLiteral("Not allowed"), QLatin1Char('/') + resource);
+            return FakeService::ok(SetupEditingFixture::reply(resource.toUtf8() + "Put", "<" + element.toUtf8() + " Id=\"" + id
+                                                                  + "\" Error=\"1\"></" + element.toUtf8() + ">"));
+        }
+        f.service.organisation.put(resource, record);
+        return FakeService::ok(SetupEditingFixture::reply(resource.toUtf8() + "Put", "<" + element.toUtf8() + " Id=\"" + id
+                                                              + "\" Error=\"0\"></" + element.toUtf8() + ">"));
+    });
+    // The first answer comes late: the second keystroke's PUT waits for it.
+    f.service.setFault(".*/" + resource, FakeFault{FakeFault::Delay, 300, 1});
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, path);
+    auto *edit = child<QLineEdit>(&dialog, field.toLatin1().constData());
+    QString const typed = edit->text() + QStringLiteral("xy");
+    edit->end(false);
+    QTest::keyClicks(edit, QStringLiteral("xy"));
+    QVERIFY(QTest::qWaitFor([&] { return puts == 2 && dialog.m_sender->inFlight() == 0; }, 5000));
+    QTest::qWait(200);
+    QCOMPARE(f.prompts.shown().size(), 0);
+    QCOMPARE(edit->text(), typed);
+    QString stored;
+    if (resource == QLatin1String("SetupPlants")) {
+        stored = f.store->setupPlants.setupPlantWithId(40)->Name;
+        QVERIFY(itemAt(tree(dialog), "Plants/" + typed));
+    } else {
+        stored = f.store->devices.deviceWithId(101)->SerialNumber;
+    }
+    QCOMPARE(stored, typed);
+    FakeOrganisation::Record const *held = f.service.organisation.record(resource, resource == QLatin1String("SetupPlants") ? 40 : 101);
+    QVERIFY(held);
+    QVERIFY2(held->xml.contains("\"" + typed + "\""), qPrintable(held->xml));
+    QCOMPARE(child<QLabel>(&dialog, label.startsWith(QLatin1String("DID")) ? "m_deviceIdLabel" : "m_plantIdLabel")->text(),
+             label);
 }
 
 void TestSetupConfigurePages::confirmedPutRefillsPage()

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 
 // Requests of the configure dialog against the fake service, and what their
 // replies do to the store and the tree.
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void addLink_data();
     void addLink();
     void addWithoutRightOrAlreadyLinked();
+    void linkRefusedInItsAnswer_data();
+    void linkRefusedInItsAnswer();
     void addLinkBroken_data();
     void addLinkBroken();
     void postReplyShowsParent();
@@ -579,24 +582,105 @@ void TestSetupConfigureReplies::addWithoutRightOrAlreadyLinked()
     }
 }
 
-// A link whose POST is lost, cut or refused without a message is told in one
-// box; the store and the tree hold only what the service confirmed.
+// A link's POST answered with the link carrying Error="1": a refusal, told
+// once; neither the store nor the tree takes the link.
+void TestSetupConfigureReplies::linkRefusedInItsAnswer_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QByteArray>("record");
+    QTest::newRow("plant device") << "SetupPlantDevices"
+                                  << QByteArray("<SetupPlantDevice Id=\"51\" SetupPlantId=\"40\" SetupDeviceId=\"201\" Error=\"1\"/>");
+    QTest::newRow("gateway") << "SetupGateways"
+                             << QByteArray("<SetupGateway Id=\"61\" SetupDeviceId=\"209\" AttachedDateTime=\"\" DetachedDateTime=\"\" Error=\"1\"/>");
+    QTest::newRow("node") << "SetupNodes"
+                          << QByteArray("<SetupNode Id=\"71\" SetupDeviceId=\"203\" SetupGatewayId=\"60\" AttachedDateTime=\"\" DetachedDateTime=\"\" Error=\"1\"/>");
+    QTest::newRow("gateway sensor") << "SetupGatewaySensors"
+                                    << QByteArray("<SetupGatewaySensor Id=\"91\" SetupDeviceId=\"204\" SetupGatewayId=\"60\" AttachedDateTime=\"\" DetachedDateTime=\"\" Error=\"1\"/>");
+    QTest::newRow("sensor") << "SetupSensors"
+                            << QByteArray("<SetupSensor Id=\"81\" SetupDeviceId=\"204\" SetupNodeId=\"70\" AttachedDateTime=\"\" DetachedDateTime=\"\" Error=\"1\"/>");
+}
+
+void TestSetupConfigureReplies::linkRefusedInItsAnswer()
+{
+    QFETCH(QString, resource);
+    QFETCH(QByteArray, record);
+    SetupEditingFixture f;
+    f.store->devices.add(Device(109, 11));
+    f.store->setupDevices.add(SetupDevice(209, 3, 109, QStringLiteral("Gate2")));
+    f.service.on("POST", "^" + resource + "$", answer(SetupEditingFixture::reply(resource.toUtf8() + "Post", record)));
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    QTreeWidget *tree = treeOf(dialog);
+    int const items = [&] {
+        int count = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            ++count;
+        return count;
+    }();
+    int const plantDevices = f.store->setupPlantDevices.size();
+    int const gateways = f.store->setupGateways.size();
+    int const nodes = f.store->setupNodes.size();
+    int const gatewaySensors = f.store->setupGatewaySensors.size();
+    int const sensors = f.store->setupSensors.size();
+    if (resource == QLatin1String("SetupPlantDevices")) {
+        SetupPlantDevice link;
+        link.SetupPlantId = 40;
+        link.SetupDeviceId = 201;
+        dialog.setupPlantDeviceAdd(&link);
+    } else if (resource == QLatin1String("SetupGateways")) {
+        SetupGateway link;
+        link.SetupDeviceId = 209;
+        dialog.setupGatewayAdd(&link);
+    } else if (resource == QLatin1String("SetupNodes")) {
+        SetupNode link;
+        link.SetupDeviceId = 203;
+        link.SetupGatewayId = 60;
+        dialog.setupNodeAdd(&link);
+    } else if (resource == QLatin1String("SetupGatewaySensors")) {
+        SetupGatewaySensor link;
+        link.SetupDeviceId = 204;
+        link.SetupGatewayId = 60;
+        dialog.setupGatewaySensorAdd(&link);
+    } else {
+        SetupSensor link;
+        link.SetupDeviceId = 204;
+        link.SetupNodeId = 70;
+        dialog.setupSensorAdd(&link);
+    }
+    QVERIFY(settled(dialog));
+    QTest::qWait(100);
+    QCOMPARE(f.service.requests().size(), 1);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Error adding to the setup"));
+    QCOMPARE(f.prompts.shown().first().text, QStringLiteral("The service did not store the change.\n\nNothing was added to the setup."));
+    QCOMPARE(f.store->setupPlantDevices.size(), plantDevices);
+    QCOMPARE(f.store->setupGateways.size(), gateways);
+    QCOMPARE(f.store->setupNodes.size(), nodes);
+    QCOMPARE(f.store->setupGatewaySensors.size(), gatewaySensors);
+    QCOMPARE(f.store->setupSensors.size(), sensors);
+    int after = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        ++after;
+    QCOMPARE(after, items);
+}
+
+// A link whose POST is lost, cut or a server failure may have been stored:
+// the box says it is not confirmed, and the links are read again, so the
+// tree shows the link when the service holds it. One refused without a
+// message is told as not added. The service stores the link either way.
 void TestSetupConfigureReplies::addLinkBroken_data()
 {
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("text");
-    QString const maybe = QStringLiteral(" The service may have added it all the same; it shows there when the setup is "
-                                         "loaded again.");
-    QTest::newRow("never answered") << int(FakeFault::NeverAnswer) << 0 << QByteArray()
-        << "The service could not be reached or did not answer in time.\n\nNothing was added to the setup." + maybe;
-    QTest::newRow("cut") << int(FakeFault::CloseMidBody) << 0 << QByteArray()
-        << "The answer of the service could not be read.\n\nNothing was added to the setup." + maybe;
-    QTest::newRow("502 page") << int(FakeFault::Replace) << 502 << QByteArray("<html><body>Bad gateway</body></html>")
-        << "The service could not carry out the request.\n\nNothing was added to the setup." + maybe;
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("never answered") << int(FakeFault::NeverAnswer) << 0 << QByteArray() << false;
+    QTest::newRow("cut") << int(FakeFault::CloseMidBody) << 0 << QByteArray() << false;
+    QTest::newRow("truncated") << int(FakeFault::Truncate) << 0 << QByteArray() << false;
+    QTest::newRow("502 page") << int(FakeFault::Replace) << 502 << QByteArray("<html><body>Bad gateway</body></html>") << false;
+    QTest::newRow("500 without an error") << int(FakeFault::Replace) << 500 << QByteArray() << false;
     QTest::newRow("403 without an error") << int(FakeFault::Replace) << 403 << declaration + "<QuorvaneReply></QuorvaneReply>"
-        << QStringLiteral("The service did not store the change.\n\nNothing was added to the setup.");
+                                          << true;
 }
 
 void TestSetupConfigureReplies::addLinkBroken()
@@ -604,31 +688,54 @@ void TestSetupConfigureReplies::addLinkBroken()
     QFETCH(int, fault);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    QFETCH(QString, text);
+    QFETCH(bool, refused);
     ServiceCall::setTransferTimeoutForTests(400);
     SetupEditingFixture f;
-    f.service.on("POST", "SetupPlantDevices", answer(declaration + "<QuorvaneReply><SetupPlantDevicesPost><SetupPlantDevice "
-                                                                   "Id=\"51\" SetupPlantId=\"40\" SetupDeviceId=\"201\">"
-                                                                   "</SetupPlantDevice></SetupPlantDevicesPost></QuorvaneReply>"));
+    f.service.organisation.hold(QStringLiteral("SetupPlantDevices"));
+    f.service.on("POST", "SetupPlantDevices", [&f](FakeRequest const &, QRegularExpressionMatch const &) {
+        QByteArray const link = "<SetupPlantDevice Id=\"51\" SetupPlantId=\"40\" SetupDeviceId=\"201\"></SetupPlantDevice>";
+        f.service.organisation.add(QStringLiteral("SetupPlantDevices"), QString::fromUtf8(link), {3});
+        return FakeService::ok(SetupEditingFixture::reply("SetupPlantDevicesPost", link));
+    });
     FakeFault broken(FakeFault::Kind(fault), 0, 1);
     broken.status = status;
     broken.body = body;
     f.service.setFault(".*/SetupPlantDevices", broken);
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    QTreeWidget *tree = treeOf(dialog);
     int const links = f.store->setupPlantDevices.size();
     SetupPlantDevice mount;
     mount.SetupPlantId = 40;
     mount.SetupDeviceId = 201;
     dialog.setupPlantDeviceAdd(&mount);
-    QVERIFY(settled(dialog));
+    QVERIFY(QTest::qWaitFor([&] { return f.service.requests().size() == (refused ? 1 : 2) && dialog.m_sender->inFlight() == 0; }, 5000));
     QTest::qWait(100);
-    QCOMPARE(f.service.requests().size(), 1);
+    QCOMPARE(f.service.requests().size(), refused ? 1 : 2);
     QCOMPARE(f.prompts.shown().size(), 1);
-    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
-    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Error adding to the setup"));
-    QCOMPARE(f.prompts.shown().first().text, text);
-    QCOMPARE(f.store->setupPlantDevices.size(), links);
-    QCOMPARE(dialog.m_setupPlantDeviceItems.size(), 1);
+    Prompt::Shown const box = f.prompts.shown().first();
+    if (refused) {
+        QCOMPARE(box.kind, Prompt::Kind::Critical);
+        QCOMPARE(box.title, QStringLiteral("Error adding to the setup"));
+        QCOMPARE(box.text, QStringLiteral("The service did not store the change.\n\nNothing was added to the setup."));
+        QCOMPARE(f.store->setupPlantDevices.size(), links);
+        QCOMPARE(dialog.m_setupPlantDeviceItems.size(), 1);
+        return;
+    }
+    QCOMPARE(box.title, QStringLiteral("Addition not confirmed"));
+    QVERIFY2(box.text.startsWith(QStringLiteral("The service did not confirm the addition of the device \"Stem A\" to the "
+                                                "plant \"Tree 1\"; it may have added it. What is shown is read again from "
+                                                "the service.")),
+             qPrintable(box.text));
+    // Read again: the store and the tree hold the link when the service
+    // does (a request never answered was not carried out).
+    FakeRequest const reread = f.service.requests().last();
+    QCOMPARE(reread.method, QByteArray("GET"));
+    QCOMPARE(reread.resource + "?" + reread.rawQuery, QStringLiteral("SetupPlantDevices?app_key=test-application-key&setup_id=3"));
+    bool const held = f.service.organisation.record(QStringLiteral("SetupPlantDevices"), 51) != nullptr;
+    QCOMPARE(held, fault != int(FakeFault::NeverAnswer));
+    QCOMPARE(f.store->setupPlantDevices.setupPlantDeviceWithId(51) != nullptr, held);
+    QCOMPARE(f.store->setupPlantDevices.size(), links + (held ? 1 : 0));
+    QCOMPARE(childTexts(itemAt(tree, "Plants/Tree 1")), held ? QStringList({"Stem A", "Stem B"}) : QStringList({"Stem B"}));
 }
 
 void TestSetupConfigureReplies::postReplyShowsParent()

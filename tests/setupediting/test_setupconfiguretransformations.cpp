@@ -1,10 +1,14 @@
 #include "datetimerangewidget.h"
 #include "devicetransformationdialog.h"
+#include "devicetransformationtimewindow.h"
 #include "setupchannelsdata.h"
+#include "servicecall.h"
 #include "setupconfiguredialog.h"
+#include "setuprequestsender.h"
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QLabel>
 #include <QToolButton>
 
 // The derived channels of a device on the device page: the list, the moves,
@@ -15,6 +19,7 @@ class TestSetupConfigureTransformations : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { ServiceCall::setTransferTimeoutForTests(0); }
     void list();
     void buttons_data();
     void buttons();
@@ -28,6 +33,10 @@ private Q_SLOTS:
     void replies_data();
     void replies();
     void refusedPutReported();
+    void refusedPostNotAdded_data();
+    void refusedPostNotAdded();
+    void lostPutMarked_data();
+    void lostPutMarked();
     void removedWhileEditorOpen();
     void removedWhilePickerOpen();
     void render();
@@ -454,6 +463,173 @@ void TestSetupConfigureTransformations::refusedPutReported()
     QVERIFY(settled(f, 4));
     QTest::qWait(200);
     QCOMPARE(f.prompts.shown().size(), 2);
+}
+
+// A POST whose answer carries the record with a refusal in its Error
+// attribute adds nothing and is told once.
+void TestSetupConfigureTransformations::refusedPostNotAdded_data()
+{
+    QTest::addColumn<bool>("combined");
+    QTest::newRow("derived channel") << false;
+    QTest::newRow("combined channel") << true;
+}
+
+void TestSetupConfigureTransformations::refusedPostNotAdded()
+{
+    QFETCH(bool, combined);
+    SetupChannelsFixture f;
+    QByteArray const wrapper = combined ? "CombinedDeviceChannelsPost" : "DeviceTransformationsPost";
+    QByteArray const record = combined
+        ? QByteArray("<CombinedDeviceChannel Id=\"20\" DevicesId=\"104\" ChannelId=\"-1\" Name=\"Y - Velocity\" "
+                     "ChannelType=\"1\" DeviceId=\"100\" DeviceChannelId=\"-1\" DeviceTransformationId=\"502\" "
+                     "DeviceTransformationChannelId=\"1\" Error=\"1\"/>")
+        : "<DeviceTransformationEquation Id=\"600\" DeviceId=\"100\" DeviceTransformationTypeId=\"3\" SortOrder=\"4\" "
+          "Name=\"Eq\" Equation=\"x\" Error=\"1\">" + SetupChannelsFixture::output(600, 0, "Eq out", "mm")
+              + "</DeviceTransformationEquation>";
+    f.service.on("POST", combined ? "^CombinedDeviceChannels$" : "^DeviceTransformations$",
+                 [=](FakeRequest const &, QRegularExpressionMatch const &) {
+                     return FakeService::ok(SetupEditingFixture::reply(wrapper, record));
+                 });
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    QTreeWidget *shown = combined ? child<QTreeWidget>(&dialog, "m_deviceChannelsTreeWidget") : list(&dialog);
+    select(dialog, combined ? "Devices/Sensors/Combo" : "Devices/Sensors/Stem B");
+    int const rowsBefore = rows(shown).size();
+    f.prompts.answer(QDialog::Accepted, [&](QDialog *d) {
+        if (combined) {
+            chooseText(d, "m_categoryComboBox", QStringLiteral("Sensors"));
+            chooseText(d, "m_deviceComboBox", QStringLiteral("Stem B"));
+            chooseText(d, "m_channelComboBox", QStringLiteral("Y - Velocity (cm/h)"));
+        } else {
+            auto *combo = child<QComboBox>(d, "m_transformationComboBox");
+            combo->setCurrentIndex(combo->findText(QStringLiteral("Equation")));
+        }
+    });
+    button(&dialog, combined ? "m_deviceChannelsAddToolButton" : "m_deviceTransformationsAddToolButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return f.service.requests().size() == 1 && dialog.m_sender->inFlight() == 0; }, 5000));
+    QTest::qWait(100);
+    QList<Prompt::Shown> boxes;
+    for (Prompt::Shown const &box : f.prompts.shown())
+        if (box.kind == Prompt::Kind::Critical)
+            boxes << box;
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("Error adding to the setup"));
+    QCOMPARE(boxes.first().text, QStringLiteral("The service did not store the change.\n\nNothing was added to the setup."));
+    if (combined)
+        QVERIFY(!f.store->combinedDeviceChannels.combinedDeviceChannelWithId(20));
+    else
+        QVERIFY(!f.store->deviceTransformations.deviceTransformationWithId(600));
+    QCOMPARE(rows(shown).size(), rowsBefore);
+}
+
+// An edit or a move of a derived channel whose answer is lost, cut or a 500
+// without an Error element: the store keeps it, the device's Id is marked
+// "(not saved)" as for every other edit of the page, no box says more than
+// is known, and the next write of it that the service stores takes the mark
+// away.
+void TestSetupConfigureTransformations::lostPutMarked_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    struct Fault
+    {
+        char const *name;
+        FakeFault::Kind kind;
+        int status;
+    };
+    Fault const faults[] = {{"never answered", FakeFault::NeverAnswer, 0},
+                            {"closed mid-body", FakeFault::CloseMidBody, 0},
+                            {"truncated", FakeFault::Truncate, 0},
+                            {"500 without an error", FakeFault::Replace, 500}};
+    for (bool move : {false, true})
+        for (Fault const &fault : faults)
+            QTest::newRow(qPrintable(QString::fromLatin1(move ? "move up, " : "edit, ") + QLatin1String(fault.name)))
+                << move << int(fault.kind) << fault.status;
+}
+
+void TestSetupConfigureTransformations::lostPutMarked()
+{
+    QFETCH(bool, move);
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    ServiceCall::setTransferTimeoutForTests(400);
+    SetupChannelsFixture f;
+    // The service stores what it is sent; its answer carries the record
+    // only after a long comment, so that a cut answer holds none of it.
+    f.service.on("PUT", "^DeviceTransformations$", [&f](FakeRequest const &r, QRegularExpressionMatch const &) {
+        QString const record = FakeOrganisation::bodyRecords(r.body).value(0);
+        f.service.organisation.put(QStringLiteral("DeviceTransformations"), record);
+        QByteArray const id = QByteArray::number(FakeOrganisation::idOf(record));
+        return FakeService::ok(declaration + "<QuorvaneReply><!--" + QByteArray(4000, '.') + "--><DeviceTransformationsPut>"
+                               "<DeviceTransformationAverage Id=\"" + id + "\" Error=\"0\"/></DeviceTransformationsPut></QuorvaneReply>");
+    });
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem B");
+    QTreeWidget *tree = list(&dialog);
+    auto *idLabel = child<QLabel>(&dialog, "m_deviceIdLabel");
+    QCOMPARE(idLabel->text(), QStringLiteral("DID 100"));
+    FakeFault broken(FakeFault::Kind(fault), 0, -1);
+    broken.status = status;
+    f.service.setFault(QStringLiteral(".*/DeviceTransformations"), broken);
+    auto storedWindow = [&] {
+        return dynamic_cast<DeviceTransformationTimeWindow *>(f.store->deviceTransformations.deviceTransformationWithId(501))
+            ->TimeWindowSize;
+    };
+    auto sortOrder = [&](int id) { return f.store->deviceTransformations.deviceTransformationWithId(id)->SortOrder; };
+    auto done = [&](int count) {
+        return QTest::qWaitFor([&] {
+            return f.service.requests().size() >= count && dialog.m_sender->inFlight() == 0
+                && dialog.m_sender->waiting() == 0;
+        }, 5000);
+    };
+    if (move) {
+        click(tree, tree->topLevelItem(2));
+        button(&dialog, "m_deviceTransformationsMoveUpToolButton")->click();
+        QVERIFY(done(2));
+    } else {
+        click(tree, tree->topLevelItem(0));
+        f.prompts.answer(QDialog::Accepted, [](QDialog *d) {
+            auto *editor = qobject_cast<DeviceTransformationDialog *>(d);
+            dynamic_cast<DeviceTransformationTimeWindow *>(editor->deviceTransformation)->TimeWindowSize = 3;
+        });
+        button(&dialog, "m_deviceTransformationsEditToolButton")->click();
+        QVERIFY(done(1));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(idLabel->text(), QStringLiteral("DID 100 (not saved)"), 3000);
+    QTest::qWait(100);
+    for (Prompt::Shown const &shown : f.prompts.shown())
+        QCOMPARE(shown.kind, Prompt::Kind::Dialog);
+    // The store keeps the edit.
+    if (move) {
+        QCOMPARE(sortOrder(503), 2);
+        QCOMPARE(sortOrder(502), 3);
+    } else {
+        QCOMPARE(storedWindow(), 3);
+    }
+    // Shown again with the device: still marked.
+    select(dialog, "Devices/Sensors/Stem A");
+    select(dialog, "Devices/Sensors/Stem B");
+    QCOMPARE(idLabel->text(), QStringLiteral("DID 100 (not saved)"));
+
+    // Sent again and stored: the mark goes and the service holds the edit.
+    f.service.clearFaults();
+    int const sent = f.service.requests().size();
+    if (move) {
+        click(tree, tree->topLevelItem(1));
+        button(&dialog, "m_deviceTransformationsMoveDownToolButton")->click();
+        QVERIFY(done(sent + 2));
+        QCOMPARE(sortOrder(503), 3);
+    } else {
+        // OK without a change sends the record that was not saved.
+        click(tree, tree->topLevelItem(0));
+        f.prompts.answer(QDialog::Accepted);
+        button(&dialog, "m_deviceTransformationsEditToolButton")->click();
+        QVERIFY(done(sent + 1));
+        QVERIFY(f.service.organisation.record(QStringLiteral("DeviceTransformations"), 501));
+        QVERIFY(f.service.organisation.record(QStringLiteral("DeviceTransformations"), 501)->xml.contains(
+            QStringLiteral("TimeWindowSize=\"3\"")));
+    }
+    QTRY_COMPARE(idLabel->text(), QStringLiteral("DID 100"));
 }
 
 void TestSetupConfigureTransformations::removedWhileEditorOpen()
