@@ -243,9 +243,10 @@ void SetupConfigureDialog::removalPageUpdate()
         page->setEnabled(!out);
     if (m_deviceWidget->isHidden())
         return;
-    if (QTreeWidgetItem *row = m_deviceTransformationsTreeWidget->currentItem())
+    // The buttons of the lists act on the row clicked last.
+    if (QTreeWidgetItem *row = m_deviceTransformationsTreeWidget->topLevelItem(m_deviceTransformationsRow))
         deviceTransformationsItemClicked(row);
-    if (QTreeWidgetItem *row = m_deviceChannelsTreeWidget->currentItem())
+    if (QTreeWidgetItem *row = m_deviceChannelsTreeWidget->topLevelItem(m_deviceChannelsRow))
         deviceChannelsItemClicked(row);
 }
 

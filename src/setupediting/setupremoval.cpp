@@ -108,26 +108,22 @@ bool heldIds(SetupRequestSender::Reply const &reply, QString const &resource, QS
 
 void removeFromStore(SettingsDialog *store, QString const &resource, int id)
 {
-    if (resource == QLatin1String("SetupDevices"))
-        store->setupDevices.remove(id);
-    else if (resource == QLatin1String("SetupPlants"))
-        store->setupPlants.remove(id);
-    else if (resource == QLatin1String("SetupPlantDevices"))
-        store->setupPlantDevices.remove(id);
-    else if (resource == QLatin1String("SetupGateways"))
-        store->setupGateways.remove(id);
-    else if (resource == QLatin1String("SetupGatewaySensors"))
-        store->setupGatewaySensors.remove(id);
-    else if (resource == QLatin1String("SetupNodes"))
-        store->setupNodes.remove(id);
-    else if (resource == QLatin1String("SetupSensors"))
-        store->setupSensors.remove(id);
-    else if (resource == QLatin1String("SetupModels"))
-        store->setupModels.remove(id);
-    else if (resource == QLatin1String("CombinedDeviceChannels"))
-        store->combinedDeviceChannels.remove(id);
-    else if (resource == QLatin1String("DeviceTransformations"))
-        store->deviceTransformations.remove(id);
+    using Remove = void (*)(SettingsDialog *, int);
+    static QList<QPair<QString, Remove>> const lists = {
+        {QStringLiteral("SetupDevices"), [](SettingsDialog *s, int id) { s->setupDevices.remove(id); }},
+        {QStringLiteral("SetupPlants"), [](SettingsDialog *s, int id) { s->setupPlants.remove(id); }},
+        {QStringLiteral("SetupPlantDevices"), [](SettingsDialog *s, int id) { s->setupPlantDevices.remove(id); }},
+        {QStringLiteral("SetupGateways"), [](SettingsDialog *s, int id) { s->setupGateways.remove(id); }},
+        {QStringLiteral("SetupGatewaySensors"), [](SettingsDialog *s, int id) { s->setupGatewaySensors.remove(id); }},
+        {QStringLiteral("SetupNodes"), [](SettingsDialog *s, int id) { s->setupNodes.remove(id); }},
+        {QStringLiteral("SetupSensors"), [](SettingsDialog *s, int id) { s->setupSensors.remove(id); }},
+        {QStringLiteral("SetupModels"), [](SettingsDialog *s, int id) { s->setupModels.remove(id); }},
+        {QStringLiteral("CombinedDeviceChannels"), [](SettingsDialog *s, int id) { s->combinedDeviceChannels.remove(id); }},
+        {QStringLiteral("DeviceTransformations"), [](SettingsDialog *s, int id) { s->deviceTransformations.remove(id); }},
+    };
+    for (auto const &list : lists)
+        if (list.first == resource)
+            list.second(store, id);
 }
 
 }

@@ -17,7 +17,8 @@ namespace SetupRemoval {
 // acknowledgement), so the service may or may not have removed it.
 enum class Ending { Confirmed, Refused, Unknown };
 
-// "DELETE SetupPlants 40", the key of the request; false for any other key.
+// "DELETE SetupPlants 40", the key of the request; parseKey is false for
+// any other key.
 QString key(QString const &resource, int id);
 bool parseKey(QString const &key, QString *resource, int *id);
 // The key of the record's PUTs, which wait while its removal is out.
