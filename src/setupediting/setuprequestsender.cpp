@@ -142,6 +142,12 @@ void SetupRequestSender::finished(QNetworkReply *reply)
     arrived.message = result.message;
     if (m_released || !current) {
         reply->deleteLater();
+        if (!current) {
+            // Nothing held for a record of a gone account follows either.
+            for (QString const &held : qAsConst(m_held))
+                m_waiting.remove(held);
+            m_held.clear();
+        }
         if (m_released && current && m_releasedHandler)
             m_releasedHandler(arrived);
         if (m_released && m_sent.isEmpty() && m_waiting.isEmpty())
