@@ -22,6 +22,7 @@ private Q_SLOTS:
     void endings();
     void noEditWhileOut_data();
     void noEditWhileOut();
+    void noMoveWhileDerivedChannelOut();
     void waitingEdit_data();
     void waitingEdit();
     void gatewayDevice_data();
@@ -361,6 +362,27 @@ void TestSetupConfigureRemovals::noEditWhileOut()
     QTest::keyClicks(edit, QStringLiteral("y"));
     QVERIFY(settled(dialog));
     QCOMPARE(f.sent("PUT").size(), 1);
+}
+
+void TestSetupConfigureRemovals::noMoveWhileDerivedChannelOut()
+{
+    SetupChannelsFixture f;
+    seed(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    f.service.setFault(QStringLiteral(".*/DeviceTransformations/502"), FakeFault(FakeFault::Delay, 500, 1));
+    remove(f, dialog, "Devices/Sensors/Stem B", "m_deviceTransformations", 502);
+    for (char const *name : {"m_deviceTransformationsRemoveToolButton", "m_deviceTransformationsEditToolButton",
+                             "m_deviceTransformationsMoveUpToolButton", "m_deviceTransformationsMoveDownToolButton"})
+        QVERIFY2(!button(dialog, name)->isEnabled(), name);
+    // Z moved up would swap places with Y, which is being removed.
+    auto *rows = childNamed<QTreeWidget>(&dialog, "m_deviceTransformationsTreeWidget");
+    rows->setCurrentItem(row(rows, 503));
+    emit rows->itemClicked(row(rows, 503), 0);
+    button(dialog, "m_deviceTransformationsMoveUpToolButton")->click();
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.sent("PUT"), QStringList());
+    QVERIFY(!row(rows, 502));
+    QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(503)->SortOrder, 3);
 }
 
 void TestSetupConfigureRemovals::waitingEdit_data()
