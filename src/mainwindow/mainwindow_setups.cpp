@@ -302,6 +302,8 @@ void MainWindow::setupConfigureClicked()
     QPointer<SettingsDialog> store(m_settingsDialog);
     QPointer<SetupConfigureDialog> dialog(new SetupConfigureDialog(m_settingsDialog, setup));
     m_setupSenders.append(dialog->requestSender());
+    // A removal confirmed after the dialog closed has changed the store.
+    connect(dialog->requestSender(), &SetupRequestSender::storeChanged, this, [this] { navBarUpdate(); });
     Prompt::exec(dialog);
     delete dialog.data();
     if (store)

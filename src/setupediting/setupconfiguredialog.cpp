@@ -145,6 +145,7 @@ SetupConfigureDialog::~SetupConfigureDialog()
 {
     // Requests already sent still go out; their replies are no longer parsed.
     disconnect(m_sender->manager(), nullptr, this, nullptr);
+    removalsHandOver();
     m_sender->release();
     // The tree's items go before the lists they are looked up in.
     disconnect(m_treeWidget, nullptr, this, nullptr);

@@ -194,6 +194,34 @@ private:
     template<class List, class Index, class Forget>
     void replyRemoved(List *list, Index &idIndex, int id, Forget forgetGroup);
 
+    // ---- removals (setupconfiguredialog_remove.cpp) ----
+    // A removal from its DELETE until it is settled: confirmed, refused, or
+    // after an unknown ending the record read again. Meanwhile the record's
+    // PUTs wait and its page takes no edit.
+    struct Removal
+    {
+        QString resource;
+        int id = -1;
+        QString what;  // the record in words, taken when it was sent
+        bool rereading = false;
+    };
+    QHash<QString, Removal> m_removals;
+    bool removalOut(QString const &resource, int id) const;
+    // The answer to a DELETE, and to the GET that reads a collection again.
+    void removalEnded(SetupRequestSender::Reply const &reply);
+    void removalReread(SetupRequestSender::Reply const &reply);
+    void removalSettled(QString const &key, bool removed);
+    // A removal acknowledged in a reply (Error 0) or found done by reading
+    // again: the record leaves the store, the tree and the pages.
+    void removalAcknowledged(QString const &resource, QXmlStreamAttributes const &attributes);
+    void removalApply(QString const &resource, int id);
+    // The shown page takes no edit of a record whose removal is out.
+    void removalPageUpdate();
+    // Replies after the dialog closed still take confirmed removals out of
+    // the store.
+    void removalsHandOver();
+    // ---- end ----
+
     // ---- tree in place ----
     // Takes the item, everything below it and their entries out of every
     // list, then deletes them.

@@ -112,9 +112,11 @@ void SetupConfigureDialog::deviceChannelsItemClicked(QTreeWidgetItem *item)
         m_deviceChannelsRow = m_deviceChannelsTreeWidget->indexOfTopLevelItem(item);
     if (!mayEditCombinedChannels(setupDevice->DeviceId))
         return;
-    m_deviceChannelsRemoveToolButton->setEnabled(true);
+    // One being removed takes no edit and no second removal.
+    bool const removing = removalOut(QStringLiteral("CombinedDeviceChannels"), item->type());
+    m_deviceChannelsRemoveToolButton->setEnabled(!removing);
     if (topLevel)
-        m_deviceChannelsEditToolButton->setEnabled(true);
+        m_deviceChannelsEditToolButton->setEnabled(!removing);
 }
 
 void SetupConfigureDialog::combinedDeviceChannelSend(QByteArray const &method, CombinedDeviceChannel &channel)
@@ -156,7 +158,7 @@ void SetupConfigureDialog::deviceChannelsEditClicked()
         return;
     int const id = item->type();
     CombinedDeviceChannel *stored = m_combinedDeviceChannels->combinedDeviceChannelWithId(id);
-    if (!stored)
+    if (!stored || removalOut(QStringLiteral("CombinedDeviceChannels"), id))
         return;
     CombinedDeviceChannel copy = *stored;
     QString const before = copy.stream();
@@ -165,7 +167,8 @@ void SetupConfigureDialog::deviceChannelsEditClicked()
         return;
     // Removed while the window was open: there is nothing left to change;
     // OK without a change writes nothing.
-    if (!m_combinedDeviceChannels->combinedDeviceChannelWithId(id) || copy.stream() == before)
+    if (!m_combinedDeviceChannels->combinedDeviceChannelWithId(id) || copy.stream() == before
+        || removalOut(QStringLiteral("CombinedDeviceChannels"), id))
         return;
     combinedDeviceChannelSend("PUT", copy);
 }
@@ -176,6 +179,8 @@ void SetupConfigureDialog::deviceChannelsRemoveClicked()
     if (!item)
         return;
     int const id = item->type();
+    if (removalOut(QStringLiteral("CombinedDeviceChannels"), id))
+        return;
     if (Prompt::question(this, QStringLiteral("Remove combined device channel"),
                          QStringLiteral("Are you sure you want to remove this combined device channel?"),
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -215,7 +220,8 @@ bool SetupConfigureDialog::replyCombinedDeviceChannel(QString const &name, QXmlS
             return true;
         *stored = channel;
     } else if (wrapperOpen(QStringLiteral("CombinedDeviceChannelsDeleteWithId"))) {
-        m_combinedDeviceChannels->remove(SetupReplyFrame::intAttribute(attributes, QLatin1String("Id")));
+        removalAcknowledged(QStringLiteral("CombinedDeviceChannels"), attributes);
+        return true;
     } else {
         return false;
     }

@@ -2,11 +2,36 @@
 
 #include "prompt.h"
 #include "settingsdialog.h"
+#include "servicecall.h"
+#include "setupremoval.h"
 #include "setupreplyframe.h"
 #include "setuprequestsender.h"
 #include "setuptreeindex.h"
 
+#include <QDebug>
+#include <QPointer>
 #include <QTreeWidgetItem>
+
+namespace {
+
+// The resource whose DELETE removes the record of a tree item's kind.
+QString kindResource(SetupTreeKind kind)
+{
+    switch (kind) {
+    case SetupTreeKind::SetupDevice: return QStringLiteral("SetupDevices");
+    case SetupTreeKind::SetupPlant: return QStringLiteral("SetupPlants");
+    case SetupTreeKind::PlantDevice: return QStringLiteral("SetupPlantDevices");
+    case SetupTreeKind::Gateway: return QStringLiteral("SetupGateways");
+    case SetupTreeKind::GatewaySensor: return QStringLiteral("SetupGatewaySensors");
+    case SetupTreeKind::Node: return QStringLiteral("SetupNodes");
+    case SetupTreeKind::Sensor: return QStringLiteral("SetupSensors");
+    case SetupTreeKind::Model: return QStringLiteral("SetupModels");
+    case SetupTreeKind::Category: break;
+    }
+    return QString();
+}
+
+}
 
 bool SetupConfigureDialog::mayRemove()
 {
@@ -80,6 +105,9 @@ void SetupConfigureDialog::removeToolButtonClicked()
         if (row.kind != entry->kind)
             continue;
         SetupTreeKind const kind = row.kind;  // the entry may go under the question
+        // Asked once: the removal under way settles it.
+        if (removalOut(kindResource(kind), id))
+            return;
         if (Prompt::question(this, row.title, row.text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)
             return;
@@ -100,20 +128,166 @@ void SetupConfigureDialog::removeToolButtonClicked()
 
 void SetupConfigureDialog::sendRemove(char const *resource, int id, bool withSetup)
 {
-    // While a removal is on the way, a second one follows only if that one
-    // fails.
-    send("DELETE", QLatin1Char('/') + QLatin1String(resource) + QLatin1Char('/') + QString::number(id),
-         withSetup ? setupParameter() : QString(), QByteArray(),
-         QStringLiteral("DELETE %1 %2").arg(QLatin1String(resource)).arg(id));
+    QString const name = QLatin1String(resource);
+    QString const key = SetupRemoval::key(name, id);
+    // One removal of a record at a time: its ending settles it.
+    if (m_removals.contains(key))
+        return;
+    m_removals.insert(key, Removal{name, id, recordInWords(key), false});
+    // Edits of the record wait: a confirmed removal drops them.
+    m_sender->hold(SetupRemoval::putKey(name, id));
+    send("DELETE", QLatin1Char('/') + name + QLatin1Char('/') + QString::number(id),
+         withSetup ? setupParameter() : QString(), QByteArray(), key);
+    if (!m_sender->busy(key)) {
+        removalSettled(key, false);  // not sent; the sender said why
+        return;
+    }
+    removalPageUpdate();
+}
+
+bool SetupConfigureDialog::removalOut(QString const &resource, int id) const
+{
+    return m_removals.contains(SetupRemoval::key(resource, id));
+}
+
+void SetupConfigureDialog::removalEnded(SetupRequestSender::Reply const &reply)
+{
+    QString resource;
+    int id = -1;
+    if (!SetupRemoval::parseKey(reply.key, &resource, &id))
+        return;
+    auto const found = m_removals.find(reply.key);
+    if (found == m_removals.end() || found->rereading)
+        return;
+    switch (SetupRemoval::judge(reply, resource, id)) {
+    case SetupRemoval::Ending::Confirmed:
+        // The reply's acknowledgement has taken it out already.
+        removalSettled(reply.key, true);
+        return;
+    case SetupRemoval::Ending::Refused:
+        // An Error element of the reply has told it.
+        if (!m_replyErrorShown)
+            Prompt::critical(this, tr("Removal refused"),
+                             tr("The service refused the removal of %1; it stays in the setup.").arg(found->what));
+        removalSettled(reply.key, false);
+        return;
+    case SetupRemoval::Ending::Unknown:
+        break;
+    }
+    qDebug().noquote() << "SetupConfigureDialog::networkReply - removal not confirmed:" << reply.key << reply.message;
+    found->rereading = true;
+    QString const what = found->what;
+    // What the service holds decides; combined channels are the
+    // organisation's, not the setup's.
+    bool const ofSetup = resource != QLatin1String("CombinedDeviceChannels");
+    m_sender->sendNewest("GET", QLatin1Char('/') + resource, ofSetup ? setupParameter() : QString(), QByteArray(),
+                         QStringLiteral("GET ") + resource);
+    Prompt::critical(this, ServiceCall::unconfirmedTitle(ServiceCall::Write::Removal),
+                     ServiceCall::unconfirmedText(ServiceCall::Write::Removal, what, reply.message));
+}
+
+void SetupConfigureDialog::removalReread(SetupRequestSender::Reply const &reply)
+{
+    QString const resource = reply.key.mid(4);
+    QSet<int> held;
+    bool const whole = SetupRemoval::heldIds(reply, resource, &held);
+    if (!whole)
+        qDebug().noquote() << "SetupConfigureDialog::networkReply - not read again:" << resource << reply.message;
+    QStringList keys;
+    for (auto it = m_removals.cbegin(); it != m_removals.cend(); ++it)
+        if (it->rereading && it->resource == resource)
+            keys << it.key();
+    for (QString const &key : qAsConst(keys)) {
+        int const id = m_removals.value(key).id;
+        // Not read: the record stays as shown, editable.
+        bool const gone = whole && !held.contains(id);
+        if (gone)
+            removalApply(resource, id);
+        removalSettled(key, gone);
+    }
+}
+
+void SetupConfigureDialog::removalSettled(QString const &key, bool removed)
+{
+    Removal const removal = m_removals.take(key);
+    m_sender->unhold(SetupRemoval::putKey(removal.resource, removal.id), !removed);
+    // A gateway's sensor network goes only with the device itself.
+    if (removed && removal.resource == QLatin1String("SetupDevices"))
+        if (SetupGateway *gateway = m_setupGateways->setupGatewayWithSetupDeviceId(removal.id))
+            setupGatewayRemove(gateway);
+    removalPageUpdate();
+}
+
+void SetupConfigureDialog::removalAcknowledged(QString const &resource, QXmlStreamAttributes const &attributes)
+{
+    // A refusal in the acknowledgement removes nothing; its ending tells it.
+    if (SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0)
+        return;
+    removalApply(resource, SetupReplyFrame::intAttribute(attributes, QLatin1String("Id")));
+}
+
+void SetupConfigureDialog::removalPageUpdate()
+{
+    QTreeWidgetItem *current = m_treeWidget->currentItem();
+    SetupTreeEntry const *entry = current ? treeWidgetEntry(current) : nullptr;
+    bool out = false;
+    if (entry) {
+        m_treeIndex->withLists(entry->kind, [&](auto const &lists) {
+            auto const *record = lists.recordOf(current, *entry);
+            out = record && removalOut(kindResource(entry->kind), record->Id);
+        });
+        // A link's page edits its setup device too.
+        out = out || removalOut(QStringLiteral("SetupDevices"), entry->setupDeviceId);
+    }
+    for (QWidget *page : {m_deviceWidget, m_plantWidget, m_modelWidget})
+        page->setEnabled(!out);
+    if (m_deviceWidget->isHidden())
+        return;
+    // The buttons of the lists act on the row clicked last.
+    if (QTreeWidgetItem *row = m_deviceTransformationsTreeWidget->topLevelItem(m_deviceTransformationsRow))
+        deviceTransformationsItemClicked(row);
+    if (QTreeWidgetItem *row = m_deviceChannelsTreeWidget->topLevelItem(m_deviceChannelsRow))
+        deviceChannelsItemClicked(row);
+}
+
+void SetupConfigureDialog::removalsHandOver()
+{
+    // Being read again when the dialog goes: nothing of the record follows.
+    for (Removal const &removal : qAsConst(m_removals))
+        if (removal.rereading)
+            m_sender->unhold(SetupRemoval::putKey(removal.resource, removal.id), false);
+    QPointer<SettingsDialog> store(m_settingsDialog);
+    SetupRequestSender *sender = m_sender;
+    QString const setupParameters = setupParameter();
+    sender->setReleasedHandler([store, sender, setupParameters](SetupRequestSender::Reply const &reply) {
+        QString resource;
+        int id = -1;
+        if (!SetupRemoval::parseKey(reply.key, &resource, &id))
+            return;
+        SetupRemoval::Ending const ending = SetupRemoval::judge(reply, resource, id);
+        sender->unhold(SetupRemoval::putKey(resource, id), ending == SetupRemoval::Ending::Refused);
+        if (ending != SetupRemoval::Ending::Confirmed || !store)
+            return;
+        SetupGateway const *gateway = resource == QLatin1String("SetupDevices")
+            ? store->setupGateways.setupGatewayWithSetupDeviceId(id)
+            : nullptr;
+        int const gatewayId = gateway ? gateway->Id : -1;
+        SetupRemoval::removeFromStore(store, resource, id);
+        if (gatewayId >= 0) {
+            QString const gateways = QStringLiteral("SetupGateways");
+            sender->hold(SetupRemoval::putKey(gateways, gatewayId));
+            sender->sendNewest("DELETE", QStringLiteral("/SetupGateways/") + QString::number(gatewayId),
+                               setupParameters, QByteArray(), SetupRemoval::key(gateways, gatewayId));
+        }
+        emit sender->storeChanged();
+    });
 }
 
 void SetupConfigureDialog::setupDeviceRemove(SetupDevice *setupDevice)
 {
-    if (!setupDevice)
-        return;
-    sendRemove("SetupDevices", setupDevice->Id, true);
-    if (SetupGateway *gateway = m_setupGateways->setupGatewayWithSetupDeviceId(setupDevice->Id))
-        setupGatewayRemove(gateway);
+    // Its gateway link follows once the device's removal is confirmed.
+    if (setupDevice)
+        sendRemove("SetupDevices", setupDevice->Id, true);
 }
 
 void SetupConfigureDialog::setupPlantRemove(SetupPlant *setupPlant)

@@ -55,21 +55,28 @@ void SetupConfigureDialog::networkReply(SetupRequestSender::Reply const &reply)
         unsavedMarkersUpdate();
     }
     if (reply.key.startsWith(QLatin1String("GET "))) {
-        addReread(reply);
+        // Both an unconfirmed removal and an unconfirmed addition read their
+        // list again; each takes what concerns it.
+        removalReread(reply);
+        if (reply.outcome == ServiceOutcome::Answered)
+            addReread(reply);
         return;
     }
     bool const adding = reply.key.startsWith(QLatin1String("POST "));
+    bool const removing = reply.key.startsWith(QLatin1String("DELETE "));
     if (!reply.hasStatus) {
         qDebug() << "SetupConfigureDialog::networkReply - could not get HTTP status code";
         if (adding)
             addUnconfirmed(reply);
+        if (removing)
+            removalEnded(reply);
         return;
     }
     m_replyKey = reply.key;
     m_replyNewest = reply.newest;
     m_replyAnswered = false;
     m_replyErrorShown = false;
-    bool const parsed = parseReply(reply.body);
+    parseReply(reply.body);
     // Refused with an Error element or a status alone, no record saying so:
     // the same refusal as an Error attribute on the record; an overtaken
     // one is left to the answer of the newer write.
@@ -84,7 +91,8 @@ void SetupConfigureDialog::networkReply(SetupRequestSender::Reply const &reply)
         else
             addUnconfirmed(reply);
     }
-    Q_UNUSED(parsed)
+    if (removing)
+        removalEnded(reply);
     m_replyKey.clear();
     m_replyNewest = true;
     m_replyErrorShown = false;
@@ -134,6 +142,29 @@ QString SetupConfigureDialog::recordInWords(QString const &key) const
     if (kind == QLatin1String("SetupModels")) {
         SetupModel *model = m_setupModels->setupModelWithId(id);
         return named("model", model ? model->Name : QString());
+    }
+    // The links go by the name of the setup device they show.
+    char const *linkKind = nullptr;
+    SetupDevice const *shown = nullptr;
+    auto link = [&](char const *name, auto const *record) {
+        linkKind = name;
+        shown = record ? m_setupDevices->setupDeviceWithId(record->SetupDeviceId) : nullptr;
+    };
+    if (kind == QLatin1String("SetupPlantDevices"))
+        link("plant device", m_setupPlantDevices->setupPlantDeviceWithId(id));
+    else if (kind == QLatin1String("SetupGateways"))
+        link("gateway", m_setupGateways->setupGatewayWithId(id));
+    else if (kind == QLatin1String("SetupGatewaySensors"))
+        link("gateway sensor", m_setupGatewaySensors->setupGatewaySensorWithId(id));
+    else if (kind == QLatin1String("SetupNodes"))
+        link("node", m_setupNodes->setupNodeWithId(id));
+    else if (kind == QLatin1String("SetupSensors"))
+        link("sensor", m_setupSensors->setupSensorWithId(id));
+    if (linkKind)
+        return named(linkKind, shown ? shown->Name : QString());
+    if (kind == QLatin1String("CombinedDeviceChannels")) {
+        CombinedDeviceChannel *channel = m_combinedDeviceChannels->combinedDeviceChannelWithId(id);
+        return named("combined channel", channel ? channel->Name : QString());
     }
     if (kind == QLatin1String("DeviceTransformations")) {
         DeviceTransformation *transformation = m_deviceTransformations->deviceTransformationWithId(id);
@@ -431,6 +462,42 @@ void SetupConfigureDialog::replySetupDeviceRemoved(int id)
     index.setupDevices.removed(id, before);
 }
 
+void SetupConfigureDialog::removalApply(QString const &resource, int id)
+{
+    SetupConfigureTreeIndex &index = *m_treeIndex;
+    // Removals from lists that are also indexed by parent tell that index.
+    auto noGroup = [](void const *, int) {};
+    auto group = [](auto &groupIndex) {
+        return [&groupIndex](auto const *record, int before) { groupIndex.removed(record, before); };
+    };
+    if (resource == QLatin1String("SetupDevices")) {
+        replySetupDeviceRemoved(id);
+    } else if (resource == QLatin1String("SetupGateways")) {
+        replyRemoved(m_setupGateways, index.setupGateways, id, noGroup);
+    } else if (resource == QLatin1String("SetupGatewaySensors")) {
+        replyRemoved(m_setupGatewaySensors, index.setupGatewaySensors, id, group(index.gatewaySensorsByGateway));
+    } else if (resource == QLatin1String("SetupNodes")) {
+        replyRemoved(m_setupNodes, index.setupNodes, id, group(index.nodesByGateway));
+    } else if (resource == QLatin1String("SetupSensors")) {
+        replyRemoved(m_setupSensors, index.setupSensors, id, group(index.sensorsByNode));
+    } else if (resource == QLatin1String("SetupPlants")) {
+        replyRemoved(m_setupPlants, index.setupPlants, id, noGroup);
+    } else if (resource == QLatin1String("SetupPlantDevices")) {
+        replyRemoved(m_setupPlantDevices, index.setupPlantDevices, id, group(index.plantDevicesByPlant));
+    } else if (resource == QLatin1String("SetupModels")) {
+        replyRemoved(m_setupModels, index.setupModels, id, noGroup);
+    } else if (resource == QLatin1String("CombinedDeviceChannels")) {
+        m_combinedDeviceChannels->remove(id);
+        SetupDevice *setupDevice = nullptr;
+        Device *device = nullptr;
+        if (currentDevice(&setupDevice, &device))
+            deviceChannelsUpdateGui(device);
+    } else if (resource == QLatin1String("DeviceTransformations")) {
+        m_deviceTransformations->remove(id);
+        deviceTransformationsRefresh(false);
+    }
+}
+
 bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     using SetupReplyFrame::FrameElement;
@@ -447,12 +514,6 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
         return true;
 
     SetupConfigureTreeIndex &index = *m_treeIndex;
-    int const id = intAttribute(attributes, QStringLiteral("Id"));
-    // Removals from lists that are also indexed by parent tell that index.
-    auto noGroup = [](void const *, int) {};
-    auto group = [](auto &groupIndex) {
-        return [&groupIndex](auto const *record, int before) { groupIndex.removed(record, before); };
-    };
     // The items of every parent record of the Id: a rebuild shows the link
     // below each of them.
     auto parentItems = [&](auto &parentIndex, int parentId) {
@@ -464,7 +525,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
 
     if (name == QLatin1String("SetupDevice")) {
         if (wrapperOpen(QStringLiteral("SetupDevicesDeleteWithId")))
-            replySetupDeviceRemoved(id);
+            removalAcknowledged(QStringLiteral("SetupDevices"), attributes);
         else if (wrapperOpen(QStringLiteral("SetupDevicesPut")))
             replyPut("SetupDevices", attributes);
     } else if (name == QLatin1String("SetupGateway")) {
@@ -472,7 +533,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
             replyLinkAdded<SetupGateways, SetupGateway>(m_setupGateways, index.setupGateways, name, attributes,
                                                         [&](SetupGateway *link) { treeWidgetInsertSetupGateway(link); });
         else if (wrapperOpen(QStringLiteral("SetupGatewaysDeleteWithId")))
-            replyRemoved(m_setupGateways, index.setupGateways, id, noGroup);
+            removalAcknowledged(QStringLiteral("SetupGateways"), attributes);
         else if (wrapperOpen(QStringLiteral("SetupGatewaysPut")))
             replyLinkDates<SetupGateways, SetupGateway>(m_setupGateways, "SetupGateways", attributes);
     } else if (name == QLatin1String("SetupGatewaySensor")) {
@@ -484,8 +545,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
                         treeWidgetInsertSetupGatewaySensor(link, gatewayItem);
                 });
         else if (wrapperOpen(QStringLiteral("SetupGatewaySensorsDeleteWithId")))
-            replyRemoved(m_setupGatewaySensors, index.setupGatewaySensors, id,
-                         group(index.gatewaySensorsByGateway));
+            removalAcknowledged(QStringLiteral("SetupGatewaySensors"), attributes);
         else if (wrapperOpen(QStringLiteral("SetupGatewaySensorsPut")))
             replyLinkDates<SetupGatewaySensors, SetupGatewaySensor>(m_setupGatewaySensors, "SetupGatewaySensors", attributes);
     } else if (name == QLatin1String("SetupNode")) {
@@ -496,7 +556,7 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
                     treeWidgetInsertSetupNode(link, gatewayItem);
             });
         else if (wrapperOpen(QStringLiteral("SetupNodesDeleteWithId")))
-            replyRemoved(m_setupNodes, index.setupNodes, id, group(index.nodesByGateway));
+            removalAcknowledged(QStringLiteral("SetupNodes"), attributes);
         else if (wrapperOpen(QStringLiteral("SetupNodesPut")))
             replyLinkDates<SetupNodes, SetupNode>(m_setupNodes, "SetupNodes", attributes);
     } else if (name == QLatin1String("SetupSensor")) {
@@ -507,12 +567,12 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
                     treeWidgetInsertSetupSensor(link, nodeItem);
             });
         else if (wrapperOpen(QStringLiteral("SetupSensorsDeleteWithId")))
-            replyRemoved(m_setupSensors, index.setupSensors, id, group(index.sensorsByNode));
+            removalAcknowledged(QStringLiteral("SetupSensors"), attributes);
         else if (wrapperOpen(QStringLiteral("SetupSensorsPut")))
             replyLinkDates<SetupSensors, SetupSensor>(m_setupSensors, "SetupSensors", attributes);
     } else if (name == QLatin1String("SetupPlant")) {
         if (wrapperOpen(QStringLiteral("SetupPlantsDeleteWithId")))
-            replyRemoved(m_setupPlants, index.setupPlants, id, noGroup);
+            removalAcknowledged(QStringLiteral("SetupPlants"), attributes);
         else if (wrapperOpen(QStringLiteral("SetupPlantsPut")) && replyPut("SetupPlants", attributes) == PutAnswer::Saved)
             replyReread(m_setupPlants, name, attributes, [this](int id) {
                 SetupPlant *setupPlant = m_setupPlants->setupPlantWithId(id);
@@ -534,13 +594,12 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
                         treeWidgetInsertSetupPlantDevice(link, plantItem);
                 });
         else if (wrapperOpen(QStringLiteral("SetupPlantDevicesDeleteWithId")))
-            replyRemoved(m_setupPlantDevices, index.setupPlantDevices, id,
-                         group(index.plantDevicesByPlant));
+            removalAcknowledged(QStringLiteral("SetupPlantDevices"), attributes);
         else if (wrapperOpen(QStringLiteral("SetupPlantDevicesPut")))
             replyPut("SetupPlantDevices", attributes);  // the link holds no field the tree shows
     } else if (name == QLatin1String("SetupModel")) {
         if (wrapperOpen(QStringLiteral("SetupModelsDeleteWithId")))
-            replyRemoved(m_setupModels, index.setupModels, id, noGroup);
+            removalAcknowledged(QStringLiteral("SetupModels"), attributes);
         else if (wrapperOpen(QStringLiteral("SetupModelsPut")) && replyPut("SetupModels", attributes) == PutAnswer::Saved)
             replyReread(m_setupModels, name, attributes, [this](int id) {
                 SetupModel *setupModel = m_setupModels->setupModelWithId(id);

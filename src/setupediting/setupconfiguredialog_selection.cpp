@@ -15,6 +15,7 @@ void SetupConfigureDialog::treeWidgetCurrentItemChanged(QTreeWidgetItem *current
     m_reportedKeys.clear();
     if (!current)
         return;
+    removalPageUpdate();
 
     // Add where something can be added below, Remove where the item itself
     // can be removed; rights are asked when the button is clicked.

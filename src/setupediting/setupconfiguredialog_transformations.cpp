@@ -162,6 +162,11 @@ void SetupConfigureDialog::deviceTransformationsItemClicked(QTreeWidgetItem *ite
     m_deviceTransformationsMoveUpToolButton->setEnabled(m_deviceTransformationsRow != 0);
     m_deviceTransformationsMoveDownToolButton->setEnabled(
         m_deviceTransformationsTreeWidget->topLevelItemCount() != m_deviceTransformationsRow + 1);
+    // One being removed takes no edit, move or second removal.
+    if (removalOut(QStringLiteral("DeviceTransformations"), topItem->type()))
+        for (QToolButton *button : {m_deviceTransformationsRemoveToolButton, m_deviceTransformationsEditToolButton,
+                                    m_deviceTransformationsMoveUpToolButton, m_deviceTransformationsMoveDownToolButton})
+            button->setEnabled(false);
 }
 
 void SetupConfigureDialog::deviceTransformationsClearDataAfter(int deviceId, int sortOrder)
@@ -240,6 +245,8 @@ void SetupConfigureDialog::deviceTransformationsRemoveClicked()
     if (!item)
         return;
     int const id = item->type();
+    if (removalOut(QStringLiteral("DeviceTransformations"), id))
+        return;
     if (Prompt::question(this, QStringLiteral("Remove device transformation"),
                          QStringLiteral("Are you sure you want to remove this device transformation?\n\n"
                                         "All calculated data for this transformation will be removed."),
@@ -276,7 +283,8 @@ void SetupConfigureDialog::deviceTransformationsMove(int step)
     DeviceTransformation *moved = item ? m_deviceTransformations->deviceTransformationWithId(item->type()) : nullptr;
     DeviceTransformation *neighbour =
         neighbourItem ? m_deviceTransformations->deviceTransformationWithId(neighbourItem->type()) : nullptr;
-    if (!moved || !neighbour)
+    if (!moved || !neighbour || removalOut(QStringLiteral("DeviceTransformations"), moved->Id)
+        || removalOut(QStringLiteral("DeviceTransformations"), neighbour->Id))
         return;
     deviceTransformationEditing(moved);
     deviceTransformationEditing(neighbour);
@@ -297,7 +305,7 @@ void SetupConfigureDialog::deviceTransformationsEditClicked()
         return;
     int const id = item->type();
     DeviceTransformation *stored = m_deviceTransformations->deviceTransformationWithId(id);
-    if (!stored)
+    if (!stored || removalOut(QStringLiteral("DeviceTransformations"), id))
         return;
     std::unique_ptr<DeviceTransformation> copy(createDeviceTransformation(stored->DeviceTransformationTypeId));
     if (!copy)
@@ -321,7 +329,7 @@ void SetupConfigureDialog::deviceTransformationsEditClicked()
 
     // Replies handled while the editor was open may have removed it.
     stored = m_deviceTransformations->deviceTransformationWithId(id);
-    if (!stored)
+    if (!stored || removalOut(QStringLiteral("DeviceTransformations"), id))
         return;
     deviceTransformationEditing(stored);
     TextBuffer text(copy->stream());
@@ -348,8 +356,7 @@ bool SetupConfigureDialog::replyDeviceTransformation(QString const &name, QXmlSt
         return true;
     }
     if (name == QLatin1String("DeviceTransformation") && wrapperOpen(QStringLiteral("DeviceTransformationsDelete"))) {
-        m_deviceTransformations->remove(SetupReplyFrame::intAttribute(attributes, QLatin1String("Id")));
-        deviceTransformationsRefresh(false);
+        removalAcknowledged(QStringLiteral("DeviceTransformations"), attributes);
         return true;
     }
     // A refusal puts back what was last saved, and is reported.

@@ -54,7 +54,7 @@ void SetupRequestSender::sendNewest(QByteArray const &method, QString const &pat
                                     QByteArray const &body, QString const &key, QString const &label)
 {
     Request const request{method, path, parameters, body, false, key, label};
-    if (busy(key)) {
+    if (busy(key) || m_held.contains(key)) {
         // Only the newest of a record follows the one under way.
         m_waiting.insert(key, request);
         return;
@@ -82,10 +82,26 @@ QStringList SetupRequestSender::underWayLabels() const
     return labels;
 }
 
+void SetupRequestSender::unhold(QString const &key, bool send)
+{
+    if (!m_held.remove(key))
+        return;
+    if (!send) {
+        m_waiting.remove(key);
+        return;
+    }
+    auto next = m_waiting.find(key);
+    if (next == m_waiting.end() || busy(key))
+        return;
+    Request const request = *next;
+    m_waiting.erase(next);
+    sendRequest(request);
+}
+
 void SetupRequestSender::sendWaiting(Request const &ended, ServiceOutcome outcome)
 {
     auto next = m_waiting.find(ended.key);
-    if (next == m_waiting.end())
+    if (next == m_waiting.end() || m_held.contains(ended.key))
         return;
     Request const request = *next;
     m_waiting.erase(next);
@@ -117,13 +133,6 @@ void SetupRequestSender::finished(QNetworkReply *reply)
             sendWaiting(request, result.outcome);
         newest = !busy(key) && !m_waiting.contains(key);
     }
-    if (m_released || !current) {
-        reply->deleteLater();
-        if (m_released && m_sent.isEmpty() && m_waiting.isEmpty())
-            deleteLater();
-        return;
-    }
-    m_finished.append(reply);
     Reply arrived;
     arrived.hasStatus = result.httpStatus > 0;
     arrived.body = result.body;
@@ -131,6 +140,21 @@ void SetupRequestSender::finished(QNetworkReply *reply)
     arrived.newest = newest;
     arrived.outcome = result.outcome;
     arrived.message = result.message;
+    if (m_released || !current) {
+        reply->deleteLater();
+        if (!current) {
+            // Nothing held for a record of a gone account follows either.
+            for (QString const &held : qAsConst(m_held))
+                m_waiting.remove(held);
+            m_held.clear();
+        }
+        if (m_released && current && m_releasedHandler)
+            m_releasedHandler(arrived);
+        if (m_released && m_sent.isEmpty() && m_waiting.isEmpty())
+            deleteLater();
+        return;
+    }
+    m_finished.append(reply);
     deliver(arrived);
 }
 

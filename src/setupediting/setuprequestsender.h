@@ -70,6 +70,12 @@ public:
     void sendNewest(QByteArray const &method, QString const &path, QString const &parameters,
                     QByteArray const &body, QString const &key, QString const &label = QString());
 
+    // Requests of a held key wait, also when none of it is under way, until
+    // unhold(): then the newest of them goes out, or none when `send` is
+    // false (a removal of the record was confirmed).
+    void hold(QString const &key) { m_held.insert(key); }
+    void unhold(QString const &key, bool send);
+
     bool busy(QString const &key) const { return !key.isEmpty() && m_busyKeys.contains(key); }
     int inFlight() const { return m_sent.size(); }
     int waiting() const { return m_waiting.size(); }
@@ -87,7 +93,16 @@ public:
     void deliver(Reply const &reply);
 
     // Stops delivering replies and deletes itself once none is in flight.
+    // Replies that come after it go to the released handler, when one was
+    // set; it may send further requests.
     void release();
+    void setReleasedHandler(Handler handler) { m_releasedHandler = std::move(handler); }
+
+Q_SIGNALS:
+    // A reply handled after release() changed the store's lists.
+    void storeChanged();
+
+public:
 
     QNetworkAccessManager *manager() const { return m_manager; }
     ServiceRequest const &serviceRequest() const { return m_serviceRequest; }
@@ -119,6 +134,8 @@ private:
     QHash<QNetworkReply *, Request> m_sent;
     QSet<QString> m_busyKeys;
     Handler m_handler;
+    Handler m_releasedHandler;
+    QSet<QString> m_held;
     QList<Reply> m_queue;
     // Deleted once no handler runs: a box's event loop must not free a reply
     // whose finished signal is still being delivered.

@@ -373,14 +373,12 @@ void TestSetupConfigureChannels::removedWhileEditOpen()
     select(dialog, "Devices/Sensors/Combo");
     f.prompts.answer(QMessageBox::Yes);
     child<QToolButton>(&dialog, "m_deviceChannelsRemoveToolButton")->click();
-    // The answer to the removal comes while the edit window is open.
-    f.prompts.answer(QDialog::Accepted, [&](QDialog *) {
-        QVERIFY(QTest::qWaitFor([&] { return !f.store->combinedDeviceChannels.combinedDeviceChannelWithId(3); }, 5000));
-    });
-    child<QToolButton>(&dialog, "m_deviceChannelsEditToolButton")->click();
-    QTest::qWait(100);
+    // A channel being removed opens no edit window.
+    QVERIFY(!child<QToolButton>(&dialog, "m_deviceChannelsEditToolButton")->isEnabled());
+    QMetaObject::invokeMethod(&dialog, "deviceChannelsEditClicked");
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return rows(channels(&dialog)).size() == 2; }, 5000));
     QCOMPARE(f.sent("PUT"), QStringList());
-    QCOMPARE(rows(channels(&dialog)).size(), 2);
 }
 
 void TestSetupConfigureChannels::editDialogEntries()

@@ -2,6 +2,9 @@
 
 #include "setupconfiguredialog.h"
 
+#include "navbargroup.h"
+#include "navbaritem.h"
+
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -14,6 +17,7 @@ class TestSetupConfigureFromMainWindow : public QObject
 private Q_SLOTS:
     void runsOnTheCurrentSetup();
     void nothingWithoutASetup();
+    void removalAnsweredAfterClose();
 };
 
 void TestSetupConfigureFromMainWindow::runsOnTheCurrentSetup()
@@ -54,6 +58,48 @@ void TestSetupConfigureFromMainWindow::nothingWithoutASetup()
     demo.script.answer(QDialog::Rejected);
     demo.window->findChild<QToolButton *>(QStringLiteral("m_setupConfigureToolButton"))->click();
     QCOMPARE(demo.script.pending(), 1);
+}
+
+void TestSetupConfigureFromMainWindow::removalAnsweredAfterClose()
+{
+    DemoWindow demo;
+    QVERIFY(demo.start());
+    SettingsDialog *store = demo.access->store();
+    int const setupId = demo.access->currentSetupId();
+    SetupModel *model = nullptr;
+    for (SetupModel &candidate : store->setupModels.items)
+        if (candidate.SetupId == setupId && !model)
+            model = &candidate;
+    QVERIFY(model);
+    int const id = model->Id;
+    QString const name = model->Name;
+    auto listed = [&] {
+        NavBarGroup *group = demo.access->modelsGroup();
+        for (int i = 0; i < group->m_items.size(); ++i)
+            if (group->item(i)->text() == name)
+                return true;
+        return false;
+    };
+    QVERIFY(listed());
+    // The service removes it at once and answers after the dialog closed.
+    demo.service.setFault(QStringLiteral(".*/SetupModels/%1").arg(id), FakeFault(FakeFault::Delay, 800, 1));
+    demo.script.answer(QDialog::Rejected, [&](QDialog *dialog) {
+        auto *configure = qobject_cast<SetupConfigureDialog *>(dialog);
+        QTreeWidget *tree = configure->findChild<QTreeWidget *>(QStringLiteral("m_treeWidget"));
+        QTreeWidgetItem *item = nullptr;
+        for (int i = 0; i < configure->m_setupModelItems.size(); ++i)
+            if (configure->m_itemSetupModels.at(i)->Id == id)
+                item = configure->m_setupModelItems.at(i);
+        QVERIFY(item);
+        tree->setCurrentItem(item);
+        demo.script.answer(QMessageBox::Yes);
+        configure->findChild<QToolButton *>(QStringLiteral("m_removeToolButton"))->click();
+    });
+    demo.window->findChild<QToolButton *>(QStringLiteral("m_setupConfigureToolButton"))->click();
+    QVERIFY(!demo.window->findChild<SetupConfigureDialog *>());
+    QVERIFY(store->setupModels.setupModelWithId(id));
+    QVERIFY(QTest::qWaitFor([&] { return !store->setupModels.setupModelWithId(id); }, 5000));
+    QVERIFY(!listed());
 }
 
 QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestSetupConfigureFromMainWindow)

@@ -421,10 +421,15 @@ void TestSetupConfigureReplies::removalOfUnknownIdChangesNothing()
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
     f.service.on("DELETE", "SetupNodes/70", answer(declaration + "<QuorvaneReply><SetupNodesDeleteWithId><SetupNode Id=\"71\"></SetupNode></SetupNodesDeleteWithId>"
                                                                   "<SetupDevicesDeleteWithId><SetupDevice Id=\"999\"></SetupDevice></SetupDevicesDeleteWithId></QuorvaneReply>"));
+    // The service still holds the node when it is read again.
+    f.service.organisation.add("SetupNodes", "<SetupNode Id=\"70\" SetupDeviceId=\"203\" SetupGatewayId=\"60\"></SetupNode>", {3});
     int const nodes = f.store->setupNodes.size();
     int const setupDevices = f.store->setupDevices.size();
     dialog.setupNodeRemove(f.store->setupNodes.setupNodeWithId(70));
     QVERIFY(settled(dialog));
+    // No acknowledgement of node 70: its removal was not confirmed.
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Removal not confirmed"));
     QCOMPARE(f.store->setupNodes.size(), nodes);
     QCOMPARE(f.store->setupDevices.size(), setupDevices);
     QCOMPARE(dialog.m_setupNodeItems.size(), 1);
@@ -435,16 +440,19 @@ void TestSetupConfigureReplies::secondRemoveWhileInFlight()
 {
     SetupEditingFixture f;
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
-    f.service.on("DELETE", "SetupModels/300", answer(declaration + "<QuorvaneReply></QuorvaneReply>"));
+    f.service.on("DELETE", "SetupModels/300",
+                 answer(declaration + "<QuorvaneReply><Error Message=\"Busy\" Path=\"/SetupModels\"/></QuorvaneReply>", 403));
     f.service.setFault(".*SetupModels.*", FakeFault{FakeFault::Delay, 300, -1});
     treeOf(dialog)->setCurrentItem(itemAt(treeOf(dialog), "Models/Water model"));
     f.prompts.answer(QMessageBox::Yes);
-    f.prompts.answer(QMessageBox::Yes);
     QMetaObject::invokeMethod(&dialog, "removeToolButtonClicked");
+    // While its removal is under way, Remove asks nothing and sends nothing.
     QMetaObject::invokeMethod(&dialog, "removeToolButtonClicked");
     QVERIFY(settled(dialog));
     QCOMPARE(f.sent("DELETE").size(), 1);
-    // Once answered, the record may be asked for again.
+    QCOMPARE(f.prompts.shown().size(), 2);
+    QCOMPARE(f.prompts.shown().at(1).title, QStringLiteral("Quorvane Webservice Error"));
+    // Once refused, the record may be asked for again.
     f.prompts.answer(QMessageBox::Yes);
     QMetaObject::invokeMethod(&dialog, "removeToolButtonClicked");
     QVERIFY(settled(dialog));
@@ -459,8 +467,9 @@ void TestSetupConfigureReplies::repeatAfterLostRequest_data()
     // Answered late: the repeat would only say the same again.
     QTest::newRow("remove, first answered") << false << int(FakeFault::Delay) << 1;
     QTest::newRow("link, first answered") << true << int(FakeFault::Delay) << 1;
-    // Never answered: once it is given up, the repeat goes out.
-    QTest::newRow("remove, first lost") << false << int(FakeFault::NeverAnswer) << 2;
+    // Never answered: the repeat of an addition goes out once the first is
+    // given up; a removal is not sent twice, its record is read again.
+    QTest::newRow("remove, first lost") << false << int(FakeFault::NeverAnswer) << 1;
     QTest::newRow("link, first lost") << true << int(FakeFault::NeverAnswer) << 2;
 }
 
@@ -815,6 +824,7 @@ void TestSetupConfigureReplies::failedAndNotXmlReplies()
     SetupEditingFixture f;
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
     f.service.setFault(".*SetupNodes.*", FakeFault{FakeFault::NotXml, 0, -1});
+    f.service.organisation.add("SetupNodes", "<SetupNode Id=\"70\" SetupDeviceId=\"203\" SetupGatewayId=\"60\"></SetupNode>", {3});
     int const nodes = f.store->setupNodes.size();
     QTest::ignoreMessage(QtDebugMsg, "SetupConfigureDialog::networkReply - problem parsing the reply");
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^SetupConfigureDialog::networkReply - reply data:"));
@@ -827,7 +837,10 @@ void TestSetupConfigureReplies::failedAndNotXmlReplies()
     QVERIFY(settled(dialog));
     QCOMPARE(f.store->setupNodes.size(), nodes);
     QCOMPARE(dialog.m_setupSensorItems.size(), 1);
-    QVERIFY(f.prompts.shown().isEmpty());
+    // Each removal was not confirmed, and the service could not tell.
+    QCOMPARE(f.prompts.shown().size(), 2);
+    for (Prompt::Shown const &box : f.prompts.shown())
+        QCOMPARE(box.title, QStringLiteral("Removal not confirmed"));
 }
 
 void TestSetupConfigureReplies::closeWithRequestInFlight()
@@ -844,8 +857,8 @@ void TestSetupConfigureReplies::closeWithRequestInFlight()
     QVERIFY(sender);
     QVERIFY(QTest::qWaitFor([&] { return sender.isNull(); }, 5000));
     QCOMPARE(f.sent("DELETE"), QStringList({"SetupModels/300?app_key=test-application-key"}));
-    // The late reply is not parsed: the store keeps the record.
-    QVERIFY(f.store->setupModels.setupModelWithId(300));
+    // The late reply is not parsed, but the confirmed removal reaches the store.
+    QVERIFY(!f.store->setupModels.setupModelWithId(300));
 }
 
 QTEST_MAIN(TestSetupConfigureReplies)

@@ -640,26 +640,25 @@ void TestSetupConfigureTransformations::removedWhileEditorOpen()
     select(dialog, "Devices/Sensors/Stem B");
     QTreeWidget *tree = list(&dialog);
     removeSlowly(f, dialog, 1);
-    // The editor of Y (and of Z, which takes Y's outputs as inputs) is open
-    // when the removal's answer comes; it is used after that and accepted.
+    // Y, being removed, opens no editor.
+    QVERIFY(!button(&dialog, "m_deviceTransformationsEditToolButton")->isEnabled());
+    QMetaObject::invokeMethod(&dialog, "deviceTransformationsEditClicked");
+    QCOMPARE(f.prompts.shown().size(), 1);
+    // The editor of Z, which takes Y's outputs as inputs, is open when the
+    // removal's answer comes; it is used after that and accepted.
+    click(tree, tree->topLevelItem(2));
     f.prompts.answer(QDialog::Accepted, [&](QDialog *d) {
         QVERIFY(QTest::qWaitFor([&] { return !f.store->deviceTransformations.deviceTransformationWithId(502); }, 5000));
         auto *editor = qobject_cast<DeviceTransformationDialog *>(d);
-        editor->deviceTransformation->Name = QStringLiteral("Gone");
         QVERIFY(editor->inputCandidates().size() > 0);
         d->findChild<QWidget *>()->repaint();
+        editor->deviceTransformation->Name = QStringLiteral("Still here");
     });
     button(&dialog, "m_deviceTransformationsEditToolButton")->click();
     QCOMPARE(f.prompts.shown().size(), 2);
     QVERIFY(!f.store->deviceTransformations.deviceTransformationWithId(502));
-    QCOMPARE(rows(tree), QStringList({"501|Flow|l/h|Average", "503|Rate||Average"}));
-    // Z: its editor offered Y's outputs, which went while it was open.
-    click(tree, tree->topLevelItem(1));
-    f.prompts.answer(QDialog::Accepted, [&](QDialog *d) {
-        auto *editor = qobject_cast<DeviceTransformationDialog *>(d);
-        editor->deviceTransformation->Name = QStringLiteral("Still here");
-    });
-    button(&dialog, "m_deviceTransformationsEditToolButton")->click();
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    QCOMPARE(tree->topLevelItem(0)->text(0) + QLatin1Char(' ') + tree->topLevelItem(1)->text(0), QStringLiteral("501 503"));
     QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(503)->Name, QStringLiteral("Still here"));
     QTest::qWait(100);
     QStringList puts = f.sent("PUT");

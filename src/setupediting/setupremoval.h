@@ -1,0 +1,36 @@
+#pragma once
+
+#include "setuprequestsender.h"
+
+#include <QSet>
+#include <QString>
+
+class SettingsDialog;
+
+// How the setup dialog tells the ending of a DELETE, also once the dialog
+// has closed: one rule for every record it removes.
+namespace SetupRemoval {
+
+// Confirmed: the acknowledgement names the record without an Error.
+// Refused: an Error element, an acknowledgement with Error not 0, or a 4xx.
+// Unknown: anything else (no answer, cut, 5xx without Error, no
+// acknowledgement), so the service may or may not have removed it.
+enum class Ending { Confirmed, Refused, Unknown };
+
+// "DELETE SetupPlants 40", the key of the request; parseKey is false for
+// any other key.
+QString key(QString const &resource, int id);
+bool parseKey(QString const &key, QString *resource, int *id);
+// The key of the record's PUTs, which wait while its removal is out.
+QString putKey(QString const &resource, int id);
+
+Ending judge(SetupRequestSender::Reply const &reply, QString const &resource, int id);
+
+// The Ids a GET of the resource lists; false when the reply is no whole
+// answer, so it tells nothing about what the service holds.
+bool heldIds(SetupRequestSender::Reply const &reply, QString const &resource, QSet<int> *ids);
+
+// Takes the record out of the store's list of the resource.
+void removeFromStore(SettingsDialog *store, QString const &resource, int id);
+
+}

@@ -1,0 +1,532 @@
+#include "servicecall.h"
+#include "setupchannelsdata.h"
+#include "setupconfiguredialog.h"
+#include "setuprequestsender.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QToolButton>
+
+// How every removal of the configure dialog ends, as the user sees it and
+// as the service holds it: confirmed, refused or unknown, over real sockets
+// against the fake service.
+class TestSetupConfigureRemovals : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void cleanup() { ServiceCall::setTransferTimeoutForTests(0); }
+    void endings_data();
+    void endings();
+    void noEditWhileOut_data();
+    void noEditWhileOut();
+    void noMoveWhileDerivedChannelOut();
+    void waitingEdit_data();
+    void waitingEdit();
+    void gatewayDevice_data();
+    void gatewayDevice();
+    void closedBeforeAnswer_data();
+    void closedBeforeAnswer();
+
+public:
+    enum Fault { None, Refused403, AckError, NeverAnswer, CloseMidBody, Truncate, Bare500, Stopped };
+
+private:
+    // The fake service holds what the store was filled with for setup 3.
+    static void seed(FakeService &service)
+    {
+        FakeOrganisation &o = service.organisation;
+        for (auto const &device : QList<QPair<int, int>>{{200, 100}, {201, 101}, {202, 102}, {203, 103}, {204, 104},
+                                                          {205, 105}, {206, 106}})
+            o.add(QStringLiteral("SetupDevices"),
+                  QStringLiteral("<SetupDevice Id=\"%1\" SetupId=\"3\" DeviceId=\"%2\"></SetupDevice>")
+                      .arg(device.first)
+                      .arg(device.second),
+                  {3});
+        o.add(QStringLiteral("SetupPlants"),
+              QStringLiteral("<SetupPlant Id=\"40\" SetupId=\"3\" PlantId=\"30\" Name=\"Tree 1\"></SetupPlant>"), {3});
+        o.add(QStringLiteral("SetupPlantDevices"),
+              QStringLiteral("<SetupPlantDevice Id=\"50\" SetupPlantId=\"40\" SetupDeviceId=\"200\"></SetupPlantDevice>"), {3});
+        o.add(QStringLiteral("SetupGateways"), QStringLiteral("<SetupGateway Id=\"60\" SetupDeviceId=\"202\"></SetupGateway>"), {3});
+        o.add(QStringLiteral("SetupNodes"),
+              QStringLiteral("<SetupNode Id=\"70\" SetupDeviceId=\"203\" SetupGatewayId=\"60\"></SetupNode>"), {3});
+        o.add(QStringLiteral("SetupSensors"),
+              QStringLiteral("<SetupSensor Id=\"80\" SetupDeviceId=\"201\" SetupNodeId=\"70\"></SetupSensor>"), {3});
+        o.add(QStringLiteral("SetupGatewaySensors"),
+              QStringLiteral("<SetupGatewaySensor Id=\"90\" SetupDeviceId=\"200\" SetupGatewayId=\"60\"></SetupGatewaySensor>"),
+              {3});
+        o.add(QStringLiteral("SetupModels"),
+              QStringLiteral("<SetupModel Id=\"300\" SetupId=\"3\" ModelId=\"1\" Name=\"Water model\"></SetupModel>"), {3});
+        for (int id : {3, 7, 9, 12})
+            o.add(QStringLiteral("CombinedDeviceChannels"),
+                  QStringLiteral("<CombinedDeviceChannel Id=\"%1\" DevicesId=\"104\"></CombinedDeviceChannel>").arg(id));
+        for (int id : {501, 502, 503})
+            o.add(QStringLiteral("DeviceTransformations"),
+                  QStringLiteral("<DeviceTransformationAverage Id=\"%1\" DeviceId=\"100\"></DeviceTransformationAverage>").arg(id),
+                  {3});
+    }
+
+    // Whether the store still holds the record.
+    static bool stored(SettingsDialog *store, QString const &resource, int id)
+    {
+        if (resource == QLatin1String("SetupDevices"))
+            return store->setupDevices.setupDeviceWithId(id);
+        if (resource == QLatin1String("SetupPlants"))
+            return store->setupPlants.setupPlantWithId(id);
+        if (resource == QLatin1String("SetupPlantDevices"))
+            return store->setupPlantDevices.setupPlantDeviceWithId(id);
+        if (resource == QLatin1String("SetupGateways"))
+            return store->setupGateways.setupGatewayWithId(id);
+        if (resource == QLatin1String("SetupGatewaySensors"))
+            return store->setupGatewaySensors.setupGatewaySensorWithId(id);
+        if (resource == QLatin1String("SetupNodes"))
+            return store->setupNodes.setupNodeWithId(id);
+        if (resource == QLatin1String("SetupSensors"))
+            return store->setupSensors.setupSensorWithId(id);
+        if (resource == QLatin1String("SetupModels"))
+            return store->setupModels.setupModelWithId(id);
+        if (resource == QLatin1String("CombinedDeviceChannels"))
+            return store->combinedDeviceChannels.combinedDeviceChannelWithId(id);
+        if (resource == QLatin1String("DeviceTransformations"))
+            return store->deviceTransformations.deviceTransformationWithId(id);
+        return false;
+    }
+
+    static QTreeWidget *tree(SetupConfigureDialog &dialog) { return childNamed<QTreeWidget>(&dialog, "m_treeWidget"); }
+    static QToolButton *button(SetupConfigureDialog &dialog, char const *name)
+    {
+        return childNamed<QToolButton>(&dialog, name);
+    }
+    static QTreeWidgetItem *row(QTreeWidget *list, int id)
+    {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == QString::number(id))
+                return list->topLevelItem(i);
+        return nullptr;
+    }
+    static bool settled(SetupConfigureDialog &dialog)
+    {
+        return QTest::qWaitFor([&] { return dialog.m_sender->inFlight() == 0 && dialog.m_sender->waiting() == 0; },
+                               5000);
+    }
+
+    // Asks for the removal as the user does: the item (or, for a row of
+    // the device page's lists, the device and the row), Remove, Yes.
+    static void remove(SetupChannelsFixture &f, SetupConfigureDialog &dialog, QString const &path,
+                       QString const &list, int id)
+    {
+        selectItem(dialog, path);
+        f.prompts.answer(QMessageBox::Yes);
+        if (list.isEmpty()) {
+            button(dialog, "m_removeToolButton")->click();
+            return;
+        }
+        QTreeWidget *rows = childNamed<QTreeWidget>(&dialog, qPrintable(list + QStringLiteral("TreeWidget")));
+        QTreeWidgetItem *item = row(rows, id);
+        QVERIFY(item);
+        rows->setCurrentItem(item);
+        emit rows->itemClicked(item, 0);
+        button(dialog, qPrintable(list + QStringLiteral("RemoveToolButton")))->click();
+    }
+
+    // Spoils the DELETE of the record with the fault.
+    static void spoil(FakeService &service, QString const &resource, int id, Fault fault)
+    {
+        QString const pattern = QStringLiteral(".*/%1/%2").arg(resource).arg(id);
+        QString const element = resource.left(resource.size() - 1);
+        QString const wrapper = resource == QLatin1String("DeviceTransformations") ? resource + QStringLiteral("Delete")
+                                                                                   : resource + QStringLiteral("DeleteWithId");
+        QString const route = QStringLiteral("^%1/%2$").arg(resource).arg(id);
+        switch (fault) {
+        case None:
+            break;
+        case Refused403:
+            service.on("DELETE", route, [](FakeRequest const &r, QRegularExpressionMatch const &) {
+                return FakeResponse{403,
+                                    FakeService::prologue() + FakeService::errorElement(QStringLiteral("Not yours."), r.path)
+                                        + "</QuorvaneReply>",
+                                    {}};
+            });
+            break;
+        case AckError:
+            service.on("DELETE", route, [=](FakeRequest const &, QRegularExpressionMatch const &) {
+                return FakeResponse{200,
+                                    FakeService::reply(wrapper, QStringLiteral("<%1 Id=\"%2\" Error=\"1\"></%1>")
+                                                                    .arg(element)
+                                                                    .arg(id)
+                                                                    .toUtf8()),
+                                    {}};
+            });
+            break;
+        case NeverAnswer:
+            ServiceCall::setTransferTimeoutForTests(400);
+            service.setFault(pattern, FakeFault(FakeFault::NeverAnswer, 0, 1));
+            break;
+        case CloseMidBody:
+            service.setFault(pattern, FakeFault(FakeFault::CloseMidBody, 0, 1));
+            break;
+        case Truncate:
+            service.setFault(pattern, FakeFault(FakeFault::Truncate, 0, 1));
+            break;
+        case Bare500: {
+            FakeFault bare(FakeFault::Replace, 0, 1);
+            bare.status = 500;
+            service.setFault(pattern, bare);
+            break;
+        }
+        case Stopped:
+            service.stopListening();
+            break;
+        }
+    }
+};
+
+Q_DECLARE_METATYPE(TestSetupConfigureRemovals::Fault)
+
+static QString const key = QStringLiteral("?app_key=test-application-key");
+
+void TestSetupConfigureRemovals::endings_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("gone");
+    struct Removal
+    {
+        char const *name;
+        char const *path;
+        char const *list;
+        char const *resource;
+        int id;
+        bool withSetup;
+    };
+    QList<Removal> const removals = {
+        {"setup device", "Devices/Sensors/Stem A", "", "SetupDevices", 201, true},
+        {"setup plant", "Plants/Tree 1", "", "SetupPlants", 40, false},
+        {"plant device", "Plants/Tree 1/Stem B", "", "SetupPlantDevices", 50, true},
+        {"gateway", "Sensor Network/Gate", "", "SetupGateways", 60, true},
+        {"gateway sensor", "Sensor Network/Gate/Stem B", "", "SetupGatewaySensors", 90, true},
+        {"node", "Sensor Network/Gate/Node1", "", "SetupNodes", 70, true},
+        {"sensor", "Sensor Network/Gate/Node1/Stem A", "", "SetupSensors", 80, true},
+        {"model", "Models/Water model", "", "SetupModels", 300, false},
+        {"combined channel", "Devices/Sensors/Combo", "m_deviceChannels", "CombinedDeviceChannels", 3, false},
+        {"derived channel", "Devices/Sensors/Stem B", "m_deviceTransformations", "DeviceTransformations", 502, false},
+    };
+    struct Ending
+    {
+        char const *name;
+        Fault fault;
+        char const *ending;
+        bool gone;  // the service removed it
+    };
+    QList<Ending> const endings = {
+        {"answered", None, "confirmed", true},
+        {"403 with Error", Refused403, "refused", false},
+        {"Error in the acknowledgement", AckError, "refused", false},
+        {"never answered", NeverAnswer, "unknown", false},
+        {"closed mid-body", CloseMidBody, "unknown", true},
+        {"truncated", Truncate, "unknown", true},
+        {"500 without Error", Bare500, "unknown", true},
+        {"service stopped", Stopped, "unknown", false},
+    };
+    for (Removal const &r : removals)
+        for (Ending const &e : endings)
+            QTest::addRow("%s, %s", r.name, e.name)
+                << r.path << r.list << r.resource << r.id
+                << QStringLiteral("%1/%2%3%4").arg(QLatin1String(r.resource)).arg(r.id).arg(key,
+                                                                                             r.withSetup ? "&setup_id=3" : "")
+                << e.fault << e.ending << e.gone;
+}
+
+void TestSetupConfigureRemovals::endings()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, list);
+    QFETCH(QString, resource);
+    QFETCH(int, id);
+    QFETCH(QString, request);
+    QFETCH(Fault, fault);
+    QFETCH(QString, ending);
+    QFETCH(bool, gone);
+    SetupChannelsFixture f;
+    seed(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    spoil(f.service, resource, id, fault);
+    remove(f, dialog, path, list, id);
+    QVERIFY(settled(dialog));
+
+    QCOMPARE(f.sent("DELETE"), fault == Stopped ? QStringList() : QStringList({request}));
+    QCOMPARE(bool(f.service.organisation.record(resource, id)), !gone);
+    QList<Prompt::Shown> const shown = f.prompts.shown();
+    QCOMPARE(shown.first().kind, Prompt::Kind::Question);
+    QStringList boxes;
+    for (int i = 1; i < shown.size(); ++i)
+        boxes << shown.at(i).title;
+    bool removed = true;
+    if (ending == QLatin1String("confirmed")) {
+        QCOMPARE(boxes, QStringList());
+    } else if (ending == QLatin1String("refused")) {
+        removed = false;
+        QCOMPARE(boxes, QStringList({fault == Refused403 ? "Quorvane Webservice Error" : "Removal refused"}));
+    } else {
+        // One box; then what the service holds decides.
+        removed = gone;
+        QCOMPARE(boxes, QStringList({"Removal not confirmed"}));
+        QVERIFY2(shown.at(1).text.startsWith(QStringLiteral("The service did not confirm the removal of ")),
+                 qPrintable(shown.at(1).text));
+        bool reread = false;
+        for (FakeRequest const &r : f.service.requests())
+            reread = reread || (r.method == "GET" && r.resource == resource);
+        QCOMPARE(reread, fault != Stopped);
+    }
+    QCOMPARE(stored(f.store.get(), resource, id), !removed);
+    if (list.isEmpty()) {
+        QCOMPARE(!itemAt(tree(dialog), path), removed);
+        if (!removed) {
+            // Fully editable again.
+            QVERIFY(childNamed<QWidget>(&dialog, "m_deviceWidget")->isEnabled());
+            QVERIFY(childNamed<QWidget>(&dialog, "m_plantWidget")->isEnabled());
+            QVERIFY(childNamed<QWidget>(&dialog, "m_modelWidget")->isEnabled());
+            QVERIFY(button(dialog, "m_removeToolButton")->isEnabled());
+        }
+    } else {
+        QTreeWidget *rows = childNamed<QTreeWidget>(&dialog, qPrintable(list + QStringLiteral("TreeWidget")));
+        QCOMPARE(!row(rows, id), removed);
+        if (!removed) {
+            rows->setCurrentItem(row(rows, id));
+            QVERIFY(button(dialog, qPrintable(list + QStringLiteral("RemoveToolButton")))->isEnabled());
+            QVERIFY(button(dialog, qPrintable(list + QStringLiteral("EditToolButton")))->isEnabled());
+        }
+    }
+}
+
+void TestSetupConfigureRemovals::noEditWhileOut_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("refused");
+    struct Row
+    {
+        char const *name;
+        char const *path;
+        char const *field;
+        char const *resource;
+        int id;
+    };
+    QList<Row> const rows = {
+        {"setup plant", "Plants/Tree 1", "m_plantNameLineEdit", "SetupPlants", 40},
+        {"model", "Models/Water model", "m_modelNameLineEdit", "SetupModels", 300},
+        {"setup device", "Devices/Sensors/Stem A", "m_deviceNameLineEdit", "SetupDevices", 201},
+        {"node, its device's page", "Sensor Network/Gate/Node1", "m_deviceSerialNumberLineEdit", "SetupNodes", 70},
+    };
+    for (Row const &r : rows) {
+        QTest::addRow("%s, confirmed", r.name) << r.path << r.field << r.resource << r.id << false;
+        QTest::addRow("%s, refused", r.name) << r.path << r.field << r.resource << r.id << true;
+    }
+}
+
+void TestSetupConfigureRemovals::noEditWhileOut()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, field);
+    QFETCH(QString, resource);
+    QFETCH(int, id);
+    QFETCH(bool, refused);
+    SetupChannelsFixture f;
+    seed(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    if (refused)
+        spoil(f.service, resource, id, Refused403);
+    f.service.setFault(QStringLiteral(".*/%1/%2").arg(resource).arg(id), FakeFault(FakeFault::Delay, 500, 1));
+    remove(f, dialog, path, QString(), id);
+    auto *edit = childNamed<QLineEdit>(&dialog, qPrintable(field));
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    QVERIFY(!edit->isEnabled());
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.sent("PUT"), QStringList());
+    if (!refused) {
+        QVERIFY(!itemAt(tree(dialog), path));
+        return;
+    }
+    // Refused: the record takes edits again.
+    QVERIFY(edit->isEnabled());
+    edit->end(false);
+    QTest::keyClicks(edit, QStringLiteral("y"));
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.sent("PUT").size(), 1);
+}
+
+void TestSetupConfigureRemovals::noMoveWhileDerivedChannelOut()
+{
+    SetupChannelsFixture f;
+    seed(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    f.service.setFault(QStringLiteral(".*/DeviceTransformations/502"), FakeFault(FakeFault::Delay, 500, 1));
+    remove(f, dialog, "Devices/Sensors/Stem B", "m_deviceTransformations", 502);
+    for (char const *name : {"m_deviceTransformationsRemoveToolButton", "m_deviceTransformationsEditToolButton",
+                             "m_deviceTransformationsMoveUpToolButton", "m_deviceTransformationsMoveDownToolButton"})
+        QVERIFY2(!button(dialog, name)->isEnabled(), name);
+    // Z moved up would swap places with Y, which is being removed.
+    auto *rows = childNamed<QTreeWidget>(&dialog, "m_deviceTransformationsTreeWidget");
+    rows->setCurrentItem(row(rows, 503));
+    emit rows->itemClicked(row(rows, 503), 0);
+    button(dialog, "m_deviceTransformationsMoveUpToolButton")->click();
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.sent("PUT"), QStringList());
+    QVERIFY(!row(rows, 502));
+    QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(503)->SortOrder, 3);
+}
+
+void TestSetupConfigureRemovals::waitingEdit_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QStringList>("names");
+    // Confirmed: the edit waiting behind the slow PUT is dropped.
+    QTest::newRow("confirmed") << false << QStringList({"Tree 1a"});
+    // Refused: the plant stays, with every edit the user made.
+    QTest::newRow("refused") << true << QStringList({"Tree 1a", "Tree 1ab"});
+}
+
+void TestSetupConfigureRemovals::waitingEdit()
+{
+    QFETCH(bool, refused);
+    QFETCH(QStringList, names);
+    SetupChannelsFixture f;
+    seed(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    f.service.setFault(QStringLiteral(".*/SetupPlants"), FakeFault(FakeFault::Delay, 800, -1));
+    if (refused)
+        spoil(f.service, QStringLiteral("SetupPlants"), 40, Refused403);
+    selectItem(dialog, "Plants/Tree 1");
+    auto *name = childNamed<QLineEdit>(&dialog, "m_plantNameLineEdit");
+    name->end(false);
+    QTest::keyClicks(name, QStringLiteral("ab"));
+    // "Tree 1a" is on its way, "Tree 1ab" waits behind it.
+    QVERIFY(QTest::qWaitFor([&] { return f.sent("PUT").size() == 1; }, 5000));
+    remove(f, dialog, "Plants/Tree 1ab", QString(), 40);
+    QVERIFY(settled(dialog));
+
+    QStringList sequence;
+    QStringList sentNames;
+    for (FakeRequest const &r : f.service.requests()) {
+        sequence << QString::fromLatin1(r.method);
+        if (r.method == "PUT")
+            sentNames << QRegularExpression(QStringLiteral("Name=\"([^\"]*)\"")).match(QString::fromUtf8(r.body)).captured(1);
+    }
+    QCOMPARE(sentNames, names);
+    QCOMPARE(sequence.mid(0, 2).join(QLatin1Char(' ')), QStringLiteral("PUT DELETE"));
+    FakeOrganisation::Record const *held = f.service.organisation.record(QStringLiteral("SetupPlants"), 40);
+    QCOMPARE(bool(held), refused);
+    if (held)
+        QVERIFY(held->xml.contains(QStringLiteral("Name=\"Tree 1ab\"")));
+    QCOMPARE(bool(itemAt(tree(dialog), "Plants/Tree 1ab")), refused);
+}
+
+void TestSetupConfigureRemovals::gatewayDevice_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("confirmed") << None << true;
+    QTest::newRow("refused") << Refused403 << false;
+    // The service removed it though its answer was a bare 500: read again,
+    // it is gone, and the gateway link follows.
+    QTest::newRow("unknown, gone on the service") << Bare500 << true;
+    QTest::newRow("unknown, kept on the service") << NeverAnswer << false;
+}
+
+void TestSetupConfigureRemovals::gatewayDevice()
+{
+    QFETCH(Fault, fault);
+    QFETCH(bool, removed);
+    SetupChannelsFixture f;
+    seed(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    spoil(f.service, QStringLiteral("SetupDevices"), 202, fault);
+    if (fault == None)
+        f.service.setFault(QStringLiteral(".*/SetupDevices/202"), FakeFault(FakeFault::Delay, 400, 1));
+    remove(f, dialog, "Devices/Gateways/Gate", QString(), 202);
+    if (fault == None) {
+        // Nothing of the sensor network goes while the device's answer is out.
+        QTest::qWait(200);
+        QCOMPARE(f.sent("DELETE"), QStringList({"SetupDevices/202" + key + "&setup_id=3"}));
+    }
+    QVERIFY(settled(dialog));
+    QStringList deletes = {"SetupDevices/202" + key + "&setup_id=3"};
+    if (removed)
+        deletes << "SetupGateways/60" + key + "&setup_id=3";
+    QCOMPARE(f.sent("DELETE"), deletes);
+    QCOMPARE(bool(f.service.organisation.record(QStringLiteral("SetupGateways"), 60)), !removed);
+    QCOMPARE(bool(f.store->setupGateways.setupGatewayWithId(60)), !removed);
+    QCOMPARE(bool(f.store->setupDevices.setupDeviceWithId(202)), !removed);
+    QCOMPARE(childTexts(itemAt(tree(dialog), "Sensor Network")), removed ? QStringList() : QStringList({"Gate"}));
+    if (!removed)
+        QCOMPARE(childTexts(itemAt(tree(dialog), "Sensor Network/Gate")), QStringList({"Node1", "Stem B"}));
+}
+
+void TestSetupConfigureRemovals::closedBeforeAnswer_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QStringList>("deletes");
+    QTest::addColumn<QStringList>("gone");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("model") << "Models/Water model" << None << QStringList({"SetupModels/300" + key})
+                           << QStringList({"SetupModels 300"}) << QStringList();
+    QTest::newRow("model, refused") << "Models/Water model" << Refused403 << QStringList({"SetupModels/300" + key})
+                                    << QStringList() << QStringList({"SetupModels 300"});
+    QTest::newRow("gateway device") << "Devices/Gateways/Gate" << None
+                                    << QStringList({"SetupDevices/202" + key + "&setup_id=3",
+                                                    "SetupGateways/60" + key + "&setup_id=3"})
+                                    << QStringList({"SetupDevices 202", "SetupGateways 60"}) << QStringList();
+    QTest::newRow("gateway device, refused") << "Devices/Gateways/Gate" << Refused403
+                                             << QStringList({"SetupDevices/202" + key + "&setup_id=3"}) << QStringList()
+                                             << QStringList({"SetupDevices 202", "SetupGateways 60"});
+}
+
+void TestSetupConfigureRemovals::closedBeforeAnswer()
+{
+    QFETCH(QString, path);
+    QFETCH(Fault, fault);
+    QFETCH(QStringList, deletes);
+    QFETCH(QStringList, gone);
+    QFETCH(QStringList, kept);
+    SetupChannelsFixture f;
+    seed(f.service);
+    QString const first = deletes.first().section(QLatin1Char('?'), 0, 0);
+    spoil(f.service, first.section(QLatin1Char('/'), 0, 0), first.section(QLatin1Char('/'), 1).toInt(), fault);
+    f.service.setFault(QStringLiteral(".*/") + first, FakeFault(FakeFault::Delay, 600, 1));
+    QPointer<SetupRequestSender> sender;
+    std::unique_ptr<QSignalSpy> changed;
+    {
+        SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+        sender = dialog.requestSender();
+        changed = std::make_unique<QSignalSpy>(sender.data(), &SetupRequestSender::storeChanged);
+        remove(f, dialog, path, QString(), 0);
+        QCOMPARE(f.prompts.shown().size(), 1);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return sender.isNull(); }, 5000));
+    QCOMPARE(f.sent("DELETE"), deletes);
+    QCOMPARE(changed->size(), gone.isEmpty() ? 0 : int(deletes.size()));
+    auto has = [&](QString const &record) {
+        return stored(f.store.get(), record.section(QLatin1Char(' '), 0, 0), record.section(QLatin1Char(' '), 1).toInt());
+    };
+    for (QString const &record : gone)
+        QVERIFY2(!has(record), qPrintable(record));
+    for (QString const &record : kept)
+        QVERIFY2(has(record), qPrintable(record));
+    // Opened again, the dialog shows what the service holds.
+    SetupConfigureDialog again(f.store.get(), f.setup(3));
+    QCOMPARE(bool(itemAt(tree(again), path)), !kept.isEmpty());
+    QCOMPARE(f.prompts.shown().size(), 1);
+}
+
+QTEST_MAIN(TestSetupConfigureRemovals)
+#include "test_setupconfigureremovals.moc"
