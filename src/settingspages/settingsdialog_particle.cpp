@@ -175,8 +175,8 @@ void SettingsDialog::particleDevicesConfigurationUpdate()
 
 void SettingsDialog::particleDevicesAddClicked()
 {
-    send(QStringLiteral("POST"), serviceRequest.organisationUrl(QStringLiteral("/ParticleDevices")),
-         SettingsPage::body());
+    pageAdd(KindParticleDevices, tr("a Particle device"),
+            {serviceRequest.organisationUrl(QStringLiteral("/ParticleDevices"))}, SettingsPage::body());
 }
 
 void SettingsDialog::particleDevicesRemoveClicked()
@@ -191,10 +191,12 @@ void SettingsDialog::particleDevicesRemoveClicked()
         == QMessageBox::No)
         return;
     // Looked up after the box: a reply handled meanwhile may have removed it.
-    if (!particleDevices.particleDeviceWithId(id))
+    ParticleDevice const *device = particleDevices.particleDeviceWithId(id);
+    if (!device)
         return;
-    send(QStringLiteral("DELETE"), serviceRequest.organisationUrl(QLatin1String("/ParticleDevices/") + QString::number(id)));
-    particleDevicesCurrent = nullptr;
+    // The device stays current: a refused removal leaves it as it was.
+    pageRemove(KindParticleDevices, id, tr("the Particle device \"%1\"").arg(device->Identifier),
+               {serviceRequest.organisationUrl(QLatin1String("/ParticleDevices/") + QString::number(id))});
 }
 
 void SettingsDialog::particleDevicesReloadClicked()
@@ -324,7 +326,8 @@ void SettingsDialog::particleDevicesLogDebugClicked(bool checked)
 void SettingsDialog::particleDevicesLogRequest()
 {
     ParticleDevice *device = particleDevicesOfCurrentItem();
-    if (!device || !m_particleDevicesListWidget->isVisible())
+    // A record being removed is not polled: the service may have let it go.
+    if (!device || !m_particleDevicesListWidget->isVisible() || removalOut(KindParticleDevices, device->Id))
         return;
     // One poll at a time: a slow service does not pile them up.
     if (running(m_particleLogPollReply))
@@ -342,7 +345,8 @@ void SettingsDialog::particleDevicesLogRequest()
 void SettingsDialog::particleDevicesLastContactRequest()
 {
     ParticleDevice *device = particleDevicesOfCurrentItem();
-    if (!device || !m_particleDevicesListWidget->isVisible())
+    // A record being removed is not polled: the service may have let it go.
+    if (!device || !m_particleDevicesListWidget->isVisible() || removalOut(KindParticleDevices, device->Id))
         return;
     if (running(m_particleLastContactPollReply))
         return;

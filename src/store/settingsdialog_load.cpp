@@ -73,7 +73,8 @@ QNetworkReply *SettingsDialog::send(QString const &verb, QString const &url, QBy
         m_lastRefusal = error;
         return nullptr;
     }
-    return ServiceCall::send(networkAccessManager, verb.toLatin1(), request, body);
+    m_lastSent = ServiceCall::send(networkAccessManager, verb.toLatin1(), request, body);
+    return m_lastSent;
 }
 
 void SettingsDialog::getCatalogue(QString const &path, QString const &parameters)
@@ -291,6 +292,8 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
     else if (m_integrationsEditReply == reply)
         arrival.tableEdit = IntegrationTableEdit;
     arrival.particleCommand = m_particleCommandReplies.remove(reply);
+    arrival.pageWrite = m_pageWriteReplies.take(reply) - 1;
+    arrival.pageWriteReload = m_pageWriteReloads.take(reply) - 1;
     if (m_putRequests.contains(reply)) {
         arrival.isPut = true;
         arrival.put = m_putRequests.take(reply);
@@ -302,6 +305,8 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
             putClosed(arrival.put);
         if (!ServiceCall::isAbandoned(reply))
             qDebug().noquote() << "SettingsDialog::networkReply - reply of an earlier session dropped";
+        m_pageWrites.remove(arrival.pageWrite);
+        m_pageWrites.remove(arrival.pageWriteReload);
         return;
     }
     const ServiceCall::Result result = ServiceCall::finish(reply);
@@ -389,6 +394,7 @@ void SettingsDialog::drainArrivals()
             if (fate == ReplyFate::LoadUnanswered)
                 loadFailed(arrival.load.catalogue, tr("no answer from the service (%1)").arg(arrival.error));
             tableEditReplyEnded(arrival.tableEdit);
+            pageWriteReplyEnded(arrival, false);
             break;
         case ReplyFate::Stale:
             break;
@@ -412,12 +418,20 @@ void SettingsDialog::drainArrivals()
                                    << arrival.error;
             m_currentPut = arrival.isPut ? &put : nullptr;
             m_parsingLoadAll = arrival.loadAll;
-            parseDocument(arrival.body);
+            // A page write's answer that failed is not read unless the
+            // service says why: a cut one may hold part of what was done.
+            const bool parsed = arrival.pageWrite < 0 || arrival.outcome != ServiceOutcome::Failed
+                || !serviceErrorText(arrival.body).isEmpty();
+            m_currentPageWrite = m_pageWrites.contains(arrival.pageWrite) ? &m_pageWrites[arrival.pageWrite] : nullptr;
+            if (parsed)
+                parseDocument(arrival.body);
+            m_currentPageWrite = nullptr;
             m_parsingLoadAll = NoLoadAll;
             m_currentPut = nullptr;
             if (arrival.isPut)
                 putFinished(put);
             tableEditReplyEnded(arrival.tableEdit);
+            pageWriteReplyEnded(arrival, parsed);
             break;
         }
         }
