@@ -282,23 +282,31 @@ void SettingsDialog::particleDevicesCommandSendClicked()
     if (reply)
         m_particleCommandReplies.insert(reply);
     else
-        particleDevicesCommandEnded(false, tr("The request could not be sent."));
+        // Nothing went out: it was not sent, for sure.
+        particleDevicesCommandEnded(ServiceOutcome::Refused, tr("The request could not be sent."));
     {
         const QSignalBlocker blocker(m_particleCommandLineEdit);
         m_particleCommandLineEdit->clear();
     }
 }
 
-// The answer to a command has been read (answered: readable, below status
-// 400 and without an Error element), or the command failed with problem.
-// A command that did not reach the service is told, after the reply
-// handling.
-void SettingsDialog::particleDevicesCommandEnded(bool answered, QString const &problem)
+// The answer to a command has been read, or the command ended without one
+// with problem; told after the reply handling. A refused command was not
+// sent. One whose answer was lost, cut or a bare server error may have
+// gone out: it is told as unconfirmed, and the log is read again.
+void SettingsDialog::particleDevicesCommandEnded(ServiceOutcome outcome, QString const &problem)
 {
-    if (answered)
+    if (outcome == ServiceOutcome::Answered)
         return;
     const QString reason = problem.isEmpty() ? tr("The service sent a reply that could not be read.") : problem;
-    QTimer::singleShot(0, this, [this, reason] {
+    const bool unknown = outcome == ServiceOutcome::Failed;
+    QTimer::singleShot(0, this, [this, reason, unknown] {
+        if (unknown) {
+            particleDevicesLogRequest();
+            Prompt::warning(this, ServiceCall::unconfirmedTitle(ServiceCall::Write::Add),
+                            ServiceCall::unconfirmedText(ServiceCall::Write::Add, tr("the command"), reason));
+            return;
+        }
         Prompt::critical(this, tr("Command not sent"), tr("The command was not sent.") + QLatin1String("\n\n") + reason);
     });
 }

@@ -910,7 +910,7 @@ private:
     bool m_particleCommandReturned = false;
     // The commands still out; one that fails is told.
     QSet<QNetworkReply *> m_particleCommandReplies;
-    void particleDevicesCommandEnded(bool answered, QString const &problem);
+    void particleDevicesCommandEnded(ServiceOutcome outcome, QString const &problem);
 
     // Data mapping page
     void dataMappingWire();

@@ -436,7 +436,7 @@ void SettingsDialog::drainArrivals()
         }
         }
         if (arrival.particleCommand)
-            particleDevicesCommandEnded(arrival.hasStatus && arrival.outcome == ServiceOutcome::Answered, arrival.error);
+            particleDevicesCommandEnded(arrival.hasStatus ? arrival.outcome : ServiceOutcome::Failed, arrival.error);
         m_intake.collectRefusals = false;
         --m_intake.busy;
     }

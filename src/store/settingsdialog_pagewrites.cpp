@@ -70,8 +70,11 @@ void SettingsDialog::pageWriteRefusedInReply(QXmlStreamAttributes const &attribu
     QString path = attributes.value(QLatin1String("Path")).toString();
     if (path.isEmpty() && elementPath.size() > 1)
         path = elementPath.at(1);
-    if (m_currentPageWrite)
+    if (m_currentPageWrite) {
+        if (m_currentPageWrite->refused)
+            return;
         m_currentPageWrite->refused = true;
+    }
     showRefusal(message + QLatin1String("\n(@ ") + path + QLatin1Char(')'));
 }
 
@@ -163,6 +166,9 @@ void SettingsDialog::pageWriteReloaded(int number)
             row.removed(*this, row, write.id);
         else if (row.refresh)
             (this->*row.refresh)();
+        // The main window's setup chooser lists a setup added after all.
+        if (write.kind == KindSetups && write.write == ServiceCall::Write::Add)
+            emitLoaded(LoadedCause::SetupCreated);
         return;
     }
 }

@@ -44,8 +44,12 @@ void SettingsDialog::showServiceError(QXmlStreamAttributes const &attributes)
         m_currentPut->refused = true;
         m_currentPut->refusalShown = true;
     }
-    if (m_currentPageWrite)
+    // A write sent to two servers is told refused once.
+    if (m_currentPageWrite) {
+        if (m_currentPageWrite->refused)
+            return;
         m_currentPageWrite->refused = true;
+    }
     showRefusal(text);
 }
 

@@ -261,8 +261,9 @@ QMap<QString, Removal> const &removals()
               const int row = p.notificationRow(81);
               if (row < 0)
                   return false;
-              QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                                table->visualRect(table->model()->index(row, 3)).center());
+              // As a click on the row would.
+              table->selectionModel()->setCurrentIndex(table->model()->index(row, 3),
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
               return PageFixture::waitFor(
                   [&] { return p.child<QComboBox>("m_notificationsStatusComboBox")->isEnabled(); });
           },
@@ -431,6 +432,10 @@ void TestSettingsPagesWrites::removal()
         service.on("DELETE", r.resource, handler);
         service.onCentral("DELETE", r.resource, handler);
     };
+    QVERIFY(r.select(p));
+    QVERIFY(r.listed(p));
+    QVERIFY(p.child<QToolButton>(r.removeButton)->isEnabled());
+    // Set once the record is shown: a fetch of it goes to the same path.
     switch (Ending(ending)) {
     case Refused403:
         handle([](FakeRequest const &request, QRegularExpressionMatch const &) {
@@ -464,9 +469,6 @@ void TestSettingsPagesWrites::removal()
     default:
         break;
     }
-    QVERIFY(r.select(p));
-    QVERIFY(r.listed(p));
-    QVERIFY(p.child<QToolButton>(r.removeButton)->isEnabled());
     if (ending == ServiceGone)
         service.stopListening();
     service.clearRequests();
@@ -551,6 +553,9 @@ void TestSettingsPagesWrites::add()
     Fixture p;
     FakeService &service = p.f.service;
     const QString path = QLatin1String(".*/") + a.resource;
+    // Only the add's own requests (one per server): the collection read
+    // again goes to the same path.
+    const int times = a.resource == QLatin1String("Users") ? 2 : 1;
     switch (Ending(ending)) {
     case RefusedInAcknowledgement: {
         const QString element = FakeService::recordElement(a.resource);
@@ -564,16 +569,16 @@ void TestSettingsPagesWrites::add()
     }
     case NeverAnswered:
         ServiceCall::setTransferTimeoutForTests(300);
-        service.setFault(path, FakeFault(FakeFault::NeverAnswer));
+        service.setFault(path, FakeFault(FakeFault::NeverAnswer, 0, times));
         break;
     case CutMidBody:
-        service.setFault(path, FakeFault(FakeFault::CloseMidBody));
+        service.setFault(path, FakeFault(FakeFault::CloseMidBody, 0, times));
         break;
     case Truncated:
-        service.setFault(path, FakeFault(FakeFault::Truncate));
+        service.setFault(path, FakeFault(FakeFault::Truncate, 0, times));
         break;
     case BareServerError: {
-        FakeFault fault(FakeFault::Replace);
+        FakeFault fault(FakeFault::Replace, 0, times);
         fault.status = 500;
         service.setFault(path, fault);
         break;
