@@ -1,4 +1,5 @@
 #include "cataloguefixture.h"
+#include "servicepagesfixture.h"
 
 #include "servicecall.h"
 
@@ -127,12 +128,7 @@ struct Fixture
     }
     QList<FakeRequest> requests(QByteArray const &method, QString const &pattern) const
     {
-        QList<FakeRequest> result;
-        const QRegularExpression re(QLatin1Char('^') + pattern + QLatin1Char('$'));
-        for (FakeRequest const &r : f.service.requests())
-            if (r.method == method && re.match(r.resource).hasMatch())
-                result.append(r);
-        return result;
+        return ServicePages::sent(f.service, method, pattern);
     }
     // The boxes shown after the first one (the question), by title.
     QStringList boxesAfterQuestion() const
@@ -381,6 +377,42 @@ QByteArray acknowledgement(QString const &resource, int id, bool refused)
                               '<' + element + " Id=\"" + QByteArray::number(id) + '"' + (refused ? " Error=\"1\"" : "")
                                   + "></" + element + '>');
 }
+
+// The rows of a table: every page with every ending.
+void addRows(QStringList const &pages, QList<QPair<const char *, Ending>> const &endings)
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("ending");
+    for (QString const &page : pages)
+        for (auto const &ending : endings)
+            QTest::newRow(qPrintable(page + QLatin1String(", ") + QLatin1String(ending.first))) << page << int(ending.second);
+}
+
+// The faults of the unknown endings, on the first `times` replies to path
+// (-1: all); the service still handles all but a never-answered request.
+void spoil(FakeService &service, QString const &path, int ending, int times)
+{
+    switch (Ending(ending)) {
+    case NeverAnswered:
+        ServiceCall::setTransferTimeoutForTests(300);
+        service.setFault(path, FakeFault(FakeFault::NeverAnswer, 0, times));
+        break;
+    case CutMidBody:
+        service.setFault(path, FakeFault(FakeFault::CloseMidBody, 0, times));
+        break;
+    case Truncated:
+        service.setFault(path, FakeFault(FakeFault::Truncate, 0, times));
+        break;
+    case BareServerError: {
+        FakeFault fault(FakeFault::Replace, 0, times);
+        fault.status = 500;
+        service.setFault(path, fault);
+        break;
+    }
+    default:
+        break;
+    }
+}
 }
 
 class TestSettingsPagesWrites : public QObject
@@ -400,22 +432,17 @@ private slots:
 
 void TestSettingsPagesWrites::removal_data()
 {
-    QTest::addColumn<QString>("page");
-    QTest::addColumn<int>("ending");
-    const QList<QPair<const char *, Ending>> endings = {
-        {"confirmed", Confirmed},
-        {"refused 403", Refused403},
-        {"refused in acknowledgement", RefusedInAcknowledgement},
-        {"never answered", NeverAnswered},
-        {"cut mid-body after removing", CutMidBody},
-        {"truncated after removing", Truncated},
-        {"500 without Error after removing", BareServerError},
-        {"service gone", ServiceGone},
-        {"edited while out", EditedWhileOut},
-    };
-    for (QString const &page : removals().keys())
-        for (auto const &ending : endings)
-            QTest::newRow(qPrintable(page + QLatin1String(", ") + QLatin1String(ending.first))) << page << int(ending.second);
+    addRows(removals().keys(), {
+                                   {"confirmed", Confirmed},
+                                   {"refused 403", Refused403},
+                                   {"refused in acknowledgement", RefusedInAcknowledgement},
+                                   {"never answered", NeverAnswered},
+                                   {"cut mid-body after removing", CutMidBody},
+                                   {"truncated after removing", Truncated},
+                                   {"500 without Error after removing", BareServerError},
+                                   {"service gone", ServiceGone},
+                                   {"edited while out", EditedWhileOut},
+                               });
 }
 
 void TestSettingsPagesWrites::removal()
@@ -447,26 +474,11 @@ void TestSettingsPagesWrites::removal()
             return FakeService::ok(acknowledgement(r.resource, id, true));
         });
         break;
-    case NeverAnswered:
-        ServiceCall::setTransferTimeoutForTests(300);
-        service.setFault(path, FakeFault(FakeFault::NeverAnswer));
-        break;
-    case CutMidBody:
-        service.setFault(path, FakeFault(FakeFault::CloseMidBody));
-        break;
-    case Truncated:
-        service.setFault(path, FakeFault(FakeFault::Truncate));
-        break;
-    case BareServerError: {
-        FakeFault fault(FakeFault::Replace);
-        fault.status = 500;
-        service.setFault(path, fault);
-        break;
-    }
     case EditedWhileOut:
         service.setFault(path, FakeFault(FakeFault::Delay, 1200));
         break;
     default:
+        spoil(service, path, ending, -1);
         break;
     }
     if (ending == ServiceGone)
@@ -530,19 +542,14 @@ void TestSettingsPagesWrites::removal()
 
 void TestSettingsPagesWrites::add_data()
 {
-    QTest::addColumn<QString>("page");
-    QTest::addColumn<int>("ending");
-    const QList<QPair<const char *, Ending>> endings = {
-        {"confirmed", Confirmed},
-        {"refused in acknowledgement", RefusedInAcknowledgement},
-        {"never answered", NeverAnswered},
-        {"cut mid-body after adding", CutMidBody},
-        {"truncated after adding", Truncated},
-        {"500 without Error after adding", BareServerError},
-    };
-    for (QString const &page : adds().keys())
-        for (auto const &ending : endings)
-            QTest::newRow(qPrintable(page + QLatin1String(", ") + QLatin1String(ending.first))) << page << int(ending.second);
+    addRows(adds().keys(), {
+                               {"confirmed", Confirmed},
+                               {"refused in acknowledgement", RefusedInAcknowledgement},
+                               {"never answered", NeverAnswered},
+                               {"cut mid-body after adding", CutMidBody},
+                               {"truncated after adding", Truncated},
+                               {"500 without Error after adding", BareServerError},
+                           });
 }
 
 void TestSettingsPagesWrites::add()
@@ -567,23 +574,8 @@ void TestSettingsPagesWrites::add()
         service.onCentral("POST", a.resource, handler);
         break;
     }
-    case NeverAnswered:
-        ServiceCall::setTransferTimeoutForTests(300);
-        service.setFault(path, FakeFault(FakeFault::NeverAnswer, 0, times));
-        break;
-    case CutMidBody:
-        service.setFault(path, FakeFault(FakeFault::CloseMidBody, 0, times));
-        break;
-    case Truncated:
-        service.setFault(path, FakeFault(FakeFault::Truncate, 0, times));
-        break;
-    case BareServerError: {
-        FakeFault fault(FakeFault::Replace, 0, times);
-        fault.status = 500;
-        service.setFault(path, fault);
-        break;
-    }
     default:
+        spoil(service, path, ending, times);
         break;
     }
     QVERIFY(a.open(p));
