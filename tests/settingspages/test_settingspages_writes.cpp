@@ -100,10 +100,7 @@ struct Fixture
     template<class T>
     T *child(const char *name) const
     {
-        T *found = store->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qWarning("no widget %s", name);
-        return found;
+        return ServicePages::child<T>(store.get(), name);
     }
     void click(const char *button) const { child<QToolButton>(button)->click(); }
     bool select(const char *list, QString const &text) const
