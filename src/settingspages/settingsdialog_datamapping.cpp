@@ -208,7 +208,8 @@ void SettingsDialog::dataMappingItemClicked(QListWidgetItem *item)
 
 void SettingsDialog::dataMappingAddClicked()
 {
-    send(QStringLiteral("POST"), serviceRequest.organisationUrl(QStringLiteral("/DataMappings")), SettingsPage::body());
+    pageAdd(KindDataMappings, tr("a data mapping"), {serviceRequest.organisationUrl(QStringLiteral("/DataMappings"))},
+            SettingsPage::body());
 }
 
 void SettingsDialog::dataMappingRemoveClicked()
@@ -223,9 +224,11 @@ void SettingsDialog::dataMappingRemoveClicked()
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::No)
         return;
-    if (!dataMappings.dataMappingWithId(id))
+    DataMapping const *mapping = dataMappings.dataMappingWithId(id);
+    if (!mapping)
         return;
-    send(QStringLiteral("DELETE"), serviceRequest.organisationUrl(QLatin1String("/DataMappings/") + QString::number(id)));
+    pageRemove(KindDataMappings, id, tr("the data mapping \"%1\"").arg(mapping->Identifier),
+               {serviceRequest.organisationUrl(QLatin1String("/DataMappings/") + QString::number(id))});
 }
 
 void SettingsDialog::dataMappingDuplicateClicked()
@@ -318,7 +321,8 @@ void SettingsDialog::dataMappingPasswordTextEdited(QString const &text)
 void SettingsDialog::dataMappingLastContactAndDataRequest()
 {
     DataMapping *mapping = dataMappingOfCurrentItem();
-    if (!mapping || !m_dataMappingListWidget->isVisible())
+    // A record being removed is not polled: the service may have let it go.
+    if (!mapping || !m_dataMappingListWidget->isVisible() || removalOut(KindDataMappings, mapping->Id))
         return;
     // One poll at a time: a slow service does not pile them up.
     if (m_dataMappingPollReply && !m_dataMappingPollReply->isFinished())

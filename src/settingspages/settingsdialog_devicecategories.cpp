@@ -95,8 +95,8 @@ void SettingsDialog::deviceCategoriesItemClicked(QListWidgetItem *item)
 
 void SettingsDialog::deviceCategoriesAddClicked()
 {
-    send(QStringLiteral("POST"), serviceRequest.organisationUrl(QStringLiteral("/DeviceCategories")),
-         SettingsPage::body());
+    pageAdd(KindDeviceCategories, tr("a device category"),
+            {serviceRequest.organisationUrl(QStringLiteral("/DeviceCategories"))}, SettingsPage::body());
 }
 
 void SettingsDialog::deviceCategoriesRemoveClicked()
@@ -108,10 +108,11 @@ void SettingsDialog::deviceCategoriesRemoveClicked()
                                          QStringLiteral("Are you sure you want to remove the selected device category?"),
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     // Replies may have been applied while the box was open.
-    if (answer == QMessageBox::No || !deviceCategories.deviceCategoryWithId(id))
+    DeviceCategory const *category = deviceCategories.deviceCategoryWithId(id);
+    if (answer == QMessageBox::No || !category)
         return;
-    send(QStringLiteral("DELETE"),
-         serviceRequest.organisationUrl(QStringLiteral("/DeviceCategories/") + QString::number(id)));
+    pageRemove(KindDeviceCategories, id, tr("the device category \"%1\"").arg(category->Name),
+               {serviceRequest.organisationUrl(QStringLiteral("/DeviceCategories/") + QString::number(id))});
 }
 
 DeviceCategory *SettingsDialog::deviceCategoryEdited()

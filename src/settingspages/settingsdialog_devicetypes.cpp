@@ -197,7 +197,8 @@ void SettingsDialog::deviceTypesItemClicked(QListWidgetItem *item)
 
 void SettingsDialog::deviceTypesAddClicked()
 {
-    send(QStringLiteral("POST"), serviceRequest.organisationUrl(QStringLiteral("/DeviceTypes")), SettingsPage::body());
+    pageAdd(KindDeviceTypes, tr("a device type"), {serviceRequest.organisationUrl(QStringLiteral("/DeviceTypes"))},
+            SettingsPage::body());
 }
 
 void SettingsDialog::deviceTypesRemoveClicked()
@@ -208,9 +209,11 @@ void SettingsDialog::deviceTypesRemoveClicked()
     const auto answer = Prompt::question(this, QStringLiteral("Remove device type"),
                                          QStringLiteral("Are you sure you want to remove the selected device type?"),
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::No || !deviceTypes.deviceTypeWithId(id))
+    DeviceType const *type = deviceTypes.deviceTypeWithId(id);
+    if (answer == QMessageBox::No || !type)
         return;
-    send(QStringLiteral("DELETE"), serviceRequest.organisationUrl(QStringLiteral("/DeviceTypes/") + QString::number(id)));
+    pageRemove(KindDeviceTypes, id, tr("the device type \"%1\"").arg(type->Name),
+               {serviceRequest.organisationUrl(QStringLiteral("/DeviceTypes/") + QString::number(id))});
 }
 
 DeviceType *SettingsDialog::deviceTypeShown()
@@ -383,10 +386,10 @@ void SettingsDialog::channelsAddClicked()
     DeviceType *type = deviceTypeShown();
     if (!type)
         return;
-    send(QStringLiteral("POST"),
-         serviceRequest.organisationUrlKeyLast(QStringLiteral("/Channels"),
-                                               QStringLiteral("?deviceTypeId=") + QString::number(type->Id)),
-         SettingsPage::body());
+    pageAdd(KindChannels, tr("a channel of the device type \"%1\"").arg(type->Name),
+            {serviceRequest.organisationUrlKeyLast(QStringLiteral("/Channels"),
+                                                   QStringLiteral("?deviceTypeId=") + QString::number(type->Id))},
+            SettingsPage::body());
 }
 
 void SettingsDialog::channelsRemoveClicked()
@@ -406,7 +409,8 @@ void SettingsDialog::channelsRemoveClicked()
     Channel *channel = channels.channelWithId(id);
     if (!type || !channel || channel->DeviceTypeId != type->Id)
         return;
-    send(QStringLiteral("DELETE"), serviceRequest.organisationUrl(QStringLiteral("/Channels/") + QString::number(id)));
+    pageRemove(KindChannels, id, tr("the channel \"%1\"").arg(channel->Name),
+               {serviceRequest.organisationUrl(QStringLiteral("/Channels/") + QString::number(id))});
 }
 
 Channel *SettingsDialog::channelShown()

@@ -174,9 +174,9 @@ void SettingsDialog::integrationsAddClicked()
     const int type = names.indexOf(dialog.textValue());
     if (dialog.textValue().isEmpty() || type < 0)
         return;
-    send(QStringLiteral("POST"),
-         serviceRequest.organisationUrl(QStringLiteral("/Integrations"), QLatin1String("&type=") + QString::number(type)),
-         declarationBody);
+    pageAdd(KindIntegrations, tr("an integration"),
+            {serviceRequest.organisationUrl(QStringLiteral("/Integrations"), QLatin1String("&type=") + QString::number(type))},
+            declarationBody);
 }
 
 void SettingsDialog::integrationsRemoveClicked()
@@ -193,8 +193,9 @@ void SettingsDialog::integrationsRemoveClicked()
     Integration *integration = integrations.integrationWithId(id);
     if (!integration)
         return;
-    send(QStringLiteral("DELETE"), serviceRequest.organisationUrl(QLatin1String("/Integrations/") + QString::number(id)));
-    integrationsCurrent = nullptr;
+    // The integration stays current: a refused removal leaves it as it was.
+    pageRemove(KindIntegrations, id, tr("the integration \"%1\"").arg(integration->Name),
+               {serviceRequest.organisationUrl(QLatin1String("/Integrations/") + QString::number(id))});
 }
 
 void SettingsDialog::integrationsReloadClicked()
@@ -279,7 +280,8 @@ void SettingsDialog::integrationsSearchTextEdited(QString const &text)
 void SettingsDialog::integrationsLastTriggeredRequest()
 {
     Integration *integration = integrationsOfCurrentItem();
-    if (!integration || !m_integrationsListWidget->isVisible())
+    // A record being removed is not polled: the service may have let it go.
+    if (!integration || !m_integrationsListWidget->isVisible() || removalOut(KindIntegrations, integration->Id))
         return;
     // One poll at a time: a slow service does not pile them up.
     if (m_integrationsPollReply && !m_integrationsPollReply->isFinished())

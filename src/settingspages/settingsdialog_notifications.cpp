@@ -239,7 +239,8 @@ void SettingsDialog::notificationsItemClicked(QModelIndex const &index)
 
 void SettingsDialog::notificationsAddClicked()
 {
-    send(QStringLiteral("POST"), serviceRequest.organisationUrl(QStringLiteral("/Notifications")), declarationBody);
+    pageAdd(KindNotifications, tr("a notification"), {serviceRequest.organisationUrl(QStringLiteral("/Notifications"))},
+            declarationBody);
 }
 
 void SettingsDialog::notificationsRemoveClicked()
@@ -251,7 +252,8 @@ void SettingsDialog::notificationsRemoveClicked()
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::No)
         return;
-    send(QStringLiteral("DELETE"), serviceRequest.organisationUrl(QLatin1String("/Notifications/") + QString::number(id)));
+    pageRemove(KindNotifications, id, tr("the notification %1").arg(id),
+               {serviceRequest.organisationUrl(QLatin1String("/Notifications/") + QString::number(id))});
 }
 
 void SettingsDialog::notificationsStatusActivated()

@@ -175,8 +175,8 @@ void SettingsDialog::particleDevicesConfigurationUpdate()
 
 void SettingsDialog::particleDevicesAddClicked()
 {
-    send(QStringLiteral("POST"), serviceRequest.organisationUrl(QStringLiteral("/ParticleDevices")),
-         SettingsPage::body());
+    pageAdd(KindParticleDevices, tr("a Particle device"),
+            {serviceRequest.organisationUrl(QStringLiteral("/ParticleDevices"))}, SettingsPage::body());
 }
 
 void SettingsDialog::particleDevicesRemoveClicked()
@@ -191,10 +191,12 @@ void SettingsDialog::particleDevicesRemoveClicked()
         == QMessageBox::No)
         return;
     // Looked up after the box: a reply handled meanwhile may have removed it.
-    if (!particleDevices.particleDeviceWithId(id))
+    ParticleDevice const *device = particleDevices.particleDeviceWithId(id);
+    if (!device)
         return;
-    send(QStringLiteral("DELETE"), serviceRequest.organisationUrl(QLatin1String("/ParticleDevices/") + QString::number(id)));
-    particleDevicesCurrent = nullptr;
+    // The device stays current: a refused removal leaves it as it was.
+    pageRemove(KindParticleDevices, id, tr("the Particle device \"%1\"").arg(device->Identifier),
+               {serviceRequest.organisationUrl(QLatin1String("/ParticleDevices/") + QString::number(id))});
 }
 
 void SettingsDialog::particleDevicesReloadClicked()
@@ -280,23 +282,31 @@ void SettingsDialog::particleDevicesCommandSendClicked()
     if (reply)
         m_particleCommandReplies.insert(reply);
     else
-        particleDevicesCommandEnded(false, tr("The request could not be sent."));
+        // Nothing went out: it was not sent, for sure.
+        particleDevicesCommandEnded(ServiceOutcome::Refused, tr("The request could not be sent."));
     {
         const QSignalBlocker blocker(m_particleCommandLineEdit);
         m_particleCommandLineEdit->clear();
     }
 }
 
-// The answer to a command has been read (answered: readable, below status
-// 400 and without an Error element), or the command failed with problem.
-// A command that did not reach the service is told, after the reply
-// handling.
-void SettingsDialog::particleDevicesCommandEnded(bool answered, QString const &problem)
+// The answer to a command has been read, or the command ended without one
+// with problem; told after the reply handling. A refused command was not
+// sent. One whose answer was lost, cut or a bare server error may have
+// gone out: it is told as unconfirmed, and the log is read again.
+void SettingsDialog::particleDevicesCommandEnded(ServiceOutcome outcome, QString const &problem)
 {
-    if (answered)
+    if (outcome == ServiceOutcome::Answered)
         return;
     const QString reason = problem.isEmpty() ? tr("The service sent a reply that could not be read.") : problem;
-    QTimer::singleShot(0, this, [this, reason] {
+    const bool unknown = outcome == ServiceOutcome::Failed;
+    QTimer::singleShot(0, this, [this, reason, unknown] {
+        if (unknown) {
+            particleDevicesLogRequest();
+            Prompt::warning(this, ServiceCall::unconfirmedTitle(ServiceCall::Write::Add),
+                            ServiceCall::unconfirmedText(ServiceCall::Write::Add, tr("the command"), reason));
+            return;
+        }
         Prompt::critical(this, tr("Command not sent"), tr("The command was not sent.") + QLatin1String("\n\n") + reason);
     });
 }
@@ -324,7 +334,8 @@ void SettingsDialog::particleDevicesLogDebugClicked(bool checked)
 void SettingsDialog::particleDevicesLogRequest()
 {
     ParticleDevice *device = particleDevicesOfCurrentItem();
-    if (!device || !m_particleDevicesListWidget->isVisible())
+    // A record being removed is not polled: the service may have let it go.
+    if (!device || !m_particleDevicesListWidget->isVisible() || removalOut(KindParticleDevices, device->Id))
         return;
     // One poll at a time: a slow service does not pile them up.
     if (running(m_particleLogPollReply))
@@ -342,7 +353,8 @@ void SettingsDialog::particleDevicesLogRequest()
 void SettingsDialog::particleDevicesLastContactRequest()
 {
     ParticleDevice *device = particleDevicesOfCurrentItem();
-    if (!device || !m_particleDevicesListWidget->isVisible())
+    // A record being removed is not polled: the service may have let it go.
+    if (!device || !m_particleDevicesListWidget->isVisible() || removalOut(KindParticleDevices, device->Id))
         return;
     if (running(m_particleLastContactPollReply))
         return;

@@ -40,10 +40,10 @@ void SettingsDialog::permissionsAddClicked()
     User *user = userShown();
     if (!user)
         return;
-    send(QStringLiteral("POST"),
-         serviceRequest.organisationUrlKeyLast(QStringLiteral("/Permissions"),
-                                               QStringLiteral("?userId=") + QString::number(user->Id)),
-         SettingsPage::body());
+    pageAdd(KindPermissions, tr("a permission of the user \"%1\"").arg(user->Username),
+            {serviceRequest.organisationUrlKeyLast(QStringLiteral("/Permissions"),
+                                                   QStringLiteral("?userId=") + QString::number(user->Id))},
+            SettingsPage::body());
     dialogUpdate();
 }
 
@@ -63,7 +63,8 @@ void SettingsDialog::permissionsRemoveClicked()
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::No || !permissions.permissionWithId(id))
         return;
-    send(QStringLiteral("DELETE"), serviceRequest.organisationUrl(QStringLiteral("/Permissions/") + QString::number(id)));
+    pageRemove(KindPermissions, id, tr("the permission %1").arg(id),
+               {serviceRequest.organisationUrl(QStringLiteral("/Permissions/") + QString::number(id))});
     dialogUpdate();
 }
 

@@ -92,7 +92,8 @@ void SettingsDialog::plantTypesItemClicked(QListWidgetItem *item)
 
 void SettingsDialog::plantTypesAddClicked()
 {
-    send(QStringLiteral("POST"), serviceRequest.organisationUrl(QStringLiteral("/PlantTypes")), SettingsPage::body());
+    pageAdd(KindPlantTypes, tr("a plant type"), {serviceRequest.organisationUrl(QStringLiteral("/PlantTypes"))},
+            SettingsPage::body());
 }
 
 void SettingsDialog::plantTypesRemoveClicked()
@@ -103,9 +104,12 @@ void SettingsDialog::plantTypesRemoveClicked()
     const auto answer = Prompt::question(this, QStringLiteral("Remove plant type"),
                                          QStringLiteral("Are you sure you want to remove the selected plant type?"),
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::No || !plantTypes.plantTypeWithId(id))
+    PlantType const *type = plantTypes.plantTypeWithId(id);
+    if (answer == QMessageBox::No || !type)
         return;
-    send(QStringLiteral("DELETE"), serviceRequest.organisationUrl(QStringLiteral("/PlantTypes/") + QString::number(id)));
+    pageRemove(KindPlantTypes, id,
+               tr("the plant type \"%1\"").arg(plantTypeLabel(type->CommonName, type->ScientificName)),
+               {serviceRequest.organisationUrl(QStringLiteral("/PlantTypes/") + QString::number(id))});
 }
 
 void SettingsDialog::plantTypeRename(QString const &text, bool common)

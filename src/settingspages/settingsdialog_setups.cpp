@@ -174,11 +174,11 @@ void SettingsDialog::setupsAddClicked()
     if (Prompt::exec(&dialog) != QDialog::Accepted)
         return;
     const QDateTime start = dialog.dateTimeEdit()->dateTime();
-    send(QStringLiteral("POST"),
-         serviceRequest.organisationUrl(QStringLiteral("/Setups"),
-                                        QLatin1String("&date=") + start.toString(QStringLiteral("yyyy-MM-dd"))
-                                            + QLatin1String("&time=") + start.toString(QStringLiteral("hh:mm:ss"))),
-         SettingsPage::body());
+    pageAdd(KindSetups, tr("a setup"),
+            {serviceRequest.organisationUrl(QStringLiteral("/Setups"),
+                                            QLatin1String("&date=") + start.toString(QStringLiteral("yyyy-MM-dd"))
+                                                + QLatin1String("&time=") + start.toString(QStringLiteral("hh:mm:ss")))},
+            SettingsPage::body());
 }
 
 void SettingsDialog::setupsRemoveClicked()
@@ -190,9 +190,11 @@ void SettingsDialog::setupsRemoveClicked()
     const auto answer = Prompt::question(this, QStringLiteral("Remove setup"),
                                          QStringLiteral("Are you sure you want to remove the selected setup?"),
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::No || !setups.setupWithId(id))
+    Setup const *setup = setups.setupWithId(id);
+    if (answer == QMessageBox::No || !setup)
         return;
-    send(QStringLiteral("DELETE"), serviceRequest.organisationUrl(QStringLiteral("/Setups/") + QString::number(id)));
+    pageRemove(KindSetups, id, tr("the setup \"%1\"").arg(setup->Name),
+               {serviceRequest.organisationUrl(QStringLiteral("/Setups/") + QString::number(id))});
 }
 
 void SettingsDialog::setupsDuplicateClicked()
@@ -200,9 +202,9 @@ void SettingsDialog::setupsDuplicateClicked()
     Setup *setup = setups.setupWithId(SettingsPage::id(m_setupsListWidget->currentItem()));
     if (!setup)
         return;
-    send(QStringLiteral("POST"),
-         serviceRequest.organisationUrl(QStringLiteral("/Setups"), QLatin1String("&source=") + QString::number(setup->Id)),
-         SettingsPage::body());
+    pageAdd(KindSetups, tr("a copy of the setup \"%1\"").arg(setup->Name),
+            {serviceRequest.organisationUrl(QStringLiteral("/Setups"), QLatin1String("&source=") + QString::number(setup->Id))},
+            SettingsPage::body());
 }
 
 Setup *SettingsDialog::setupEdited()

@@ -142,8 +142,7 @@ void SettingsDialog::usersItemDisplay()
 
 void SettingsDialog::usersAddClicked()
 {
-    for (QString const &url : usersUrls(QString()))
-        send(QStringLiteral("POST"), url, SettingsPage::body(QString(), false));
+    pageAdd(KindUsers, tr("a user"), usersUrls(QString()), SettingsPage::body(QString(), false));
 }
 
 void SettingsDialog::usersRemoveClicked()
@@ -158,8 +157,8 @@ void SettingsDialog::usersRemoveClicked()
     User *user = userShown();
     if (!user)
         return;
-    for (QString const &url : usersUrls(QStringLiteral("/") + QString::number(user->Id)))
-        send(QStringLiteral("DELETE"), url);
+    pageRemove(KindUsers, user->Id, tr("the user \"%1\"").arg(user->Username),
+               usersUrls(QStringLiteral("/") + QString::number(user->Id)));
 }
 
 void SettingsDialog::usersUsernameTextEdited(QString const &text)

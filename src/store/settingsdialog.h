@@ -740,6 +740,10 @@ private:
         quint64 sentAt = 0;
         // The page list a Reload asked for again ("/ParticleDevices"); empty otherwise.
         QString reread;
+        // The page add or removal the reply answers, or whose collection it
+        // reads again; -1 for none.
+        int pageWrite = -1;
+        int pageWriteReload = -1;
     };
     // A reply slot of a load, in join order: the reply, its marker, the
     // loader that asks for it (a catalogue or a setup loader) and the
@@ -939,7 +943,7 @@ private:
     bool m_particleCommandReturned = false;
     // The commands still out; one that fails is told.
     QSet<QNetworkReply *> m_particleCommandReplies;
-    void particleDevicesCommandEnded(bool answered, QString const &problem);
+    void particleDevicesCommandEnded(ServiceOutcome outcome, QString const &problem);
 
     // Data mapping page
     void dataMappingWire();
@@ -972,6 +976,48 @@ private:
     bool m_integrationsEditTaken = false;
     QHash<QNetworkReply *, LoadRequest> m_loadRequests;
     QHash<QNetworkReply *, PutInfo> m_putRequests;
+    // Adds and removals sent by the pages. Each ends once, for all the
+    // requests it took (the users go to two servers): confirmed, refused
+    // (the box), or unknown (one box, and the collection is read again).
+    struct PageWrite
+    {
+        ServiceCall::Write write = ServiceCall::Write::Removal;
+        int kind = KindCount;
+        // The record removed; -1 for an add.
+        int id = -1;
+        QString what;
+        // Requests not answered yet.
+        int open = 0;
+        bool refused = false;
+        // The element that confirms it was read.
+        bool confirmed = false;
+        // Why a request ended without telling what became of it.
+        QString unknown;
+        // An add: the record the service made, and whether its item is
+        // still to be selected.
+        int createdId = -1;
+        bool selectCreated = false;
+    };
+    // The removal of the record is sent once to each URL, the add once to
+    // each URL with the body; what names the record in the boxes.
+    void pageRemove(int kind, int id, QString const &what, QStringList const &urls);
+    void pageAdd(int kind, QString const &what, QStringList const &urls, QByteArray const &body);
+    // While the removal of a record is out its edits wait: none is written.
+    bool removalOut(int kind, int id) const;
+    void pageWriteSend(PageWrite write, QByteArray const &verb, QStringList const &urls, QByteArray const &body);
+    // A reply of a page write was read (parsed or not).
+    void pageWriteReplyEnded(Arrival const &arrival, bool parsed);
+    void pageWriteEnded(int number);
+    void pageWriteReloaded(int number);
+    void pageWriteRefusedInReply(QXmlStreamAttributes const &attributes);
+    QHash<QNetworkReply *, int> m_pageWriteReplies;
+    QHash<QNetworkReply *, int> m_pageWriteReloads;
+    QHash<int, PageWrite> m_pageWrites;
+    int m_nextPageWrite = 0;
+    // The write whose reply is being parsed; null outside one.
+    PageWrite *m_currentPageWrite = nullptr;
+    // The reply of the last request send() made.
+    QPointer<QNetworkReply> m_lastSent;
     PutInfo *m_currentPut = nullptr;
     // Texts the service refused, per kind and id: not sent again until
     // the object changes.

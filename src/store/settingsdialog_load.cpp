@@ -76,6 +76,7 @@ QNetworkReply *SettingsDialog::send(QString const &verb, QString const &url, QBy
     QNetworkReply *reply = ServiceCall::send(networkAccessManager, verb.toLatin1(), request, body);
     if (reply)
         reply->setProperty("quorvaneSaveClock", m_saveClock);
+    m_lastSent = reply;
     return reply;
 }
 
@@ -328,6 +329,8 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
     arrival.reread = m_rereads.take(reply);
     arrival.sentAt = reply->property("quorvaneSaveClock").toULongLong();
     arrival.particleCommand = m_particleCommandReplies.remove(reply);
+    arrival.pageWrite = m_pageWriteReplies.take(reply) - 1;
+    arrival.pageWriteReload = m_pageWriteReloads.take(reply) - 1;
     if (m_putRequests.contains(reply)) {
         arrival.isPut = true;
         arrival.put = m_putRequests.take(reply);
@@ -339,6 +342,8 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
             putClosed(arrival.put);
         if (!ServiceCall::isAbandoned(reply))
             qDebug().noquote() << "SettingsDialog::networkReply - reply of an earlier session dropped";
+        m_pageWrites.remove(arrival.pageWrite);
+        m_pageWrites.remove(arrival.pageWriteReload);
         return;
     }
     const ServiceCall::Result result = ServiceCall::finish(reply);
@@ -428,6 +433,7 @@ void SettingsDialog::drainArrivals()
             if (!arrival.reread.isEmpty())
                 rereadFailed(arrival.reread, arrival.error);
             tableEditReplyEnded(arrival.tableEdit, arrival.error);
+            pageWriteReplyEnded(arrival, false);
             break;
         case ReplyFate::Stale:
             break;
@@ -456,10 +462,17 @@ void SettingsDialog::drainArrivals()
             // whole. A Reload or a table asked for is told instead.
             m_parsingWhole = arrival.isPut || (arrival.status == 200 && arrival.outcome == ServiceOutcome::Answered);
             const bool told = !m_parsingWhole && (!arrival.reread.isEmpty() || arrival.tableEdit != NoTableEdit);
-            if (!told)
+            // A page write's answer that failed is not read unless the
+            // service says why: a cut one may hold part of what was done.
+            const bool parsed = !told
+                && (arrival.pageWrite < 0 || arrival.outcome != ServiceOutcome::Failed
+                    || !serviceErrorText(arrival.body).isEmpty());
+            m_currentPageWrite = m_pageWrites.contains(arrival.pageWrite) ? &m_pageWrites[arrival.pageWrite] : nullptr;
+            if (parsed)
                 parseDocument(arrival.body);
-            else if (!arrival.reread.isEmpty())
+            else if (told && !arrival.reread.isEmpty())
                 rereadFailed(arrival.reread, arrival.error);
+            m_currentPageWrite = nullptr;
             m_parsingWhole = true;
             m_parsingSentAt = m_saveClock;
             m_parsingLoadAll = NoLoadAll;
@@ -467,11 +480,12 @@ void SettingsDialog::drainArrivals()
             if (arrival.isPut)
                 putFinished(put);
             tableEditReplyEnded(arrival.tableEdit, arrival.error);
+            pageWriteReplyEnded(arrival, parsed);
             break;
         }
         }
         if (arrival.particleCommand)
-            particleDevicesCommandEnded(arrival.hasStatus && arrival.outcome == ServiceOutcome::Answered, arrival.error);
+            particleDevicesCommandEnded(arrival.hasStatus ? arrival.outcome : ServiceOutcome::Failed, arrival.error);
         m_intake.collectRefusals = false;
         --m_intake.busy;
     }

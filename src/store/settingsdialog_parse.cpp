@@ -44,6 +44,12 @@ void SettingsDialog::showServiceError(QXmlStreamAttributes const &attributes)
         m_currentPut->refused = true;
         m_currentPut->refusalShown = true;
     }
+    // A write sent to two servers is told refused once.
+    if (m_currentPageWrite) {
+        if (m_currentPageWrite->refused)
+            return;
+        m_currentPageWrite->refused = true;
+    }
     showRefusal(text);
 }
 
@@ -257,6 +263,12 @@ QList<SettingsDialog::RecordReplies> const &SettingsDialog::recordReplies()
          &D::usersListWidgetUpdate,
          [](D &d, R const &r, QString const &e, int) {
              const User user = d.recordCreated(d.users, r, e);
+             // Shown once every server has answered the add: the page
+             // fetches the user from the central one.
+             if (d.m_currentPageWrite && d.m_currentPageWrite->open > 1) {
+                 d.m_currentPageWrite->selectCreated = true;
+                 return;
+             }
              d.selectCreated(r, d.m_usersListWidget, d.m_usersSearchLineEdit, user.Id, user.Username,
                              &D::usersItemClicked);
          },
@@ -359,9 +371,24 @@ void SettingsDialog::parseRecordReplies(QString const &name, QXmlStreamAttribute
     for (RecordReplies const &row : recordReplies()) {
         if (name != QLatin1String(row.element))
             continue;
-        if (row.post && pathHas(row.post))
+        const bool creation = row.post && pathHas(row.post);
+        const bool removal = row.remove && pathHas(row.remove);
+        // The acknowledgement itself may refuse: nothing is added or removed.
+        if ((creation || removal) && attributes.value(QLatin1String("Error")).toInt() != 0) {
+            pageWriteRefusedInReply(attributes);
+            return;
+        }
+        if (m_currentPageWrite && m_currentPageWrite->kind == row.kind) {
+            if (creation && m_currentPageWrite->write == ServiceCall::Write::Add) {
+                m_currentPageWrite->confirmed = true;
+                m_currentPageWrite->createdId = idOf(attributes);
+            }
+            if (removal && m_currentPageWrite->id == idOf(attributes))
+                m_currentPageWrite->confirmed = true;
+        }
+        if (creation)
             row.created(*this, row, name, idOf(attributes));
-        if (row.remove && pathHas(row.remove))
+        if (removal)
             row.removed(*this, row, idOf(attributes));
         if (pathHas(row.put) || (row.putWithId && elementPath.contains(QLatin1String(row.put) + QLatin1String("WithId")))) {
             acknowledge(row.kind, attributes);

@@ -94,7 +94,7 @@ bool SettingsDialog::refusedUnchanged(int kind, int server, int id)
 
 bool SettingsDialog::pendingGoesTo(int kind, int server, int id)
 {
-    if (refusedUnchanged(kind, server, id))
+    if (removalOut(kind, id) || refusedUnchanged(kind, server, id))
         return false;
     // The other users server already holds it as it stands.
     if (kind == KindUsers) {
@@ -189,7 +189,7 @@ void SettingsDialog::putElementTables(int kind, QString const &resource)
             continue;
         }
         // One PUT per table at a time.
-        if (putOpen(kind, ServerFirst, id) || refusedUnchanged(kind, ServerFirst, id))
+        if (putOpen(kind, ServerFirst, id) || removalOut(kind, id) || refusedUnchanged(kind, ServerFirst, id))
             continue;
         PutInfo info;
         info.kind = kind;

@@ -306,10 +306,12 @@ void TestParticlePage::addAndRemoveRequests()
     QCOMPARE(p.f.prompts.shown().last().title, QStringLiteral("Remove Particle device"));
     QCOMPARE(p.f.prompts.shown().last().text, QStringLiteral("Are you sure you want to remove the selected Particle device?"));
     QCOMPARE(p.f.prompts.shown().last().defaultButton, QMessageBox::No);
-    // No current device from the moment the request is sent.
-    QCOMPARE(p.store->particleDevicesCurrent, nullptr);
+    // The device stays as it was until the service has removed it: a
+    // refused removal leaves it editable.
+    QCOMPARE(p.store->particleDevicesCurrent, p.record(1));
     QVERIFY(p.listed().contains("alpha"));
     QVERIFY(waitFor([&] { return !p.listed().contains("alpha"); }));
+    QCOMPARE(p.store->particleDevicesCurrent, nullptr);
     QCOMPARE(p.requests("DELETE", "ParticleDevices/1").size(), 1);
 }
 
@@ -362,21 +364,27 @@ void TestParticlePage::failedCommandIsTold_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("reason");  // empty: the command went out
+    // The box: refused, or a lost answer that may have been taken.
+    QTest::addColumn<QString>("title");
     int const replace = FakeFault::Replace;
-    QTest::newRow("acknowledged") << replace << 200 << reply("ParticleDeviceCommandPostWithId", "") << QString();
-    QTest::newRow("500, empty body") << replace << 500 << QByteArray() << "HTTP status 500";
-    QTest::newRow("403 without Error") << replace << 403 << QByteArray() << "HTTP status 403";
-    QTest::newRow("200, not XML") << int(FakeFault::NotXml) << 0 << QByteArray() << "not XML";
-    QTest::newRow("closed mid-body") << int(FakeFault::CloseMidBody) << 0 << QByteArray() << "connection";
+    QTest::newRow("acknowledged") << replace << 200 << reply("ParticleDeviceCommandPostWithId", "") << QString()
+                                  << QString();
+    QTest::newRow("500, empty body") << replace << 500 << QByteArray() << "HTTP status 500" << "Addition not confirmed";
+    QTest::newRow("403 without Error") << replace << 403 << QByteArray() << "HTTP status 403" << "Command not sent";
+    QTest::newRow("200, not XML") << int(FakeFault::NotXml) << 0 << QByteArray() << "not XML" << "Addition not confirmed";
+    QTest::newRow("closed mid-body") << int(FakeFault::CloseMidBody) << 0 << QByteArray() << "connection"
+                                     << "Addition not confirmed";
 }
 
-// A command the service did not take says so, with the reason.
+// A command the service refused says so, with the reason; one whose answer
+// was lost is not told as not sent: the service may have taken it.
 void TestParticlePage::failedCommandIsTold()
 {
     QFETCH(int, fault);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, reason);
+    QFETCH(QString, title);
     ParticlePage p(device(5, "photon-5"));
     p.f.service.on("POST", QStringLiteral("ParticleDeviceCommand/\\d+"), [](FakeRequest const &, QRegularExpressionMatch const &) {
         return FakeService::ok(reply("ParticleDeviceCommandPostWithId",
@@ -395,7 +403,8 @@ void TestParticlePage::failedCommandIsTold()
     auto told = [&] {
         QList<Prompt::Shown> found;
         for (Prompt::Shown const &shown : script.shown())
-            if (shown.kind == Prompt::Kind::Critical && shown.title == "Command not sent")
+            if ((shown.kind == Prompt::Kind::Critical || shown.kind == Prompt::Kind::Warning)
+                && (shown.title == "Command not sent" || shown.title == "Addition not confirmed"))
                 found << shown;
         return found;
     };
@@ -407,7 +416,11 @@ void TestParticlePage::failedCommandIsTold()
     QVERIFY(waitFor([&] { return !told().isEmpty(); }, 5000));
     QCOMPARE(told().size(), 1);
     QCOMPARE(told().first().parent, static_cast<QWidget *>(p.store.get()));
-    QVERIFY2(told().first().text.startsWith("The command was not sent."), qPrintable(told().first().text));
+    QCOMPARE(told().first().title, title);
+    const char *opening = title == QLatin1String("Command not sent")
+        ? "The command was not sent."
+        : "The service did not confirm the addition of the command; it may have added it.";
+    QVERIFY2(told().first().text.startsWith(QLatin1String(opening)), qPrintable(told().first().text));
     QVERIFY2(told().first().text.contains(reason), qPrintable(told().first().text));
 }
 

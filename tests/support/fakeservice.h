@@ -203,6 +203,10 @@ public:
     static QString dateTimeText(QDateTime const &dt);  // "yyyy-MM-dd hh:mm:ss"
     static QDateTime queryDateTime(QString const &text); // "yyyy-MM-dd+hh:mm:ss"
 
+    // The store's own answer, for a handler that only wraps it (to answer
+    // late, say); the request counts as handled by the store.
+    FakeResponse storeAnswerOf(FakeRequest const &request) { return storeAnswer(request); }
+
     static FakeResponse ok(QByteArray body) { return FakeResponse{200, std::move(body), {}}; }
     static FakeResponse error(int status, QString const &message, QString const &path);
 
