@@ -184,7 +184,7 @@ bool SetupAddModelDialog::parseElement(QString name, QXmlStreamAttributes attrib
     }
     if (SetupReplyFrame::frameElement(this, name, attributes, "SetupAddModelDialog") != SetupReplyFrame::FrameElement::None)
         return true;
-    if (name == QLatin1String("SetupModel") && elementPath.contains(QStringLiteral("SetupModelsPost"))) {
+    if (name == QLatin1String("SetupModel") && onPath(QStringLiteral("SetupModelsPost"))) {
         m_replyAnswered = true;
         SetupModel setupModel;
         QIODevice *whole = extract(name);

@@ -261,7 +261,7 @@ void SetupConfigureDialog::addBroken(SetupChainBreak::Why why)
 
 bool SetupConfigureDialog::wrapperOpen(QString const &wrapper) const
 {
-    return elementPath.contains(wrapper);
+    return onPath(wrapper);
 }
 
 template<class List, class Record, class Index, class Insert>
