@@ -253,6 +253,7 @@ void MainWindow::settingsDialogCreate(bool resize)
     connect(m_settingsDialog, &SettingsDialog::loaded, this, &MainWindow::settingsLoaded);
     connect(m_settingsDialog, &SettingsDialog::setupSettingsLoaded, this, &MainWindow::setupSettingsLoaded);
     connect(m_settingsDialog, &SettingsDialog::serviceReached, this, &MainWindow::serviceReachNoted);
+    connect(m_settingsDialog, &SettingsDialog::loadSlow, this, &MainWindow::loadSlowNoted);
     m_analytics->m_analyticsClicks.users = &m_settingsDialog->users;
     // Integration passwords are scrambled with the deployment's key.
     m_settingsDialog->integrationsPasswordKey = m_config.scramblerKey;
@@ -272,6 +273,7 @@ void MainWindow::accountsForgetOld()
     m_serviceUnreached = false;
     m_serviceReachCovered.clear();
     m_serviceReachDropped = 0;
+    loadSlowNoted(QString());
     // Nothing sent for the account being left is read any more.
     ServiceSession::advance();
     valuesDropPending();

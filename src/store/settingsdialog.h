@@ -37,6 +37,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMenu>
@@ -134,6 +135,9 @@ signals:
     // A reply of the current session reached the service, or did not (no
     // status: the connection could not be made or broke off).
     void serviceReached(bool reached);
+    // A load still running after the idle time says what it waits for and
+    // how much has come; empty once no load runs.
+    void loadSlow(QString const &text);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -771,6 +775,12 @@ private:
     void loadRefused(bool catalogue);
     void noteLoadRefusal(QString const &url);
     bool parseDocument(QByteArray const &document);
+    // The watch over a running load: started with it, told once it is slow.
+    void loadWatchStart();
+    void loadWatchTick();
+    QTimer m_loadWatch;
+    QElapsedTimer m_loadSince;
+    bool m_loadSlowTold = false;
 
     // What the replies of one collection do to its records: the creation
     // (Post), removal (DeleteWithId) and acknowledgement (Put, and PutWithId
