@@ -98,9 +98,11 @@ void Xml::pathLeave()
 {
     if (elementPath.isEmpty())
         return;
+    // A name left at zero stays: the next element of that name costs no
+    // allocation. pathClear() empties the table with the path.
     auto const it = m_pathNames.find(elementPath.last());
-    if (it != m_pathNames.end() && --it.value() <= 0)
-        m_pathNames.erase(it);
+    if (it != m_pathNames.end())
+        --it.value();
     elementPath.removeLast();
 }
 
