@@ -318,6 +318,11 @@ QByteArray inflateSection(QByteArray const &compressed, qint64 limit, bool *over
         return QByteArray();
     auto const *data = reinterpret_cast<uchar const *>(compressed.constData());
     quint64 const declared = (quint64(data[0]) << 24) | (quint64(data[1]) << 16) | (quint64(data[2]) << 8) | data[3];
+    // No zlib stream, or more than deflate can give from its size: damaged,
+    // whatever it declares.
+    bool const stream = (data[4] & 0x0F) == 8 && compressed.size() >= 6 && ((data[4] << 8) | data[5]) % 31 == 0;
+    if (!stream || declared > quint64(compressed.size() - 4) * 1032)
+        return QByteArray();
     if (qint64(declared) > limit) {
         if (overLimit)
             *overLimit = true;

@@ -46,8 +46,10 @@ qint64 replyLimit();
 QString overLimitText();
 // A section in Qt's compression format (a 4-byte big-endian length, then a
 // zlib stream), inflated only when its declared length is at most limit.
-// Damaged data gives an empty result; a declared length above the limit
-// sets *overLimit and gives an empty result without inflating.
+// Damaged data (no zlib stream, a length deflate cannot reach, a stream that
+// holds more than it declares) gives an empty result; a declared length
+// above the limit sets *overLimit and gives an empty result without
+// inflating.
 QByteArray inflateSection(QByteArray const &compressed, qint64 limit, bool *overLimit);
 // The body as UTF-8 with a declaration that says so, from the encoding its
 // byte-order mark or XML declaration names (UTF-16, UTF-32, Latin-1...).

@@ -1,8 +1,8 @@
 #include "fakeservice.h"
+#include "residentmemory.h"
 #include "servicecall.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -31,16 +31,6 @@ QByteArray wide(QByteArray const &utf8, int width, bool bigEndian, bool mark)
         }
     }
     return out;
-}
-
-// The resident memory of this process.
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    QList<QByteArray> const fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
 }
 
 struct Sent
@@ -342,8 +332,10 @@ private slots:
         QTest::newRow("within") << packed << qint64(100000) << text << false;
         QTest::newRow("declares more than the limit") << packed << qint64(99999) << QByteArray() << true;
         QByteArray huge = packed;
-        huge[0] = char(0x7F);  // two gigabytes declared
-        QTest::newRow("declares gigabytes") << huge << qint64(512) * 1024 * 1024 << QByteArray() << true;
+        huge[0] = char(0x7F);  // two gigabytes declared, more than deflate gives from its size
+        QTest::newRow("declares gigabytes") << huge << qint64(512) * 1024 * 1024 << QByteArray() << false;
+        QByteArray const big = qCompress(QByteArray(3 * 1024 * 1024, 'w'));
+        QTest::newRow("declares megabytes past the limit") << big << qint64(2 * 1024 * 1024) << QByteArray() << true;
         QByteArray understated = packed;
         understated[1] = 0;
         understated[2] = 0;

@@ -2,10 +2,10 @@
 #include "demowindow.h"
 #include "device.h"
 #include "logindialog.h"
+#include "residentmemory.h"
 #include "servicecall.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -47,15 +47,6 @@ private:
 
 namespace {
 QString const range = QStringLiteral("&from=2026-02-27+00:00:00&till=2026-02-28+00:00:00");
-
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    QList<QByteArray> const fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
-}
 
 // The longest gap between the ticks of a 10 ms timer: how long the window
 // stood still.
