@@ -1,6 +1,6 @@
 # Debian 12 packages the build and the tests need.
 QUORVANE_PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools
-  libqt5svg5 libqwt-qt5-dev libssl-dev libbenchmark-dev tzdata
+  libqt5svg5 libqwt-qt5-dev libssl-dev zlib1g-dev libbenchmark-dev tzdata
   fontconfig fonts-dejavu-core  # offscreen widget tests render text
   openssl  # the TLS tests make a throw-away certificate authority
   clang-14 libclang-rt-14-dev llvm)  # fuzz targets: libFuzzer, ASan, UBSan, symbolizer

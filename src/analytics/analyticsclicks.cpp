@@ -46,6 +46,12 @@ void AnalyticsClicks::setPeriodStopDate(QDate date)
     periodStopDate = date;
 }
 
+void AnalyticsClicks::setAskedDays(QDate first, QDate last)
+{
+    m_askedFirst = first;
+    m_askedLast = last;
+}
+
 QDate AnalyticsClicks::actualFromDate() const
 {
     return entryDates.isEmpty() ? QDate() : entryDates.first();
@@ -174,7 +180,8 @@ bool AnalyticsClicks::parseElement(QString name, QXmlStreamAttributes attributes
         }
     }
     QDate const date = m_dayText.read(dateText);
-    if (!date.isValid())
+    if (!date.isValid() || (m_askedFirst.isValid() && date < m_askedFirst)
+        || (m_askedLast.isValid() && date > m_askedLast))
         return true;
     int const user = XmlValue::toInt(userText); // not a number reads 0
     int const clicks = XmlValue::toInt(countText);
@@ -210,7 +217,7 @@ bool AnalyticsClicks::parseEndElement(QString name, QXmlStreamAttributes)
     beginResetModel();
     if (!rebuild(m_replyRuns))
         qDebug() << "AnalyticsClicks::parseEndElement - reply not taken: its days span more than"
-                 << maximumGridEntries << "entries";
+                 << maximumGridDays << "days or" << maximumGridEntries << "entries";
     m_replyClicks.clear();
     m_replyRuns.clear();
     endResetModel();
@@ -293,7 +300,7 @@ bool AnalyticsClicks::rebuild(std::vector<ReplyRun> const &reply)
     int const width = users.size();
     // Days centuries apart (a damaged date) would ask for a grid beyond
     // memory: such a reply is not taken.
-    if ((till - from + 1) * width > maximumGridEntries)
+    if (till - from + 1 > maximumGridDays || (till - from + 1) * width > maximumGridEntries)
         return false;
     // The held grid keeps its place when its first day stays first and every
     // user keeps its column: only the reply's days are written.

@@ -32,6 +32,10 @@ public:
     void clear();
     void setPeriodStartDate(QDate date);
     void setPeriodStopDate(QDate date);
+    // The days the replies read next were asked for: an entry outside them
+    // is left out, so that a damaged date cannot stretch the grid. Invalid
+    // dates take every entry.
+    void setAskedDays(QDate first, QDate last);
 
     QDate actualFromDate() const;
     QDate actualTillDate() const;
@@ -62,8 +66,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // The largest grid a reply may make (days of the held span times users):
-    // ten years of 5,000 users.
-    static constexpr qint64 maximumGridEntries = 3660LL * 5000;
+    // ten years of 1,000 users, and at most a century of days.
+    static constexpr qint64 maximumGridEntries = 3660LL * 1000;
+    static constexpr qint64 maximumGridDays = 36600;
 
     // The page refreshes the table after a period change with a bare reset.
     using QAbstractItemModel::beginResetModel;
@@ -113,6 +118,7 @@ private:
     std::vector<ReplyRun> m_replyRuns;
     bool m_reading = false;
     DayTextReader m_dayText;
+    QDate m_askedFirst, m_askedLast;
 
     // The held grid: its first Julian day and users per day.
     qint64 m_gridFrom = 0;

@@ -3,6 +3,8 @@
 #include "log.h"
 #include "sensornetworkloading.h"
 
+#include <QUrlQuery>
+
 namespace {
 
 QString day(QDate const &date)
@@ -53,4 +55,19 @@ QStringList AnalyticsLoading::statisticsRanges(QDate const &from, QDate const &t
     if (till > held)
         ranges << QStringLiteral("&after=") + day(held) + QStringLiteral("&till=") + day(till);
     return ranges;
+}
+
+bool AnalyticsLoading::statisticsAskedDays(QString const &query, QDate *first, QDate *last)
+{
+    QUrlQuery const items(query);
+    auto date = [&items](char const *name) {
+        return QDate::fromString(items.queryItemValue(QLatin1String(name)), QStringLiteral("yyyy-MM-dd"));
+    };
+    QDate const from = date("from");
+    QDate const after = date("after");
+    QDate const till = date("till");
+    QDate const before = date("before");
+    *first = from.isValid() ? from : after.addDays(1);
+    *last = till.isValid() ? till : before.addDays(-1);
+    return first->isValid() && last->isValid() && *first <= *last;
 }

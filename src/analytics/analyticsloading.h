@@ -42,5 +42,9 @@ QString serverLogLiveRange(QDateTime const &from, QDateTime const &earliest, QDa
 // last held day. A bar that ends on the last held day fetches that day again
 // (the service may have added to it since).
 QStringList statisticsRanges(QDate const &from, QDate const &till, QDate const &first, QDate const &last);
+// The days a statistics request asked for, read back from its query ("from"
+// and "till" count, "before" and "after" do not); false for a query that
+// names no bounded range.
+bool statisticsAskedDays(QString const &query, QDate *first, QDate *last);
 
 } // namespace AnalyticsLoading

@@ -423,16 +423,23 @@ void MainWindow::analyticsReplyArrived(QNetworkReply *reply, ArrivedReply *arriv
 {
     arrived->clicksUpload = m_analytics->m_analyticsClicksUploads.take(reply);
     arrived->analytics = m_analytics->m_analyticsReplies.remove(reply);
+    if (arrived->analytics)
+        arrived->query = reply->url().query(QUrl::FullyDecoded);
 }
 
 void MainWindow::analyticsReplyReadStart(ArrivedReply const &arrived)
 {
     m_analytics->m_analyticsClicksReplyUpload = arrived.clicksUpload;
+    QDate first, last;
+    if (!AnalyticsLoading::statisticsAskedDays(arrived.query, &first, &last))
+        first = last = QDate();
+    m_analytics->m_analyticsClicks.setAskedDays(first, last);
 }
 
 void MainWindow::analyticsReplyDone(ArrivedReply const &arrived)
 {
     m_analytics->m_analyticsClicksReplyUpload = 0;
+    m_analytics->m_analyticsClicks.setAskedDays(QDate(), QDate());
     // An upload that brought no acknowledgement gives its share back.
     if (arrived.clicksUpload != 0)
         m_analytics->m_analyticsClicksCounter.uploadEnded(arrived.clicksUpload);

@@ -3,4 +3,4 @@ quorvane_add_library(quorvane_network
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/networkaccess.cpp ${CMAKE_CURRENT_LIST_DIR}/networkaccess.h
     ${CMAKE_CURRENT_LIST_DIR}/servicecall.cpp ${CMAKE_CURRENT_LIST_DIR}/servicecall.h
-  LIBS quorvane_foundation Qt5::Network)
+  LIBS quorvane_foundation Qt5::Network ZLIB::ZLIB)

@@ -3,7 +3,10 @@
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QHash>
+#include <QLocale>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QTextCodec>
 #include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -11,11 +14,15 @@
 #include <cstring>
 #include <string_view>
 
+#include <zlib.h>
+
 namespace {
 QAtomicInteger<quint64> session(1);
 int transferTimeoutMs = ServiceCall::TransferTimeoutMs;
+qint64 replyLimitBytes = ServiceCall::ReplyLimitBytes;
 char const sessionProperty[] = "quorvaneServiceSession";
 char const abandonedProperty[] = "quorvaneAbandoned";
+char const overLimitProperty[] = "quorvaneOverLimit";
 
 // The network manager opens this many connections to one host; a request
 // beyond them waits in its queue and has not left yet.
@@ -88,6 +95,18 @@ void watchIdle(QNetworkAccessManager *manager, QNetworkReply *reply, int timeout
     QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, moved);
     QObject::connect(reply, &QNetworkReply::readyRead, timer, moved);
     QObject::connect(reply, &QNetworkReply::downloadProgress, timer, moved);
+    // A body past the limit (or announcing one) is ended: the manager keeps
+    // all of it until the reply is read. Ended from the event loop, not from
+    // inside the manager's own signal.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if ((received > replyLimitBytes || total > replyLimitBytes) && !reply->property(overLimitProperty).toBool()) {
+            reply->setProperty(overLimitProperty, true);
+            QMetaObject::invokeMethod(reply, [reply] {
+                if (!reply->isFinished())
+                    reply->abort();
+            }, Qt::QueuedConnection);
+        }
+    });
     QObject::connect(reply, &QNetworkReply::uploadProgress, timer, moved);
     QObject::connect(reply, &QNetworkReply::finished, timer, [reply, timer] {
         timer->stop();
@@ -104,6 +123,43 @@ void watchIdle(QNetworkAccessManager *manager, QNetworkReply *reply, int timeout
 QString tr(char const *text)
 {
     return QCoreApplication::translate("ServiceCall", text);
+}
+
+QByteArray const utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// The encoding that a byte-order mark or the first character of the markup
+// give away in a body that does not read as ASCII; empty for one that does.
+QByteArray wideEncoding(QByteArray const &body)
+{
+    auto starts = [&body](char const *bytes, int size) { return body.startsWith(QByteArray::fromRawData(bytes, size)); };
+    if (starts("\xFF\xFE\0\0", 4) || starts("<\0\0\0", 4))
+        return "UTF-32LE";
+    if (starts("\0\0\xFE\xFF", 4) || starts("\0\0\0<", 4))
+        return "UTF-32BE";
+    if (starts("\xFF\xFE", 2) || starts("<\0", 2))
+        return "UTF-16LE";
+    if (starts("\xFE\xFF", 2) || starts("\0<", 2))
+        return "UTF-16BE";
+    return QByteArray();
+}
+
+// The encoding the XML declaration names; empty without one.
+QByteArray declaredEncoding(QByteArray const &body)
+{
+    if (!body.startsWith("<?xml"))
+        return QByteArray();
+    int const end = body.indexOf("?>");
+    if (end < 0)
+        return QByteArray();
+    static QRegularExpression const pattern(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([A-Za-z0-9._-]*)\\1"));
+    QRegularExpressionMatch const match = pattern.match(QString::fromLatin1(body.constData(), end));
+    return match.hasMatch() ? match.captured(2).toLatin1() : QByteArray();
+}
+
+bool readsAsUtf8(QByteArray const &name)
+{
+    QByteArray const lower = name.toLower();
+    return lower.isEmpty() || lower == "utf-8" || lower == "utf8" || lower == "us-ascii" || lower == "ascii";
 }
 
 enum class BodyKind { Answer, Error, NotMarkup, Cut };
@@ -238,6 +294,84 @@ int transferTimeout()
     return transferTimeoutMs;
 }
 
+void setReplyLimitForTests(qint64 bytes)
+{
+    replyLimitBytes = bytes > 0 ? bytes : ReplyLimitBytes;
+}
+
+qint64 replyLimit()
+{
+    return replyLimitBytes;
+}
+
+QString overLimitText()
+{
+    return tr("The reply of the service is larger than the client accepts (%1).")
+        .arg(QLocale::c().formattedDataSize(replyLimitBytes, 0));
+}
+
+QByteArray inflateSection(QByteArray const &compressed, qint64 limit, bool *overLimit)
+{
+    if (overLimit)
+        *overLimit = false;
+    if (compressed.size() < 5)
+        return QByteArray();
+    auto const *data = reinterpret_cast<uchar const *>(compressed.constData());
+    quint64 const declared = (quint64(data[0]) << 24) | (quint64(data[1]) << 16) | (quint64(data[2]) << 8) | data[3];
+    // No zlib stream, or more than deflate can give from its size: damaged,
+    // whatever it declares.
+    bool const stream = (data[4] & 0x0F) == 8 && compressed.size() >= 6 && ((data[4] << 8) | data[5]) % 31 == 0;
+    if (!stream || declared > quint64(compressed.size() - 4) * 1032)
+        return QByteArray();
+    if (qint64(declared) > limit) {
+        if (overLimit)
+            *overLimit = true;
+        return QByteArray();
+    }
+    if (declared == 0)
+        return QByteArray();
+    // Inflated into the declared length and no further: a stream that
+    // holds more than its header says is damaged.
+    QByteArray out(int(declared), Qt::Uninitialized);
+    uLongf size = uLongf(declared);
+    if (::uncompress(reinterpret_cast<Bytef *>(out.data()), &size, data + 4, uLong(compressed.size() - 4)) != Z_OK)
+        return QByteArray();
+    out.truncate(int(size));
+    return out;
+}
+
+bool toUtf8(QByteArray *body, QString *encoding)
+{
+    QByteArray name = wideEncoding(*body);
+    if (name.isEmpty()) {
+        if (body->startsWith(utf8Mark))
+            return true;
+        name = declaredEncoding(*body);
+        if (readsAsUtf8(name))
+            return true;
+    }
+    if (encoding)
+        *encoding = QString::fromLatin1(name);
+    QTextCodec *codec = QTextCodec::codecForName(name);
+    if (!codec)
+        return false;
+    QTextCodec::ConverterState state;
+    QString text = codec->toUnicode(body->constData(), body->size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        return false;
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    // The declaration says what the bytes now are.
+    if (text.startsWith(QLatin1String("<?xml"))) {
+        int const end = text.indexOf(QLatin1String("?>"));
+        static QRegularExpression const pattern(QStringLiteral("(\\sencoding\\s*=\\s*)([\"'])[^\"']*\\2"));
+        if (end > 0)
+            text.replace(0, end, text.left(end).replace(pattern, QStringLiteral("\\1\"utf-8\"")));
+    }
+    *body = text.toUtf8();
+    return true;
+}
+
 QNetworkReply *send(QNetworkAccessManager *manager, QByteArray const &verb, QNetworkRequest request,
                     QByteArray const &body)
 {
@@ -296,8 +430,13 @@ Result finish(QNetworkReply *reply)
     QVariant const status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.httpStatus = status.isValid() ? status.toInt() : 0;
     result.error = reply->error();
+    if (reply->property(overLimitProperty).toBool()) {
+        result.message = overLimitText();
+        return result;
+    }
     if (reply->isOpen())
         result.body = reply->readAll();
+    toUtf8(&result.body);  // outcome() tells one it cannot read
     result.outcome = outcome(result.httpStatus, result.error, result.body, &result.message);
     if (result.outcome == ServiceOutcome::Failed && result.httpStatus == 0
         && result.error != QNetworkReply::OperationCanceledError)
@@ -348,7 +487,8 @@ ServiceOutcome outcome(int httpStatus, QNetworkReply::NetworkError error, QByteA
     }
     if (httpStatus >= 400) {
         QString fromElement;
-        if (scan(body, &fromElement) != BodyKind::Error)
+        QByteArray readable = body;
+        if (!toUtf8(&readable) || scan(readable, &fromElement) != BodyKind::Error)
             fromElement.clear();
         bool const refused = httpStatus < 500;
         if (!fromElement.isEmpty())
@@ -365,7 +505,13 @@ ServiceOutcome outcome(int httpStatus, QNetworkReply::NetworkError error, QByteA
     }
     if (httpStatus == 204 && body.isEmpty())
         return done(ServiceOutcome::Answered);
-    switch (scan(body, &text)) {
+    QByteArray readable = body;
+    QString encoding;
+    if (!toUtf8(&readable, &encoding)) {
+        text = tr("The service sent a reply in an encoding the client cannot read (%1).").arg(encoding);
+        return done(ServiceOutcome::Failed);
+    }
+    switch (scan(readable, &text)) {
     case BodyKind::Answer:
         text.clear();
         return done(ServiceOutcome::Answered);

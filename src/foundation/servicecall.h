@@ -35,6 +35,28 @@ constexpr int TransferTimeoutMs = 30000;
 void setTransferTimeoutForTests(int ms);
 int transferTimeout();
 
+// The most a reply body may hold, and a compressed section once inflated:
+// ample for the largest organisation and a year of one-minute values. A
+// reply that passes it is ended and fails.
+constexpr qint64 ReplyLimitBytes = 512LL * 1024 * 1024;
+// Tests lower the limit; 0 or less restores ReplyLimitBytes.
+void setReplyLimitForTests(qint64 bytes);
+qint64 replyLimit();
+// "The reply of the service is larger than the client accepts (512 MiB)."
+QString overLimitText();
+// A section in Qt's compression format (a 4-byte big-endian length, then a
+// zlib stream), inflated only when its declared length is at most limit.
+// Damaged data (no zlib stream, a length deflate cannot reach, a stream that
+// holds more than it declares) gives an empty result; a declared length
+// above the limit sets *overLimit and gives an empty result without
+// inflating.
+QByteArray inflateSection(QByteArray const &compressed, qint64 limit, bool *overLimit);
+// The body as UTF-8 with a declaration that says so, from the encoding its
+// byte-order mark or XML declaration names (UTF-16, UTF-32, Latin-1...).
+// False, leaving the body as it is, for an encoding the client cannot read
+// or bytes that are not in the one named; *encoding then names it.
+bool toUtf8(QByteArray *body, QString *encoding = nullptr);
+
 // Sends verb (GET, PUT, POST, DELETE or any other) with body, stamps the
 // reply with the current session and applies the transfer timeout. Its
 // clock starts when the request can have one of the connections the
@@ -62,7 +84,9 @@ struct Result
     QByteArray body;
     QString message;  // the Error element's message or a clear one; empty when answered
 };
-// Reads the whole body of a finished reply and judges it.
+// Reads the whole body of a finished reply and judges it. The body comes as
+// UTF-8 whatever encoding the reply was in; one over replyLimit() or in an
+// encoding the client cannot read fails with its own message.
 Result finish(QNetworkReply *reply);
 
 // The request did not reach the service or got nothing back: no status, and
@@ -79,7 +103,8 @@ bool unreached(QNetworkReply const *reply, Result const &result);
 // outside comments and CDATA sections. It reads no attribute but the
 // Error's, so it costs a small part of a streaming parse even for bodies of
 // tens of megabytes. Compressed sections are not looked into: the service
-// sends its Error elements in the clear.
+// sends its Error elements in the clear. A body in another encoding than
+// UTF-8 is read as toUtf8() gives it.
 ServiceOutcome outcome(int httpStatus, QNetworkReply::NetworkError error, QByteArray const &body,
                        QString *message = nullptr);
 

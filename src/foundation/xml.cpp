@@ -88,9 +88,33 @@ void Xml::clear()
     reader.reset();
 }
 
-bool Xml::parse(QIODevice *device)
+void Xml::pathEnter(QString const &name)
+{
+    elementPath.append(name);
+    ++m_pathNames[name];
+}
+
+void Xml::pathLeave()
+{
+    if (elementPath.isEmpty())
+        return;
+    // A name left at zero stays: the next element of that name costs no
+    // allocation. pathClear() empties the table with the path.
+    auto const it = m_pathNames.find(elementPath.last());
+    if (it != m_pathNames.end())
+        --it.value();
+    elementPath.removeLast();
+}
+
+void Xml::pathClear()
 {
     elementPath.clear();
+    m_pathNames.clear();
+}
+
+bool Xml::parse(QIODevice *device)
+{
+    pathClear();
     const XmlValue::SharedTexts sharedTexts;
 
     // The counters unwind on every return, so parsing() is false afterwards
@@ -116,14 +140,13 @@ bool Xml::parse(QIODevice *device)
             return false;
         if (reader->isStartElement()) {
             QString name = names.of(reader->name());
-            elementPath.append(name);
+            pathEnter(name);
             if (!parseElement(name, reader->attributes()))
                 return false;
         }
         if (reader->isEndElement()) {
             bool ok = parseEndElement(names.of(reader->name()), QXmlStreamAttributes());
-            if (!elementPath.isEmpty())
-                elementPath.removeLast();
+            pathLeave();
             if (!ok)
                 return false;
         }
@@ -134,7 +157,7 @@ bool Xml::parse(QIODevice *device)
 
 bool Xml::parseFrom(Xml &owner, QString const &name)
 {
-    elementPath.clear();
+    pathClear();
     struct Guard {
         Xml &self;
         int &depth;
@@ -175,7 +198,7 @@ bool Xml::parseFrom(Xml &owner, QString const &name)
         if (r->isStartElement()) {
             ++depth;
             QString const tag = names.of(r->name());
-            elementPath.append(tag);
+            pathEnter(tag);
             if (!parseElement(tag, r->attributes())) {
                 skipRest();
                 return false;
@@ -184,8 +207,7 @@ bool Xml::parseFrom(Xml &owner, QString const &name)
         if (r->isEndElement()) {
             --depth;
             bool const ok = parseEndElement(names.of(r->name()), QXmlStreamAttributes());
-            if (!elementPath.isEmpty())
-                elementPath.removeLast();
+            pathLeave();
             if (!ok) {
                 skipRest();
                 return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBuffer>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamAttributes>
@@ -86,10 +87,18 @@ public:
     quint64 parseSerial() const { return m_parseSerial; }
 
     QStringList elementPath;
+    // Whether an element of that name is open: one lookup at any depth.
+    bool onPath(QString const &name) const { return m_pathNames.value(name) > 0; }
     XmlOwned<QBuffer> buffer;
     XmlOwned<QXmlStreamReader> reader;
 
 private:
+    void pathEnter(QString const &name);
+    void pathLeave();
+    void pathClear();
+
+    // How many elements of each name elementPath holds.
+    QHash<QString, int> m_pathNames;
     int m_parseDepth = 0;
     quint64 m_parseSerial = 0;
 };

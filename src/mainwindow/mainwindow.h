@@ -136,8 +136,9 @@ public:
     // the window's manager would bring it (compressed sections and all).
     // False when the parse failed or stopped.
     bool readReplyBody(QByteArray body, bool logInReply = false);
-    // Replaces every compressed section by its inflated text.
-    static QByteArray inflateSections(QByteArray body);
+    // Replaces every compressed section by its inflated text; empty, with
+    // *overLimit set, when the text would pass ServiceCall::replyLimit().
+    static QByteArray inflateSections(QByteArray body, bool *overLimit = nullptr);
 
 signals:
     void showUpdatesDialogSignal(QString message);
@@ -330,6 +331,7 @@ private:
         QByteArray body;
         quint64 clicksUpload = 0;
         bool analytics = false;
+        QString query;  // an analytics request's, for the days it asked
         int status = 0;
         quint64 exportTicket = 0;
         int dashboardSave = 0;
@@ -342,6 +344,9 @@ private:
     // service; the status bar says so once while it cannot be reached.
     void serviceReachNoted(bool reached);
     bool m_serviceUnreached = false;
+    // The store's word on a slow load, shown until the load ends.
+    void loadSlowNoted(QString const &text);
+    QString m_loadSlowShown;
     // The status text the notice covered, given back when it goes, and the
     // queue's drops meanwhile, told instead.
     QString m_serviceReachCovered;
@@ -374,7 +379,7 @@ private:
     // Raises the time bar's upper limit to a newly read stamp; tiles' limits
     // only move forward.
     void timeControlsRaiseMaximum(QDateTime const &dateTime);
-    bool pathHolds(QString const &name) const { return elementPath.contains(name); }
+    bool pathHolds(QString const &name) const { return onPath(name); }
 
     // Configuration
     ClientConfig m_config;

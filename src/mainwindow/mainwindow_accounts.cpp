@@ -261,6 +261,7 @@ void MainWindow::settingsDialogCreate(bool resize)
     connect(m_settingsDialog, &SettingsDialog::serviceReached, this, &MainWindow::serviceReachNoted);
     connect(m_settingsDialog, &SettingsDialog::rightsChanged, this, &MainWindow::setupRightsFollow);
     connect(m_settingsDialog, &SettingsDialog::ownUsernameChanged, this, &MainWindow::accountRenamed);
+    connect(m_settingsDialog, &SettingsDialog::loadSlow, this, &MainWindow::loadSlowNoted);
     m_analytics->m_analyticsClicks.users = &m_settingsDialog->users;
     // Integration passwords are scrambled with the deployment's key.
     m_settingsDialog->integrationsPasswordKey = m_config.scramblerKey;
@@ -280,6 +281,7 @@ void MainWindow::accountsForgetOld()
     m_serviceUnreached = false;
     m_serviceReachCovered.clear();
     m_serviceReachDropped = 0;
+    loadSlowNoted(QString());
     // Nothing sent for the account being left is read any more.
     ServiceSession::advance();
     valuesDropPending();

@@ -366,6 +366,19 @@ void MainWindow::serviceReachNoted(bool reached)
     m_serviceReachDropped = 0;
 }
 
+void MainWindow::loadSlowNoted(QString const &text)
+{
+    if (!text.isEmpty()) {
+        m_statusbar->showMessage(text);
+        m_loadSlowShown = text;
+        return;
+    }
+    // Only the notice itself goes: a message shown since stays.
+    if (!m_loadSlowShown.isEmpty() && m_statusbar->currentMessage() == m_loadSlowShown)
+        m_statusbar->clearMessage();
+    m_loadSlowShown.clear();
+}
+
 // A GET with the account's credentials; null when the address may not carry
 // them (the reason goes to the debug output).
 QNetworkReply *MainWindow::get(QString const &url, QByteArray const &requestId)
@@ -554,7 +567,15 @@ void MainWindow::replyRead(ArrivedReply const &reply)
 
 bool MainWindow::readReplyBody(QByteArray body, bool logInReply)
 {
-    QByteArray const inflated = inflateSections(std::move(body));
+    bool overLimit = false;
+    QByteArray const inflated = inflateSections(std::move(body), &overLimit);
+    if (overLimit) {
+        qDebug() << "MainWindow::readReplyBody - a compressed section passes the limit of" << ServiceCall::replyLimit()
+                 << "bytes; the reply is not read";
+        valuesDropPending();
+        sensorNetworkDropPending();
+        return false;
+    }
     QBuffer buffer;
     buffer.setData(inflated);
     buffer.open(QIODevice::ReadOnly);
@@ -575,7 +596,9 @@ namespace {
 // Sections inside inflated text are inflated in their turn, to this depth.
 int const maximumSectionNesting = 8;
 
-QByteArray inflated(QByteArray const &source, int depth)
+// Empty, with *overLimit set, once the text would pass budget bytes: each
+// section's declared length is checked before it is inflated.
+QByteArray inflated(QByteArray const &source, int depth, qint64 budget, bool *overLimit)
 {
     static QByteArray const open = QByteArrayLiteral("<![CDATA[");
     static QByteArray const close = QByteArrayLiteral("]]>");
@@ -585,26 +608,47 @@ QByteArray inflated(QByteArray const &source, int depth)
     // Built in one pass into a new array: replacing in place would move the
     // rest of the body once per section.
     QByteArray out;
-    out.reserve(source.size() * 4);
+    out.reserve(int(qMin(qint64(source.size()) * 4, qMin(budget, qint64(1) << 30))));
     int position = 0;
+    auto fits = [&](qint64 more) {
+        if (out.size() + more <= budget)
+            return true;
+        *overLimit = true;
+        return false;
+    };
     // Every section is inflated once, those of the body as read and those
     // inside inflated text alike; none uses up another's turn.
     for (; start >= 0; start = source.indexOf(open, position)) {
         int const end = source.indexOf(close, start);
         if (end < 0)
             break;
+        if (!fits(start - position))
+            return QByteArray();
         out.append(source.constData() + position, start - position);
         QByteArray const text = QByteArray::fromRawData(source.constData() + start + open.size(), end - start - open.size());
-        QByteArray const section = text.isEmpty() ? QByteArray() : qUncompress(QByteArray::fromBase64(text));
-        out.append(depth < maximumSectionNesting && section.contains(open) ? inflated(section, depth + 1) : section);
+        qint64 const left = budget - out.size();
+        QByteArray section = text.isEmpty()
+            ? QByteArray()
+            : ServiceCall::inflateSection(QByteArray::fromBase64(text), left, overLimit);
+        if (depth < maximumSectionNesting && section.contains(open))
+            section = inflated(section, depth + 1, left, overLimit);
+        if (*overLimit || !fits(section.size()))
+            return QByteArray();
+        out.append(section);
         position = end + close.size();
     }
+    if (!fits(source.size() - position))
+        return QByteArray();
     out.append(source.constData() + position, source.size() - position);
     return out;
 }
 }
 
-QByteArray MainWindow::inflateSections(QByteArray body)
+QByteArray MainWindow::inflateSections(QByteArray body, bool *overLimit)
 {
-    return inflated(body, 0);
+    bool over = false;
+    QByteArray text = inflated(body, 0, ServiceCall::replyLimit(), &over);
+    if (overLimit)
+        *overLimit = over;
+    return text;
 }

@@ -506,7 +506,7 @@ Device *SetupAddDeviceDialog::storeDevice()
 
 bool SetupAddDeviceDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
-    auto open = [this](char const *wrapper) { return elementPath.contains(QLatin1String(wrapper)); };
+    auto open = [this](char const *wrapper) { return onPath(QLatin1String(wrapper)); };
     Chain *chain = m_chainList.replyChain();
     auto at = [chain](Chain::Kind kind, int step) { return chain && chain->kind == kind && chain->step == step; };
 

@@ -205,7 +205,7 @@ bool SetupAddModelDialog::parseElement(QString name, QXmlStreamAttributes attrib
     }
     if (SetupReplyFrame::frameElement(this, name, attributes, "SetupAddModelDialog") != SetupReplyFrame::FrameElement::None)
         return true;
-    if (name == QLatin1String("SetupModel") && elementPath.contains(QStringLiteral("SetupModelsPost"))) {
+    if (name == QLatin1String("SetupModel") && onPath(QStringLiteral("SetupModelsPost"))) {
         // Sent back with a refusal: not stored, and told as refused.
         if (SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0) {
             extract(name);

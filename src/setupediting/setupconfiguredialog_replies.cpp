@@ -361,7 +361,7 @@ void SetupConfigureDialog::addReread(SetupRequestSender::Reply const &reply)
 
 bool SetupConfigureDialog::wrapperOpen(QString const &wrapper) const
 {
-    return elementPath.contains(wrapper);
+    return onPath(wrapper);
 }
 
 bool SetupConfigureDialog::postRefused(QString const &element, QXmlStreamAttributes const &attributes)

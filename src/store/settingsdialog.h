@@ -37,6 +37,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMenu>
@@ -139,6 +140,9 @@ signals:
     void rightsChanged();
     // The service acknowledged the logged-in user's new name.
     void ownUsernameChanged(QString const &before, QString const &after);
+    // A load still running after the idle time says what it waits for and
+    // how much has come; empty once no load runs.
+    void loadSlow(QString const &text);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -788,6 +792,12 @@ private:
     void loadRefused(bool catalogue);
     void noteLoadRefusal(QString const &url);
     bool parseDocument(QByteArray const &document);
+    // The watch over a running load: started with it, told once it is slow.
+    void loadWatchStart();
+    void loadWatchTick();
+    QTimer m_loadWatch;
+    QElapsedTimer m_loadSince;
+    bool m_loadSlowTold = false;
 
     // What the replies of one collection do to its records: the creation
     // (Post), removal (DeleteWithId) and acknowledgement (Put, and PutWithId

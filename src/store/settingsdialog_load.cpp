@@ -176,6 +176,7 @@ void SettingsDialog::startCatalogueLoad()
     m_sendingCatalogue = true;
     sendLoadRequests(true, -1);
     m_sendingCatalogue = false;
+    loadWatchStart();
     if (!m_loadRefusedAddresses.isEmpty())
         loadRefused(true);
 }
@@ -188,6 +189,7 @@ void SettingsDialog::loadSetupSettings(int setupId)
     m_sendingSetup = true;
     sendLoadRequests(false, setupId);
     m_sendingSetup = false;
+    loadWatchStart();
     if (!m_loadRefusedAddresses.isEmpty())
         loadRefused(false);
 }
@@ -493,6 +495,12 @@ void SettingsDialog::drainArrivals()
 
 void SettingsDialog::gather(Arrival const &arrival, bool catalogue)
 {
+    // Cut, past the size limit or in an encoding the client cannot read:
+    // the request layer says why.
+    if (arrival.outcome == ServiceOutcome::Failed && arrival.status < 500) {
+        loadFailed(catalogue, tr("a reply could not be used (%1)").arg(arrival.error));
+        return;
+    }
     QList<Slot> const &table = catalogue ? catalogueSlots() : setupSlots();
     const int position = markedSlot(arrival.body, catalogue);
     if (position < 0) {

@@ -25,7 +25,7 @@ int idOf(QXmlStreamAttributes const &attributes)
 
 bool SettingsDialog::pathHas(const char *wrapper) const
 {
-    return elementPath.contains(QLatin1String(wrapper));
+    return onPath(QLatin1String(wrapper));
 }
 
 void SettingsDialog::showServiceError(QXmlStreamAttributes const &attributes)
@@ -390,7 +390,7 @@ void SettingsDialog::parseRecordReplies(QString const &name, QXmlStreamAttribute
             row.created(*this, row, name, idOf(attributes));
         if (removal)
             row.removed(*this, row, idOf(attributes));
-        if (pathHas(row.put) || (row.putWithId && elementPath.contains(QLatin1String(row.put) + QLatin1String("WithId")))) {
+        if (pathHas(row.put) || (row.putWithId && onPath(QLatin1String(row.put) + QLatin1String("WithId")))) {
             acknowledge(row.kind, attributes);
             if (row.acknowledged)
                 row.acknowledged(*this);

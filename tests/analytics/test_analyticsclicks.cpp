@@ -25,6 +25,8 @@ private slots:
     void rowsFollowEachReset();
     void announcedChanges();
     void gridBeyondMemory();
+    void gridOfTheDaysAsked_data();
+    void gridOfTheDaysAsked();
 };
 
 // Entries "day user count" of May 2024 ("1 7 10").
@@ -374,6 +376,38 @@ void TestAnalyticsClicks::gridBeyondMemory()
     // The next reply merges as ever.
     QVERIFY(parseReply(&clicks, reply({"3 7 5"})));
     QCOMPARE(held(clicks), (QStringList{"1 7 3", "2 7 4", "3 7 5"}));
+}
+
+// An entry outside the days asked is left out: one far date cannot make the
+// grid span to it. Without days asked, a span past a century is not taken.
+void TestAnalyticsClicks::gridOfTheDaysAsked_data()
+{
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<QString>("far");
+    QTest::addColumn<QStringList>("expected");
+    QString const after = "<StatisticsClicksEntry Date=\"9999-12-31\" UserId=\"8\" ClickCount=\"9\"/>";
+    QString const before = "<StatisticsClicksEntry Date=\"1024-05-01\" UserId=\"8\" ClickCount=\"9\"/>";
+    QStringList const asked{"1 7 3", "2 7 4"};
+    QTest::newRow("far after, asked") << QDate(2024, 5, 1) << QDate(2024, 5, 2) << after << asked;
+    QTest::newRow("far before, asked") << QDate(2024, 5, 1) << QDate(2024, 5, 2) << before << asked;
+    QTest::newRow("asked day left out") << QDate(2024, 5, 2) << QDate(2024, 5, 2) << QString() << QStringList{"2 7 4"};
+    QTest::newRow("far after, nothing asked") << QDate() << QDate() << after << QStringList();
+    QTest::newRow("nothing far, nothing asked") << QDate() << QDate() << QString() << asked;
+}
+
+void TestAnalyticsClicks::gridOfTheDaysAsked()
+{
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(QString, far);
+    QFETCH(QStringList, expected);
+    AnalyticsClicks clicks;
+    clicks.setAskedDays(first, last);
+    QString text = reply({"1 7 3", "2 7 4"});
+    text.insert(text.indexOf("</StatisticsClicks>"), far);
+    QVERIFY(parseReply(&clicks, text));
+    QCOMPARE(held(clicks), expected);
 }
 
 QUORVANE_ANALYTICS_TEST_MAIN(TestAnalyticsClicks)

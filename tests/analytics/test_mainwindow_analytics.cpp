@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QPushButton>
@@ -54,6 +55,7 @@ private slots:
     void databaseRefreshKeepsSortAndDevice();
     void apiRefreshKeepsTheExactKey();
     void clicksRefreshKeepsTheUser();
+    void clicksFarDateStaysOutOfTheGrid();
     void apiIdsUsersFillTheClickTable();
     void idsReloadKeepsTheClickRows_data();
     void idsReloadKeepsTheClickRows();
@@ -713,6 +715,30 @@ void TestMainWindowAnalytics::apiRefreshKeepsTheExactKey()
     emit a->ui().m_analyticsApiAppComboBox->activated(0);
     QVERIFY(a->apiKeys().isEmpty());
     QVERIFY(view->selectionModel()->selectedRows().isEmpty());
+}
+
+// Four weeks asked, the reply holding one entry dated 9999-12-31 beside
+// them: the grid holds the days asked, not the eight thousand years to that
+// date, and the window does not stand still.
+void TestMainWindowAnalytics::clicksFarDateStaysOutOfTheGrid()
+{
+    select(a->clicksItem());
+    setBar(at("2026-03-01 00:00"), at("2026-03-28 12:00"));
+    QByteArray const far = "<StatisticsClicksEntry Date=\"9999-12-31\" UserId=\"2\" ClickCount=\"7\"/>";
+    FakeFault reply{FakeFault::Replace, 0, 1};
+    reply.status = 200;
+    reply.body = clicksReply(dayList("2026-03-01", 28), far);
+    m_demo->service.setFault(QStringLiteral(".*/StatisticsClicks"), reply);
+    QElapsedTimer clock;
+    clock.start();
+    a->update();
+    QTRY_COMPARE(rangesSentTo(QStringLiteral("StatisticsClicks")).size(), 1);
+    waitForReplies();
+    QVERIFY2(clock.elapsed() < 3000, QByteArray::number(clock.elapsed()));
+    QCOMPARE(a->clicks().actualFromDate(), QDate(2026, 3, 1));
+    QCOMPARE(a->clicks().actualTillDate(), QDate(2026, 3, 28));
+    QCOMPARE(a->clicks().entryDates.size(), 28);
+    QVERIFY(!a->clicks().entryUserIds.contains(2));
 }
 
 void TestMainWindowAnalytics::clicksRefreshKeepsTheUser()

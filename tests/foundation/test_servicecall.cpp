@@ -1,4 +1,5 @@
 #include "fakeservice.h"
+#include "residentmemory.h"
 #include "servicecall.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,27 @@
 namespace {
 QByteArray const head = "<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvaneReply>";
 QByteArray const tail = "</QuorvaneReply>";
+
+// The body as the text in UTF-16 or UTF-32, with or without a mark.
+QByteArray wide(QByteArray const &utf8, int width, bool bigEndian, bool mark)
+{
+    QByteArray out;
+    auto put = [&](uint unit, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.append(char(unit >> (8 * (bigEndian ? bytes - 1 - i : i))));
+    };
+    if (mark)
+        put(0xFEFF, width);
+    for (uint c : QString::fromUtf8(utf8).toUcs4()) {
+        if (width == 2 && c > 0xFFFF) {
+            put(0xD800 + ((c - 0x10000) >> 10), 2);
+            put(0xDC00 + ((c - 0x10000) & 0x3FF), 2);
+        } else {
+            put(c, width);
+        }
+    }
+    return out;
+}
 
 struct Sent
 {
@@ -75,6 +97,7 @@ private slots:
     void cleanup()
     {
         ServiceCall::setTransferTimeoutForTests(0);
+        ServiceCall::setReplyLimitForTests(0);
         delete m_manager;
         delete m_service;
     }
@@ -148,6 +171,39 @@ private slots:
                                    << ServiceOutcome::Failed << QStringLiteral("The service could not be reached.");
         QTest::newRow("timed out") << 200 << QNetworkReply::OperationCanceledError << (head + records)
                                    << ServiceOutcome::Failed << QStringLiteral("The service did not answer in time.");
+
+        // Read in the encoding the mark or the declaration names.
+        QByteArray const wideHead = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><QuorvaneReply>";
+        QByteArray const named = "<DevicesGet><Device Id=\"1\" Name=\"Gewächshaus 測定\"/></DevicesGet>";
+        QTest::newRow("utf-16 little-endian with mark")
+            << 200 << none << wide(wideHead + named + tail, 2, false, true) << ServiceOutcome::Answered << QString();
+        QTest::newRow("utf-16 big-endian with mark")
+            << 200 << none << wide(wideHead + named + tail, 2, true, true) << ServiceOutcome::Answered << QString();
+        QTest::newRow("utf-16 declared, no mark")
+            << 200 << none << wide(wideHead + named + tail, 2, false, false) << ServiceOutcome::Answered << QString();
+        QTest::newRow("utf-32 with mark") << 200 << none << wide(head + named + tail, 4, false, true)
+                                          << ServiceOutcome::Answered << QString();
+        QTest::newRow("utf-16 error element")
+            << 200 << none << wide(wideHead + error + tail, 2, false, true) << ServiceOutcome::Refused
+            << QStringLiteral("Setup 4 is gone & so is 5.");
+        QTest::newRow("utf-16 cut") << 200 << none << wide(wideHead + named, 2, false, true)
+                                    << ServiceOutcome::Failed << QStringLiteral("The reply of the service was cut short.");
+        QTest::newRow("utf-16 refusal under 404")
+            << 404 << QNetworkReply::ContentNotFoundError << wide(wideHead + error + tail, 2, true, true)
+            << ServiceOutcome::Refused << QStringLiteral("Setup 4 is gone & so is 5.");
+        QTest::newRow("latin-1 declared")
+            << 200 << none
+            << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><QuorvaneReply><Device Name=\"Gew\xE4" "chs\"/>"
+                          "</QuorvaneReply>")
+            << ServiceOutcome::Answered << QString();
+        QTest::newRow("unknown encoding")
+            << 200 << none << QByteArray("<?xml version=\"1.0\" encoding=\"x-quorvane-7\"?><QuorvaneReply/>")
+            << ServiceOutcome::Failed
+            << QStringLiteral("The service sent a reply in an encoding the client cannot read (x-quorvane-7).");
+        QTest::newRow("not the encoding named")
+            << 200 << none << (wide(head + named + tail, 2, false, true) + '>')
+            << ServiceOutcome::Failed
+            << QStringLiteral("The service sent a reply in an encoding the client cannot read (UTF-16LE).");
     }
 
     void outcomeOfStatusErrorAndBody()
@@ -190,6 +246,7 @@ private slots:
                                  << QStringLiteral("The service sent a reply that is not XML.");
         QTest::newRow("two segments") << "Devices" << int(FakeFault::TwoSegments) << ServiceOutcome::Answered << 200
                                       << QString();
+        QTest::newRow("utf-16") << "Devices" << int(FakeFault::Utf16) << ServiceOutcome::Answered << 200 << QString();
     }
 
     void outcomeOverTheWire()
@@ -208,6 +265,95 @@ private slots:
         QCOMPARE(sent.result.message, message);
         if (expected == ServiceOutcome::Answered)
             QVERIFY(sent.result.body.contains("<Device Id=\"1\""));
+    }
+
+    // A body read in another encoding comes to the caller as UTF-8 that
+    // says so, whatever its declaration said.
+    void bodyComesAsUtf8()
+    {
+        m_service->organisation.add(QStringLiteral("Devices"), QStringLiteral("<Device Id=\"2\" Name=\"Gewächshaus\"/>"));
+        m_service->setFault(QStringLiteral(".*"), FakeFault{FakeFault::Utf16, 0, -1});
+        Sent const sent = sendAndWait("GET", QStringLiteral("Devices"));
+        QVERIFY(sent.finished);
+        QCOMPARE(sent.result.outcome, ServiceOutcome::Answered);
+        QVERIFY(sent.result.body.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvaneReply>"));
+        QVERIFY(sent.result.body.contains(QStringLiteral("Name=\"Gewächshaus\"").toUtf8()));
+    }
+
+    // A body without end, fast: ended once it passes the limit, failed with
+    // its reason, long before the service would stop; memory stays near the
+    // limit. A dripping body is never idle: the idle rule does not end it and
+    // no total deadline does, so it runs until the service closes.
+    void endlessBodyEndsAtTheLimit()
+    {
+        ServiceCall::setReplyLimitForTests(2 * 1024 * 1024);
+        QCOMPARE(ServiceCall::replyLimit(), 2 * 1024 * 1024);
+        FakeFault stream{FakeFault::Stream, 1, -1};
+        stream.chunkBytes = 256 * 1024;
+        stream.forMs = 8000;
+        m_service->setFault(QStringLiteral(".*"), stream);
+        qint64 const before = residentBytes();
+        Sent const sent = sendAndWait("GET", QStringLiteral("Devices"));
+        QVERIFY(sent.finished);
+        QVERIFY2(sent.elapsedMs < 5000, QByteArray::number(sent.elapsedMs));
+        QCOMPARE(sent.result.outcome, ServiceOutcome::Failed);
+        QCOMPARE(sent.result.httpStatus, 200);
+        QCOMPARE(sent.result.message, QStringLiteral("The reply of the service is larger than the client accepts (2 MiB)."));
+        QVERIFY(sent.result.body.isEmpty());
+        QVERIFY2(residentBytes() - before < 64 * 1024 * 1024, QByteArray::number(residentBytes() - before));
+        ServiceCall::setReplyLimitForTests(0);
+        QCOMPARE(ServiceCall::replyLimit(), 512LL * 1024 * 1024);
+        QCOMPARE(ServiceCall::overLimitText(), QStringLiteral("The reply of the service is larger than the client accepts (512 MiB)."));
+    }
+
+    void drippingBodyIsNotIdle()
+    {
+        ServiceCall::setTransferTimeoutForTests(700);
+        FakeFault drip{FakeFault::Stream, 100, -1};
+        drip.chunkBytes = 16;
+        drip.forMs = 2500;
+        m_service->setFault(QStringLiteral(".*"), drip);
+        Sent const sent = sendAndWait("GET", QStringLiteral("Devices"));
+        QVERIFY(sent.finished);
+        QVERIFY2(sent.elapsedMs >= 2400, QByteArray::number(sent.elapsedMs));
+        QCOMPARE(sent.result.outcome, ServiceOutcome::Failed);
+        QCOMPARE(sent.result.message, QStringLiteral("The reply of the service was cut short."));
+    }
+
+    // A section's declared length is checked before anything is inflated.
+    void sectionInflatesWithinTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("compressed");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("overLimit");
+        QByteArray const text(100000, 'v');
+        QByteArray const packed = qCompress(text);
+        QTest::newRow("within") << packed << qint64(100000) << text << false;
+        QTest::newRow("declares more than the limit") << packed << qint64(99999) << QByteArray() << true;
+        QByteArray huge = packed;
+        huge[0] = char(0x7F);  // two gigabytes declared, more than deflate gives from its size
+        QTest::newRow("declares gigabytes") << huge << qint64(512) * 1024 * 1024 << QByteArray() << false;
+        QByteArray const big = qCompress(QByteArray(3 * 1024 * 1024, 'w'));
+        QTest::newRow("declares megabytes past the limit") << big << qint64(2 * 1024 * 1024) << QByteArray() << true;
+        QByteArray understated = packed;
+        understated[1] = 0;
+        understated[2] = 0;
+        understated[3] = 16;  // holds more than it says
+        QTest::newRow("holds more than declared") << understated << qint64(100000) << QByteArray() << false;
+        QTest::newRow("damaged") << QByteArray("\x00\x00\x00\x10garbage", 11) << qint64(1000) << QByteArray() << false;
+        QTest::newRow("empty") << QByteArray() << qint64(1000) << QByteArray() << false;
+    }
+
+    void sectionInflatesWithinTheLimit()
+    {
+        QFETCH(QByteArray, compressed);
+        QFETCH(qint64, limit);
+        QFETCH(QByteArray, expected);
+        QFETCH(bool, overLimit);
+        bool over = !overLimit;
+        QCOMPARE(ServiceCall::inflateSection(compressed, limit, &over), expected);
+        QCOMPARE(over, overLimit);
     }
 
     // Every verb goes out as itself, with its body.

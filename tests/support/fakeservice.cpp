@@ -2,6 +2,7 @@
 
 #include "testca.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSslSocket>
@@ -466,12 +467,25 @@ void FakeService::send(QTcpSocket *socket, FakeRequest const &request, FakeRespo
         response.status = fault.status;
         response.body = fault.body;
         break;
+    case FakeFault::Utf16: {
+        QString text = QString::fromUtf8(response.body);
+        text.replace(QLatin1String("encoding=\"utf-8\""), QLatin1String("encoding=\"UTF-16\""));
+        QByteArray wide("\xFF\xFE");
+        wide.append(reinterpret_cast<char const *>(text.utf16()), text.size() * 2);
+        response.body = wide;
+        break;
+    }
     default:
         break;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-    head += "Content-Type: application/xml; charset=utf-8\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += fault.kind == FakeFault::Utf16 ? "Content-Type: application/xml; charset=utf-16\r\n"
+                                           : "Content-Type: application/xml; charset=utf-8\r\n";
+    // A stream has no length: its body ends when the connection closes.
+    if (fault.kind == FakeFault::Stream)
+        head += "Connection: close\r\n";
+    else
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     if (!requestId.isEmpty())
         head += "X-Request-ID: " + requestId + "\r\n";
     for (auto const &h : response.headers)
@@ -514,6 +528,31 @@ void FakeService::send(QTcpSocket *socket, FakeRequest const &request, FakeRespo
                 }
             });
         }
+        return;
+    }
+    if (fault.kind == FakeFault::Stream) {
+        socket->write(head + response.body.left(response.body.size() / 2));
+        socket->flush();
+        m_pending.remove(socket);
+        QPointer<QTcpSocket> guard(socket);
+        auto *timer = new QTimer(socket);
+        QElapsedTimer running;
+        running.start();
+        QByteArray const blanks(fault.chunkBytes, ' ');
+        int const forMs = fault.forMs;
+        connect(timer, &QTimer::timeout, socket, [guard, timer, running, blanks, forMs] {
+            if (!guard || guard->state() != QAbstractSocket::ConnectedState)
+                return timer->stop();
+            if (running.elapsed() >= forMs) {
+                timer->stop();
+                guard->disconnectFromHost();
+                return;
+            }
+            // Only as fast as the client takes it.
+            if (guard->bytesToWrite() < 4 * blanks.size())
+                guard->write(blanks);
+        });
+        timer->start(qMax(1, fault.delayMs));
         return;
     }
     socket->write(head + response.body);

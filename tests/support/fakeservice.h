@@ -66,11 +66,17 @@ struct FakeFault
         TwoSegments,         // headers and half the body, pause delayMs, the rest
         Replace,             // answer status with body instead (the request is still handled)
         Trickle,             // headers, then the body in ten parts delayMs apart: slow, never idle long
+        Stream,              // no length; the body's first half, then chunkBytes of blanks every delayMs
+                             // for forMs, then close: a body without end, fast or dripping
+        Utf16,               // the body in UTF-16 (little-endian, with byte-order mark) declared as such
     };
     FakeFault(Kind kind = None, int delayMs = 0, int times = -1) : kind(kind), delayMs(delayMs), times(times) {}
     Kind kind;
     int delayMs;
     int times;  // how many replies it spoils; -1 all of them
+    // What Stream sends.
+    int chunkBytes = 65536;
+    int forMs = 10000;
     // What Replace answers.
     int status = 0;
     QByteArray body;

@@ -534,6 +534,8 @@ private slots:
         QTest::newRow("two segments") << int(FakeFault::TwoSegments);
         QTest::newRow("replace") << int(FakeFault::Replace);
         QTest::newRow("trickle") << int(FakeFault::Trickle);
+        QTest::newRow("stream") << int(FakeFault::Stream);
+        QTest::newRow("utf-16") << int(FakeFault::Utf16);
     }
     void faults()
     {
@@ -549,6 +551,8 @@ private slots:
         fault.times = 1;
         fault.status = 503;
         fault.body = "down";
+        fault.chunkBytes = 1000;
+        fault.forMs = 1500;
         service->setFault(QStringLiteral("/v1/demo/Device/12"), fault);
         QByteArray const id = "{6fa459ea-ee8a-3ca4-894e-db77e160355e}";
         QString const url = org(QStringLiteral("Device/12"), QStringLiteral("&compression=1"));
@@ -609,6 +613,23 @@ private slots:
             QCOMPARE(r.status.toInt(), 503);
             QCOMPARE(r.body, QByteArray("down"));
             break;
+        case FakeFault::Stream:
+            // Half the body, then blanks every 600 ms until the service closes.
+            QVERIFY(r.finished);
+            QCOMPARE(r.status.toInt(), 200);
+            QVERIFY2(r.elapsedMs >= 1400, QByteArray::number(r.elapsedMs));
+            QVERIFY(r.body.startsWith(declarationAndRoot));
+            QVERIFY(r.body.endsWith(QByteArray(1000, ' ')));
+            break;
+        case FakeFault::Utf16: {
+            QCOMPARE(r.status.toInt(), 200);
+            QVERIFY(r.body.startsWith("\xFF\xFE<\0?\0x\0m\0l\0"));
+            QString const text = QString::fromUtf16(reinterpret_cast<char16_t const *>(r.body.constData() + 2),
+                                                    (r.body.size() - 2) / 2);
+            QVERIFY(text.startsWith(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-16\"?><QuorvaneReply>")));
+            QCOMPARE(inflateFirstSection(text.toUtf8()), values);
+            break;
+        }
         case FakeFault::None:
             break;
         }

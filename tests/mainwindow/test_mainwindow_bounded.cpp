@@ -1,0 +1,300 @@
+#include "clock.h"
+#include "demowindow.h"
+#include "device.h"
+#include "logindialog.h"
+#include "residentmemory.h"
+#include "servicecall.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+// What a broken server or network can send, over real sockets: a body
+// without end (fast or dripping), a compressed section past the limit, deep
+// nesting in a store reply, and replies in UTF-16. No reply may grow memory
+// without bound, freeze the window, leave a slow load unsaid, or be misread.
+class TestMainWindowBounded : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void endlessCatalogueReplyFailsAtTheLimit();
+    void endlessValueReplyFailsAtTheLimit();
+    void slowLoadIsToldInTheStatusBar();
+    void compressedSectionPastTheLimitIsNotRead_data();
+    void compressedSectionPastTheLimitIsNotRead();
+    void deepNestingDoesNotFreezeTheLoad_data();
+    void deepNestingDoesNotFreezeTheLoad();
+    void utf16CatalogueReplyLoads();
+    void utf16ValueReplyIsMerged();
+
+private:
+    MainWindowTestAccess &a() { return *m_demo->access; }
+    Device *climate() { return a().store()->devices.deviceWithId(DemoOrganisation::climateDeviceId); }
+    // The window made without a remembered log-in; logged in through the
+    // dialog, so that faults set before apply to the catalogue load.
+    bool startAndLogIn();
+    bool startWithPumpByHand();
+    void pump(qint64 stepMs = 100);
+    QStringList boxTexts() const;
+
+    std::unique_ptr<DemoWindow> m_demo;
+    qint64 m_now = 0;
+};
+
+namespace {
+QString const range = QStringLiteral("&from=2026-02-27+00:00:00&till=2026-02-28+00:00:00");
+
+// The longest gap between the ticks of a 10 ms timer: how long the window
+// stood still.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = qMax(m_longest, m_clock.restart());
+        });
+        m_timer.start(10);
+    }
+    qint64 longestMs() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+}
+
+void TestMainWindowBounded::init()
+{
+    m_now = QDateTime::currentMSecsSinceEpoch();
+    m_demo = std::make_unique<DemoWindow>();
+}
+
+void TestMainWindowBounded::cleanup()
+{
+    Clock::setSource({});
+    ServiceCall::setTransferTimeoutForTests(0);
+    ServiceCall::setReplyLimitForTests(0);
+    m_demo.reset();
+}
+
+bool TestMainWindowBounded::startAndLogIn()
+{
+    if (!m_demo->start(false))
+        return false;
+    m_demo->script.answer(QDialog::Accepted);  // the first of the accounts
+    LogInDialog *dialog = a().logInDialog();
+    dialog->m_emailLineEdit->setText(DemoOrganisation::defaultLogIn().email);
+    dialog->m_passwordLineEdit->setText(DemoOrganisation::defaultLogIn().password);
+    dialog->findChild<QPushButton *>(QStringLiteral("m_logInPushButton"))->click();
+    return true;
+}
+
+bool TestMainWindowBounded::startWithPumpByHand()
+{
+    if (!m_demo->start())
+        return false;
+    a().requestTimer().stop();
+    Clock::setSource([this] { return m_now; });
+    QTest::qWait(300);
+    m_demo->service.clearRequests();
+    climate()->clearData();
+    return true;
+}
+
+void TestMainWindowBounded::pump(qint64 stepMs)
+{
+    m_now += stepMs;
+    a().pump();
+}
+
+QStringList TestMainWindowBounded::boxTexts() const
+{
+    QStringList texts;
+    for (Prompt::Shown const &shown : m_demo->script.shown())
+        if (!shown.text.isEmpty())
+            texts << shown.text;
+    return texts;
+}
+
+// The Channels reply streams without end at log-in: it is ended at the
+// limit, and the load fails with that reason, long before the stream stops.
+void TestMainWindowBounded::endlessCatalogueReplyFailsAtTheLimit()
+{
+    ServiceCall::setReplyLimitForTests(4 * 1024 * 1024);
+    FakeFault stream{FakeFault::Stream, 1, -1};
+    stream.chunkBytes = 256 * 1024;
+    stream.forMs = 15000;
+    m_demo->service.setFault(QStringLiteral("/v1/demo/Channels"), stream);
+    qint64 const before = residentBytes();
+    QVERIFY(startAndLogIn());
+    m_demo->script.answer(QMessageBox::Cancel);
+    QString const expected = QStringLiteral(
+        "The configuration of the organisation could not be loaded completely: a reply could not be used (The reply "
+        "of the service is larger than the client accepts (4 MiB).).\n\nLoad it again?");
+    QTRY_VERIFY2_WITH_TIMEOUT(boxTexts().contains(expected), qPrintable(boxTexts().join(QLatin1Char('\n'))), 10000);
+    QVERIFY2(residentBytes() - before < 160 * 1024 * 1024, QByteArray::number(residentBytes() - before));
+}
+
+// A queued device-value request answered by an endless stream: ended at
+// the limit, nothing merged.
+void TestMainWindowBounded::endlessValueReplyFailsAtTheLimit()
+{
+    QVERIFY(startWithPumpByHand());
+    ServiceCall::setReplyLimitForTests(4 * 1024 * 1024);
+    FakeFault stream{FakeFault::Stream, 1, 1};
+    stream.chunkBytes = 256 * 1024;
+    stream.forMs = 15000;
+    m_demo->service.setFault(QStringLiteral("/v1/demo/Device/101"), stream);
+    qint64 const before = residentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    a().deviceRequest(climate(), range);
+    pump();
+    QTRY_VERIFY_WITH_TIMEOUT(!a().firstInFlight(), 10000);
+    QVERIFY2(clock.elapsed() < 8000, QByteArray::number(clock.elapsed()));
+    QVERIFY2(residentBytes() - before < 160 * 1024 * 1024, QByteArray::number(residentBytes() - before));
+    QVERIFY(climate()->dateTimes.isEmpty());
+    // Failed like any failed reply: it goes again, and the next is answered.
+    QCOMPARE(a().queued(), 1);
+    pump(2100);
+    QTRY_COMPARE(a().queued(), 0);
+    QVERIFY(!climate()->dateTimes.isEmpty());
+}
+
+// The Channels reply drips, never idle for the idle time: no deadline
+// ends it, but the status bar says what is loading and how much came, and
+// the user can log out.
+void TestMainWindowBounded::slowLoadIsToldInTheStatusBar()
+{
+    ServiceCall::setTransferTimeoutForTests(1500);
+    FakeFault drip{FakeFault::Stream, 250, -1};
+    drip.chunkBytes = 16;
+    drip.forMs = 20000;
+    m_demo->service.setFault(QStringLiteral("/v1/demo/Channels"), drip);
+    QVERIFY(startAndLogIn());
+    QStatusBar *bar = m_demo->window->statusBar();
+    QString const start = QStringLiteral("Still loading the configuration of the organisation: 15 of 16 replies in; "
+                                         "waiting for Channels, ");
+    QTRY_VERIFY_WITH_TIMEOUT(bar->currentMessage().startsWith(start), 5000);
+    QVERIFY2(bar->currentMessage().endsWith(QLatin1String(" received so far.")), qPrintable(bar->currentMessage()));
+    // The amount grows as the drip goes on.
+    QString const first = bar->currentMessage();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->currentMessage() != first && bar->currentMessage().startsWith(start), 5000);
+    QVERIFY(boxTexts().isEmpty());
+    a().logOut();
+    QTRY_VERIFY(!bar->currentMessage().startsWith(QLatin1String("Still loading")));
+    QTest::qWait(2000);
+    QVERIFY(!bar->currentMessage().startsWith(QLatin1String("Still loading")));
+    QVERIFY(boxTexts().isEmpty());
+}
+
+void TestMainWindowBounded::compressedSectionPastTheLimitIsNotRead_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<bool>("merged");
+    QTest::newRow("within the limit") << qint64(8 * 1024 * 1024) << true;
+    QTest::newRow("past the limit") << qint64(1024 * 1024) << false;
+}
+
+// A value reply of a few kilobytes whose section inflates to 2 MB: past the
+// limit its declared length stops it before it is inflated, nothing is
+// merged and the request is not sent again (the service answered).
+void TestMainWindowBounded::compressedSectionPastTheLimitIsNotRead()
+{
+    QFETCH(qint64, limit);
+    QFETCH(bool, merged);
+    QVERIFY(startWithPumpByHand());
+    ServiceCall::setReplyLimitForTests(limit);
+    m_demo->service.on("GET", QStringLiteral("Device/101"), [](FakeRequest const &, QRegularExpressionMatch const &) {
+        QByteArray xml = "<DeviceMeasurements Id=\"101\">";
+        QDateTime const start(QDate(2026, 2, 27), QTime(0, 0), Qt::UTC);
+        for (int i = 0; xml.size() < 2 * 1024 * 1024; ++i)
+            xml += "<DeviceMeasurement DateTime=\"" + start.addSecs(i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8()
+                + "\"><DeviceChannelValue Id=\"1\" Value=\"20.5\"></DeviceChannelValue></DeviceMeasurement>";
+        xml += "</DeviceMeasurements>";
+        return FakeService::ok(FakeService::prologue() + FakeService::compressedSection(xml) + "</QuorvaneReply>");
+    });
+    int const shownBefore = m_demo->script.shown().size();
+    a().deviceRequest(climate(), range);
+    pump();
+    QTRY_VERIFY(!a().firstInFlight());
+    QTRY_COMPARE(a().queued(), 0);
+    QCOMPARE(!climate()->dateTimes.isEmpty(), merged);
+    pump(2100);
+    QTest::qWait(300);
+    QCOMPARE(m_demo->service.requestsTo(QStringLiteral("Device/101")).size(), 1);
+    QCOMPARE(m_demo->script.shown().size(), shownBefore);
+}
+
+void TestMainWindowBounded::deepNestingDoesNotFreezeTheLoad_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::newRow("catalogue: Channels") << QStringLiteral("Channels");
+    QTest::newRow("setup load: SetupDevices") << QStringLiteral("SetupDevices");
+}
+
+// A 700 KB reply with 100,000 nested unknown elements before its records:
+// the records load as from the plain reply, and the window does not stand
+// still for long (it took seconds when every element searched the path).
+void TestMainWindowBounded::deepNestingDoesNotFreezeTheLoad()
+{
+    QFETCH(QString, resource);
+    FakeService &service = m_demo->service;
+    service.on("GET", resource, [&service, resource](FakeRequest const &r, QRegularExpressionMatch const &) {
+        bool ok = false;
+        int setupId = r.queryValue(QStringLiteral("setup_id")).toInt(&ok);
+        QByteArray content = QByteArray("<u>").repeated(100000) + QByteArray("</u>").repeated(100000);
+        content += '<' + resource.toUtf8() + '>';
+        for (FakeOrganisation::Record const &record : service.organisation.records(resource, ok ? setupId : -1))
+            content += record.xml.toUtf8();
+        content += "</" + resource.toUtf8() + '>';
+        return FakeService::ok(FakeService::reply(FakeService::wrapperName(resource, "GET", false), content));
+    });
+    StallWatch watch;
+    QVERIFY(m_demo->start());
+    QVERIFY(boxTexts().isEmpty());
+    SettingsDialog *store = a().store();
+    if (resource == QLatin1String("Channels"))
+        QCOMPARE(store->channels.items.size(), service.organisation.records(resource).size());
+    else
+        QCOMPARE(store->setupDevices.items.size(), service.organisation.records(resource, a().currentSetupId()).size());
+    QVERIFY(!store->channels.items.isEmpty());
+    QVERIFY2(watch.longestMs() < 1500, QByteArray::number(watch.longestMs()));
+}
+
+// A well-formed catalogue reply in UTF-16 with its mark loads like the
+// UTF-8 one; it is not "none of the collections asked for".
+void TestMainWindowBounded::utf16CatalogueReplyLoads()
+{
+    m_demo->service.setFault(QStringLiteral("/v1/demo/(Channels|DeviceTypes)"), FakeFault{FakeFault::Utf16, 0, -1});
+    QVERIFY(m_demo->start());
+    QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+    QCOMPARE(a().store()->channels.items.size(), m_demo->service.organisation.records(QStringLiteral("Channels")).size());
+    QCOMPARE(a().store()->deviceTypes.items.size(),
+             m_demo->service.organisation.records(QStringLiteral("DeviceTypes")).size());
+}
+
+// A well-formed value reply in UTF-16: its samples are merged and it is
+// not sent again.
+void TestMainWindowBounded::utf16ValueReplyIsMerged()
+{
+    QVERIFY(startWithPumpByHand());
+    m_demo->service.setFault(QStringLiteral("/v1/demo/Device/101"), FakeFault{FakeFault::Utf16, 0, -1});
+    a().deviceRequest(climate(), range);
+    pump();
+    QTRY_COMPARE(a().queued(), 0);
+    QVERIFY(!climate()->dateTimes.isEmpty());
+    pump(2100);
+    QTest::qWait(300);
+    QCOMPARE(m_demo->service.requestsTo(QStringLiteral("Device/101")).size(), 1);
+}
+
+QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestMainWindowBounded)
+#include "test_mainwindow_bounded.moc"
