@@ -55,11 +55,11 @@ void SetupConfigureDialog::networkReply(SetupRequestSender::Reply const &reply)
         unsavedMarkersUpdate();
     }
     if (reply.key.startsWith(QLatin1String("GET "))) {
-        // Both an unconfirmed removal and an unconfirmed addition read their
-        // list again; each takes what concerns it.
-        removalReread(reply);
-        if (reply.outcome == ServiceOutcome::Answered)
+        // A list read again after an unconfirmed addition or removal.
+        if (reply.key.endsWith(QLatin1String(" added")))
             addReread(reply);
+        else
+            removalReread(reply);
         return;
     }
     bool const adding = reply.key.startsWith(QLatin1String("POST "));
@@ -343,7 +343,7 @@ void SetupConfigureDialog::addUnconfirmed(SetupRequestSender::Reply const &reply
     // Combined channels are read whole, as the store loads them.
     bool const catalogue = resource == QLatin1String("CombinedDeviceChannels");
     m_sender->send("GET", QLatin1Char('/') + resource, catalogue ? QString() : setupParameter(), QByteArray(),
-                   QStringLiteral("GET ") + resource);
+                   QStringLiteral("GET ") + resource + QStringLiteral(" added"));
 }
 
 void SetupConfigureDialog::addReread(SetupRequestSender::Reply const &reply)

@@ -145,9 +145,12 @@ void SettingsDialog::pageWriteEnded(int number)
     m_lastSent.clear();
     if (auto loader = loaders.value(write.kind))
         (this->*loader)();
-    if (m_lastSent)
+    if (m_lastSent) {
         m_pageWriteReloads.insert(m_lastSent, number + 1);
-    else
+        // Its failure is this write's to tell, in the box below, not a
+        // Reload's.
+        m_rereads.remove(m_lastSent);
+    } else
         m_pageWrites.remove(number);
     if (write.refused)
         return;
