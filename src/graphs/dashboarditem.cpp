@@ -83,6 +83,15 @@ QDateTime TimePeriod::within(QDateTime const &dateTime) const
     return dateTime;
 }
 
+QDateTime const &TimePeriod::holdCurrent() const
+{
+    if (!current.isValid() && from.isValid() && till.isValid())
+        current = from.addSecs(from.secsTo(till) / 2);
+    else
+        current = within(current);
+    return current;
+}
+
 DashboardItem::DashboardItem(int id, QWidget *parent)
     : QWidget(parent)
     , Id(id)

@@ -42,6 +42,9 @@ struct TimePeriod
     // The current time is an instant of the period: one beyond an end is
     // held at that end.
     QDateTime within(QDateTime const &dateTime) const;
+    // Keeps the current time an instant of the period, the middle of it
+    // while none was set, and gives it.
+    QDateTime const &holdCurrent() const;
 };
 
 // Abstract base of the tiles of a dashboard: the bordered frame with its

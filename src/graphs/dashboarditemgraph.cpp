@@ -647,6 +647,9 @@ bool DashboardItemGraph::parseElement(QString name, QXmlStreamAttributes attribu
         XmlValue::read(attributes, "TimeLockedTimeUnit", TimeLockedTimeUnit);
         XmlValue::read(attributes, "TimeLockedLock", TimeLockedLock);
         XmlValue::read(attributes, "TimeLockedLive", TimeLockedLive);
+        // The current time is not stored: the tile has one of its own, in
+        // its range, from the moment it is read.
+        timeLockedPeriod().holdCurrent();
 
         bool flag = false;
         double value = 0.0;

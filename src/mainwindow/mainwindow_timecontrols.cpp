@@ -242,11 +242,13 @@ void MainWindow::timeControlsUpdate()
           &m_analytics->m_analyticsServerLogModelSortFilterProxy})
         proxy->setRange(from, till);
 
-    timeControlsTimerTimeout();
-
+    // Stored before the redraw: the graphs draw the period and the instant
+    // the bar now shows.
     period.till = till;
     period.from = from;
     period.current = current;
+
+    timeControlsTimerTimeout();
 }
 
 // The shown page is drawn from the caches by the data views of the selected
@@ -456,7 +458,6 @@ void MainWindow::timeControlsCurrentDateTimeChanged(QDateTime const &given)
     QDateTime const till = period.till;
     // The field, the slider and the graphs name one instant of the period.
     QDateTime const dateTime = period.within(given);
-    m_timeControlsCurrentDateTime = dateTime;
     {
         QSignalBlocker b1(m_timeControlsCurrentSlider), b2(m_timeControlsCurrentDateTimeEdit);
         m_timeControlsCurrentSlider->setRange(0, int(from.secsTo(till)));

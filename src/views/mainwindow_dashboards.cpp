@@ -785,7 +785,10 @@ void MainWindow::dashboardUpdateGraphItem(DashboardItemGraph *graph)
     TimePeriod const period = timeControlsPeriod(graph);
     QDateTime const from = period.from;
     QDateTime const till = period.till;
-    QDateTime const current = period.current;
+    // The line stands on an instant of the period shown, values or not.
+    QDateTime const current = period.holdCurrent();
+    if (plot->m_marker)
+        plot->m_marker->setXValue(double(current.toSecsSinceEpoch()));
     // Seconds since 1970 as 64-bit values, beyond 2038 too.
     plot->setAxisScale(QwtPlot::xBottom, double(from.toSecsSinceEpoch()), double(till.toSecsSinceEpoch()), 0);
     graph->m_plotWidget->setAxisDateTime(QwtPlot::xBottom, QDateTime::fromSecsSinceEpoch(0), 0.0);
@@ -800,8 +803,6 @@ void MainWindow::dashboardUpdateGraphItem(DashboardItemGraph *graph)
         source.data(from, till, &dateTimes, &x, &y, true);
         // Units that do not read or do not convert leave the values as stored.
         Unit::convertValues(curve->Unit, curve->DisplayUnit, &y);
-        if (plot->m_marker)
-            plot->m_marker->setXValue(double(current.toSecsSinceEpoch()));
         if (x.isEmpty())
             plotCurve->setData(new PlotData(QVector<double>(), QVector<double>(), 0.0));
         else

@@ -125,7 +125,8 @@ void MainWindow::graphUpdateSource(PlotWidget *plot, PlotCurve *plotCurve, Value
                                    : new PlotData(std::move(seconds), std::move(values), 0.5);
     plotCurve->setData(data);
 
-    double const current = double(m_timeControlsCurrentDateTime.toSecsSinceEpoch());
+    // The line stands on an instant of the period shown, values or not.
+    double const current = double(timeControlsPeriod(nullptr).holdCurrent().toSecsSinceEpoch());
     graph->m_marker->setXValue(current);
     // Nothing in the period is no reading at all, not a reading of 0.
     QString const value = empty ? QString() : shown(data->yValueAt(current));

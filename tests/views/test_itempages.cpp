@@ -508,10 +508,13 @@ void TestItemPages::redrawDrawsThePeriodFromTheCache()
     QCOMPARE(a->ui().m_deviceValueLineEdit->text(), QStringLiteral("6"));
     QCOMPARE(a->ui().m_gatewayValueLineEdit->text(), QStringLiteral("6"));
 
-    // Current time before the first sample: the first value.
+    // A current time before the period is held at its start: the line and
+    // the field read the first sample of the period, not the neighbour.
     a->current() = from.addSecs(-3600);
     a->graphUpdate(a->channelPlot(), a->channelPlotCurve(), climate(), temperature);
-    QCOMPARE(a->ui().m_deviceChannelValueLineEdit->text(), QStringLiteral("-1"));
+    QCOMPARE(a->current(), from);
+    QCOMPARE(a->channelPlot()->m_plot->m_marker->xValue(), double(from.toSecsSinceEpoch()));
+    QCOMPARE(a->ui().m_deviceChannelValueLineEdit->text(), QStringLiteral("0"));
 }
 
 // An empty cache is no reading of zero: the fields are empty, and the left

@@ -220,6 +220,7 @@ void TestValueInspector::dragStaysInThePeriod()
     int const target = targets[move];
     QDateTime const expected = move == PastRight || move == RightEdge ? till : from;
 
+    QDateTime const mainBefore = a().current();
     mouse(canvas, QEvent::MouseMove, QPoint(grab, 40), Qt::NoButton);
     QVERIFY(plot->m_marker->m_grabbed);
     mouse(canvas, QEvent::MouseButtonPress, QPoint(grab, 40), Qt::LeftButton);
@@ -235,7 +236,8 @@ void TestValueInspector::dragStaysInThePeriod()
     // The time bar: the owner of the period, the field and the slider.
     QDateTime const owned = where == LockedTile ? tile->TimeLockedCurrentDateTime : a().current();
     QCOMPARE(owned, expected);
-    QCOMPARE(a().current(), expected);
+    // A time-locked tile's instant is its own: the main one stays.
+    QCOMPARE(a().current(), where == LockedTile ? mainBefore : expected);
     QCOMPARE(a().ui().m_timeControlsCurrentDateTimeEdit->dateTime(), expected);
     QCOMPARE(a().ui().m_timeControlsCurrentSlider->value(), int(from.secsTo(expected)));
     if (where == OtherTileBesideLocked)
