@@ -78,19 +78,27 @@ bool PlotSelector::eventFilter(QObject *object, QEvent *event)
         // The event's own position: the picker forgets the last one as
         // soon as the mouse leaves the canvas.
         m_pressPosition = static_cast<QMouseEvent *>(event)->pos();
+        m_pressGlobalPosition = static_cast<QMouseEvent *>(event)->globalPos();
+        m_dragged = false;
         setArea(m_pressPosition, m_pressPosition);
         break;
     case QEvent::MouseMove:
         // The picker records the tracker position only after this filter,
         // so a move takes its own position.
-        if (m_pressed)
-            setArea(m_pressPosition, static_cast<QMouseEvent *>(event)->pos());
-        else
+        if (m_pressed) {
+            if (static_cast<QMouseEvent *>(event)->globalPos() != m_pressGlobalPosition)
+                m_dragged = true;
+            if (m_dragged)
+                setArea(m_pressPosition, static_cast<QMouseEvent *>(event)->pos());
+        } else
             handled = false;
         break;
     case QEvent::MouseButtonRelease:
         m_pressed = false;
-        m_releasePosition = static_cast<QMouseEvent *>(event)->pos();
+        if (static_cast<QMouseEvent *>(event)->globalPos() != m_pressGlobalPosition)
+            m_dragged = true;
+        // A press and release without a drag marks an empty region.
+        m_releasePosition = m_dragged ? static_cast<QMouseEvent *>(event)->pos() : m_pressPosition;
         setArea(m_pressPosition, m_releasePosition);
         break;
     default:

@@ -24,6 +24,11 @@ public:
     bool m_pressed = false;
     QPoint m_pressPosition;
     QPoint m_releasePosition;
+    // Whether the mouse went anywhere on the screen since the press: the
+    // canvas itself may move under a still mouse (the tile's frame thickens
+    // when the press selects it), which is no drag.
+    bool m_dragged = false;
+    QPoint m_pressGlobalPosition;
 
 private:
     void setArea(QPoint const &from, QPoint const &to);
