@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QVector>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -106,6 +107,8 @@ struct QueuedRequest
     WaitCursor::Ticket waitCursor = 0;
     // A live request: its loss must not end the live cycle.
     bool live = false;
+    // Its refusal was shown: a send again does not show it once more.
+    bool errorTold = false;
 };
 
 // A released version as the central service lists it.
@@ -336,6 +339,7 @@ private:
         quint64 exportTicket = 0;
         int dashboardSave = 0;
         int commandWrite = 0;  // the command add or cancel it answers, by its ticket
+        QByteArray requestId;  // the queued entry it answers; empty for none
     };
     // The entry that the last sender call queued, for its marks.
     QueuedRequest *requestQueueLast();
@@ -367,6 +371,14 @@ private:
     bool valuesEnd(QString const &name);
     void valuesCommitMoves(QVector<QDateTime> const &dateTimes);
     void valuesDropPending();
+    // The end of a reply's read: its chunks are merged when it ended whole,
+    // else none of them.
+    void valuesReplyEnded(bool whole);
+    // Stops the read of a reply at a chunk whose target the store lacks.
+    bool valuesTargetUnknown();
+    // Whether an Error element of the reply being read is to be shown: a
+    // queued piece sent again shows its refusal once.
+    bool valuesReplyErrorFirst();
 
     // The areas' reply readers: a start handler is true when it took the
     // element; none of them stops a parse.
@@ -442,6 +454,13 @@ private:
     QString m_logInEmail;
     QString m_logInPassword;
     bool m_replyErrorShown = false;
+    // The reply being read: the queued entry it answers (empty for none)
+    // and whether it came back unrefused, so its values may be merged.
+    QByteArray m_replyReadingRequestId;
+    bool m_replyReadingAnswered = true;
+    // The chunks of the reply being read, merged once it has ended whole.
+    QVector<std::function<void()>> m_valuesMerges;
+    bool m_valuesTargetUnknown = false;
 
     // Plot settings bar
     ColorSelector *m_plotSettingsLineColorSelector = nullptr;

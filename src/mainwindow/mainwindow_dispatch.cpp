@@ -23,6 +23,8 @@ bool MainWindow::parseElement(QString name, QXmlStreamAttributes attributes)
         QString const message = attributes.value(QLatin1String("Message")).toString();
         QString const path = attributes.value(QLatin1String("Path")).toString();
         m_replyErrorShown = true;
+        if (!valuesReplyErrorFirst())
+            return true;
         Prompt::critical(this, translate("Quorvane Webservice Error"),
                          message + QLatin1String("\n(@ ") + path + QLatin1Char(')'), QMessageBox::Ok);
         // The rest of the reply is still read: what the service sent around

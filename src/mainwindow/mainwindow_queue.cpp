@@ -488,6 +488,7 @@ void MainWindow::networkReply(QNetworkReply *reply)
         } else {
             requestQueueRemove(sentFor);
         }
+        arrived.requestId = sentFor;
     }
     if (!arrived.hasStatus) {
         analyticsReplyDone(arrived);
@@ -539,7 +540,11 @@ void MainWindow::replyRead(ArrivedReply const &reply)
     m_replyErrorShown = false;
     dashboardSaveReadStart(reply.dashboardSave);
     sensorNetworkWriteReading(reply.commandWrite);
+    m_replyReadingRequestId = reply.requestId;
+    m_replyReadingAnswered = reply.outcome == ServiceOutcome::Answered && reply.status < 400;
     bool const ok = readReplyBody(reply.body, reply.logIn);
+    m_replyReadingRequestId.clear();
+    m_replyReadingAnswered = true;
     // A refusal parks what it refused until it changes; a failure goes
     // again at the next pass.
     dashboardSaveRead(reply.dashboardSave, reply.outcome == ServiceOutcome::Refused);
@@ -586,8 +591,7 @@ bool MainWindow::readReplyBody(QByteArray body, bool logInReply)
     m_parsingLogInReply = false;
     m_replyParsing = false;
     // Chunks that a stopped parse left open are never committed.
-    if (!ok)
-        valuesDropPending();
+    valuesReplyEnded(ok);
     sensorNetworkDropPending();
     return ok;
 }

@@ -9,6 +9,7 @@
 #include "xmlvalue.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -59,6 +60,44 @@ void MainWindow::valuesDropPending()
                             &m_modelSimulationLastStamp, &m_modelCalibrationOptimizerVariableLastStamp,
                             &m_modelCalibrationObjectiveLastStamp})
         *last = QDateTime();
+    m_valuesMerges.clear();
+}
+
+// A reply merges what it carried only once it is known to be whole: a
+// server error or a cut body may stop anywhere, and merged values would make
+// the cache's span claim the hole, never to be asked for again. A reply read
+// up to a target the store does not hold was sent whole: the chunks it
+// closed before stay.
+void MainWindow::valuesReplyEnded(bool whole)
+{
+    QVector<std::function<void()>> const merges = std::move(m_valuesMerges);
+    m_valuesMerges.clear();
+    bool const merge = m_replyReadingAnswered && (whole || m_valuesTargetUnknown);
+    m_valuesTargetUnknown = false;
+    if (!whole)
+        valuesDropPending();
+    if (!merge)
+        return;
+    for (std::function<void()> const &chunk : merges)
+        chunk();
+    if (!merges.isEmpty())
+        timeControlsUpdate();
+}
+
+bool MainWindow::valuesTargetUnknown()
+{
+    m_valuesTargetUnknown = true;
+    return false;
+}
+
+bool MainWindow::valuesReplyErrorFirst()
+{
+    QueuedRequest *entry = m_replyReadingRequestId.isEmpty() ? nullptr : requestQueueFind(m_replyReadingRequestId);
+    if (!entry)
+        return true;
+    bool const first = !entry->errorTold;
+    entry->errorTold = true;
+    return first;
 }
 
 // The start tags of the value replies. *handled tells whether the element
@@ -132,7 +171,7 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
         m_deviceMeasurementsDevice =
             m_settingsDialog->devices.deviceWithId(XmlValue::toInt(value(attributes, QLatin1String("Id"))));
         if (!m_deviceMeasurementsDevice)
-            return false;
+            return valuesTargetUnknown();
         m_deviceMeasurementsChannelIds = m_deviceMeasurementsDevice->channelIds;
         m_deviceMeasurementsDateTimes.clear();
         m_deviceMeasurementsLastStamp = QDateTime();
@@ -164,9 +203,10 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
         DeviceTransformationChannel *channel =
             transformation ? transformation->channelWithId(intOf("DeviceTransformationChannelId")) : nullptr;
         if (!channel)
-            return false;
+            return valuesTargetUnknown();
         m_deviceTransformationChannel = channel;
-        channel->lastGetDateTime = dateOf("GetDateTime");
+        QDateTime const got = dateOf("GetDateTime");
+        m_valuesMerges.append([channel, got] { channel->lastGetDateTime = got; });
         m_deviceTransformationChannelDateTimes.clear();
         m_deviceTransformationChannelValues.clear();
         m_deviceTransformationChannelLastStamp = QDateTime();
@@ -213,7 +253,7 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
             return true;
         SetupModel *setupModel = m_settingsDialog->setupModels.setupModelWithId(intOf("SetupModelId"));
         if (!setupModel)
-            return false;
+            return valuesTargetUnknown();
         DataContainer *container = nullptr;
         if (chunk.container == &MainWindow::m_modelSimulationContainer) {
             QStringView const type = value(attributes, QLatin1String("ModelQuantityType"));
@@ -230,9 +270,10 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
             container = &setupModel->calibration.objectiveValues;
         }
         if (!container)
-            return false;
+            return valuesTargetUnknown();
         this->*chunk.container = container;
-        container->lastGetDateTime = dateOf("GetDateTime");
+        QDateTime const got = dateOf("GetDateTime");
+        m_valuesMerges.append([container, got] { container->lastGetDateTime = got; });
         (this->*chunk.dateTimes).clear();
         (this->*chunk.values).clear();
         this->*chunk.lastStamp = QDateTime();
@@ -269,31 +310,31 @@ void MainWindow::valuesCommitMoves(QVector<QDateTime> const &dateTimes)
 
 bool MainWindow::valuesEnd(QString const &name)
 {
+    // A closed chunk waits for the end of its reply: it is merged, with the
+    // moves its newest stamp makes, only when the reply ended whole.
+    auto hold = [this](auto *target, QVector<QDateTime> &dateTimes, auto &values) {
+        m_valuesMerges.append([this, target, stamps = std::move(dateTimes), read = std::move(values)] {
+            if (target)
+                target->addData(stamps, read);
+            exportValuesMerged(target);
+            valuesCommitMoves(target ? stamps : QVector<QDateTime>());
+        });
+        dateTimes.clear();
+        values.clear();
+    };
     if (name == QLatin1String("DeviceMeasurements")) {
         int const n = m_deviceMeasurementsDateTimes.size();
         for (QVector<double> &channel : m_deviceMeasurementsValues)
             channel.resize(n);
-        if (m_deviceMeasurementsDevice)
-            m_deviceMeasurementsDevice->addData(m_deviceMeasurementsDateTimes, m_deviceMeasurementsValues);
-        exportValuesMerged(m_deviceMeasurementsDevice);
-        valuesCommitMoves(m_deviceMeasurementsDevice ? m_deviceMeasurementsDateTimes : QVector<QDateTime>());
+        hold(m_deviceMeasurementsDevice, m_deviceMeasurementsDateTimes, m_deviceMeasurementsValues);
         m_deviceMeasurementsDevice = nullptr;
-        m_deviceMeasurementsDateTimes.clear();
-        m_deviceMeasurementsValues.clear();
-        timeControlsUpdate();
         return true;
     }
     if (name == QLatin1String("DeviceTransformationChannelValues")) {
         m_deviceTransformationChannelValues.resize(m_deviceTransformationChannelDateTimes.size());
-        if (m_deviceTransformationChannel)
-            m_deviceTransformationChannel->addData(m_deviceTransformationChannelDateTimes,
-                                                   m_deviceTransformationChannelValues);
-        exportValuesMerged(m_deviceTransformationChannel);
-        valuesCommitMoves(m_deviceTransformationChannel ? m_deviceTransformationChannelDateTimes : QVector<QDateTime>());
+        hold(m_deviceTransformationChannel, m_deviceTransformationChannelDateTimes,
+             m_deviceTransformationChannelValues);
         m_deviceTransformationChannel = nullptr;
-        m_deviceTransformationChannelDateTimes.clear();
-        m_deviceTransformationChannelValues.clear();
-        timeControlsUpdate();
         return true;
     }
     struct Commit
@@ -319,14 +360,8 @@ bool MainWindow::valuesEnd(QString const &name)
         QVector<QDateTime> &dateTimes = this->*commit.dateTimes;
         QVector<double> &values = this->*commit.values;
         values.resize(dateTimes.size());
-        if (container)
-            container->addData(dateTimes, values);
-        exportValuesMerged(container);
-        valuesCommitMoves(container ? dateTimes : QVector<QDateTime>());
+        hold(container, dateTimes, values);
         this->*commit.container = nullptr;
-        dateTimes.clear();
-        values.clear();
-        timeControlsUpdate();
         return true;
     }
     return false;

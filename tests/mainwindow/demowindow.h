@@ -38,11 +38,14 @@ struct DemoWindow
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MainWindowTestAccess> access;
 
-    bool start(bool remembered = true)
+    // prepare, when given, changes the service's records before the log-in.
+    bool start(bool remembered = true, std::function<void(FakeService &)> const &prepare = {})
     {
         if (!service.listen())
             return false;
         DemoOrganisation::install(service);
+        if (prepare)
+            prepare(service);
         QString const file = dir.filePath(QStringLiteral("quorvane.conf"));
         if (!service.writeClientConfig(file) || !config.readFile(file))
             return false;
