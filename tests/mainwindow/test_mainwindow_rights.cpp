@@ -709,14 +709,16 @@ void TestMainWindowRights::sharedDashboardRightGivenBack()
 // anyway is told, not silent, and sends nothing.
 void TestMainWindowRights::gatewayCommandsFollowOwnDeviceRight_data()
 {
-    QTest::addColumn<bool>("add");  // else cancel
-    QTest::newRow("add") << true;
-    QTest::newRow("cancel") << false;
+    QTest::addColumn<QString>("move");
+    QTest::newRow("add") << "add";
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("an add waiting for the one before") << "waiting";
 }
 
 void TestMainWindowRights::gatewayCommandsFollowOwnDeviceRight()
 {
-    QFETCH(bool, add);
+    QFETCH(QString, move);
+    bool const add = move != QLatin1String("cancel");
     QVERIFY(start(Demo));
     QWidget *window = m_demo->window.get();
     Ui::MainWindow &ui = a().ui();
@@ -726,6 +728,32 @@ void TestMainWindowRights::gatewayCommandsFollowOwnDeviceRight()
     QCOMPARE(ui.m_mainStackedWidget->currentWidget(), ui.m_gatewayWidget);
     QVERIFY(ui.m_gatewayCommandsWidget->isVisibleTo(window));
     QTRY_VERIFY_WITH_TIMEOUT(ui.m_gatewayCommandsTableView->model()->rowCount() > 0, 10000);
+
+    if (move == QLatin1String("waiting")) {
+        // Two adds while the rights still hold: the second waits for the
+        // slow answer to the first, and the rights go meanwhile.
+        service().setFault(QStringLiteral("/v1/demo/GatewayCommands/111.*"), FakeFault(FakeFault::Delay, 3000));
+        service().clearRequests();
+        int const before = m_demo->script.shown().size();
+        m_demo->script.answer(QDialog::Accepted);
+        ui.m_gatewayCommandAddToolButton->click();
+        m_demo->script.answer(QDialog::Accepted);
+        ui.m_gatewayCommandAddToolButton->click();
+        QCOMPARE(m_demo->script.shown().size() - before, 2);
+        QVERIFY(!ownRightsSet(QStringLiteral("Device"), 104, false).isEmpty());
+        QTest::qWait(5000);
+        int posts = 0;
+        for (FakeRequest const &request : service().requestsTo(QStringLiteral("^GatewayCommands/111$")))
+            posts += request.method == "POST";
+        QCOMPARE(posts, 1);
+        QList<Prompt::Shown> const boxes = m_demo->script.shown().mid(before + 2);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().kind, Prompt::Kind::Critical);
+        QCOMPARE(boxes.first().title, QStringLiteral("Command not added"));
+        QVERIFY(boxes.first().text.contains(QLatin1String("write access")));
+        service().clearFaults();
+        return;
+    }
 
     QString const held = ownRightsSet(QStringLiteral("Device"), 104, false);
     QVERIFY2(held.contains(QLatin1String("WriteAccess=\"0\"")) && held.contains(QLatin1String("ReadAccess=\"1\"")),
