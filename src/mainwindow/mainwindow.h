@@ -780,6 +780,8 @@ private:
     // not confirmed, then the collection is read again).
     void dashboardRemovalSend(bool tile, int id, QString const &what);
     bool dashboardRemovalOut(bool tile, int id) const;
+    // The store ledger's name of the collection of tiles or dashboards.
+    static QString dashboardLedgerCollection(bool tile);
     void dashboardRemovalHold(DashboardRemoval &removal, bool out);
     bool dashboardRemovalEnded(int serial);
     void dashboardItemTakeOut(int id);

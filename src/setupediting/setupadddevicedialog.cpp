@@ -38,6 +38,7 @@ SetupAddDeviceDialog::SetupAddDeviceDialog(QWidget *parent, SettingsDialog *sett
       m_setupDevices(&settingsDialog->setupDevices),
       m_sender(new SetupRequestSender(settingsDialog->authentication))
 {
+    m_sender->setLedger(settingsDialog, &settingsDialog->writeLedger);
     setupUi(this);
     m_descriptionLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 10pt;"));
 

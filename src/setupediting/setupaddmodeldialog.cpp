@@ -24,6 +24,7 @@ SetupAddModelDialog::SetupAddModelDialog(QWidget *parent, SettingsDialog *settin
       m_setupModels(&settingsDialog->setupModels),
       m_sender(new SetupRequestSender(settingsDialog->authentication))
 {
+    m_sender->setLedger(settingsDialog, &settingsDialog->writeLedger);
     setupUi(this);
     m_descriptionLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 10pt;"));
     m_nameTipLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 10pt;"));
@@ -162,7 +163,7 @@ void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
     using SetupChainBreak::Why;
     if (reply.key == QLatin1String("GET SetupModels")) {
         if (reply.outcome == ServiceOutcome::Answered) {
-            m_settingsDialog->parseCombinedReplies({reply.body});
+            m_settingsDialog->parseCombinedReplies({reply.body}, reply.departedAt);
             emit replied();
         }
         return;

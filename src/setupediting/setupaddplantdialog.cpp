@@ -35,6 +35,7 @@ SetupAddPlantDialog::SetupAddPlantDialog(QWidget *parent, SettingsDialog *settin
       m_setupPlants(&settingsDialog->setupPlants),
       m_sender(new SetupRequestSender(settingsDialog->authentication))
 {
+    m_sender->setLedger(settingsDialog, &settingsDialog->writeLedger);
     setupUi(this);
     m_descriptionLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 10pt;"));
     m_progress = m_chainList.open(this, m_addPushButton, m_closePushButton, m_sender,

@@ -204,6 +204,9 @@ private:
         int id = -1;
         QString what;  // the record in words, taken when it was sent
         bool rereading = false;
+        // The store ledger's clock at its unknown ending: only a read that
+        // left after it tells what became of the record.
+        quint64 unknownAt = 0;
     };
     QHash<QString, Removal> m_removals;
     bool removalOut(QString const &resource, int id) const;

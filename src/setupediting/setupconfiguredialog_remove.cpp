@@ -176,11 +176,13 @@ void SetupConfigureDialog::removalEnded(SetupRequestSender::Reply const &reply)
     }
     qDebug().noquote() << "SetupConfigureDialog::networkReply - removal not confirmed:" << reply.key << reply.message;
     found->rereading = true;
+    found->unknownAt = m_settingsDialog->writeLedger.now();
     QString const what = found->what;
     // What the service holds decides; combined channels are the
-    // organisation's, not the setup's.
+    // organisation's, not the setup's. Each unknown ending takes a read of
+    // its own: one already under way may have been read before it.
     bool const ofSetup = resource != QLatin1String("CombinedDeviceChannels");
-    m_sender->sendNewest("GET", QLatin1Char('/') + resource, ofSetup ? setupParameter() : QString(), QByteArray(),
+    m_sender->send("GET", QLatin1Char('/') + resource, ofSetup ? setupParameter() : QString(), QByteArray(),
                          QStringLiteral("GET ") + resource);
     Prompt::critical(this, ServiceCall::unconfirmedTitle(ServiceCall::Write::Removal),
                      ServiceCall::unconfirmedText(ServiceCall::Write::Removal, what, reply.message));
@@ -195,7 +197,7 @@ void SetupConfigureDialog::removalReread(SetupRequestSender::Reply const &reply)
         qDebug().noquote() << "SetupConfigureDialog::networkReply - not read again:" << resource << reply.message;
     QStringList keys;
     for (auto it = m_removals.cbegin(); it != m_removals.cend(); ++it)
-        if (it->rereading && it->resource == resource)
+        if (it->rereading && it->resource == resource && it->unknownAt <= reply.departedAt)
             keys << it.key();
     for (QString const &key : qAsConst(keys)) {
         int const id = m_removals.value(key).id;

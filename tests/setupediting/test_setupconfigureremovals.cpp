@@ -29,6 +29,8 @@ private Q_SLOTS:
     void gatewayDevice();
     void closedBeforeAnswer_data();
     void closedBeforeAnswer();
+    void eachUnknownRemovalReadAgain_data();
+    void eachUnknownRemovalReadAgain();
 
 public:
     enum Fault { None, Refused403, AckError, NeverAnswer, CloseMidBody, Truncate, Bare500, Stopped };
@@ -526,6 +528,62 @@ void TestSetupConfigureRemovals::closedBeforeAnswer()
     SetupConfigureDialog again(f.store.get(), f.setup(3));
     QCOMPARE(bool(itemAt(tree(again), path)), !kept.isEmpty());
     QCOMPARE(f.prompts.shown().size(), 1);
+}
+
+void TestSetupConfigureRemovals::eachUnknownRemovalReadAgain_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("combined channels") << "Devices/Sensors/Combo" << "m_deviceChannels" << "CombinedDeviceChannels" << 3 << 7;
+    QTest::newRow("derived channels") << "Devices/Sensors/Stem B" << "m_deviceTransformations" << "DeviceTransformations"
+                                      << 501 << 502;
+}
+
+// Two removals end unknown, the service removed both; the list read again
+// after the first is answered late, after the second was sent.
+void TestSetupConfigureRemovals::eachUnknownRemovalReadAgain()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, list);
+    QFETCH(QString, resource);
+    QFETCH(int, first);
+    QFETCH(int, second);
+    SetupChannelsFixture f;
+    seed(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    spoil(f.service, resource, first, Bare500);
+    spoil(f.service, resource, second, Bare500);
+    f.service.setFault(QStringLiteral(".*/") + resource, FakeFault(FakeFault::Delay, 1500, 1));
+    auto reads = [&] {
+        int n = 0;
+        for (FakeRequest const &r : f.service.requests())
+            n += r.method == "GET" && r.resource == resource;
+        return n;
+    };
+    remove(f, dialog, path, list, first);
+    QVERIFY(QTest::qWaitFor([&] { return reads() == 1; }, 3000));
+    QTest::qWait(100);
+    remove(f, dialog, path, list, second);
+    QVERIFY(settled(dialog));
+    QTest::qWait(300);
+    QVERIFY(settled(dialog));
+    QVERIFY(!f.service.organisation.record(resource, first));
+    QVERIFY(!f.service.organisation.record(resource, second));
+    // The second removal's own read left after its ending.
+    QStringList order;
+    for (FakeRequest const &r : f.service.requests())
+        if (r.resource.startsWith(resource))
+            order << QString::fromLatin1(r.method) + QLatin1Char(' ') + r.resource;
+    QCOMPARE(order, QStringList({"DELETE " + resource + "/" + QString::number(first), "GET " + resource,
+                                 "DELETE " + resource + "/" + QString::number(second), "GET " + resource}));
+    QVERIFY(!stored(f.store.get(), resource, first));
+    QVERIFY(!stored(f.store.get(), resource, second));
+    QTreeWidget *rows = childNamed<QTreeWidget>(&dialog, qPrintable(list + QStringLiteral("TreeWidget")));
+    QVERIFY(!row(rows, first));
+    QVERIFY(!row(rows, second));
 }
 
 QTEST_MAIN(TestSetupConfigureRemovals)
