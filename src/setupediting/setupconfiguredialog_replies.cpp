@@ -5,6 +5,7 @@
 #include "servicecall.h"
 #include "settingsdialog.h"
 #include "setupchainprogress.h"
+#include "setupremoval.h"
 #include "setupreplyframe.h"
 #include "setuprequestsender.h"
 #include "setuptreeindex.h"
@@ -355,6 +356,11 @@ void SetupConfigureDialog::addReread(SetupRequestSender::Reply const &reply)
     // The store reads the list as it does when it loads the setup: links
     // held are brought up to date and new ones added.
     m_settingsDialog->parseCombinedReplies({reply.body});
+    // It also tells what became of removals not known to be done.
+    QSet<int> held;
+    QString const resource = reply.key.section(QLatin1Char(' '), 1, 1);
+    if (SetupRemoval::heldIds(reply, resource, &held))
+        removalsRead(resource, held);
     treeWidgetUpdateKeepingView();
     pageRefill();
 }
