@@ -31,6 +31,7 @@
 #include "setupplantdevice.h"
 #include "setupsensor.h"
 #include "user.h"
+#include "writeledger.h"
 #include "xml.h"
 
 #include "ui_settingsdialog.h"
@@ -118,6 +119,9 @@ public:
     // stripped, wrapped once) and parses the result into the collections.
     // Signals of a load are not emitted; the load state is left alone.
     bool parseCombinedReplies(QList<QByteArray> const &bodies);
+    // The same for replies to a read that left when the ledger's clock
+    // stood at departedAt: what was written since keeps the client's copy.
+    bool parseCombinedReplies(QList<QByteArray> const &bodies, quint64 departedAt);
     // The joined document itself.
     static QByteArray joinReplies(QList<QByteArray> const &bodies);
     // The join position of the slot a load body goes to: the first of the
@@ -167,6 +171,11 @@ public:
     int networkUpdateInterval = 1000;
     QTimer networkUpdateTimer;
     LoadedCause loadedCause = LoadedCause::Catalogue;
+    // Every write of every window that edits the store's records, and how
+    // it ended; every read of a collection is judged against it.
+    WriteLedger writeLedger;
+    // The ledger's name of a collection of the write-back.
+    static QString ledgerCollection(int kind);
 
     // Users and rights
     Users users;
@@ -855,6 +864,8 @@ private:
     void removeSetup(int id);
     template<class Links>
     void mergeLinks(Links &target, QString const &element);
+    template<class Links>
+    void mergeLinksAgainstLedger(Links &target, QString const &collection, QString const &element);
     void emitLoaded(LoadedCause cause);
     void acknowledge(int kind, QXmlStreamAttributes const &attributes);
     void parseNotificationElement(QString const &name);
@@ -921,6 +932,13 @@ private:
     // A Reload of a page whose reply did not arrive whole: told, the list
     // stays as it was.
     void rereadFailed(QString const &path, QString const &reason);
+    // Parses a reply's records of the collection into the list; the ids
+    // given, and those the ledger holds against the read, keep the client's
+    // copy, and a record removed since the read left stays removed.
+    template<class List, class Parse>
+    void readAgainstLedger(List &list, QString const &collection, QList<int> const &keptIds, Parse parse);
+    template<class List>
+    void readSetupList(List &list, QString const &collection, QString const &element, bool replace);
     void integrationsReloadKeepingPending(QString const &element);
 
     // Notifications page
@@ -1117,12 +1135,8 @@ private:
     int m_dataMappingDuplicateSourceId = -1;
     // Id attribute of the reply wrapper being parsed; -1 without one.
     int m_wrapperId = -1;
-    // Counts acknowledgements; m_savedAt holds, per kind and id, the count
-    // at the last one, and each request the count when it left.
-    quint64 m_saveClock = 0;
-    QHash<int, QHash<int, quint64>> m_savedAt;
-    // Of the reply being parsed: where the clock stood when it was asked
-    // for, and whether it arrived whole (status 200, complete, no Error).
+    // Of the reply being parsed: where the ledger's clock stood when it was
+    // asked for, and whether it arrived whole (status 200, complete, no Error).
     quint64 m_parsingSentAt = 0;
     bool m_parsingWhole = true;
     quint64 m_catalogueSentAt = 0;
@@ -1131,21 +1145,40 @@ private:
     QHash<QNetworkReply *, QString> m_rereads;
 };
 
+template<class List, class Parse>
+void SettingsDialog::readAgainstLedger(List &list, QString const &collection, QList<int> const &keptIds, Parse parse)
+{
+    using Record = std::remove_reference_t<decltype(list.items.first())>;
+    // A record with a write the reply may not have seen keeps the client's
+    // copy.
+    QHash<int, Record> kept;
+    for (int id : keptIds)
+        if (Record *record = list.withId(id))
+            kept.insert(id, *record);
+    parse();
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        if (Record *fresh = list.withId(it.key()))
+            *fresh = it.value();
+        // Written or being removed since the read left: the reply cannot
+        // have seen it.
+        else if (writeLedger.keepsCopy(collection, it.key(), m_parsingSentAt)
+                 || writeLedger.undecided(collection, it.key(), m_parsingSentAt))
+            list.add(it.value());
+    }
+    // Removed since the read left: the reply brings it back in vain.
+    for (int id : writeLedger.removedSince(collection, m_parsingSentAt))
+        if (list.withId(id))
+            list.remove(id);
+}
+
 template<class List>
 void SettingsDialog::reloadKeepingPending(List &list, int kind, QString const &element, bool replace)
 {
-    using Record = std::remove_reference_t<decltype(list.items.first())>;
-    // A record with an edit the reply may not have seen keeps the edit.
-    QHash<int, Record> kept;
-    for (int id : editsKept(kind))
-        if (Record *record = list.withId(id))
-            kept.insert(id, *record);
-    if (replace)
-        list.clear();
-    list.parseFrom(*this, element);
-    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-        if (Record *fresh = list.withId(it.key()))
-            *fresh = it.value();
+    readAgainstLedger(list, ledgerCollection(kind), editsKept(kind), [&] {
+        if (replace)
+            list.clear();
+        list.parseFrom(*this, element);
+    });
     if (!replace)
         return;
     // Gone from the service: nothing is left to write.

@@ -75,7 +75,7 @@ QNetworkReply *SettingsDialog::send(QString const &verb, QString const &url, QBy
     }
     QNetworkReply *reply = ServiceCall::send(networkAccessManager, verb.toLatin1(), request, body);
     if (reply)
-        reply->setProperty("quorvaneSaveClock", m_saveClock);
+        reply->setProperty("quorvaneSaveClock", writeLedger.now());
     m_lastSent = reply;
     return reply;
 }
@@ -204,7 +204,7 @@ void SettingsDialog::sendLoadRequests(bool catalogue, int setupId)
     }
     std::sort(order.begin(), order.end(), [](Slot const *a, Slot const *b) { return a->requestOrder < b->requestOrder; });
     m_loadRefusedAddresses.clear();
-    (catalogue ? m_catalogueSentAt : m_setupSentAt) = m_saveClock;
+    (catalogue ? m_catalogueSentAt : m_setupSentAt) = writeLedger.now();
     for (Slot const *slot : order) {
         if (catalogue)
             (this->*slot->catalogueLoader)();
@@ -345,8 +345,12 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
             putClosed(arrival.put);
         if (!ServiceCall::isAbandoned(reply))
             qDebug().noquote() << "SettingsDialog::networkReply - reply of an earlier session dropped";
-        m_pageWrites.remove(arrival.pageWrite);
-        m_pageWrites.remove(arrival.pageWriteReload);
+        // A removal whose answer nobody reads ended unknown.
+        for (int number : {arrival.pageWrite, arrival.pageWriteReload}) {
+            const PageWrite write = m_pageWrites.take(number);
+            if (write.write == ServiceCall::Write::Removal && write.kind != KindCount && number == arrival.pageWrite)
+                writeLedger.removalEnded(ledgerCollection(write.kind), write.id, WriteLedger::Ending::Unknown);
+        }
         return;
     }
     const ServiceCall::Result result = ServiceCall::finish(reply);
@@ -480,7 +484,7 @@ void SettingsDialog::drainArrivals()
                 rereadFailed(arrival.reread, arrival.error);
             m_currentPageWrite = nullptr;
             m_parsingWhole = true;
-            m_parsingSentAt = m_saveClock;
+            m_parsingSentAt = writeLedger.now();
             m_parsingLoadAll = NoLoadAll;
             m_currentPut = nullptr;
             if (arrival.isPut)
@@ -579,7 +583,7 @@ bool SettingsDialog::joinAndParse(bool catalogue)
     m_parsingCatalogue = catalogue;
     m_parsingSentAt = catalogue ? m_catalogueSentAt : m_setupSentAt;
     const bool ok = parse(&document);
-    m_parsingSentAt = m_saveClock;
+    m_parsingSentAt = writeLedger.now();
     m_parsingCatalogue = false;
 
     if (catalogue) {
@@ -632,10 +636,16 @@ bool SettingsDialog::parseDocument(QByteArray const &document)
 
 bool SettingsDialog::parseCombinedReplies(QList<QByteArray> const &bodies)
 {
+    return parseCombinedReplies(bodies, writeLedger.now());
+}
+
+bool SettingsDialog::parseCombinedReplies(QList<QByteArray> const &bodies, quint64 departedAt)
+{
     ++m_intake.busy;
     JoinedReplies document(bodies);
-    m_parsingSentAt = m_saveClock;
+    m_parsingSentAt = departedAt;
     const bool ok = parse(&document);
+    m_parsingSentAt = writeLedger.now();
     --m_intake.busy;
     drainWaiting();
     return ok;

@@ -49,8 +49,11 @@ void SettingsDialog::pageWriteSend(PageWrite write, QByteArray const &verb, QStr
         }
     }
     // Nothing went out (send() said why): there is nothing to wait for.
-    if (write.open > 0)
+    if (write.open > 0) {
         m_pageWrites.insert(number, write);
+        if (write.write == ServiceCall::Write::Removal)
+            writeLedger.removalSent(ledgerCollection(write.kind), write.id);
+    }
 }
 
 bool SettingsDialog::removalOut(int kind, int id) const
@@ -138,6 +141,15 @@ void SettingsDialog::pageWriteEnded(int number)
     // An answer that neither refused nor named the record says nothing
     // either.
     const bool unknown = !write.unknown.isEmpty() || (!write.refused && !write.confirmed);
+    // Noted before a read goes again: that read is the first that may
+    // judge an unknown ending.
+    const WriteLedger::Ending ending = unknown ? WriteLedger::Ending::Unknown
+        : write.refused                        ? WriteLedger::Ending::Refused
+                                               : WriteLedger::Ending::Confirmed;
+    if (write.write == ServiceCall::Write::Removal)
+        writeLedger.removalEnded(ledgerCollection(write.kind), write.id, ending);
+    else if (ending == WriteLedger::Ending::Confirmed && write.createdId != -1)
+        writeLedger.written(ledgerCollection(write.kind), write.createdId);
     // A duplicate that was not made leaves its source free to copy again.
     if (write.write == ServiceCall::Write::Add && write.kind == KindDataMappings && !write.confirmed
         && dataMappingDuplicateId != -1 && m_dataMappingDuplicateSourceId == -1) {

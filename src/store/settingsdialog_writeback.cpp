@@ -367,24 +367,33 @@ void SettingsDialog::acknowledge(int kind, QXmlStreamAttributes const &attribute
             usersSaved(id);
     }
     forgetPending(kind, id);
-    m_savedAt[kind].insert(id, ++m_saveClock);
+    writeLedger.written(ledgerCollection(kind), id);
+}
+
+QString SettingsDialog::ledgerCollection(int kind)
+{
+    static const char *const names[KindCount] = {
+        "Users", "Permissions", "Notifications", "DeviceCategories", "DeviceTypes", "Channels", "Devices",
+        "PlantTypes", "Plants", "Setups", "ParticleDevices", "DataMappings", "DataMappingElements", "Integrations",
+        "IntegrationElements"};
+    return kind >= 0 && kind < KindCount ? QLatin1String(names[kind]) : QString();
 }
 
 bool SettingsDialog::editKept(int kind, int id)
 {
     if (pendingList(kind).contains(id))
         return true;
-    const auto saved = m_savedAt.constFind(kind);
-    return saved != m_savedAt.constEnd() && saved->value(id) > m_parsingSentAt;
+    const QString collection = ledgerCollection(kind);
+    return writeLedger.keepsCopy(collection, id, m_parsingSentAt)
+        || writeLedger.undecided(collection, id, m_parsingSentAt);
 }
 
 QList<int> SettingsDialog::editsKept(int kind)
 {
     QList<int> ids = pendingList(kind);
-    const QHash<int, quint64> saved = m_savedAt.value(kind);
-    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
-        if (it.value() > m_parsingSentAt && !ids.contains(it.key()))
-            ids.append(it.key());
+    for (int id : writeLedger.heldAgainst(ledgerCollection(kind), m_parsingSentAt))
+        if (!ids.contains(id))
+            ids.append(id);
     return ids;
 }
 
