@@ -175,6 +175,7 @@ void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
     }
     m_replyAnswered = false;
     m_replyRefused = false;
+    m_replyRecordUnread = false;
     m_replyError.clear();
     bool const parsed = SetupReplyFrame::parseBody(this, reply.body, "SetupAddModelDialog");
     emit replied();
@@ -190,6 +191,8 @@ void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
         chainBroken(Why::Refused);
     } else if (!parsed || reply.outcome == ServiceOutcome::Failed) {
         addUnconfirmed(reply.message);
+    } else if (m_replyRecordUnread) {
+        setupModelAdded(nullptr);
     } else {
         // Neither a setup model nor an error: the chain must not hang.
         setupModelAdded(nullptr);
@@ -213,13 +216,14 @@ bool SetupAddModelDialog::parseElement(QString name, QXmlStreamAttributes attrib
             m_replyRefused = true;
             return true;
         }
-        m_replyAnswered = true;
         SetupModel setupModel;
         QIODevice *whole = extract(name);
         if (!whole || !setupModel.parse(whole)) {
-            setupModelAdded(nullptr);
+            // Cut inside the record: the service may hold it all the same.
+            m_replyRecordUnread = true;
             return true;
         }
+        m_replyAnswered = true;
         setupModelAdded(m_setupModels->add(setupModel));
     }
     return true;

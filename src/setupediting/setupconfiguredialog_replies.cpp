@@ -5,6 +5,7 @@
 #include "servicecall.h"
 #include "settingsdialog.h"
 #include "setupchainprogress.h"
+#include "setupremoval.h"
 #include "setupreplyframe.h"
 #include "setuprequestsender.h"
 #include "setuptreeindex.h"
@@ -356,6 +357,11 @@ void SetupConfigureDialog::addReread(SetupRequestSender::Reply const &reply)
     // held are brought up to date and new ones added.
     // Edits sent since the read left keep what the user typed.
     m_settingsDialog->parseCombinedReplies({reply.body}, reply.departedAt);
+    // It also tells what became of removals not known to be done.
+    QSet<int> held;
+    QString const resource = reply.key.section(QLatin1Char(' '), 1, 1);
+    if (SetupRemoval::heldIds(reply, resource, &held))
+        removalsRead(resource, held, reply.departedAt);
     treeWidgetUpdateKeepingView();
     pageRefill();
 }

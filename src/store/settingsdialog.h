@@ -727,6 +727,15 @@ private:
         // holds refuses anything.
         bool failed = false;
     };
+    // The answer to a write-back of one's own user name or password was
+    // lost: the service may hold them. The central service is asked with
+    // the credentials sent, which are taken when they work; meanwhile the
+    // own user is not written again under the old ones.
+    void usersWriteFailed(PutInfo const &put, QString const &reason);
+    void usersCredentialsProbed(QNetworkReply *reply, int id, QPair<QString, QString> const &sent,
+                                QString const &reason);
+    QNetworkAccessManager *m_usersProbeManager = nullptr;
+    int m_usersProbeId = -1;
     // The requests of an element table: an edit's, or a duplicate's (the
     // source's table, for the copy).
     enum TableEditKind {
@@ -756,6 +765,7 @@ private:
         // The page add or removal the reply answers, or whose collection it
         // reads again; -1 for none.
         int pageWrite = -1;
+        int pageWriteServer = 0;
         int pageWriteReload = -1;
     };
     // A reply slot of a load, in join order: the reply, its marker, the
@@ -1025,6 +1035,15 @@ private:
         // still to be selected.
         int createdId = -1;
         bool selectCreated = false;
+        // Sent to several servers (the users' central one first): a removal
+        // takes effect once each has answered, by what each holds.
+        int servers = 1;
+        QList<bool> serverConfirmed;
+        QList<bool> serverRefused;
+        QString refusal;  // the first refusal's text, told with the ending
+        // Its list could not be read again: the removed record takes no
+        // edit until a read shows what the service holds.
+        bool unread = false;
     };
     // The removal of the record is sent once to each URL, the add once to
     // each URL with the body; what names the record in the boxes.
@@ -1039,11 +1058,20 @@ private:
     void pageWriteReloaded(int number);
     void pageWriteRefusedInReply(QXmlStreamAttributes const &attributes);
     QHash<QNetworkReply *, int> m_pageWriteReplies;
+    QHash<QNetworkReply *, int> m_pageWriteServers;
     QHash<QNetworkReply *, int> m_pageWriteReloads;
     QHash<int, PageWrite> m_pageWrites;
     int m_nextPageWrite = 0;
     // The write whose reply is being parsed; null outside one.
     PageWrite *m_currentPageWrite = nullptr;
+    int m_currentPageWriteServer = 0;
+    // The write goes to several servers and its reply's refusal is told
+    // with its ending, naming what each server holds.
+    bool pageWriteRefusalHeld(QString const &text);
+    void pageWriteSplitEnded(PageWrite const &write);
+    void pageWriteRereadFailed(int number, QString const &reason);
+    // A whole read of the kind's collection: what was not read again is now.
+    void pageWritesReadAgain(int kind);
     // The reply of the last request send() made.
     QPointer<QNetworkReply> m_lastSent;
     PutInfo *m_currentPut = nullptr;
@@ -1057,6 +1085,8 @@ private:
     // Users: the editable text each server acknowledged, per id; the id
     // leaves its list once every server holds its current text.
     QHash<int, QString> m_usersAcknowledged[ServerCount];
+    // The own user name and password each users server acknowledged last.
+    QPair<QString, QString> m_ownCredentialsHeld[ServerCount];
     QHash<QNetworkReply *, int> m_loadAllRequests;
     // The replies on their way through the store, one at a time.
     struct Intake
@@ -1155,4 +1185,5 @@ void SettingsDialog::reloadKeepingPending(List &list, int kind, QString const &e
     for (int id : QList<int>(pendingList(kind)))
         if (!list.withId(id))
             forgetPending(kind, id);
+    pageWritesReadAgain(kind);
 }

@@ -332,6 +332,7 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
     arrival.sentAt = reply->property("quorvaneSaveClock").toULongLong();
     arrival.particleCommand = m_particleCommandReplies.remove(reply);
     arrival.pageWrite = m_pageWriteReplies.take(reply) - 1;
+    arrival.pageWriteServer = m_pageWriteServers.take(reply);
     arrival.pageWriteReload = m_pageWriteReloads.take(reply) - 1;
     if (m_putRequests.contains(reply)) {
         arrival.isPut = true;
@@ -458,9 +459,11 @@ void SettingsDialog::drainArrivals()
             // next pass. Only a refusal parks it until the record changes.
             put.failed = arrival.outcome == ServiceOutcome::Failed;
             put.refused = arrival.outcome == ServiceOutcome::Refused;
-            if (arrival.isPut && put.failed)
+            if (arrival.isPut && put.failed) {
                 qDebug().noquote() << "SettingsDialog::networkReply - write-back failed, sent again with the next pass:"
                                    << arrival.error;
+                usersWriteFailed(put, arrival.error);
+            }
             m_currentPut = arrival.isPut ? &put : nullptr;
             m_parsingLoadAll = arrival.loadAll;
             m_parsingSentAt = arrival.sentAt;
@@ -474,6 +477,7 @@ void SettingsDialog::drainArrivals()
                 && (arrival.pageWrite < 0 || arrival.outcome != ServiceOutcome::Failed
                     || !serviceErrorText(arrival.body).isEmpty());
             m_currentPageWrite = m_pageWrites.contains(arrival.pageWrite) ? &m_pageWrites[arrival.pageWrite] : nullptr;
+            m_currentPageWriteServer = arrival.pageWriteServer;
             if (parsed)
                 parseDocument(arrival.body);
             else if (told && !arrival.reread.isEmpty())

@@ -44,6 +44,8 @@ void SettingsDialog::showServiceError(QXmlStreamAttributes const &attributes)
         m_currentPut->refused = true;
         m_currentPut->refusalShown = true;
     }
+    if (pageWriteRefusalHeld(text))
+        return;
     // A write sent to two servers is told refused once.
     if (m_currentPageWrite) {
         if (m_currentPageWrite->refused)
@@ -400,8 +402,14 @@ void SettingsDialog::parseRecordReplies(QString const &name, QXmlStreamAttribute
                 m_currentPageWrite->confirmed = true;
                 m_currentPageWrite->createdId = idOf(attributes);
             }
-            if (removal && m_currentPageWrite->id == idOf(attributes))
+            if (removal && m_currentPageWrite->id == idOf(attributes)) {
                 m_currentPageWrite->confirmed = true;
+                // Taken out once every server has answered.
+                if (m_currentPageWrite->servers > 1) {
+                    m_currentPageWrite->serverConfirmed[m_currentPageWriteServer] = true;
+                    return;
+                }
+            }
         }
         if (creation)
             row.created(*this, row, name, idOf(attributes));

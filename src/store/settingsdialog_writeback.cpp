@@ -96,6 +96,9 @@ bool SettingsDialog::pendingGoesTo(int kind, int server, int id)
 {
     if (removalOut(kind, id) || refusedUnchanged(kind, server, id))
         return false;
+    // The service may hold new own credentials: not written under the old.
+    if (kind == KindUsers && id == m_usersProbeId)
+        return false;
     // The other users server already holds it as it stands.
     if (kind == KindUsers) {
         auto held = m_usersAcknowledged[server].constFind(id);
@@ -340,8 +343,15 @@ void SettingsDialog::acknowledge(int kind, QXmlStreamAttributes const &attribute
         QPair<QString, QString> credentials;
         const bool own = m_currentPut->credentials.contains(id);
         if (own) {
+            // Taken once every users server holds them: a server that
+            // refused still knows the account by what it held before.
             credentials = m_currentPut->credentials.value(id);
-            usersCredentialsAcknowledged(id, credentials.first, credentials.second);
+            m_ownCredentialsHeld[server] = credentials;
+            bool everywhere = true;
+            for (int s = 0; s < usersServerCount(); ++s)
+                everywhere = everywhere && m_ownCredentialsHeld[s] == credentials;
+            if (everywhere)
+                usersCredentialsAcknowledged(id, credentials.first, credentials.second);
         }
         // Edited again while the PUT was on its way: that edit still has
         // to go.
