@@ -330,8 +330,13 @@ bool MainWindow::analyticsReplyStart(QString const &name, QXmlStreamAttributes c
         return true;
     }
     if (name == QLatin1String("StatisticsApiIds")) {
-        m_analytics->m_analyticsApi.clear();
-        m_analytics->m_analyticsClicks.clear();
+        // Only the names are read anew: what the statistics replies brought
+        // stays, whichever of the replies comes first. The click table takes
+        // the users when the list ends.
+        for (QMap<int, QString> *names : {&m_analytics->m_analyticsApi.appNames, &m_analytics->m_analyticsApi.userNames,
+                                          &m_analytics->m_analyticsApi.methodNames,
+                                          &m_analytics->m_analyticsApi.requestTypeNames})
+            names->clear();
         return true;
     }
     struct IdKind

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTextCodec>
 #include <QUrl>
 
 namespace {
@@ -59,36 +60,95 @@ bool ClientConfig::load(QString *error)
     return false;
 }
 
-QMap<QString, QString> ClientConfig::fileValues(QString const &path, bool *readable)
+namespace {
+
+// A line as its bytes stand: UTF-8 when they are, else Latin-1, as the
+// settings store read the file before.
+QString lineText(QByteArray const &bytes)
+{
+    QTextCodec::ConverterState state;
+    QString const text = QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars > 0 ? QString::fromLatin1(bytes) : text;
+}
+
+// What is after a header or a quoted value: nothing or a comment.
+bool blankOrComment(QString const &rest)
+{
+    QString const text = rest.trimmed();
+    return text.isEmpty() || text.startsWith(QLatin1Char(';')) || text.startsWith(QLatin1Char('#'));
+}
+
+QString lineProblem(int number, QString const &line, char const *expected)
+{
+    QString shown = line;
+    if (shown.size() > 60)
+        shown = shown.left(57) + QLatin1String("...");
+    return QCoreApplication::translate("ClientConfig", "Line %1 (\"%2\") is not read: %3 was expected.")
+        .arg(number)
+        .arg(shown, QCoreApplication::translate("ClientConfig", expected));
+}
+
+} // namespace
+
+QMap<QString, QString> ClientConfig::fileValues(QString const &path, bool *readable, QStringList *problems)
 {
     // Read by hand, not through QSettings: its INI reader splits a value at
-    // every comma, takes backslashes as escapes and reads Latin-1, so an
-    // address with a comma in its query came out changed.
+    // every comma and takes backslashes as escapes, so an address with a
+    // comma in its query came out changed.
     QMap<QString, QString> values;
+    if (problems)
+        problems->clear();
     QFile file(path);
     bool const opened = file.open(QIODevice::ReadOnly);
     if (readable)
         *readable = opened;
     if (!opened)
         return values;
+    QByteArray const bytes = file.readAll();
     QString group;
-    for (QString const &raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        QString line = raw.trimmed();
+    // Below a header that does not read, no key is taken: it would land in
+    // the group before.
+    bool groupRead = true;
+    int number = 0;
+    int start = 0;
+    while (start < bytes.size()) {
+        // Lines end in LF, CR LF or CR alone.
+        int end = start;
+        while (end < bytes.size() && bytes.at(end) != '\n' && bytes.at(end) != '\r')
+            ++end;
+        QString line = lineText(bytes.mid(start, end - start)).trimmed();
+        start = end + (end + 1 < bytes.size() && bytes.at(end) == '\r' && bytes.at(end + 1) == '\n' ? 2 : 1);
+        ++number;
         if (line.startsWith(QChar(0xfeff)))
             line = line.mid(1).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            group = line.mid(1, line.size() - 2).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            // The header up to its "]"; a comment may follow it.
+            int const close = line.indexOf(QLatin1Char(']'));
+            QString const name = close > 0 ? line.mid(1, close - 1).trimmed() : QString();
+            groupRead = !name.isEmpty() && !name.contains(QLatin1Char('[')) && blankOrComment(line.mid(close + 1));
+            group = groupRead ? name : QString();
+            if (!groupRead && problems)
+                *problems << lineProblem(number, line, "a group header \"[Group]\", a comment after it at most");
             continue;
         }
         int const equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0)
+        if (equals <= 0 || line.left(equals).trimmed().isEmpty()) {
+            if (problems)
+                *problems << lineProblem(number, line, "\"Key=Value\", a group header \"[Group]\" or a comment");
+            continue;
+        }
+        if (!groupRead)
             continue;
         QString value = line.mid(equals + 1).trimmed();
-        // A value in double quotes is the text between them.
-        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-            value = value.mid(1, value.size() - 2).trimmed();
+        // A value in double quotes is the text between them; a comment may
+        // follow the closing quote.
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"'))) {
+            int const close = value.endsWith(QLatin1Char('"')) ? value.size() - 1 : value.indexOf(QLatin1Char('"'), 1);
+            if (close > 0 && blankOrComment(value.mid(close + 1)))
+                value = value.mid(1, close - 1).trimmed();
+        }
         QString const key = line.left(equals).trimmed();
         values.insert(group.isEmpty() ? key : group + QLatin1Char('/') + key, value);
     }
@@ -98,13 +158,15 @@ QMap<QString, QString> ClientConfig::fileValues(QString const &path, bool *reada
 bool ClientConfig::readFile(QString const &path, QString *error)
 {
     bool readable = false;
-    QMap<QString, QString> const file = fileValues(path, &readable);
+    QStringList lines;
+    QMap<QString, QString> const file = fileValues(path, &readable, &lines);
     if (!readable) {
         if (error)
             *error = QCoreApplication::translate("ClientConfig", "The configuration file %1 cannot be read.").arg(path);
         return false;
     }
     this->path = path;
+    lineProblems = lines;
     unreadableKeys.clear();
     applicationKey = fileText(file, "Service/ApplicationKey");
     centralServiceUrl = fileText(file, "Service/CentralUrl");
@@ -181,7 +243,7 @@ bool ClientConfig::isMissing(QString const &key) const
 
 QStringList ClientConfig::problemLines() const
 {
-    QStringList lines;
+    QStringList lines = lineProblems;
     for (QString const &key : problems()) {
         lines << (isMissing(key) ? QCoreApplication::translate("ClientConfig", "%1 is missing.")
                                  : QCoreApplication::translate("ClientConfig", "%1 is malformed."))

@@ -25,6 +25,9 @@ struct ClientConfig
     // 16 hex digits): their fields stay empty, and they count as malformed,
     // not missing.
     QStringList unreadableKeys;
+    // Lines of the file that do not read (a header without its "]", a line
+    // without "="), each told with its number and what was expected.
+    QStringList lineProblems;
     QString path;               // the file read, when one was
 
     static QString fileName();
@@ -37,9 +40,11 @@ struct ClientConfig
     bool readFile(QString const &path, QString *error = nullptr);
     // Every key of an INI file as "Group/Key", each value as written (no
     // list, no escapes), without the blanks around it and without the
-    // double quotes around it, if any. *readable false when it cannot be
-    // opened.
-    static QMap<QString, QString> fileValues(QString const &path, bool *readable = nullptr);
+    // double quotes around it, if any; a line of bytes that are not UTF-8
+    // is read as Latin-1. *readable false when it cannot be opened; the
+    // lines that do not read go to *problems.
+    static QMap<QString, QString> fileValues(QString const &path, bool *readable = nullptr,
+                                             QStringList *problems = nullptr);
 
     // The 32 bytes a passphrase of 44 Base64 characters stands for; empty
     // for any other text.
@@ -50,7 +55,8 @@ struct ClientConfig
     bool isComplete() const { return problems().isEmpty(); }
     // The problem of one key: false when it has none.
     bool isMissing(QString const &key) const;
-    // One line per problem: the key and whether it is missing or malformed.
+    // One line per problem: the lines not read, then each key and whether
+    // it is missing or malformed.
     QStringList problemLines() const;
     // Whether a log-in can be sent and its credentials kept: the application
     // key, the central address and the cipher's key material are usable.

@@ -766,6 +766,10 @@ private:
     bool dashboardOfAnotherUser(Dashboard const *dashboard) const;
     bool dashboardItemWritable(DashboardItem const *item) const;
     bool dashboardMayChange(Dashboard *dashboard, QString const &title, QString const &lockedText);
+    // Shared dashboards belong to the setup's rights, as they are now.
+    bool dashboardMayWriteShared(int setupId) const;
+    void dashboardItemWireEditing(NavBarItem *item, bool editable);
+    void dashboardRightsFollow();
     bool dashboardShowsLiveTile() const;
     void dashboardMarkModified(Dashboard *dashboard);
     void dashboardConnect(Dashboard *dashboard);
@@ -795,6 +799,8 @@ private:
     // not confirmed, then the collection is read again).
     void dashboardRemovalSend(bool tile, int id, QString const &what);
     bool dashboardRemovalOut(bool tile, int id) const;
+    // The store ledger's name of the collection of tiles or dashboards.
+    static QString dashboardLedgerCollection(bool tile);
     void dashboardRemovalHold(DashboardRemoval &removal, bool out);
     bool dashboardRemovalEnded(int serial);
     void dashboardItemTakeOut(int id);
@@ -973,6 +979,8 @@ private:
     void sensorNetworkShow(SensorNetworkLoading::Family family, NavBarItem *item, SetupDevice const *setupDevice);
     Device *sensorNetworkDevice(SensorNetworkLoading::Family family) const;
     bool sensorNetworkMayWrite(Device const *device) const;
+    void sensorNetworkRightsFollow();
+    bool sensorNetworkMayCommand(Device const *device, bool add);
     void sensorNetworkLogUpdate(SensorNetworkLoading::Family family);
     void sensorNetworkCommandsUpdate(SensorNetworkLoading::Family family);
     void sensorNetworkLiveUpdate(SensorNetworkLoading::Family family);

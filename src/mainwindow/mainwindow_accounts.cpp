@@ -102,7 +102,7 @@ void MainWindow::authenticationDialogCancelClicked()
 
 bool MainWindow::configurationCheck(bool logIn)
 {
-    if (m_config.problems().isEmpty() || (logIn && m_config.canLogIn()))
+    if ((m_config.problems().isEmpty() && m_config.lineProblems.isEmpty()) || (logIn && m_config.canLogIn()))
         return true;
     QString text = m_config.path.isEmpty()
         ? translate("The configuration lacks values or holds values that do not read:")

@@ -175,6 +175,8 @@ bool MainWindow::setupConfigureAllowed() const
 void MainWindow::setupRightsFollow()
 {
     m_setupConfigureToolButton->setVisible(setupConfigureAllowed());
+    dashboardRightsFollow();
+    sensorNetworkRightsFollow();
 }
 
 void MainWindow::setupActivated(int)

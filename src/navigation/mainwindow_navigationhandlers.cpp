@@ -84,13 +84,15 @@ void MainWindow::navBarDashboardGroupItemSelected(NavBarItem *selectedItem)
 
         if (dashboard->Type == 1) {
             m_dashboardLockToolButton->show();
-            bool const locked = dashboard->locked();
+            // Unlocked only while the user may write the setup.
+            bool const mayWrite = dashboardMayWriteShared(dashboard->SetupId);
+            bool const locked = dashboard->locked() || !mayWrite;
             m_dashboardLockToolButton->setChecked(locked);
             dashboard->setLocked(locked);
             m_dashboardLockToolButton->setEnabled(false);
             m_dashboardLockToolButton->setIcon(QIcon(locked ? QStringLiteral(":/Quorvane/icons/32x32/Lock.png")
                                                             : QStringLiteral(":/Quorvane/icons/32x32/Unlock.png")));
-            if (navBarMayWriteSetup()) {
+            if (mayWrite) {
                 m_dashboardLockToolButton->setEnabled(true);
                 m_dashboardFrame->show();
                 m_dashboardAddItemToolButton->setEnabled(!locked);

@@ -215,13 +215,8 @@ void MainWindow::navBarDashboardsBuild()
     QList<Dashboard *> const dashboards = m_settingsDialog->dashboards.dashboardsWithSetupId(m_currentSetupId);
     auto addDashboard = [&](NavBarItem *parent, Dashboard *dashboard, bool editable) {
         NavBarItem *item = navBarAddItem(parent, dashboard->Name);
-        if (editable) {
-            item->setRemoveIconEnabled(true);
-            navBarWireContext(item, m_dashboards->m_dashboardContextMenu, &MainWindow::dashboardContextMenuRequest,
-                              true);
-            connect(item, &NavBarItem::removeClicked, this, &MainWindow::navBarItemActedOn);
-            connect(item, &NavBarItem::removeClicked, this, &MainWindow::dashboardRemove);
-        }
+        if (editable)
+            dashboardItemWireEditing(item, true);
         m_dashboardItems.append(item, dashboard, 0);
         // The dashboards outlive the tree: each keeps exactly these four
         // connections, however many rebuilds came before.

@@ -64,6 +64,27 @@ bool MainWindow::sensorNetworkMayWrite(Device const *device) const
     return permissions.hasWriteAccessForId(deviceObject, device->Id) || permissions.hasWriteAccessForAll(deviceObject);
 }
 
+// The user's own rights changed: the shown page's commands group follows
+// the device's write right.
+void MainWindow::sensorNetworkRightsFollow()
+{
+    Device const *device = sensorNetworkDevice(m_sensorNetwork->m_sensorNetworkFamily);
+    if (device && m_mainStackedWidget->currentWidget() == m_gatewayWidget)
+        m_gatewayCommandsWidget->setVisible(sensorNetworkMayWrite(device));
+}
+
+// False after telling why: a command goes only while the user may write the
+// device, as he may now.
+bool MainWindow::sensorNetworkMayCommand(Device const *device, bool add)
+{
+    if (!device || sensorNetworkMayWrite(device))
+        return bool(device);
+    Prompt::warning(this, add ? translate("Add command") : translate("Cancel command"),
+                    translate("Commands of this device can be sent only with write access to the device."),
+                    QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
+
 // The device of the shown page while its item is the selected one; looked up
 // by id each time, as the store's lists may have been replaced meanwhile.
 Device *MainWindow::sensorNetworkDevice(Family family) const
@@ -460,7 +481,7 @@ void MainWindow::sensorNetworkCommandAdd(Family family)
 {
     // The button is hidden without write access; the flow checks for itself.
     Device *device = sensorNetworkDevice(family);
-    if (!device || !sensorNetworkMayWrite(device))
+    if (!sensorNetworkMayCommand(device, true))
         return;
     QString body;
     QString name;
@@ -506,10 +527,17 @@ void MainWindow::sensorNetworkAddNext()
         }
         SensorNetworkState::WaitingAdd const add = state.m_addsWaiting.takeFirst();
         bool const gateway = add.family == Family::Gateway;
+        int const write = gateway ? SensorNetworkState::GatewayAdd : SensorNetworkState::NodeAdd;
+        // As the rights are when it goes, not when it was asked for.
+        Device const *device = m_settingsDialog ? m_settingsDialog->devices.deviceWithId(add.deviceId) : nullptr;
+        if (!sensorNetworkMayWrite(device)) {
+            sensorNetworkWriteNotDone(write, translate("Commands of this device can be sent only with write access "
+                                                       "to the device."));
+            continue;
+        }
         QNetworkReply *reply = sensorNetworkRequest(
             SensorNetworkLoading::commandsUrl(m_authentication, add.family, add.deviceId), QByteArrayLiteral("POST"),
             add.body, false);
-        int const write = gateway ? SensorNetworkState::GatewayAdd : SensorNetworkState::NodeAdd;
         if (!reply) {
             sensorNetworkWriteNotDone(write, translate("The request could not be sent."));
             continue;
@@ -649,7 +677,7 @@ void MainWindow::sensorNetworkWriteUnconfirmed(int ticket, QString const &reason
 void MainWindow::sensorNetworkCommandCancel(Family family)
 {
     Device *device = sensorNetworkDevice(family);
-    if (!device || !sensorNetworkMayWrite(device))
+    if (!sensorNetworkMayCommand(device, false))
         return;
     bool const gateway = family == Family::Gateway;
     if (m_gatewayCommandsTableView->model()
@@ -679,6 +707,10 @@ void MainWindow::sensorNetworkCommandCancel(Family family)
     if (Prompt::question(this, translate("Cancel command?"), translate("Are you sure you want to cancel this command?"),
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
+        return;
+    // The rights may have changed while the question was open.
+    device = sensorNetworkDevice(family);
+    if (!sensorNetworkMayCommand(device, false))
         return;
     QString const body = gateway ? m_sensorNetwork->m_gatewayCommands.cancelBody(key.deviceId, key.dateTime)
                                  : m_sensorNetwork->m_nodeCommands.cancelBody(key.deviceId, key.dateTime);

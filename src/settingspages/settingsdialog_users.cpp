@@ -3,7 +3,10 @@
 
 #include "authentication.h"
 #include "prompt.h"
+#include "servicecall.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTableView>
 
 void SettingsDialog::usersWire()
@@ -248,6 +251,61 @@ void SettingsDialog::usersCredentialsAcknowledged(int, QString const &username, 
         dialogUpdate();
         usersItemDisplay();
     }
+}
+
+void SettingsDialog::usersWriteFailed(PutInfo const &put, QString const &reason)
+{
+    if (put.kind != KindUsers || m_usersProbeId != -1)
+        return;
+    for (auto it = put.credentials.cbegin(); it != put.credentials.cend(); ++it) {
+        const QString username = it.value().first;
+        const QString password = it.value().second.isEmpty() ? authentication->password() : it.value().second;
+        if (username == authentication->username && password == authentication->password())
+            continue;  // nothing of the log-in changed
+        QNetworkRequest request;
+        if (!serviceRequest.request(serviceRequest.centralUrl(QStringLiteral("/Users/") + QString::number(it.key())),
+                                    &request))
+            return;
+        request.setRawHeader("Authorization",
+                             QByteArrayLiteral("Basic ") + (username + QLatin1Char(':') + password).toUtf8().toBase64());
+        // Its own manager: the answer is not one of the store's replies.
+        if (!m_usersProbeManager)
+            m_usersProbeManager = new QNetworkAccessManager(this);
+        QNetworkReply *reply = ServiceCall::send(m_usersProbeManager, QByteArrayLiteral("GET"), request);
+        if (!reply)
+            return;
+        const int id = it.key();
+        const QPair<QString, QString> sent = it.value();
+        m_usersProbeId = id;
+        connect(reply, &QNetworkReply::finished, this,
+                [this, reply, id, sent, reason] { usersCredentialsProbed(reply, id, sent, reason); });
+        return;
+    }
+}
+
+void SettingsDialog::usersCredentialsProbed(QNetworkReply *reply, int id, QPair<QString, QString> const &sent,
+                                            QString const &reason)
+{
+    reply->deleteLater();
+    if (!ServiceCall::isCurrent(reply))
+        return;
+    m_usersProbeId = -1;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.toInt() == 200) {
+        // The service holds them: every later request goes with them.
+        usersCredentialsAcknowledged(id, sent.first, sent.second);
+        return;
+    }
+    // Refused: the service still holds the old ones, under which the change
+    // goes again. Anything else leaves it open.
+    if (status.toInt() == 401)
+        return;
+    QString text = tr("The service did not confirm the change of %1; it may have stored it. The new one may be in "
+                      "force: if the service refuses the next requests, log in again with it.")
+                       .arg(sent.second.isEmpty() ? tr("your user name") : tr("your password"));
+    if (!reason.isEmpty())
+        text += QLatin1String("\n\n") + reason;
+    Prompt::warning(this, ServiceCall::unconfirmedTitle(ServiceCall::Write::Change), text);
 }
 
 void SettingsDialog::usersSaved(int id)

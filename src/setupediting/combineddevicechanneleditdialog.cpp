@@ -87,7 +87,9 @@ CombinedDeviceChannelEditDialog::~CombinedDeviceChannelEditDialog() = default;
 int CombinedDeviceChannelEditDialog::categoryIdOf(int setupDeviceId) const
 {
     SetupDevice *setupDevice = m_settingsDialog->setupDevices.setupDeviceWithId(setupDeviceId);
-    if (!setupDevice || setupDevice->SetupId != m_setupId)
+    // One whose removal is out is offered nowhere.
+    if (!setupDevice || setupDevice->SetupId != m_setupId
+        || m_settingsDialog->writeLedger.removalOut(QStringLiteral("SetupDevices"), setupDeviceId))
         return -1;
     Device *device = m_settingsDialog->devices.deviceWithId(setupDevice->DeviceId);
     DeviceType *type = device ? m_settingsDialog->deviceTypes.deviceTypeWithId(device->DeviceTypeId) : nullptr;
@@ -170,6 +172,8 @@ void CombinedDeviceChannelEditDialog::deviceActivated()
     }
     for (DeviceTransformation *transformation :
          m_settingsDialog->deviceTransformations.deviceTransformationsWithDeviceIdSorted(device->Id)) {
+        if (sourceLeaving(transformation->Id))
+            continue;
         int const outputs = transformation->channelCount();
         for (int position = 0; position < outputs; ++position) {
             DeviceTransformationChannel *output = transformation->channel(position);
@@ -210,8 +214,13 @@ bool CombinedDeviceChannelEditDialog::choiceStillThere() const
     }
     DeviceTransformation *transformation =
         m_settingsDialog->deviceTransformations.deviceTransformationWithId(entry.deviceTransformationId);
-    return transformation && transformation->DeviceId == m_deviceId
+    return transformation && transformation->DeviceId == m_deviceId && !sourceLeaving(transformation->Id)
         && transformation->channelWithId(entry.deviceTransformationChannelId);
+}
+
+bool CombinedDeviceChannelEditDialog::sourceLeaving(int deviceTransformationId) const
+{
+    return m_settingsDialog->writeLedger.removalOut(QStringLiteral("DeviceTransformations"), deviceTransformationId);
 }
 
 void CombinedDeviceChannelEditDialog::choicesRefresh()

@@ -56,6 +56,8 @@ private:
     // The chosen device, its setup device and the current entry's source
     // are all still in the store.
     bool choiceStillThere() const;
+    // The derived channel's removal is out: none of its outputs is a source.
+    bool sourceLeaving(int deviceTransformationId) const;
     // Fills the three choices again, keeping what is still there.
     void choicesRefresh();
 

@@ -38,6 +38,7 @@ SetupAddDeviceDialog::SetupAddDeviceDialog(QWidget *parent, SettingsDialog *sett
       m_setupDevices(&settingsDialog->setupDevices),
       m_sender(new SetupRequestSender(settingsDialog->authentication))
 {
+    m_sender->setLedger(settingsDialog, &settingsDialog->writeLedger);
     setupUi(this);
     m_descriptionLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 10pt;"));
 
@@ -68,6 +69,9 @@ SetupAddDeviceDialog::SetupAddDeviceDialog(QWidget *parent, SettingsDialog *sett
          "The service may have added the device to the setup all the same; it shows there when the setup is loaded "
          "again."},
     });
+    m_chainList.setLists({{QStringLiteral("Devices"), QStringLiteral("SetupDevices")}, tr("devices"), setupParameter(),
+                          [this](QByteArray const &body) { m_settingsDialog->parseCombinedReplies({body}); },
+                          [this](Chain &chain) { resumeChain(chain); }});
     connect(m_newDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::newDeviceClicked);
     connect(m_newCombinedDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::newCombinedDeviceClicked);
     connect(m_existingDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::existingDeviceClicked);
@@ -302,6 +306,15 @@ void SetupAddDeviceDialog::addClicked()
         chain.deviceTypeId = currentId(m_newDeviceTypeComboBox);
         chain.name = m_newDeviceNameLineEdit->text();
     }
+    // Added again after a break: goes on with the record the service holds.
+    auto const &held = m_chainList.resumable();
+    if (held && held->kind == chain.kind && held->name == chain.name && chain.kind != Chain::ExistingDevice) {
+        Chain again = *held;
+        again.deviceTypeId = chain.deviceTypeId;
+        Chain &retried = m_chainList.retry(again);
+        progress(retried, QStringLiteral("Reading the setup's devices"), 1);
+        return;
+    }
     Chain &stored = m_chainList.start(chain);
     switch (chain.kind) {
     case Chain::NewDevice:
@@ -446,6 +459,37 @@ void SetupAddDeviceDialog::newCombinedDeviceAddedAsSetupDevice(Chain &chain, Set
 
 void SetupAddDeviceDialog::newCombinedDeviceConfiguredSetupDevice(Chain &chain, SetupDevice *setupDevice)
 {
+    m_chainList.succeed(chain, setupDevice, "Error configuring setup device", "Bad setup device", "Device added",
+                        "Successfully added the device ");
+}
+
+void SetupAddDeviceDialog::resumeChain(Chain &chain)
+{
+    // Where the chain stands on the service, as the lists just read show it.
+    SetupDevice *setupDevice = m_setupDevices->setupDeviceWithSetupIdAndDeviceId(m_setup->Id, chain.recordId);
+    Device *device = m_devices->deviceWithId(chain.recordId);
+    if (!setupDevice) {
+        // Not in the setup: the device, which the service made, goes in.
+        Device held;
+        held.Id = chain.recordId;
+        addAsSetupDevice(chain, device ? device : &held, "Error adding setup device");
+        return;
+    }
+    m_addedSetupDeviceId = setupDevice->Id;
+    if (chain.kind == Chain::NewDevice) {
+        if (!device || device->DeviceTypeId != chain.deviceTypeId) {
+            newDeviceAddedAsSetupDevice(chain, setupDevice);
+            return;
+        }
+    }
+    bool const named = chain.name.isEmpty() ? !setupDevice->Name.isEmpty() : setupDevice->Name == chain.name;
+    if (!named) {
+        if (chain.kind == Chain::NewDevice)
+            newDeviceConfiguredDevice(chain, device);
+        else
+            newCombinedDeviceAddedAsSetupDevice(chain, setupDevice);
+        return;
+    }
     m_chainList.succeed(chain, setupDevice, "Error configuring setup device", "Bad setup device", "Device added",
                         "Successfully added the device ");
 }

@@ -102,6 +102,8 @@ private:
     void newCombinedDeviceAdded(Chain &chain, Device *device);
     void newCombinedDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice);
     void newCombinedDeviceConfiguredSetupDevice(Chain &chain, SetupDevice *setupDevice);
+    // A retry after a break, once the setup's lists are read again.
+    void resumeChain(Chain &chain);
     void existingDeviceAdd(Chain &chain);
     void existingDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice);
 

@@ -24,6 +24,7 @@ SetupAddModelDialog::SetupAddModelDialog(QWidget *parent, SettingsDialog *settin
       m_setupModels(&settingsDialog->setupModels),
       m_sender(new SetupRequestSender(settingsDialog->authentication))
 {
+    m_sender->setLedger(settingsDialog, &settingsDialog->writeLedger);
     setupUi(this);
     m_descriptionLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 10pt;"));
     m_nameTipLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 10pt;"));
@@ -162,7 +163,7 @@ void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
     using SetupChainBreak::Why;
     if (reply.key == QLatin1String("GET SetupModels")) {
         if (reply.outcome == ServiceOutcome::Answered) {
-            m_settingsDialog->parseCombinedReplies({reply.body});
+            m_settingsDialog->parseCombinedReplies({reply.body}, reply.departedAt);
             emit replied();
         }
         return;
@@ -174,6 +175,7 @@ void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
     }
     m_replyAnswered = false;
     m_replyRefused = false;
+    m_replyRecordUnread = false;
     m_replyError.clear();
     bool const parsed = SetupReplyFrame::parseBody(this, reply.body, "SetupAddModelDialog");
     emit replied();
@@ -189,6 +191,8 @@ void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
         chainBroken(Why::Refused);
     } else if (!parsed || reply.outcome == ServiceOutcome::Failed) {
         addUnconfirmed(reply.message);
+    } else if (m_replyRecordUnread) {
+        setupModelAdded(nullptr);
     } else {
         // Neither a setup model nor an error: the chain must not hang.
         setupModelAdded(nullptr);
@@ -212,13 +216,14 @@ bool SetupAddModelDialog::parseElement(QString name, QXmlStreamAttributes attrib
             m_replyRefused = true;
             return true;
         }
-        m_replyAnswered = true;
         SetupModel setupModel;
         QIODevice *whole = extract(name);
         if (!whole || !setupModel.parse(whole)) {
-            setupModelAdded(nullptr);
+            // Cut inside the record: the service may hold it all the same.
+            m_replyRecordUnread = true;
             return true;
         }
+        m_replyAnswered = true;
         setupModelAdded(m_setupModels->add(setupModel));
     }
     return true;

@@ -77,5 +77,6 @@ private:
     // text of its first Error element.
     bool m_replyAnswered = false;
     bool m_replyRefused = false;  // a setup model came back with a refusal
+    bool m_replyRecordUnread = false;  // a setup model that could not be read
     QString m_replyError;
 };

@@ -35,12 +35,16 @@ SetupAddPlantDialog::SetupAddPlantDialog(QWidget *parent, SettingsDialog *settin
       m_setupPlants(&settingsDialog->setupPlants),
       m_sender(new SetupRequestSender(settingsDialog->authentication))
 {
+    m_sender->setLedger(settingsDialog, &settingsDialog->writeLedger);
     setupUi(this);
     m_descriptionLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 10pt;"));
     m_progress = m_chainList.open(this, m_addPushButton, m_closePushButton, m_sender,
                                   {&SetupAddPlantDialog::addClicked, &SetupAddPlantDialog::progressCancelled,
                                    &SetupAddPlantDialog::networkReply, &SetupAddPlantDialog::sslErrors});
     // What each step's box says; what is left names the plant by its Id.
+    m_chainList.setLists({{QStringLiteral("Plants"), QStringLiteral("SetupPlants")}, tr("plants"), setupParameter(),
+                          [this](QByteArray const &body) { m_settingsDialog->parseCombinedReplies({body}); },
+                          [this](Chain &chain) { resumeChain(chain); }});
     m_chainList.setFailures({
         {Chain::NewPlant, 1, "Error adding plant", "Bad plant", "Nothing was added to the setup.",
          "The service may hold a new plant that is in no setup."},
@@ -220,6 +224,15 @@ void SetupAddPlantDialog::addClicked()
         chain.plantTypeId = currentId(m_newPlantTypeComboBox);
         chain.name = m_newPlantNameLineEdit->text();
     }
+    // Added again after a break: goes on with the record the service holds.
+    auto const &held = m_chainList.resumable();
+    if (held && held->kind == chain.kind && held->name == chain.name && chain.kind == Chain::NewPlant) {
+        Chain again = *held;
+        again.plantTypeId = chain.plantTypeId;
+        Chain &retried = m_chainList.retry(again);
+        progress(retried, QStringLiteral("Reading the setup's plants"), 1);
+        return;
+    }
     Chain &stored = m_chainList.start(chain);
     if (chain.kind == Chain::NewPlant) {
         progress(stored, QStringLiteral("Adding the plant"), 1);
@@ -304,6 +317,32 @@ void SetupAddPlantDialog::newPlantConfiguredPlant(Chain &chain, Plant *plant)
 
 void SetupAddPlantDialog::newPlantConfiguredSetupPlant(Chain &chain, SetupPlant *setupPlant)
 {
+    m_chainList.succeed(chain, setupPlant, "Error configuring setup plant", "Bad setup plant", "Plant added",
+                        "Successfully added the plant ");
+}
+
+void SetupAddPlantDialog::resumeChain(Chain &chain)
+{
+    // Where the chain stands on the service, as the lists just read show it.
+    SetupPlant *setupPlant = m_setupPlants->setupPlantWithSetupIdAndPlantId(m_setup->Id, chain.recordId);
+    Plant *plant = m_plants->plantWithId(chain.recordId);
+    if (!setupPlant) {
+        // Not in the setup: the plant, which the service made, goes in.
+        Plant held;
+        held.Id = chain.recordId;
+        newPlantAdded(chain, plant ? plant : &held);
+        return;
+    }
+    m_addedSetupPlantId = setupPlant->Id;
+    if (!plant || plant->PlantTypeId != chain.plantTypeId) {
+        newPlantAddedAsSetupPlant(chain, setupPlant);
+        return;
+    }
+    bool const named = chain.name.isEmpty() ? !setupPlant->Name.isEmpty() : setupPlant->Name == chain.name;
+    if (!named) {
+        newPlantConfiguredPlant(chain, plant);
+        return;
+    }
     m_chainList.succeed(chain, setupPlant, "Error configuring setup plant", "Bad setup plant", "Plant added",
                         "Successfully added the plant ");
 }

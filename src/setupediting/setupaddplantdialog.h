@@ -88,6 +88,8 @@ private:
     void newPlantAddedAsSetupPlant(Chain &chain, SetupPlant *setupPlant);
     void newPlantConfiguredPlant(Chain &chain, Plant *plant);
     void newPlantConfiguredSetupPlant(Chain &chain, SetupPlant *setupPlant);
+    // A retry after a break, once the setup's lists are read again.
+    void resumeChain(Chain &chain);
     void existingPlantAdd(Chain &chain);
     void existingPlantAddedAsSetupPlant(Chain &chain, SetupPlant *setupPlant);
 

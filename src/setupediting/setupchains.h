@@ -7,7 +7,9 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <QDialog>
 #include <QNetworkAccessManager>
@@ -15,9 +17,11 @@
 #include <QPushButton>
 #include <QXmlStreamAttributes>
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The chains of requests of one add dialog: each addition is numbered and
@@ -103,6 +107,32 @@ public:
         return present;
     }
     void setFailures(std::initializer_list<Failure> failures) { m_failures.assign(failures.begin(), failures.end()); }
+
+    // The setup's lists the chains write into ("Devices", "SetupDevices"),
+    // named in words, the query that reads them for the setup, what takes a
+    // list read, and what continues a chain once they are read.
+    struct Lists
+    {
+        QStringList resources;
+        QString words;
+        QString parameters;
+        std::function<void(QByteArray const &)> take;
+        std::function<void(Chain &)> resume;
+    };
+    void setLists(Lists lists) { m_lists = std::move(lists); }
+    // A chain that broke off after the service took a step on its record: a
+    // retry continues it on the record the service holds, never a second.
+    std::optional<Chain> const &resumable() const { return m_resumable; }
+    // Starts the retry: the lists are read again first, and the chain goes
+    // on from what they show.
+    Chain &retry(Chain chain)
+    {
+        m_resumable.reset();
+        chain.step = 0;
+        Chain &started = start(chain);
+        readAgain(started.number);
+        return started;
+    }
     // The answer held no record for the chain's step: the step's own box.
     // Without a row the chain ends without a box.
     void failStep(Chain &chain)
@@ -116,15 +146,23 @@ public:
     // service.
     void broken(Chain &chain, SetupChainBreak::Why why, QString const &serviceError = QString())
     {
+        Chain const ended = chain;
         Failure const *failure = failureOf(chain);
         if (!failure) {
             finish(chain);
-            return;
+        } else {
+            QString const id = QString::number(chain.recordId);
+            fail(chain, QString::fromLatin1(failure->title),
+                 SetupChainBreak::text(why, serviceError,
+                                       QString::fromLatin1(failure->left).replace(QLatin1String("%1"), id),
+                                       QString::fromLatin1(failure->maybe).replace(QLatin1String("%1"), id)));
         }
-        QString const id = QString::number(chain.recordId);
-        fail(chain, QString::fromLatin1(failure->title),
-             SetupChainBreak::text(why, serviceError, QString::fromLatin1(failure->left).replace(QLatin1String("%1"), id),
-                                   QString::fromLatin1(failure->maybe).replace(QLatin1String("%1"), id)));
+        if (!SetupChainBreak::mayHaveStored(why) || m_lists.resources.isEmpty())
+            return;
+        // What the service holds is shown, and a retry goes on from it.
+        if (ended.recordId >= 0)
+            m_resumable = ended;
+        readAgain(-1);
     }
     // A record of the reply carries a refusal of the chain's step.
     void refused() { m_replyRefused = true; }
@@ -172,6 +210,10 @@ public:
     void reply(SetupRequestSender::Reply const &reply, char const *className, Parse parse)
     {
         using SetupChainBreak::Why;
+        if (reply.key.startsWith(QLatin1String("GET "))) {
+            listRead(reply);
+            return;
+        }
         m_replyChain = SetupChainProgress::chainOf(reply.key);
         if (!replyChain())
             m_replyChain = -1;
@@ -211,6 +253,72 @@ public:
     }
 
 private:
+    // The lists read again for a chain (-1: to show what a break left).
+    void readAgain(int number)
+    {
+        Read &read = m_reads[number];
+        for (QString const &resource : qAsConst(m_lists.resources)) {
+            if (m_sender->send("GET", QLatin1Char('/') + resource, m_lists.parameters, QByteArray(),
+                               QStringLiteral("GET %1 %2").arg(resource).arg(number)))
+                ++read.open;
+            else
+                read.failed = true;
+        }
+        if (read.open == 0)
+            readEnded(number);
+    }
+    void listRead(SetupRequestSender::Reply const &reply)
+    {
+        int const number = reply.key.section(QLatin1Char(' '), 2, 2).toInt();
+        auto const found = m_reads.find(number);
+        if (found == m_reads.end())
+            return;
+        if (reply.hasStatus && reply.outcome == ServiceOutcome::Answered && m_lists.take) {
+            m_lists.take(reply.body);
+        } else {
+            found->failed = true;
+            if (found->reason.isEmpty())
+                found->reason = reply.message;
+        }
+        if (--found->open > 0)
+            return;
+        readEnded(number);
+    }
+    void readEnded(int number)
+    {
+        Read const read = m_reads.take(number);
+        auto const found = m_chains.find(number);
+        Chain *chain = found == m_chains.end() ? nullptr : &found->second;
+        if (read.failed) {
+            QString text = QObject::tr("The %1 of the setup could not be read again, so they are shown as they were "
+                                       "read before.")
+                               .arg(m_lists.words);
+            if (chain) {
+                // Nothing is added on a guess: the retry waits for a read.
+                text += QLatin1Char(' ') + QObject::tr("Nothing more was added; adding again reads them first.");
+                m_resumable = *chain;
+            }
+            if (!read.reason.isEmpty())
+                text += QLatin1String("\n\n") + read.reason;
+            if (chain)
+                finish(*chain);
+            Prompt::warning(m_dialog, QObject::tr("Not read again"), text);
+            return;
+        }
+        if (chain && m_lists.resume)
+            m_lists.resume(*chain);
+    }
+
+    struct Read
+    {
+        int open = 0;
+        bool failed = false;
+        QString reason;
+    };
+    QHash<int, Read> m_reads;
+    Lists m_lists;
+    std::optional<Chain> m_resumable;
+
     QWidget *m_dialog;
     SetupChainProgress *m_progress = nullptr;
     SetupRequestSender *m_sender = nullptr;

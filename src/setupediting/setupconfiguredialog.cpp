@@ -39,6 +39,7 @@ SetupConfigureDialog::SetupConfigureDialog(SettingsDialog *settingsDialog, Setup
       m_sender(new SetupRequestSender(settingsDialog->authentication)),
       m_treeIndex(std::make_unique<SetupConfigureTreeIndex>(this))
 {
+    m_sender->setLedger(settingsDialog, &settingsDialog->writeLedger);
     setupUi(this);
     m_setupAddDeviceDialog = new SetupAddDeviceDialog(this, settingsDialog, setup);
     m_setupAddDeviceDialog->hide();

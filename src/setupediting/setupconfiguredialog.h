@@ -204,8 +204,20 @@ private:
         int id = -1;
         QString what;  // the record in words, taken when it was sent
         bool rereading = false;
+        // The store ledger's clock at its unknown ending: only a read that
+        // left after it tells what became of the record.
+        quint64 unknownAt = 0;
+        // Its list could not be read again: nothing is written for the
+        // record until a read shows what the service holds.
+        bool unread = false;
     };
     QHash<QString, Removal> m_removals;
+    // A gateway's device goes once its link has left the sensor network:
+    // the key of the link's removal, and the setup device that follows.
+    QHash<QString, int> m_deviceAfterGateway;
+    // A read of the list, whole, that left at departedAt: removals whose
+    // unknown ending came before it are settled.
+    void removalsRead(QString const &resource, QSet<int> const &held, quint64 departedAt);
     bool removalOut(QString const &resource, int id) const;
     // The answer to a DELETE, and to the GET that reads a collection again.
     void removalEnded(SetupRequestSender::Reply const &reply);

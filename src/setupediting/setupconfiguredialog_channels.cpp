@@ -205,6 +205,8 @@ bool SetupConfigureDialog::replyCombinedDeviceChannel(QString const &name, QXmlS
         if (!whole || !channel.parse(whole))
             return true;  // cut off inside the record
         m_combinedDeviceChannels->add(channel);
+        // A read of the store that left before the addition keeps it.
+        m_settingsDialog->writeLedger.written(QStringLiteral("CombinedDeviceChannels"), channel.Id);
         m_replyAnswered = true;
         added = true;
     } else if (wrapperOpen(QStringLiteral("CombinedDeviceChannelsPut"))) {

@@ -105,8 +105,10 @@ void SetupConfigureDialog::removeToolButtonClicked()
         if (row.kind != entry->kind)
             continue;
         SetupTreeKind const kind = row.kind;  // the entry may go under the question
-        // Asked once: the removal under way settles it.
-        if (removalOut(kindResource(kind), id))
+        // Asked once: the removal under way settles it. One whose list could
+        // not be read again may be sent anew.
+        auto const out = m_removals.constFind(SetupRemoval::key(kindResource(kind), id));
+        if (removalOut(kindResource(kind), id) && (out == m_removals.cend() || !out->unread))
             return;
         if (Prompt::question(this, row.title, row.text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)
@@ -131,7 +133,8 @@ void SetupConfigureDialog::sendRemove(char const *resource, int id, bool withSet
     QString const name = QLatin1String(resource);
     QString const key = SetupRemoval::key(name, id);
     // One removal of a record at a time: its ending settles it.
-    if (m_removals.contains(key))
+    auto const out = m_removals.constFind(key);
+    if (out != m_removals.cend() && !out->unread)
         return;
     m_removals.insert(key, Removal{name, id, recordInWords(key), false});
     // Edits of the record wait: a confirmed removal drops them.
@@ -147,6 +150,11 @@ void SetupConfigureDialog::sendRemove(char const *resource, int id, bool withSet
 
 bool SetupConfigureDialog::removalOut(QString const &resource, int id) const
 {
+    // A gateway's device is on its way out while its link goes.
+    if (resource == QLatin1String("SetupDevices"))
+        for (auto it = m_deviceAfterGateway.cbegin(); it != m_deviceAfterGateway.cend(); ++it)
+            if (it.value() == id && m_removals.contains(it.key()))
+                return true;
     return m_removals.contains(SetupRemoval::key(resource, id));
 }
 
@@ -164,23 +172,28 @@ void SetupConfigureDialog::removalEnded(SetupRequestSender::Reply const &reply)
         // The reply's acknowledgement has taken it out already.
         removalSettled(reply.key, true);
         return;
-    case SetupRemoval::Ending::Refused:
+    case SetupRemoval::Ending::Refused: {
         // An Error element of the reply has told it.
+        QString text = tr("The service refused the removal of %1; it stays in the setup.").arg(found->what);
+        if (m_deviceAfterGateway.contains(reply.key))
+            text += QLatin1Char(' ') + tr("Its device was not removed either.");
         if (!m_replyErrorShown)
-            Prompt::critical(this, tr("Removal refused"),
-                             tr("The service refused the removal of %1; it stays in the setup.").arg(found->what));
+            Prompt::critical(this, tr("Removal refused"), text);
         removalSettled(reply.key, false);
         return;
+    }
     case SetupRemoval::Ending::Unknown:
         break;
     }
     qDebug().noquote() << "SetupConfigureDialog::networkReply - removal not confirmed:" << reply.key << reply.message;
     found->rereading = true;
+    found->unknownAt = m_settingsDialog->writeLedger.now();
     QString const what = found->what;
     // What the service holds decides; combined channels are the
-    // organisation's, not the setup's.
+    // organisation's, not the setup's. Each unknown ending takes a read of
+    // its own: one already under way may have been read before it.
     bool const ofSetup = resource != QLatin1String("CombinedDeviceChannels");
-    m_sender->sendNewest("GET", QLatin1Char('/') + resource, ofSetup ? setupParameter() : QString(), QByteArray(),
+    m_sender->send("GET", QLatin1Char('/') + resource, ofSetup ? setupParameter() : QString(), QByteArray(),
                          QStringLiteral("GET ") + resource);
     Prompt::critical(this, ServiceCall::unconfirmedTitle(ServiceCall::Write::Removal),
                      ServiceCall::unconfirmedText(ServiceCall::Write::Removal, what, reply.message));
@@ -190,17 +203,52 @@ void SetupConfigureDialog::removalReread(SetupRequestSender::Reply const &reply)
 {
     QString const resource = reply.key.mid(4);
     QSet<int> held;
-    bool const whole = SetupRemoval::heldIds(reply, resource, &held);
-    if (!whole)
-        qDebug().noquote() << "SetupConfigureDialog::networkReply - not read again:" << resource << reply.message;
+    if (SetupRemoval::heldIds(reply, resource, &held)) {
+        removalsRead(resource, held, reply.departedAt);
+        return;
+    }
+    qDebug().noquote() << "SetupConfigureDialog::networkReply - not read again:" << resource << reply.message;
+    // Not read: shown as before, and nothing is written for the record (its
+    // page takes no edit) until a read shows whether the service holds it.
+    QStringList names;
+    for (auto it = m_removals.begin(); it != m_removals.end(); ++it) {
+        if (!it->rereading || it->unread || it->resource != resource || it->unknownAt > reply.departedAt)
+            continue;
+        it->unread = true;
+        names << it->what;
+    }
+    if (names.isEmpty())
+        return;
+    static QHash<QString, char const *> const lists = {
+        {QStringLiteral("SetupDevices"), QT_TR_NOOP("devices")},
+        {QStringLiteral("SetupPlants"), QT_TR_NOOP("plants")},
+        {QStringLiteral("SetupPlantDevices"), QT_TR_NOOP("devices of the plants")},
+        {QStringLiteral("SetupGateways"), QT_TR_NOOP("gateways")},
+        {QStringLiteral("SetupGatewaySensors"), QT_TR_NOOP("gateway sensors")},
+        {QStringLiteral("SetupNodes"), QT_TR_NOOP("nodes")},
+        {QStringLiteral("SetupSensors"), QT_TR_NOOP("sensors")},
+        {QStringLiteral("SetupModels"), QT_TR_NOOP("models")},
+        {QStringLiteral("CombinedDeviceChannels"), QT_TR_NOOP("combined device channels")},
+        {QStringLiteral("DeviceTransformations"), QT_TR_NOOP("derived channels")},
+    };
+    QString text = tr("The %1 of the setup could not be read again, so they are shown as they were read before. "
+                      "Nothing is written for %2 until a read shows whether the service still holds it.")
+                       .arg(tr(lists.value(resource, QT_TR_NOOP("records"))), names.join(QStringLiteral(", ")));
+    if (!reply.message.isEmpty())
+        text += QLatin1String("\n\n") + reply.message;
+    removalPageUpdate();
+    Prompt::warning(this, tr("Not read again"), text);
+}
+
+void SetupConfigureDialog::removalsRead(QString const &resource, QSet<int> const &held, quint64 departedAt)
+{
     QStringList keys;
     for (auto it = m_removals.cbegin(); it != m_removals.cend(); ++it)
-        if (it->rereading && it->resource == resource)
+        if (it->rereading && it->resource == resource && it->unknownAt <= departedAt)
             keys << it.key();
     for (QString const &key : qAsConst(keys)) {
         int const id = m_removals.value(key).id;
-        // Not read: the record stays as shown, editable.
-        bool const gone = whole && !held.contains(id);
+        bool const gone = !held.contains(id);
         if (gone)
             removalApply(resource, id);
         removalSettled(key, gone);
@@ -211,10 +259,10 @@ void SetupConfigureDialog::removalSettled(QString const &key, bool removed)
 {
     Removal const removal = m_removals.take(key);
     m_sender->unhold(SetupRemoval::putKey(removal.resource, removal.id), !removed);
-    // A gateway's sensor network goes only with the device itself.
-    if (removed && removal.resource == QLatin1String("SetupDevices"))
-        if (SetupGateway *gateway = m_setupGateways->setupGatewayWithSetupDeviceId(removal.id))
-            setupGatewayRemove(gateway);
+    // The gateway has left the sensor network: now its device goes.
+    int const device = m_deviceAfterGateway.take(key);
+    if (removed && device > 0 && m_setupDevices->setupDeviceWithId(device))
+        sendRemove("SetupDevices", device, true);
     removalPageUpdate();
 }
 
@@ -259,7 +307,8 @@ void SetupConfigureDialog::removalsHandOver()
     QPointer<SettingsDialog> store(m_settingsDialog);
     SetupRequestSender *sender = m_sender;
     QString const setupParameters = setupParameter();
-    sender->setReleasedHandler([store, sender, setupParameters](SetupRequestSender::Reply const &reply) {
+    QHash<QString, int> const following = m_deviceAfterGateway;
+    sender->setReleasedHandler([store, sender, setupParameters, following](SetupRequestSender::Reply const &reply) {
         QString resource;
         int id = -1;
         if (!SetupRemoval::parseKey(reply.key, &resource, &id))
@@ -268,16 +317,14 @@ void SetupConfigureDialog::removalsHandOver()
         sender->unhold(SetupRemoval::putKey(resource, id), ending == SetupRemoval::Ending::Refused);
         if (ending != SetupRemoval::Ending::Confirmed || !store)
             return;
-        SetupGateway const *gateway = resource == QLatin1String("SetupDevices")
-            ? store->setupGateways.setupGatewayWithSetupDeviceId(id)
-            : nullptr;
-        int const gatewayId = gateway ? gateway->Id : -1;
         SetupRemoval::removeFromStore(store, resource, id);
-        if (gatewayId >= 0) {
-            QString const gateways = QStringLiteral("SetupGateways");
-            sender->hold(SetupRemoval::putKey(gateways, gatewayId));
-            sender->sendNewest("DELETE", QStringLiteral("/SetupGateways/") + QString::number(gatewayId),
-                               setupParameters, QByteArray(), SetupRemoval::key(gateways, gatewayId));
+        // The gateway has left the sensor network: its device follows.
+        int const device = following.value(reply.key, -1);
+        if (device >= 0 && store->setupDevices.setupDeviceWithId(device)) {
+            QString const devices = QStringLiteral("SetupDevices");
+            sender->hold(SetupRemoval::putKey(devices, device));
+            sender->sendNewest("DELETE", QStringLiteral("/SetupDevices/") + QString::number(device), setupParameters,
+                               QByteArray(), SetupRemoval::key(devices, device));
         }
         emit sender->storeChanged();
     });
@@ -285,9 +332,21 @@ void SetupConfigureDialog::removalsHandOver()
 
 void SetupConfigureDialog::setupDeviceRemove(SetupDevice *setupDevice)
 {
-    // Its gateway link follows once the device's removal is confirmed.
-    if (setupDevice)
+    if (!setupDevice)
+        return;
+    // A gateway leaves the sensor network first and its device follows once
+    // that is confirmed: a part refused or unknown leaves the gateway shown
+    // where it was, with its device, to be removed again.
+    SetupGateway *gateway = m_setupGateways->setupGatewayWithSetupDeviceId(setupDevice->Id);
+    if (!gateway) {
         sendRemove("SetupDevices", setupDevice->Id, true);
+        return;
+    }
+    QString const key = SetupRemoval::key(QStringLiteral("SetupGateways"), gateway->Id);
+    if (m_removals.contains(key) && !m_removals.value(key).unread)
+        return;
+    m_deviceAfterGateway.insert(key, setupDevice->Id);
+    setupGatewayRemove(gateway);
 }
 
 void SetupConfigureDialog::setupPlantRemove(SetupPlant *setupPlant)

@@ -5,6 +5,7 @@
 #include "servicecall.h"
 #include "settingsdialog.h"
 #include "setupchainprogress.h"
+#include "setupremoval.h"
 #include "setupreplyframe.h"
 #include "setuprequestsender.h"
 #include "setuptreeindex.h"
@@ -354,7 +355,13 @@ void SetupConfigureDialog::addReread(SetupRequestSender::Reply const &reply)
     }
     // The store reads the list as it does when it loads the setup: links
     // held are brought up to date and new ones added.
-    m_settingsDialog->parseCombinedReplies({reply.body});
+    // Edits sent since the read left keep what the user typed.
+    m_settingsDialog->parseCombinedReplies({reply.body}, reply.departedAt);
+    // It also tells what became of removals not known to be done.
+    QSet<int> held;
+    QString const resource = reply.key.section(QLatin1Char(' '), 1, 1);
+    if (SetupRemoval::heldIds(reply, resource, &held))
+        removalsRead(resource, held, reply.departedAt);
     treeWidgetUpdateKeepingView();
     pageRefill();
 }
@@ -389,6 +396,8 @@ void SetupConfigureDialog::replyLinkAdded(List *list, Index &idIndex, QString co
         return;  // cut off inside the record: nothing is added
     Record *stored = list->add(record);
     idIndex.added(stored);
+    // A read of the store that left before the addition keeps it.
+    m_settingsDialog->writeLedger.written(element + QLatin1Char('s'), stored->Id);
     m_replyAnswered = true;
     // Only the new link's items go in; selection and open branches stay.
     insert(stored);

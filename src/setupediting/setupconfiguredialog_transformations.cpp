@@ -332,6 +332,14 @@ void SetupConfigureDialog::deviceTransformationsEditClicked()
     if (!stored || removalOut(QStringLiteral("DeviceTransformations"), id))
         return;
     deviceTransformationEditing(stored);
+    // What the user changed goes over the record as it is now: a move or
+    // a refusal's put-back meanwhile stays.
+    QString const merged = DeviceTransformationDialog::editedOver(before, copy->stream(), stored->stream());
+    {
+        TextBuffer mergedText(merged);
+        copy->clear();
+        copy->parse(&mergedText.buffer);
+    }
     TextBuffer text(copy->stream());
     stored->clear();
     stored->parse(&text.buffer);

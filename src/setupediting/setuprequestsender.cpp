@@ -1,6 +1,8 @@
 #include "setuprequestsender.h"
 
 #include "networkaccess.h"
+#include "setupremoval.h"
+#include "writeledger.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -18,6 +20,47 @@ SetupRequestSender::SetupRequestSender(Authentication const *authentication)
 SetupRequestSender::~SetupRequestSender()
 {
     deleteFinished();
+}
+
+void SetupRequestSender::setLedger(QObject *owner, WriteLedger *ledger)
+{
+    m_ledgerOwner = owner;
+    m_ledger = ledger;
+}
+
+namespace {
+// "PUT Devices 101": the record a write is about.
+bool recordOfKey(QString const &key, QString const &method, QString *collection, int *id)
+{
+    QStringList const parts = key.split(QLatin1Char(' '));
+    if (parts.size() != 3 || parts.at(0) != method)
+        return false;
+    bool ok = false;
+    *id = parts.at(2).toInt(&ok);
+    *collection = parts.at(1);
+    return ok;
+}
+}
+
+void SetupRequestSender::noteEnded(Request const &request, Reply const &reply)
+{
+    WriteLedger *notes = ledger();
+    QString collection;
+    int id = -1;
+    if (!notes)
+        return;
+    if (recordOfKey(request.key, QStringLiteral("PUT"), &collection, &id)) {
+        WriteLedger::Ending const ending = reply.outcome == ServiceOutcome::Answered ? WriteLedger::Ending::Confirmed
+            : reply.outcome == ServiceOutcome::Refused                          ? WriteLedger::Ending::Refused
+                                                                                : WriteLedger::Ending::Unknown;
+        notes->writeEnded(collection, id, ending);
+    } else if (recordOfKey(request.key, QStringLiteral("DELETE"), &collection, &id)) {
+        SetupRemoval::Ending const judged = SetupRemoval::judge(reply, collection, id);
+        notes->removalEnded(collection, id,
+                            judged == SetupRemoval::Ending::Confirmed ? WriteLedger::Ending::Confirmed
+                                : judged == SetupRemoval::Ending::Refused ? WriteLedger::Ending::Refused
+                                                                          : WriteLedger::Ending::Unknown);
+    }
 }
 
 QNetworkReply *SetupRequestSender::send(QByteArray const &method, QString const &path, QString const &parameters,
@@ -44,7 +87,17 @@ QNetworkReply *SetupRequestSender::sendRequest(Request const &request)
         return nullptr;
     }
     QNetworkReply *reply = ServiceCall::send(m_manager, request.method, network, request.body);
-    m_sent.insert(reply, request);
+    Request sent = request;
+    if (WriteLedger *notes = ledger()) {
+        sent.departedAt = notes->now();
+        QString collection;
+        int id = -1;
+        if (recordOfKey(request.key, QStringLiteral("PUT"), &collection, &id))
+            notes->writeSent(collection, id);
+        else if (recordOfKey(request.key, QStringLiteral("DELETE"), &collection, &id))
+            notes->removalSent(collection, id);
+    }
+    m_sent.insert(reply, sent);
     if (!request.key.isEmpty())
         m_busyKeys.insert(request.key);
     return reply;
@@ -140,6 +193,10 @@ void SetupRequestSender::finished(QNetworkReply *reply)
     arrived.newest = newest;
     arrived.outcome = result.outcome;
     arrived.message = result.message;
+    arrived.departedAt = request.departedAt;
+    // Noted before anyone reads the reply: a read sent from its handler
+    // left after this ending.
+    noteEnded(request, arrived);
     if (m_released || !current) {
         reply->deleteLater();
         if (!current) {

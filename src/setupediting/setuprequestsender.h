@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class WriteLedger;
 
 // Sends a dialog's requests at once through one manager of its own and hands
 // their replies to the dialog one at a time. The dialog may close while
@@ -42,11 +44,19 @@ public:
         // not in time); what went wrong, for the debug line.
         ServiceOutcome outcome = ServiceOutcome::Answered;
         QString message;
+        // The ledger's clock when the request left (see setLedger()).
+        quint64 departedAt = 0;
     };
     using Handler = std::function<void(Reply const &)>;
 
     explicit SetupRequestSender(Authentication const *authentication);
     ~SetupRequestSender() override;
+
+    // The store's ledger of writes: every PUT and DELETE keyed by its record
+    // ("PUT Devices 101") is noted there when it leaves and when it ends, and
+    // every request notes the ledger's clock when it leaves. Nothing is
+    // noted once the owner (the store) is gone.
+    void setLedger(QObject *owner, WriteLedger *ledger);
 
     // Null when the URL may not carry the credentials (the reason is written
     // to the debug output). `key` names what the request is about;
@@ -117,8 +127,11 @@ private:
         bool keyLast = false;
         QString key;
         QString label;
+        quint64 departedAt = 0;
     };
     QNetworkReply *sendRequest(Request const &request);
+    WriteLedger *ledger() const { return m_ledgerOwner ? m_ledger : nullptr; }
+    void noteEnded(Request const &request, Reply const &reply);
     void finished(QNetworkReply *reply);
     void sendWaiting(Request const &ended, ServiceOutcome outcome);
     void deleteFinished();
@@ -142,4 +155,6 @@ private:
     QList<QNetworkReply *> m_finished;
     bool m_delivering = false;
     bool m_released = false;
+    QPointer<QObject> m_ledgerOwner;
+    WriteLedger *m_ledger = nullptr;
 };

@@ -31,6 +31,7 @@
 #include "setupplantdevice.h"
 #include "setupsensor.h"
 #include "user.h"
+#include "writeledger.h"
 #include "xml.h"
 
 #include "ui_settingsdialog.h"
@@ -118,6 +119,9 @@ public:
     // stripped, wrapped once) and parses the result into the collections.
     // Signals of a load are not emitted; the load state is left alone.
     bool parseCombinedReplies(QList<QByteArray> const &bodies);
+    // The same for replies to a read that left when the ledger's clock
+    // stood at departedAt: what was written since keeps the client's copy.
+    bool parseCombinedReplies(QList<QByteArray> const &bodies, quint64 departedAt);
     // The joined document itself.
     static QByteArray joinReplies(QList<QByteArray> const &bodies);
     // The join position of the slot a load body goes to: the first of the
@@ -167,6 +171,11 @@ public:
     int networkUpdateInterval = 1000;
     QTimer networkUpdateTimer;
     LoadedCause loadedCause = LoadedCause::Catalogue;
+    // Every write of every window that edits the store's records, and how
+    // it ended; every read of a collection is judged against it.
+    WriteLedger writeLedger;
+    // The ledger's name of a collection of the write-back.
+    static QString ledgerCollection(int kind);
 
     // Users and rights
     Users users;
@@ -718,6 +727,15 @@ private:
         // holds refuses anything.
         bool failed = false;
     };
+    // The answer to a write-back of one's own user name or password was
+    // lost: the service may hold them. The central service is asked with
+    // the credentials sent, which are taken when they work; meanwhile the
+    // own user is not written again under the old ones.
+    void usersWriteFailed(PutInfo const &put, QString const &reason);
+    void usersCredentialsProbed(QNetworkReply *reply, int id, QPair<QString, QString> const &sent,
+                                QString const &reason);
+    QNetworkAccessManager *m_usersProbeManager = nullptr;
+    int m_usersProbeId = -1;
     // The requests of an element table: an edit's, or a duplicate's (the
     // source's table, for the copy).
     enum TableEditKind {
@@ -747,6 +765,7 @@ private:
         // The page add or removal the reply answers, or whose collection it
         // reads again; -1 for none.
         int pageWrite = -1;
+        int pageWriteServer = 0;
         int pageWriteReload = -1;
     };
     // A reply slot of a load, in join order: the reply, its marker, the
@@ -845,6 +864,8 @@ private:
     void removeSetup(int id);
     template<class Links>
     void mergeLinks(Links &target, QString const &element);
+    template<class Links>
+    void mergeLinksAgainstLedger(Links &target, QString const &collection, QString const &element);
     void emitLoaded(LoadedCause cause);
     void acknowledge(int kind, QXmlStreamAttributes const &attributes);
     void parseNotificationElement(QString const &name);
@@ -911,6 +932,13 @@ private:
     // A Reload of a page whose reply did not arrive whole: told, the list
     // stays as it was.
     void rereadFailed(QString const &path, QString const &reason);
+    // Parses a reply's records of the collection into the list; the ids
+    // given, and those the ledger holds against the read, keep the client's
+    // copy, and a record removed since the read left stays removed.
+    template<class List, class Parse>
+    void readAgainstLedger(List &list, QString const &collection, QList<int> const &keptIds, Parse parse);
+    template<class List>
+    void readSetupList(List &list, QString const &collection, QString const &element, bool replace);
     void integrationsReloadKeepingPending(QString const &element);
 
     // Notifications page
@@ -1007,6 +1035,15 @@ private:
         // still to be selected.
         int createdId = -1;
         bool selectCreated = false;
+        // Sent to several servers (the users' central one first): a removal
+        // takes effect once each has answered, by what each holds.
+        int servers = 1;
+        QList<bool> serverConfirmed;
+        QList<bool> serverRefused;
+        QString refusal;  // the first refusal's text, told with the ending
+        // Its list could not be read again: the removed record takes no
+        // edit until a read shows what the service holds.
+        bool unread = false;
     };
     // The removal of the record is sent once to each URL, the add once to
     // each URL with the body; what names the record in the boxes.
@@ -1021,11 +1058,20 @@ private:
     void pageWriteReloaded(int number);
     void pageWriteRefusedInReply(QXmlStreamAttributes const &attributes);
     QHash<QNetworkReply *, int> m_pageWriteReplies;
+    QHash<QNetworkReply *, int> m_pageWriteServers;
     QHash<QNetworkReply *, int> m_pageWriteReloads;
     QHash<int, PageWrite> m_pageWrites;
     int m_nextPageWrite = 0;
     // The write whose reply is being parsed; null outside one.
     PageWrite *m_currentPageWrite = nullptr;
+    int m_currentPageWriteServer = 0;
+    // The write goes to several servers and its reply's refusal is told
+    // with its ending, naming what each server holds.
+    bool pageWriteRefusalHeld(QString const &text);
+    void pageWriteSplitEnded(PageWrite const &write);
+    void pageWriteRereadFailed(int number, QString const &reason);
+    // A whole read of the kind's collection: what was not read again is now.
+    void pageWritesReadAgain(int kind);
     // The reply of the last request send() made.
     QPointer<QNetworkReply> m_lastSent;
     PutInfo *m_currentPut = nullptr;
@@ -1039,6 +1085,8 @@ private:
     // Users: the editable text each server acknowledged, per id; the id
     // leaves its list once every server holds its current text.
     QHash<int, QString> m_usersAcknowledged[ServerCount];
+    // The own user name and password each users server acknowledged last.
+    QPair<QString, QString> m_ownCredentialsHeld[ServerCount];
     QHash<QNetworkReply *, int> m_loadAllRequests;
     // The replies on their way through the store, one at a time.
     struct Intake
@@ -1087,12 +1135,8 @@ private:
     int m_dataMappingDuplicateSourceId = -1;
     // Id attribute of the reply wrapper being parsed; -1 without one.
     int m_wrapperId = -1;
-    // Counts acknowledgements; m_savedAt holds, per kind and id, the count
-    // at the last one, and each request the count when it left.
-    quint64 m_saveClock = 0;
-    QHash<int, QHash<int, quint64>> m_savedAt;
-    // Of the reply being parsed: where the clock stood when it was asked
-    // for, and whether it arrived whole (status 200, complete, no Error).
+    // Of the reply being parsed: where the ledger's clock stood when it was
+    // asked for, and whether it arrived whole (status 200, complete, no Error).
     quint64 m_parsingSentAt = 0;
     bool m_parsingWhole = true;
     quint64 m_catalogueSentAt = 0;
@@ -1101,25 +1145,45 @@ private:
     QHash<QNetworkReply *, QString> m_rereads;
 };
 
+template<class List, class Parse>
+void SettingsDialog::readAgainstLedger(List &list, QString const &collection, QList<int> const &keptIds, Parse parse)
+{
+    using Record = std::remove_reference_t<decltype(list.items.first())>;
+    // A record with a write the reply may not have seen keeps the client's
+    // copy.
+    QHash<int, Record> kept;
+    for (int id : keptIds)
+        if (Record *record = list.withId(id))
+            kept.insert(id, *record);
+    parse();
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        if (Record *fresh = list.withId(it.key()))
+            *fresh = it.value();
+        // Written or being removed since the read left: the reply cannot
+        // have seen it.
+        else if (writeLedger.keepsCopy(collection, it.key(), m_parsingSentAt)
+                 || writeLedger.undecided(collection, it.key(), m_parsingSentAt))
+            list.add(it.value());
+    }
+    // Removed since the read left: the reply brings it back in vain.
+    for (int id : writeLedger.removedSince(collection, m_parsingSentAt))
+        if (list.withId(id))
+            list.remove(id);
+}
+
 template<class List>
 void SettingsDialog::reloadKeepingPending(List &list, int kind, QString const &element, bool replace)
 {
-    using Record = std::remove_reference_t<decltype(list.items.first())>;
-    // A record with an edit the reply may not have seen keeps the edit.
-    QHash<int, Record> kept;
-    for (int id : editsKept(kind))
-        if (Record *record = list.withId(id))
-            kept.insert(id, *record);
-    if (replace)
-        list.clear();
-    list.parseFrom(*this, element);
-    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-        if (Record *fresh = list.withId(it.key()))
-            *fresh = it.value();
+    readAgainstLedger(list, ledgerCollection(kind), editsKept(kind), [&] {
+        if (replace)
+            list.clear();
+        list.parseFrom(*this, element);
+    });
     if (!replace)
         return;
     // Gone from the service: nothing is left to write.
     for (int id : QList<int>(pendingList(kind)))
         if (!list.withId(id))
             forgetPending(kind, id);
+    pageWritesReadAgain(kind);
 }

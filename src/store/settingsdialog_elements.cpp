@@ -130,7 +130,10 @@ void SettingsDialog::editDataMappingElements(int id, DataMappingElements table)
 {
     table.settingsDialog = StoreCollections(this);
     const QString before = table.stream();
-    const bool editor = static_cast<bool>(dataMappingElementsEditor);
+    // Removed (or being removed) while its table was on its way: there is
+    // nothing left to edit.
+    const bool gone = !dataMappings.dataMappingWithId(id) || removalOut(KindDataMappings, id);
+    const bool editor = static_cast<bool>(dataMappingElementsEditor) && !gone;
     const bool accepted = editor && dataMappingElementsEditor(&table);
     // Replies parsed while the editor was open may have reloaded or removed
     // the mapping.
@@ -142,7 +145,7 @@ void SettingsDialog::editDataMappingElements(int id, DataMappingElements table)
             mapping->elements = table;
             appendOnce(dataMappingElementsPendingUpdates, id);
             networkUpdate();
-        } else if (!editor) {
+        } else if (!editor && !gone) {
             mapping->elements = table;
         }
     }
@@ -255,6 +258,11 @@ void SettingsDialog::warnNotRead(const char *where, QString const &title, QStrin
 
 void SettingsDialog::tableEditAbandoned(int tableEdit, QString const &reason)
 {
+    // A record removed while its table was on its way is not edited; no
+    // box claims the table went missing.
+    const bool removed = tableEdit == DataMappingTableEdit
+        ? !dataMappings.dataMappingWithId(dataMappingEditId) || removalOut(KindDataMappings, dataMappingEditId)
+        : !integrations.integrationWithId(integrationsEditId) || removalOut(KindIntegrations, integrationsEditId);
     QString text;
     if (tableEdit == DataMappingTableEdit) {
         DataMapping const *mapping = dataMappings.dataMappingWithId(dataMappingEditId);
@@ -274,6 +282,10 @@ void SettingsDialog::tableEditAbandoned(int tableEdit, QString const &reason)
         m_integrationsEditReply = nullptr;
         m_integrationsEditToolButton->setEnabled(true);
         integrationsTimer.start();
+    }
+    if (removed) {
+        qDebug().noquote() << "SettingsDialog::tableEditAbandoned - removed meanwhile, not edited";
+        return;
     }
     warnNotRead("tableEditAbandoned", tr("Quorvane"), text, reason);
 }

@@ -118,6 +118,22 @@ void SettingsDialog::integrationsReloadKeepingPending(QString const &element)
             delete fresh;
         }
     }
+    // Written or being removed since the read left: the reply cannot have
+    // seen it.
+    const QString collection = ledgerCollection(KindIntegrations);
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (writeLedger.keepsCopy(collection, it.key(), m_parsingSentAt)
+            || writeLedger.undecided(collection, it.key(), m_parsingSentAt)) {
+            integrations.integrationList.append(it.value());
+            it = kept.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Removed since the read left: the reply brings it back in vain.
+    for (int id : writeLedger.removedSince(collection, m_parsingSentAt))
+        if (integrations.exists(id))
+            integrations.remove(id);
     // Gone from the service: nothing is left to write.
     qDeleteAll(kept);
     for (int kind : {int(KindIntegrations), int(KindIntegrationElements)})
@@ -142,6 +158,10 @@ void SettingsDialog::parseNotificationElement(QString const &name)
                 kept.insert(keptId, rule->stream().toUtf8());
         notifications.clear();
         notifications.parseFrom(*this, name);
+        // Removed since the read left: the reply brings it back in vain.
+        for (int gone : writeLedger.removedSince(ledgerCollection(KindNotifications), m_parsingSentAt))
+            if (notifications.exists(gone))
+                notifications.remove(gone);
         for (int pendingId : QList<int>(notificationsPendingUpdates))
             if (!notifications.exists(pendingId))
                 forgetPending(KindNotifications, pendingId);

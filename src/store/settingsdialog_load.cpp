@@ -75,7 +75,7 @@ QNetworkReply *SettingsDialog::send(QString const &verb, QString const &url, QBy
     }
     QNetworkReply *reply = ServiceCall::send(networkAccessManager, verb.toLatin1(), request, body);
     if (reply)
-        reply->setProperty("quorvaneSaveClock", m_saveClock);
+        reply->setProperty("quorvaneSaveClock", writeLedger.now());
     m_lastSent = reply;
     return reply;
 }
@@ -204,7 +204,7 @@ void SettingsDialog::sendLoadRequests(bool catalogue, int setupId)
     }
     std::sort(order.begin(), order.end(), [](Slot const *a, Slot const *b) { return a->requestOrder < b->requestOrder; });
     m_loadRefusedAddresses.clear();
-    (catalogue ? m_catalogueSentAt : m_setupSentAt) = m_saveClock;
+    (catalogue ? m_catalogueSentAt : m_setupSentAt) = writeLedger.now();
     for (Slot const *slot : order) {
         if (catalogue)
             (this->*slot->catalogueLoader)();
@@ -332,6 +332,7 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
     arrival.sentAt = reply->property("quorvaneSaveClock").toULongLong();
     arrival.particleCommand = m_particleCommandReplies.remove(reply);
     arrival.pageWrite = m_pageWriteReplies.take(reply) - 1;
+    arrival.pageWriteServer = m_pageWriteServers.take(reply);
     arrival.pageWriteReload = m_pageWriteReloads.take(reply) - 1;
     if (m_putRequests.contains(reply)) {
         arrival.isPut = true;
@@ -344,8 +345,12 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
             putClosed(arrival.put);
         if (!ServiceCall::isAbandoned(reply))
             qDebug().noquote() << "SettingsDialog::networkReply - reply of an earlier session dropped";
-        m_pageWrites.remove(arrival.pageWrite);
-        m_pageWrites.remove(arrival.pageWriteReload);
+        // A removal whose answer nobody reads ended unknown.
+        for (int number : {arrival.pageWrite, arrival.pageWriteReload}) {
+            const PageWrite write = m_pageWrites.take(number);
+            if (write.write == ServiceCall::Write::Removal && write.kind != KindCount && number == arrival.pageWrite)
+                writeLedger.removalEnded(ledgerCollection(write.kind), write.id, WriteLedger::Ending::Unknown);
+        }
         return;
     }
     const ServiceCall::Result result = ServiceCall::finish(reply);
@@ -454,9 +459,11 @@ void SettingsDialog::drainArrivals()
             // next pass. Only a refusal parks it until the record changes.
             put.failed = arrival.outcome == ServiceOutcome::Failed;
             put.refused = arrival.outcome == ServiceOutcome::Refused;
-            if (arrival.isPut && put.failed)
+            if (arrival.isPut && put.failed) {
                 qDebug().noquote() << "SettingsDialog::networkReply - write-back failed, sent again with the next pass:"
                                    << arrival.error;
+                usersWriteFailed(put, arrival.error);
+            }
             m_currentPut = arrival.isPut ? &put : nullptr;
             m_parsingLoadAll = arrival.loadAll;
             m_parsingSentAt = arrival.sentAt;
@@ -470,13 +477,14 @@ void SettingsDialog::drainArrivals()
                 && (arrival.pageWrite < 0 || arrival.outcome != ServiceOutcome::Failed
                     || !serviceErrorText(arrival.body).isEmpty());
             m_currentPageWrite = m_pageWrites.contains(arrival.pageWrite) ? &m_pageWrites[arrival.pageWrite] : nullptr;
+            m_currentPageWriteServer = arrival.pageWriteServer;
             if (parsed)
                 parseDocument(arrival.body);
             else if (told && !arrival.reread.isEmpty())
                 rereadFailed(arrival.reread, arrival.error);
             m_currentPageWrite = nullptr;
             m_parsingWhole = true;
-            m_parsingSentAt = m_saveClock;
+            m_parsingSentAt = writeLedger.now();
             m_parsingLoadAll = NoLoadAll;
             m_currentPut = nullptr;
             if (arrival.isPut)
@@ -575,7 +583,7 @@ bool SettingsDialog::joinAndParse(bool catalogue)
     m_parsingCatalogue = catalogue;
     m_parsingSentAt = catalogue ? m_catalogueSentAt : m_setupSentAt;
     const bool ok = parse(&document);
-    m_parsingSentAt = m_saveClock;
+    m_parsingSentAt = writeLedger.now();
     m_parsingCatalogue = false;
 
     if (catalogue) {
@@ -628,10 +636,16 @@ bool SettingsDialog::parseDocument(QByteArray const &document)
 
 bool SettingsDialog::parseCombinedReplies(QList<QByteArray> const &bodies)
 {
+    return parseCombinedReplies(bodies, writeLedger.now());
+}
+
+bool SettingsDialog::parseCombinedReplies(QList<QByteArray> const &bodies, quint64 departedAt)
+{
     ++m_intake.busy;
     JoinedReplies document(bodies);
-    m_parsingSentAt = m_saveClock;
+    m_parsingSentAt = departedAt;
     const bool ok = parse(&document);
+    m_parsingSentAt = writeLedger.now();
     --m_intake.busy;
     drainWaiting();
     return ok;

@@ -7,6 +7,13 @@
 
 void SettingsDialog::pageRemove(int kind, int id, QString const &what, QStringList const &urls)
 {
+    // Removed again while its list could not be read: this removal decides.
+    for (auto it = m_pageWrites.begin(); it != m_pageWrites.end();) {
+        if (it->unread && it->kind == kind && it->id == id)
+            it = m_pageWrites.erase(it);
+        else
+            ++it;
+    }
     // A second click while the first removal is out sends nothing more.
     if (removalOut(kind, id))
         return;
@@ -31,15 +38,22 @@ void SettingsDialog::pageWriteSend(PageWrite write, QByteArray const &verb, QStr
                                    QByteArray const &body)
 {
     const int number = ++m_nextPageWrite;
-    for (QString const &url : urls) {
-        if (QNetworkReply *reply = send(QString::fromLatin1(verb), url, body)) {
+    write.servers = urls.size();
+    for (int server = 0; server < urls.size(); ++server) {
+        write.serverConfirmed.append(false);
+        write.serverRefused.append(false);
+        if (QNetworkReply *reply = send(QString::fromLatin1(verb), urls.at(server), body)) {
             m_pageWriteReplies.insert(reply, number + 1);
+            m_pageWriteServers.insert(reply, server);
             ++write.open;
         }
     }
     // Nothing went out (send() said why): there is nothing to wait for.
-    if (write.open > 0)
+    if (write.open > 0) {
         m_pageWrites.insert(number, write);
+        if (write.write == ServiceCall::Write::Removal)
+            writeLedger.removalSent(ledgerCollection(write.kind), write.id);
+    }
 }
 
 bool SettingsDialog::removalOut(int kind, int id) const
@@ -70,6 +84,8 @@ void SettingsDialog::pageWriteRefusedInReply(QXmlStreamAttributes const &attribu
     QString path = attributes.value(QLatin1String("Path")).toString();
     if (path.isEmpty() && elementPath.size() > 1)
         path = elementPath.at(1);
+    if (pageWriteRefusalHeld(message + QLatin1String("\n(@ ") + path + QLatin1Char(')')))
+        return;
     if (m_currentPageWrite) {
         if (m_currentPageWrite->refused)
             return;
@@ -84,13 +100,18 @@ void SettingsDialog::pageWriteReplyEnded(Arrival const &arrival, bool parsed)
         if (parsed && arrival.hasStatus && arrival.outcome == ServiceOutcome::Answered)
             pageWriteReloaded(arrival.pageWriteReload);
         else
-            m_pageWrites.remove(arrival.pageWriteReload);
+            pageWriteRereadFailed(arrival.pageWriteReload, arrival.error);
     }
     auto it = m_pageWrites.find(arrival.pageWrite);
     if (it == m_pageWrites.end())
         return;
     if (!arrival.hasStatus || !parsed) {
         it->unknown = arrival.error.isEmpty() ? tr("The service could not be reached.") : arrival.error;
+    } else if (arrival.outcome != ServiceOutcome::Answered && it->servers > 1) {
+        // Told with the ending, by what each server holds.
+        it->serverRefused[arrival.pageWriteServer] = true;
+        if (it->refusal.isEmpty())
+            it->refusal = arrival.error;
     } else if (arrival.outcome != ServiceOutcome::Answered && !it->refused) {
         // Refused without an Error element (a bare 403): told all the same.
         it->refused = true;
@@ -107,9 +128,28 @@ void SettingsDialog::pageWriteEnded(int number)
     if (it == m_pageWrites.end())
         return;
     const PageWrite write = *it;
+    if (write.servers > 1 && write.write == ServiceCall::Write::Removal && write.unknown.isEmpty()) {
+        bool answered = true;
+        for (int server = 0; server < write.servers; ++server)
+            answered = answered && (write.serverConfirmed.at(server) || write.serverRefused.at(server));
+        if (answered) {
+            m_pageWrites.erase(it);
+            pageWriteSplitEnded(write);
+            return;
+        }
+    }
     // An answer that neither refused nor named the record says nothing
     // either.
     const bool unknown = !write.unknown.isEmpty() || (!write.refused && !write.confirmed);
+    // Noted before a read goes again: that read is the first that may
+    // judge an unknown ending.
+    const WriteLedger::Ending ending = unknown ? WriteLedger::Ending::Unknown
+        : write.refused                        ? WriteLedger::Ending::Refused
+                                               : WriteLedger::Ending::Confirmed;
+    if (write.write == ServiceCall::Write::Removal)
+        writeLedger.removalEnded(ledgerCollection(write.kind), write.id, ending);
+    else if (ending == WriteLedger::Ending::Confirmed && write.createdId != -1)
+        writeLedger.written(ledgerCollection(write.kind), write.createdId);
     // A duplicate that was not made leaves its source free to copy again.
     if (write.write == ServiceCall::Write::Add && write.kind == KindDataMappings && !write.confirmed
         && dataMappingDuplicateId != -1 && m_dataMappingDuplicateSourceId == -1) {
@@ -154,8 +194,45 @@ void SettingsDialog::pageWriteEnded(int number)
         m_pageWrites.remove(number);
     if (write.refused)
         return;
-    Prompt::warning(this, ServiceCall::unconfirmedTitle(write.write),
-                    ServiceCall::unconfirmedText(write.write, write.what, write.unknown));
+    QString text = ServiceCall::unconfirmedText(write.write, write.what, write.unknown);
+    // One server refused, another did not answer: both in the one box.
+    if (!write.refusal.isEmpty())
+        text = write.refusal + QLatin1String("\n\n") + text;
+    Prompt::warning(this, ServiceCall::unconfirmedTitle(write.write), text);
+}
+
+bool SettingsDialog::pageWriteRefusalHeld(QString const &text)
+{
+    if (!m_currentPageWrite || m_currentPageWrite->servers < 2
+        || m_currentPageWrite->write != ServiceCall::Write::Removal)
+        return false;
+    m_currentPageWrite->serverRefused[m_currentPageWriteServer] = true;
+    if (m_currentPageWrite->refusal.isEmpty())
+        m_currentPageWrite->refusal = text;
+    return true;
+}
+
+void SettingsDialog::pageWriteSplitEnded(PageWrite const &write)
+{
+    // The list shows what the first server (the one it is read from) holds.
+    const bool removedThere = write.serverConfirmed.value(0);
+    if (removedThere)
+        for (RecordReplies const &row : recordReplies())
+            if (row.kind == write.kind && row.remove)
+                row.removed(*this, row, write.id);
+    if (write.refusal.isEmpty())
+        return;
+    int confirmedBy = 0;
+    for (bool confirmed : write.serverConfirmed)
+        confirmedBy += confirmed ? 1 : 0;
+    QString text = write.refusal;
+    if (confirmedBy > 0)
+        text += QLatin1String("\n\n")
+            + (removedThere ? tr("Only the central server removed %1; the organisation server still holds it.")
+                            : tr("Only the organisation server removed %1; the central server still holds it, "
+                                 "so it stays listed."))
+                  .arg(write.what);
+    showRefusal(text);
 }
 
 void SettingsDialog::pageWriteReloaded(int number)
@@ -173,5 +250,48 @@ void SettingsDialog::pageWriteReloaded(int number)
         if (write.kind == KindSetups && write.write == ServiceCall::Write::Add)
             emitLoaded(LoadedCause::SetupCreated);
         return;
+    }
+}
+
+void SettingsDialog::pageWriteRereadFailed(int number, QString const &reason)
+{
+    auto it = m_pageWrites.find(number);
+    if (it == m_pageWrites.end())
+        return;
+    static const QHash<int, const char *> lists = {
+        {KindUsers, QT_TR_NOOP("users")},
+        {KindPermissions, QT_TR_NOOP("permissions")},
+        {KindNotifications, QT_TR_NOOP("notifications")},
+        {KindDeviceCategories, QT_TR_NOOP("device categories")},
+        {KindDeviceTypes, QT_TR_NOOP("device types")},
+        {KindChannels, QT_TR_NOOP("channels")},
+        {KindPlantTypes, QT_TR_NOOP("plant types")},
+        {KindSetups, QT_TR_NOOP("setups")},
+        {KindParticleDevices, QT_TR_NOOP("Particle devices")},
+        {KindDataMappings, QT_TR_NOOP("data mappings")},
+        {KindIntegrations, QT_TR_NOOP("integrations")},
+    };
+    QString text = tr("The %1 could not be read again, so the list shows them as they were read before.")
+                       .arg(tr(lists.value(it->kind, QT_TR_NOOP("records"))));
+    if (it->write == ServiceCall::Write::Removal && it->id != -1) {
+        // The service may have removed it: nothing is written for it until
+        // a read shows it.
+        it->unread = true;
+        it->open = 0;
+        text += QLatin1Char(' ') + tr("Nothing is written for %1 until a read shows whether the service still holds it.")
+                                       .arg(it->what);
+    } else {
+        m_pageWrites.erase(it);
+    }
+    warnNotRead("pageWriteRereadFailed", tr("Quorvane"), text, reason);
+}
+
+void SettingsDialog::pageWritesReadAgain(int kind)
+{
+    for (auto it = m_pageWrites.begin(); it != m_pageWrites.end();) {
+        if (it->unread && it->kind == kind)
+            it = m_pageWrites.erase(it);
+        else
+            ++it;
     }
 }

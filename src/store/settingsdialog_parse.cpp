@@ -44,6 +44,8 @@ void SettingsDialog::showServiceError(QXmlStreamAttributes const &attributes)
         m_currentPut->refused = true;
         m_currentPut->refusalShown = true;
     }
+    if (pageWriteRefusalHeld(text))
+        return;
     // A write sent to two servers is told refused once.
     if (m_currentPageWrite) {
         if (m_currentPageWrite->refused)
@@ -118,6 +120,23 @@ void SettingsDialog::mergeLinks(Links &target, QString const &element)
             heldById.insert(record.Id, target.items.size() - 1);
         }
     }
+}
+
+template<class Links>
+void SettingsDialog::mergeLinksAgainstLedger(Links &target, QString const &collection, QString const &element)
+{
+    readAgainstLedger(target, collection, writeLedger.heldAgainst(collection, m_parsingSentAt),
+                      [&] { mergeLinks(target, element); });
+}
+
+template<class List>
+void SettingsDialog::readSetupList(List &list, QString const &collection, QString const &element, bool replace)
+{
+    readAgainstLedger(list, collection, writeLedger.heldAgainst(collection, m_parsingSentAt), [&] {
+        if (replace)
+            list.clear();
+        list.parseFrom(*this, element);
+    });
 }
 
 void SettingsDialog::notificationsTableReset()
@@ -383,8 +402,14 @@ void SettingsDialog::parseRecordReplies(QString const &name, QXmlStreamAttribute
                 m_currentPageWrite->confirmed = true;
                 m_currentPageWrite->createdId = idOf(attributes);
             }
-            if (removal && m_currentPageWrite->id == idOf(attributes))
+            if (removal && m_currentPageWrite->id == idOf(attributes)) {
                 m_currentPageWrite->confirmed = true;
+                // Taken out once every server has answered.
+                if (m_currentPageWrite->servers > 1) {
+                    m_currentPageWrite->serverConfirmed[m_currentPageWriteServer] = true;
+                    return;
+                }
+            }
         }
         if (creation)
             row.created(*this, row, name, idOf(attributes));
@@ -474,11 +499,16 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
         devicesParsed();
     }
     if (name == QLatin1String("CombinedDeviceChannels") && pathHas("CombinedDeviceChannelsGet")) {
-        combinedDeviceChannels.clear();
-        combinedDeviceChannels.parseFrom(*this, name);
+        readSetupList(combinedDeviceChannels, QStringLiteral("CombinedDeviceChannels"), name, true);
     }
     if (name == QLatin1String("DeviceTransformations") && pathHas("DeviceTransformationsGet"))
+    {
+        // Held records stay as they are; one removed since the read left is
+        // not brought back.
         deviceTransformations.parseFrom(*this, name);
+        for (int id : writeLedger.removedSince(QStringLiteral("DeviceTransformations"), m_parsingSentAt))
+            deviceTransformations.remove(id);
+    }
     if (name == QLatin1String("Models") && pathHas("ModelsGet")) {
         models.clear();
         models.parseFrom(*this, name);
@@ -499,32 +529,41 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
         setupsWidgetUpdate();
     }
     if (name == QLatin1String("SetupDevices") && pathHas("SetupDevicesGet")) {
-        setupDevices.parseFrom(*this, name);
+        readSetupList(setupDevices, QStringLiteral("SetupDevices"), name, false);
         setupDevicesParsed();
     }
     if (name == QLatin1String("SetupPlants") && pathHas("SetupPlantsGet"))
-        setupPlants.parseFrom(*this, name);
+        readSetupList(setupPlants, QStringLiteral("SetupPlants"), name, false);
     if (name == QLatin1String("SetupPlantDevices") && pathHas("SetupPlantDevicesGet"))
-        mergeLinks(setupPlantDevices, name);
+        mergeLinksAgainstLedger(setupPlantDevices, QStringLiteral("SetupPlantDevices"), name);
     if (name == QLatin1String("SetupGateways") && pathHas("SetupGatewaysGet"))
-        mergeLinks(setupGateways, name);
+        mergeLinksAgainstLedger(setupGateways, QStringLiteral("SetupGateways"), name);
     if (name == QLatin1String("SetupNodes") && pathHas("SetupNodesGet"))
-        mergeLinks(setupNodes, name);
+        mergeLinksAgainstLedger(setupNodes, QStringLiteral("SetupNodes"), name);
     if (name == QLatin1String("SetupSensors") && pathHas("SetupSensorsGet"))
-        mergeLinks(setupSensors, name);
+        mergeLinksAgainstLedger(setupSensors, QStringLiteral("SetupSensors"), name);
     if (name == QLatin1String("SetupGatewaySensors") && pathHas("SetupGatewaySensorsGet"))
-        mergeLinks(setupGatewaySensors, name);
+        mergeLinksAgainstLedger(setupGatewaySensors, QStringLiteral("SetupGatewaySensors"), name);
     if (name == QLatin1String("SetupModels") && pathHas("SetupModelsGet"))
-        mergeLinks(setupModels, name);
+        mergeLinksAgainstLedger(setupModels, QStringLiteral("SetupModels"), name);
 
     // Particle devices, data mappings, integrations
     parseLiveElement(name, attributes);
 
     // Dashboards
-    if (name == QLatin1String("DashboardItems") && pathHas("DashboardItemsGet"))
+    // A tile or dashboard removed since the read left is not brought back.
+    if (name == QLatin1String("DashboardItems") && pathHas("DashboardItemsGet")) {
         dashboardItems.parseFrom(*this, name);
-    if (name == QLatin1String("Dashboards") && pathHas("DashboardsGet"))
+        for (int id : writeLedger.removedSince(QStringLiteral("DashboardItems"), m_parsingSentAt))
+            if (dashboardItems.dashboardItemWithId(id))
+                dashboardItems.remove(id);
+    }
+    if (name == QLatin1String("Dashboards") && pathHas("DashboardsGet")) {
         dashboards.parseFrom(*this, name);
+        for (int id : writeLedger.removedSince(QStringLiteral("Dashboards"), m_parsingSentAt))
+            if (dashboards.dashboardWithId(id))
+                dashboards.remove(id);
+    }
     return true;
 }
 

@@ -96,6 +96,9 @@ bool SettingsDialog::pendingGoesTo(int kind, int server, int id)
 {
     if (removalOut(kind, id) || refusedUnchanged(kind, server, id))
         return false;
+    // The service may hold new own credentials: not written under the old.
+    if (kind == KindUsers && id == m_usersProbeId)
+        return false;
     // The other users server already holds it as it stands.
     if (kind == KindUsers) {
         auto held = m_usersAcknowledged[server].constFind(id);
@@ -340,8 +343,15 @@ void SettingsDialog::acknowledge(int kind, QXmlStreamAttributes const &attribute
         QPair<QString, QString> credentials;
         const bool own = m_currentPut->credentials.contains(id);
         if (own) {
+            // Taken once every users server holds them: a server that
+            // refused still knows the account by what it held before.
             credentials = m_currentPut->credentials.value(id);
-            usersCredentialsAcknowledged(id, credentials.first, credentials.second);
+            m_ownCredentialsHeld[server] = credentials;
+            bool everywhere = true;
+            for (int s = 0; s < usersServerCount(); ++s)
+                everywhere = everywhere && m_ownCredentialsHeld[s] == credentials;
+            if (everywhere)
+                usersCredentialsAcknowledged(id, credentials.first, credentials.second);
         }
         // Edited again while the PUT was on its way: that edit still has
         // to go.
@@ -357,24 +367,33 @@ void SettingsDialog::acknowledge(int kind, QXmlStreamAttributes const &attribute
             usersSaved(id);
     }
     forgetPending(kind, id);
-    m_savedAt[kind].insert(id, ++m_saveClock);
+    writeLedger.written(ledgerCollection(kind), id);
+}
+
+QString SettingsDialog::ledgerCollection(int kind)
+{
+    static const char *const names[KindCount] = {
+        "Users", "Permissions", "Notifications", "DeviceCategories", "DeviceTypes", "Channels", "Devices",
+        "PlantTypes", "Plants", "Setups", "ParticleDevices", "DataMappings", "DataMappingElements", "Integrations",
+        "IntegrationElements"};
+    return kind >= 0 && kind < KindCount ? QLatin1String(names[kind]) : QString();
 }
 
 bool SettingsDialog::editKept(int kind, int id)
 {
     if (pendingList(kind).contains(id))
         return true;
-    const auto saved = m_savedAt.constFind(kind);
-    return saved != m_savedAt.constEnd() && saved->value(id) > m_parsingSentAt;
+    const QString collection = ledgerCollection(kind);
+    return writeLedger.keepsCopy(collection, id, m_parsingSentAt)
+        || writeLedger.undecided(collection, id, m_parsingSentAt);
 }
 
 QList<int> SettingsDialog::editsKept(int kind)
 {
     QList<int> ids = pendingList(kind);
-    const QHash<int, quint64> saved = m_savedAt.value(kind);
-    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
-        if (it.value() > m_parsingSentAt && !ids.contains(it.key()))
-            ids.append(it.key());
+    for (int id : writeLedger.heldAgainst(ledgerCollection(kind), m_parsingSentAt))
+        if (!ids.contains(id))
+            ids.append(id);
     return ids;
 }
 

@@ -451,14 +451,115 @@ int DeviceTransformationDialog::pickIndex(int found, InputCandidates const &list
     return 0;
 }
 
+namespace {
+
+// A record's text cut at its start tag.
+struct RecordText
+{
+    bool ok = false;
+    QString head;
+    QString name;
+    QList<QPair<QString, QString>> attributes;  // raw values, in order
+    bool empty = false;
+    QString inner;  // everything after the start tag
+
+    explicit RecordText(QString const &text)
+    {
+        static const QRegularExpression startTag(
+            QStringLiteral("<([A-Za-z_][\\w.:-]*)((?:\\s+[\\w.:-]+\\s*=\\s*\"[^\"]*\")*)\\s*(/?)>"));
+        static const QRegularExpression attribute(QStringLiteral("([\\w.:-]+)\\s*=\\s*\"([^\"]*)\""));
+        const QRegularExpressionMatch tag = startTag.match(text);
+        if (!tag.hasMatch())
+            return;
+        ok = true;
+        head = text.left(tag.capturedStart());
+        name = tag.captured(1);
+        auto it = attribute.globalMatch(tag.captured(2));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch a = it.next();
+            attributes.append(qMakePair(a.captured(1), a.captured(2)));
+        }
+        empty = !tag.captured(3).isEmpty();
+        inner = text.mid(tag.capturedEnd());
+    }
+    int find(QString const &attributeName) const
+    {
+        for (int i = 0; i < attributes.size(); ++i)
+            if (attributes.at(i).first == attributeName)
+                return i;
+        return -1;
+    }
+    QString text() const
+    {
+        QString result = head + QLatin1Char('<') + name;
+        for (auto const &a : attributes)
+            result += QLatin1Char(' ') + a.first + QStringLiteral("=\"") + a.second + QLatin1Char('"');
+        return result + (empty ? QStringLiteral("/>") : QStringLiteral(">")) + inner;
+    }
+};
+
+}
+
+QString DeviceTransformationDialog::editedOver(QString const &opened, QString const &edited, QString const &now)
+{
+    RecordText before(opened);
+    RecordText after(edited);
+    RecordText current(now);
+    if (!before.ok || !after.ok || !current.ok || before.name != current.name || after.name != current.name)
+        return edited;
+    RecordText merged = current;
+    for (auto const &a : qAsConst(after.attributes)) {
+        const int was = before.find(a.first);
+        if (was >= 0 && before.attributes.at(was).second == a.second)
+            continue;  // left alone: as it is now
+        const int at = merged.find(a.first);
+        if (at >= 0)
+            merged.attributes[at].second = a.second;
+        else
+            merged.attributes.append(a);
+    }
+    if (after.inner != before.inner || after.empty != before.empty) {
+        merged.inner = after.inner;
+        merged.empty = after.empty;
+    }
+    return merged.text();
+}
+
+namespace {
+
+// The reference names a channel or an output, not the blank of a new record.
+template<class Reference>
+bool pointsSomewhere(Reference const *reference)
+{
+    return reference->ChannelType == 1 ? reference->ChannelDeviceTransformationId > 0
+                                       : reference->ChannelDeviceChannelId > 0;
+}
+
+}
+
+int DeviceTransformationDialog::showInputGone(QComboBox *comboBox, InputCandidates const &lists)
+{
+    // Shown as gone and left as stored: Ok without another choice writes
+    // nothing, and no other channel is taken for it.
+    {
+        QSignalBlocker blocker(comboBox);
+        comboBox->addItem(tr("(input removed)"));
+    }
+    setComboIndex(comboBox, lists.size());
+    return lists.size();
+}
+
 int DeviceTransformationDialog::openSingleInput(DeviceTransformationSingleChannel *input, QComboBox *comboBox)
 {
     // The stored device tells members of one device type apart; read it
     // before the opening overwrites it.
     const int storedDeviceId = input->ChannelDeviceId;
-    input->ChannelDeviceId = deviceTransformation->DeviceId;
     fillCombo(comboBox, inputLists);
-    const int index = pickIndex(channelIndex(input, storedDeviceId), inputLists);
+    const int found = channelIndex(input, storedDeviceId);
+    if (found < 0 && pointsSomewhere(input))
+        return showInputGone(comboBox, inputLists);
+    input->ChannelDeviceId = deviceTransformation->DeviceId;
+    const int index = pickIndex(found, inputLists);
     setComboIndex(comboBox, index);
     setChannel(input, index);
     return index;
@@ -468,7 +569,10 @@ int DeviceTransformationDialog::openSelection(DeviceTransformationChannelSelecti
                                               InputCandidates const &lists, QString const &pattern)
 {
     fillCombo(comboBox, lists);
-    const int index = pickIndex(channelIndex(selection, lists), lists, pattern);
+    const int found = channelIndex(selection, lists);
+    if (found < 0 && pointsSomewhere(selection))
+        return showInputGone(comboBox, lists);
+    const int index = pickIndex(found, lists, pattern);
     setComboIndex(comboBox, index);
     setChannel(selection, index, lists);
     return index;

@@ -88,6 +88,13 @@ public:
                                DeviceTransformation *deviceTransformation);
     ~DeviceTransformationDialog() override;
 
+    // The record's text with what the editor changed between `opened` (the
+    // copy it was given) and `edited` (the copy at Ok) laid over `now` (the
+    // record as stored at Ok): fields the user left alone keep what other
+    // writes and replies made of them meanwhile. Field by field for the
+    // record's attributes; its inner elements as one.
+    static QString editedOver(QString const &opened, QString const &edited, QString const &now);
+
     // The inputs as built by the constructor and as the opening page left them.
     InputCandidates const &inputCandidates() const { return inputLists; }
 
@@ -121,6 +128,9 @@ private:
     // A named input's opening: combo, pick, setChannel over the lists.
     int openSelection(DeviceTransformationChannelSelection *selection, QComboBox *comboBox,
                       InputCandidates const &lists, QString const &pattern = QString());
+    // The stored input is in none of the lists: the combo says so, one past
+    // the lists, and that position is returned.
+    int showInputGone(QComboBox *comboBox, InputCandidates const &lists);
     void setOutputUnit(int channel, QString const &unit);
     QString unitAt(int position, bool *found) const;
     // Number fields: the field (the sender) is marked and its value keeps

@@ -32,6 +32,13 @@ void MainWindow::dashboardRemovalSend(bool tile, int id, QString const &what)
     int const serial = ++m_dashboards->m_dashboardSaveSerial;
     m_dashboards->m_dashboardSaveReplies.insert(reply, serial);
     dashboardRemovalHold(m_dashboards->m_dashboardRemovals.insert(serial, removal).value(), true);
+    if (m_settingsDialog)
+        m_settingsDialog->writeLedger.removalSent(dashboardLedgerCollection(tile), id);
+}
+
+QString MainWindow::dashboardLedgerCollection(bool tile)
+{
+    return tile ? QStringLiteral("DashboardItems") : QStringLiteral("Dashboards");
 }
 
 bool MainWindow::dashboardRemovalOut(bool tile, int id) const
@@ -96,6 +103,12 @@ bool MainWindow::dashboardRemovalEnded(int serial)
         dashboardRemovalHold(removal, false);
         return true;
     }
+    // The store's reads are judged by how it ended, before a read goes again.
+    if (m_settingsDialog)
+        m_settingsDialog->writeLedger.removalEnded(dashboardLedgerCollection(removal.tile), removal.id,
+                                                   removal.confirmed ? WriteLedger::Ending::Confirmed
+                                                       : refused     ? WriteLedger::Ending::Refused
+                                                                     : WriteLedger::Ending::Unknown);
     // Taken out when its answer was read.
     if (removal.confirmed)
         return true;

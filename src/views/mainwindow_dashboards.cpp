@@ -75,8 +75,18 @@ void MainWindow::dashboardsSetUp()
 bool MainWindow::dashboardWritable(Dashboard const *dashboard) const
 {
     return dashboard
-        && ((dashboard->Type == 0 && !dashboardOfAnotherUser(dashboard)) || (dashboard->Type == 1 && !dashboard->locked()))
+        && ((dashboard->Type == 0 && !dashboardOfAnotherUser(dashboard))
+            || (dashboard->Type == 1 && !dashboard->locked() && dashboardMayWriteShared(dashboard->SetupId)))
         && !dashboardRemovalOut(false, dashboard->Id);
+}
+
+// Asked each time: the user may have changed his own rights meanwhile.
+bool MainWindow::dashboardMayWriteShared(int setupId) const
+{
+    if (!m_settingsDialog)
+        return false;
+    Permissions const &p = m_settingsDialog->permissions;
+    return p.hasWriteAccessForAll(QStringLiteral("Setup")) || p.hasWriteAccessForId(QStringLiteral("Setup"), setupId);
 }
 
 // A private dashboard is its owner's alone: others see it as a locked one.
@@ -366,13 +376,63 @@ bool MainWindow::dashboardMayChange(Dashboard *dashboard, QString const &title, 
         return false;
     if (dashboard->Type != 1)
         return true;
-    if (!m_settingsDialog || !navBarMayWriteSetup())
+    if (!dashboardMayWriteShared(dashboard->SetupId))
         return false;
     if (dashboard->locked()) {
         Prompt::warning(this, title, lockedText, QMessageBox::Ok);
         return false;
     }
     return true;
+}
+
+// The remove and context icons of a dashboard's tree item, with what they
+// reach, on or off.
+void MainWindow::dashboardItemWireEditing(NavBarItem *item, bool editable)
+{
+    disconnect(item, &NavBarItem::removeClicked, this, nullptr);
+    disconnect(item, &QWidget::customContextMenuRequested, this, nullptr);
+    disconnect(item, &NavBarItem::contextClicked, this, nullptr);
+    item->setRemoveIconEnabled(editable);
+    item->setContextIconEnabled(editable);
+    item->m_contextMenu = nullptr;
+    if (!editable)
+        return;
+    navBarWireContext(item, m_dashboards->m_dashboardContextMenu, &MainWindow::dashboardContextMenuRequest, true);
+    connect(item, &NavBarItem::removeClicked, this, &MainWindow::navBarItemActedOn);
+    connect(item, &NavBarItem::removeClicked, this, &MainWindow::dashboardRemove);
+}
+
+// The user's own rights changed: the Shared item's add icon, the shared
+// dashboards' icons and the shown one's lock follow the setup's write right.
+// Without it every shared dashboard is locked again.
+void MainWindow::dashboardRightsFollow()
+{
+    if (!m_settingsDialog || !m_dashboardSharedItem)
+        return;
+    bool const mayWrite = dashboardMayWriteShared(m_currentSetupId);
+    if (m_dashboardSharedItem->m_addIconEnabled == mayWrite)
+        return;
+    disconnect(m_dashboardSharedItem, &NavBarItem::addClicked, this, nullptr);
+    m_dashboardSharedItem->setAddIconEnabled(mayWrite);
+    if (mayWrite) {
+        connect(m_dashboardSharedItem, &NavBarItem::addClicked, this, &MainWindow::navBarItemActedOn);
+        connect(m_dashboardSharedItem, &NavBarItem::addClicked, this, &MainWindow::dashboardAdd);
+    }
+    bool shownShared = m_navBar && m_navBar->m_selectedItem == m_dashboardSharedItem;
+    for (int i = 0; i < m_dashboardItems.size(); ++i) {
+        Dashboard *dashboard = m_dashboardItems.object(i);
+        if (!dashboard || dashboard->Type == 0)
+            continue;
+        if (!mayWrite)
+            dashboard->setLocked(true);
+        NavBarItem *item = m_dashboardItems.item(i);
+        dashboardItemWireEditing(item, mayWrite);
+        shownShared = shownShared || (m_navBar && m_navBar->m_selectedItem == item);
+    }
+    // Opened again, as the user would: icons, lock button and tool bar as
+    // the rights are now.
+    if (shownShared)
+        m_navBar->m_selectedItem->setSelected(true);
 }
 
 void MainWindow::dashboardRemove()
@@ -398,12 +458,24 @@ void MainWindow::dashboardAdd()
     if (!selected || !m_settingsDialog || (selected != m_dashboardPrivateItem && selected != m_dashboardSharedItem))
         return;
     bool const shared = selected == m_dashboardSharedItem;
+    // Checked before asking and again before sending: the rights may have
+    // changed while the name was asked.
+    auto mayAdd = [this, shared] {
+        if (!shared || dashboardMayWriteShared(m_currentSetupId))
+            return true;
+        Prompt::warning(this, translate("Add dashboard"),
+                        translate("Shared dashboards of this setup can be added only with write access to the setup."),
+                        QMessageBox::Ok);
+        return false;
+    };
+    if (!mayAdd())
+        return;
     QInputDialog dialog(this);
     dialog.setWindowTitle(translate("Add dashboard"));
     dialog.setLabelText(translate("Dashboard name"));
     dialog.setTextEchoMode(QLineEdit::Normal);
     dialog.setTextValue(QStringLiteral("Dashboard"));
-    if (Prompt::exec(&dialog) != QDialog::Accepted || !m_settingsDialog)
+    if (Prompt::exec(&dialog) != QDialog::Accepted || !m_settingsDialog || !mayAdd())
         return;
     QString name = dialog.textValue();
     if (name.isEmpty())
@@ -524,13 +596,9 @@ void MainWindow::dashboardCreatedRead(QXmlStreamAttributes const &attributes)
     if (!parent)
         return;
     NavBarItem *item = navBarAddItem(parent, dashboard->Name);
-    if (dashboard->Type == 0 ? !dashboardOfAnotherUser(dashboard) : navBarMayWriteSetup()) {
-        // Wired as the tree wires the dashboards it builds.
-        item->setRemoveIconEnabled(true);
-        navBarWireContext(item, m_dashboards->m_dashboardContextMenu, &MainWindow::dashboardContextMenuRequest, true);
-        connect(item, &NavBarItem::removeClicked, this, &MainWindow::navBarItemActedOn);
-        connect(item, &NavBarItem::removeClicked, this, &MainWindow::dashboardRemove);
-    }
+    // Wired as the tree wires the dashboards it builds.
+    dashboardItemWireEditing(item, dashboard->Type == 0 ? !dashboardOfAnotherUser(dashboard)
+                                                        : dashboardMayWriteShared(dashboard->SetupId));
     m_dashboardItems.append(item, dashboard, 0);
     dashboardConnect(dashboard);
     item->setSelected(true);

@@ -116,7 +116,7 @@ void MainWindow::dashboardItemMoved()
 void MainWindow::dashboardAddItemClicked()
 {
     if (!m_currentDashboard || !m_settingsDialog || m_currentDashboard->locked()
-        || dashboardOfAnotherUser(m_currentDashboard) || dashboardRemovalOut(false, m_currentDashboard->Id))
+        || !dashboardWritable(m_currentDashboard))
         return;
     QString const url = m_serviceRequest.organisationUrlKeyLast(
         QStringLiteral("/DashboardItems"), QStringLiteral("?dashboardId=") + QString::number(m_currentDashboard->Id)
@@ -127,7 +127,7 @@ void MainWindow::dashboardAddItemClicked()
 void MainWindow::dashboardRemoveItemClicked()
 {
     if (!m_currentDashboard || !m_currentDashboard->selectedItem() || m_currentDashboard->locked()
-        || dashboardOfAnotherUser(m_currentDashboard))
+        || !dashboardWritable(m_currentDashboard))
         return;
     if (Prompt::question(this, translate("Remove dashboard item"),
                          translate("Are you sure you want to remove the selected dashboard item?"),

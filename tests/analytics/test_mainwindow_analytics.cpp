@@ -57,6 +57,8 @@ private slots:
     void clicksRefreshKeepsTheUser();
     void clicksFarDateStaysOutOfTheGrid();
     void apiIdsUsersFillTheClickTable();
+    void idsAndClicksInEitherOrder_data();
+    void idsAndClicksInEitherOrder();
     void idsReloadKeepsTheClickRows_data();
     void idsReloadKeepsTheClickRows();
     void regionAndEscape();
@@ -353,9 +355,40 @@ void TestMainWindowAnalytics::idReplyFillsTheFilters()
     QCOMPARE(items(ui.m_analyticsApiRequestTypeComboBox), (QStringList{"All", "Odd"}));
     QCOMPARE(ui.m_analyticsApiAppComboBox->currentText(), QStringLiteral("All"));
     QCOMPARE(a->api().requestTypeNames.value(0), QStringLiteral("Odd"));
-    // The click table was emptied and holds the two users of the reply.
+    // The click table holds the two users of the reply; the clicks another
+    // reply brought stay.
     QCOMPARE(columnTexts(a->clicks(), 0), (QStringList{"Sam", "Sam"}));
-    QVERIFY(!a->clicks().actualFromDate().isValid());
+    QVERIFY(a->clicks().actualFromDate().isValid());
+}
+
+void TestMainWindowAnalytics::idsAndClicksInEitherOrder_data()
+{
+    QTest::addColumn<QString>("late");
+    QTest::newRow("ids answered after the clicks") << QStringLiteral("StatisticsApiIds");
+    QTest::newRow("clicks answered after the ids") << QStringLiteral("StatisticsClicks");
+}
+
+// The setup load asks for the ids, the Clicks page for its clicks; once both
+// answers are in, the page shows what the service holds.
+void TestMainWindowAnalytics::idsAndClicksInEitherOrder()
+{
+    QFETCH(QString, late);
+    m_demo->service.setFault(QStringLiteral(".*/") + late, FakeFault{FakeFault::Delay, 1500, 1});
+    a->setupLoaded();
+    QTest::qWait(100);
+    select(a->clicksItem());
+    QDateTime const day(QDate::currentDate().addDays(-3), QTime(0, 0));
+    setBar(day, day.addDays(2));
+    a->update();
+    waitForReplies();
+    QCOMPARE(m_demo->service.requestsTo(QStringLiteral("StatisticsApiIds")).size(), 1);
+    QStringList const shown = columnTexts(a->clicks(), 3);
+    // Asked again, the same.
+    m_demo->service.clearFaults();
+    a->update();
+    waitForReplies();
+    QCOMPARE(shown, columnTexts(a->clicks(), 3));
+    QVERIFY2(!shown.isEmpty() && shown.count(QStringLiteral("0")) < shown.size(), qPrintable(shown.join(", ")));
 }
 
 void TestMainWindowAnalytics::statisticsRanges_data()

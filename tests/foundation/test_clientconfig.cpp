@@ -175,6 +175,28 @@ void TestClientConfig::missingOrMalformed_data()
                                                   << QStringList{"Service/CentralUrl is malformed."} << false;
     QTest::newRow("scrambler key not hex") << service + cipher + "[Scrambler]\nKey=zz\n"
                                            << QStringList{"Scrambler/Key is malformed."} << true;
+    QTest::newRow("header without its bracket")
+        << "[Service\nApplicationKey=k\nCentralUrl=https://c.test\n" + cipher + scrambler
+        << QStringList{"Line 1 (\"[Service\") is not read: a group header \"[Group]\", a comment after it at most was "
+                       "expected.",
+                       "Service/ApplicationKey is missing.", "Service/CentralUrl is missing."}
+        << false;
+    QTest::newRow("header followed by text") << "[Service] keys\nApplicationKey=k\nCentralUrl=https://c.test\n" + cipher + scrambler
+                                             << QStringList{"Line 1 (\"[Service] keys\") is not read: a group header "
+                                                            "\"[Group]\", a comment after it at most was expected.",
+                                                            "Service/ApplicationKey is missing.",
+                                                            "Service/CentralUrl is missing."}
+                                             << false;
+    QTest::newRow("line without a key") << service + cipher + scrambler + "\n  central  \n=value\n"
+                                        << QStringList{"Line 10 (\"central\") is not read: \"Key=Value\", a group header "
+                                                       "\"[Group]\" or a comment was expected.",
+                                                       "Line 11 (\"=value\") is not read: \"Key=Value\", a group header "
+                                                       "\"[Group]\" or a comment was expected."}
+                                        << true;
+    QTest::newRow("line numbers over CR LF") << "[Service]\r\nApplicationKey=k\r\nCentralUrl=https://c.test\r\ncontinued\r\n" + cipher + scrambler
+                                             << QStringList{"Line 4 (\"continued\") is not read: \"Key=Value\", a group "
+                                                            "header \"[Group]\" or a comment was expected."}
+                                             << true;
     QTest::newRow("empty file") << QByteArray()
                                 << QStringList{"Service/ApplicationKey is missing.", "Service/CentralUrl is missing.",
                                                "Cipher/Passphrase is missing.", "Cipher/Salt is missing.",
@@ -220,6 +242,29 @@ void TestClientConfig::readAsWritten_data()
     QTest::newRow("central address with a comma") << QByteArray("[Service]\nCentralUrl=https://c.test/a,b\n")
                                                   << "Service/CentralUrl" << "https://c.test/a,b";
     QTest::newRow("comment line") << QByteArray("[Maker]\n; Notice=not this\nNotice=this\n") << "Maker/Notice" << "this";
+    QTest::newRow("group header with a comment")
+        << QByteArray("[Maker]\nSiteUrl=https://m.example\n[Service] ; where the client logs in\nApplicationKey=k-1\n")
+        << "Service/ApplicationKey" << "k-1";
+    QTest::newRow("group header with a # comment") << QByteArray("[Service]# central\nCentralUrl=https://c.test\n")
+                                                   << "Service/CentralUrl" << "https://c.test";
+    QTest::newRow("group header with blanks inside") << QByteArray("  [ Maker ]  \nNotice=n\n") << "Maker/Notice" << "n";
+    QTest::newRow("Latin-1 letter") << QByteArray("[Maker]\nNotice=Gemaakt in Z\xfcrich\n") << "Maker/Notice"
+                                    << QString::fromUtf8("Gemaakt in Z\xc3\xbcrich");
+    QTest::newRow("Latin-1 line among UTF-8 lines")
+        << QByteArray("[Maker]\nSiteUrl=https://m.example/\xc3\xa9\nNotice=\xa9 Z\xfcrich\n") << "Maker/Notice"
+        << QString::fromUtf8("\xc2\xa9 Z\xc3\xbcrich");
+    QTest::newRow("UTF-8 beside a Latin-1 line")
+        << QByteArray("[Maker]\nSiteUrl=https://m.example/\xc3\xa9\nNotice=\xa9 Z\xfcrich\n") << "Maker/SiteUrl"
+        << QString::fromUtf8("https://m.example/\xc3\xa9");
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf[Maker]\r\nNotice=n\r\n") << "Maker/Notice" << "n";
+    QTest::newRow("lines ended by CR alone") << QByteArray("[Maker]\rNotice=n\r[Service]\rApplicationKey=k\r")
+                                             << "Maker/Notice" << "n";
+    QTest::newRow("quoted, a comment after") << QByteArray("[Maker]\nNotice=\"Open; all day\" ; the shop\n")
+                                             << "Maker/Notice" << "Open; all day";
+    QTest::newRow("empty lines and blanks") << QByteArray("\n  \n[Maker]\n\n\t\nNotice =  n  \n\n") << "Maker/Notice"
+                                            << "n";
+    QTest::newRow("keys below a header that does not read")
+        << QByteArray("[Maker]\nNotice=first\n[Service\nNotice=second\n") << "Maker/Notice" << "first";
 }
 
 void TestClientConfig::readAsWritten()

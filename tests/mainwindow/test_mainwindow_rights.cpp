@@ -4,6 +4,7 @@
 #include "dashboarditemgraph.h"
 #include "dashboarditemgraphsettingsdialog.h"
 #include "logindialog.h"
+#include "navbargroup.h"
 #include "navbaritem.h"
 #include "plot.h"
 #include "plotcurve.h"
@@ -15,6 +16,8 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -43,6 +46,11 @@ private slots:
     void configureNeedsWriteAccess();
     void tileDialogOpenedAndClosedWritesNothing_data();
     void tileDialogOpenedAndClosedWritesNothing();
+    void sharedDashboardFollowsOwnSetupRight_data();
+    void sharedDashboardFollowsOwnSetupRight();
+    void sharedDashboardRightGivenBack();
+    void gatewayCommandsFollowOwnDeviceRight_data();
+    void gatewayCommandsFollowOwnDeviceRight();
 
 private:
     enum User { Demo, Grower };
@@ -60,6 +68,11 @@ private:
     QList<FakeRequest> saveRounds();
     // What was sent to the service but reads.
     QList<FakeRequest> writes() const;
+    // The demo user's own W, + and - of a permission type set on the users
+    // page, written back and acknowledged; the service's record as it then
+    // stands.
+    QString ownRightsSet(QString const &type, int permissionId, bool on);
+    static QString shownWrites(QList<FakeRequest> const &requests);
     std::unique_ptr<DemoWindow> m_demo;
 };
 
@@ -204,6 +217,44 @@ QList<FakeRequest> TestMainWindowRights::writes() const
         if (request.method != "GET")
             result << request;
     return result;
+}
+
+QString TestMainWindowRights::ownRightsSet(QString const &type, int permissionId, bool on)
+{
+    SettingsDialog *store = a().store();
+    store->findChild<QToolButton *>(QStringLiteral("m_usersToolButton"))->click();
+    auto *list = store->findChild<QListWidget *>(QStringLiteral("m_usersListWidget"));
+    QList<QListWidgetItem *> const found = list->findItems(QStringLiteral("demo"), Qt::MatchExactly);
+    if (found.isEmpty())
+        return QString();
+    list->setCurrentItem(found.first());
+    if (!QTest::qWaitFor([&] { return store->usersCurrent && store->usersCurrent->Username == QLatin1String("demo"); },
+                         10000))
+        return QString();
+    QAbstractItemModel *model = store->findChild<QTableView *>(QStringLiteral("m_usersPermissionsTableView"))->model();
+    int row = -1;
+    for (int i = 0; i < model->rowCount(); ++i)
+        if (model->index(i, 0).data().toString() == type)
+            row = i;
+    if (row < 0)
+        return QString();
+    // The columns W, + and -.
+    for (int column : {3, 4, 5})
+        if (!model->setData(model->index(row, column), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole))
+            return QString();
+    if (!QTest::qWaitFor([&] { return !store->writeBackUnderWay() && store->permissionsPendingUpdates.isEmpty(); },
+                         10000))
+        return QString();
+    FakeOrganisation::Record const *record = service().organisation.record(QStringLiteral("Permissions"), permissionId);
+    return record ? record->xml : QString();
+}
+
+QString TestMainWindowRights::shownWrites(QList<FakeRequest> const &requests)
+{
+    QStringList lines;
+    for (FakeRequest const &request : requests)
+        lines << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.resource;
+    return lines.join(QStringLiteral(", "));
 }
 
 QList<FakeRequest> TestMainWindowRights::saveRounds()
@@ -531,6 +582,203 @@ void TestMainWindowRights::tileDialogOpenedAndClosedWritesNothing()
     QVERIFY(a().dashboardsModified().isEmpty());
     QVERIFY(a().dashboardItemsModified().isEmpty());
     QCOMPARE(saveRounds().size(), 0);
+}
+
+// The demo user unlocks the shared "Orchard overview", then clears his own
+// Setup W, + and - and the service holds them so. From then on no move
+// writes the shared dashboard: the icons and the tool bar are gone, the
+// dashboard is locked again, and what is done anyway is not sent.
+void TestMainWindowRights::sharedDashboardFollowsOwnSetupRight_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::newRow("the Shared item's add icon") << "add dashboard";
+    QTest::newRow("row height") << "height";
+    QTest::newRow("add tile") << "add tile";
+    QTest::newRow("curve removed, the dashboard opened again") << "curve";
+    QTest::newRow("rename") << "rename";
+    QTest::newRow("remove") << "remove";
+}
+
+void TestMainWindowRights::sharedDashboardFollowsOwnSetupRight()
+{
+    QFETCH(QString, move);
+    QVERIFY(start(Demo));
+    QVERIFY(chooseSetup(QStringLiteral("Orchard")));
+    Ui::MainWindow &ui = a().ui();
+    QWidget *window = m_demo->window.get();
+    DashboardItemGraph *tile = openWithTile(QStringLiteral("Orchard overview"));
+    QVERIFY(tile && tile->curveCount() > 0);
+    QToolButton *lock = ui.m_dashboardLockToolButton;
+    QVERIFY(lock->isEnabled() && lock->isChecked());
+    m_demo->script.answer(QMessageBox::Yes);
+    lock->click();
+    QVERIFY(!a().currentDashboard()->locked());
+
+    QString const held = ownRightsSet(QStringLiteral("Setup"), 108, false);
+    QVERIFY2(held.contains(QLatin1String("WriteAccess=\"0\"")) && held.contains(QLatin1String("AddAccess=\"0\""))
+                 && held.contains(QLatin1String("RemoveAccess=\"0\"")) && held.contains(QLatin1String("ReadAccess=\"1\"")),
+             qPrintable(held));
+    QTest::qWait(100);
+    service().clearRequests();
+
+    NavBarItem *shared = a().dashboardSharedItem();
+    NavBarItem *item = dashboardItem(QStringLiteral("Orchard overview"));
+    QVERIFY(shared && item);
+    Dashboard *dashboard = a().currentDashboard();
+    QVERIFY(dashboard);
+    // What the user can see, checked after the move: first what was sent.
+    auto offersNoWrite = [&] {
+        QVERIFY(!shared->m_addIconEnabled);
+        QVERIFY(!item->m_removeIconEnabled);
+        QVERIFY(!item->m_contextIconEnabled);
+        QVERIFY(dashboard->locked());
+        QVERIFY(lock->isChecked() && !lock->isEnabled());
+        QVERIFY(!ui.m_dashboardFrame->isVisibleTo(window));
+    };
+
+    int const shown = m_demo->script.shown().size();
+    if (move == QLatin1String("add dashboard")) {
+        shared->setSelected(true);
+        m_demo->script.answer(QDialog::Accepted);
+        emit shared->addClicked(shared);
+        // Reached anyway: refused with a word, no name asked.
+        m_demo->script.answer(QDialog::Accepted);
+        a().dashboardAdd();
+    } else if (move == QLatin1String("height")) {
+        tile->select();
+        ui.m_dashboardHeightSpinBox->setValue(ui.m_dashboardHeightSpinBox->value() + 10);
+    } else if (move == QLatin1String("add tile")) {
+        ui.m_dashboardAddItemToolButton->click();
+    } else if (move == QLatin1String("curve")) {
+        a().dashboardPrivateItem()->setSelected(true);
+        item->setSelected(true);
+        QCOMPARE(a().currentDashboard(), dashboard);
+        emit tile->curveRemoveTriggered(tile, tile->plotCurve(0));
+    } else if (move == QLatin1String("rename")) {
+        m_demo->script.answer(QDialog::Accepted, [](QDialog *dialog) {
+            if (auto *input = qobject_cast<QInputDialog *>(dialog))
+                input->setTextValue(QStringLiteral("Orchard renamed"));
+        });
+        a().dashboardRename();
+    } else {
+        m_demo->script.answer(QMessageBox::Yes);
+        a().dashboardRemove();
+    }
+    QTest::qWait(200);
+    QList<FakeRequest> const sent = saveRounds();
+    QVERIFY2(sent.isEmpty(), qPrintable(shownWrites(sent)));
+    QCOMPARE(dashboard->Name, QStringLiteral("Orchard overview"));
+    if (move == QLatin1String("add dashboard")) {
+        QCOMPARE(m_demo->script.shown().size() - shown, 1);
+        QCOMPARE(m_demo->script.shown().last().kind, Prompt::Kind::Warning);
+        QCOMPARE(m_demo->script.shown().last().title, QStringLiteral("Add dashboard"));
+    }
+    offersNoWrite();
+}
+
+// W given back: the icons return and the lock button can be used again; the
+// dashboard stays locked until it is unlocked.
+void TestMainWindowRights::sharedDashboardRightGivenBack()
+{
+    QVERIFY(start(Demo));
+    QVERIFY(chooseSetup(QStringLiteral("Orchard")));
+    QVERIFY(openWithTile(QStringLiteral("Orchard overview")));
+    m_demo->script.answer(QMessageBox::Yes);
+    a().ui().m_dashboardLockToolButton->click();
+    QVERIFY(ownRightsSet(QStringLiteral("Setup"), 108, false).contains(QLatin1String("WriteAccess=\"0\"")));
+    QVERIFY(ownRightsSet(QStringLiteral("Setup"), 108, true).contains(QLatin1String("WriteAccess=\"1\"")));
+    NavBarItem *item = dashboardItem(QStringLiteral("Orchard overview"));
+    QVERIFY(item && item->m_removeIconEnabled && item->m_contextIconEnabled);
+    QVERIFY(a().dashboardSharedItem()->m_addIconEnabled);
+    QToolButton *lock = a().ui().m_dashboardLockToolButton;
+    QVERIFY(lock->isEnabled() && lock->isChecked());
+    QVERIFY(a().currentDashboard()->locked());
+    QVERIFY(a().ui().m_dashboardFrame->isVisibleTo(m_demo->window.get()));
+
+    service().clearRequests();
+    m_demo->script.answer(QMessageBox::Yes);
+    lock->click();
+    QVERIFY(!a().currentDashboard()->locked());
+    a().ui().m_dashboardAddItemToolButton->click();
+    QVERIFY(QTest::qWaitFor([&] { return !service().requestsTo(QStringLiteral("^DashboardItems")).isEmpty(); }, 5000));
+    QCOMPARE(service().requestsTo(QStringLiteral("^DashboardItems")).first().method, QByteArray("POST"));
+}
+
+// The gateway page of 111 shows its commands; the demo user clears his own
+// Device W, + and -, acknowledged: the commands go, and a click that comes
+// anyway is told, not silent, and sends nothing.
+void TestMainWindowRights::gatewayCommandsFollowOwnDeviceRight_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::newRow("add") << "add";
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("an add waiting for the one before") << "waiting";
+}
+
+void TestMainWindowRights::gatewayCommandsFollowOwnDeviceRight()
+{
+    QFETCH(QString, move);
+    bool const add = move != QLatin1String("cancel");
+    QVERIFY(start(Demo));
+    QWidget *window = m_demo->window.get();
+    Ui::MainWindow &ui = a().ui();
+    NavBarItem *gateway = a().sensorNetworkGroup()->item(QStringLiteral("Gateway greenhouse"));
+    QVERIFY(gateway);
+    gateway->setSelected(true);
+    QCOMPARE(ui.m_mainStackedWidget->currentWidget(), ui.m_gatewayWidget);
+    QVERIFY(ui.m_gatewayCommandsWidget->isVisibleTo(window));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.m_gatewayCommandsTableView->model()->rowCount() > 0, 10000);
+
+    if (move == QLatin1String("waiting")) {
+        // Two adds while the rights still hold: the second waits for the
+        // slow answer to the first, and the rights go meanwhile.
+        service().setFault(QStringLiteral("/v1/demo/GatewayCommands/111.*"), FakeFault(FakeFault::Delay, 3000));
+        service().clearRequests();
+        int const before = m_demo->script.shown().size();
+        m_demo->script.answer(QDialog::Accepted);
+        ui.m_gatewayCommandAddToolButton->click();
+        m_demo->script.answer(QDialog::Accepted);
+        ui.m_gatewayCommandAddToolButton->click();
+        QCOMPARE(m_demo->script.shown().size() - before, 2);
+        QVERIFY(!ownRightsSet(QStringLiteral("Device"), 104, false).isEmpty());
+        QTest::qWait(5000);
+        int posts = 0;
+        for (FakeRequest const &request : service().requestsTo(QStringLiteral("^GatewayCommands/111$")))
+            posts += request.method == "POST";
+        QCOMPARE(posts, 1);
+        QList<Prompt::Shown> const boxes = m_demo->script.shown().mid(before + 2);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().kind, Prompt::Kind::Critical);
+        QCOMPARE(boxes.first().title, QStringLiteral("Command not added"));
+        QVERIFY(boxes.first().text.contains(QLatin1String("write access")));
+        service().clearFaults();
+        return;
+    }
+
+    QString const held = ownRightsSet(QStringLiteral("Device"), 104, false);
+    QVERIFY2(held.contains(QLatin1String("WriteAccess=\"0\"")) && held.contains(QLatin1String("ReadAccess=\"1\"")),
+             qPrintable(held));
+    QTest::qWait(100);
+    service().clearRequests();
+    QVERIFY(!ui.m_gatewayCommandsWidget->isVisibleTo(window));
+
+    int const shown = m_demo->script.shown().size();
+    if (add) {
+        m_demo->script.answer(QDialog::Accepted);
+        ui.m_gatewayCommandAddToolButton->click();
+    } else {
+        ui.m_gatewayCommandsTableView->selectRow(0);
+        m_demo->script.answer(QMessageBox::Yes);
+        ui.m_gatewayCommandRemoveToolButton->click();
+    }
+    QTest::qWait(300);
+    QList<Prompt::Shown> const boxes = m_demo->script.shown().mid(shown);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().kind, Prompt::Kind::Warning);
+    QCOMPARE(boxes.first().title, add ? QStringLiteral("Add command") : QStringLiteral("Cancel command"));
+    QVERIFY(boxes.first().text.contains(QLatin1String("write access")));
+    QList<FakeRequest> const sent = writes();
+    QVERIFY2(sent.isEmpty(), qPrintable(shownWrites(sent)));
 }
 
 QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestMainWindowRights)

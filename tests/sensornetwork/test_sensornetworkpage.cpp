@@ -445,7 +445,7 @@ void TestSensorNetworkPage::writeAccessGatesCommands()
     QCOMPARE(sent("GatewayCommands/111").size(), commands ? 1 : 0);
 
     // The add and cancel flows check for themselves: a hidden button is no
-    // gate.
+    // gate. A click that comes anyway opens no dialog and is told.
     if (!commands) {
         m_demo->service.clearRequests();
         m_access->gatewayCommands().add(at(1, 10), gatewayId, GatewayCommand::Ping);
@@ -456,7 +456,11 @@ void TestSensorNetworkPage::writeAccessGatesCommands()
         m_access->addClicked();
         m_access->removeClicked();
         QTest::qWait(100);
-        QVERIFY(m_shown.isEmpty());
+        QCOMPARE(m_shown.size(), 2);
+        QCOMPARE(m_shown.at(0).kind, Prompt::Kind::Warning);
+        QCOMPARE(m_shown.at(0).title, QStringLiteral("Add command"));
+        QCOMPARE(m_shown.at(1).kind, Prompt::Kind::Warning);
+        QCOMPARE(m_shown.at(1).title, QStringLiteral("Cancel command"));
         QVERIFY(m_demo->service.requests().isEmpty());
     }
 }

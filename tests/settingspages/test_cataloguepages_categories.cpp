@@ -66,6 +66,7 @@ private slots:
     void categoriesRemove_data();
     void categoriesRemove();
     void categoriesRemovedWhileAsked();
+    void categoriesRereadBeforeAnotherRemoval();
     void categoriesDescendingKeepsSelection();
     void categoriesCreatedSelected();
 
@@ -403,6 +404,45 @@ void TestCataloguePagesCategories::categoriesRemovedWhileAsked()
     p.child<QToolButton>("m_deviceCategoriesRemoveToolButton")->click();
     Prompt::setAnswerer({});
     QVERIFY(p.expect("DELETE", QStringLiteral("DeviceCategories/.*"), 0));
+}
+
+// The list read again after an unknown removal is answered late, after
+// another removal was confirmed: that one stays removed.
+void TestCataloguePagesCategories::categoriesRereadBeforeAnotherRemoval()
+{
+    PageFixture p(allRights(1), {categories});
+    for (auto const &c : QList<QPair<int, const char *>>{{11, "Gateway"}, {12, "Gate"}, {14, "Relay"}, {15, "Pump"}})
+        p.f.service.organisation.add(QStringLiteral("DeviceCategories"),
+                                     QStringLiteral("<DeviceCategory Id=\"%1\" Name=\"%2\"></DeviceCategory>")
+                                         .arg(c.first)
+                                         .arg(QLatin1String(c.second)));
+    p.child<QToolButton>("m_deviceCategoriesToolButton")->click();
+    FakeFault bare(FakeFault::Replace, 0, 1);
+    bare.status = 500;
+    p.f.service.setFault(QStringLiteral(".*/DeviceCategories/15"), bare);
+    p.f.service.setFault(QStringLiteral(".*/DeviceCategories"), FakeFault(FakeFault::Delay, 1500, 1));
+    Prompt::Script script;
+    p.select("m_deviceCategoriesListWidget", QStringLiteral("Pump"));
+    script.answer(QMessageBox::Yes);
+    p.child<QToolButton>("m_deviceCategoriesRemoveToolButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return script.shown().size() == 2; }, 3000));
+    QCOMPARE(script.shown().at(1).title, QStringLiteral("Removal not confirmed"));
+    QVERIFY(p.expect("GET", QStringLiteral("DeviceCategories"), 1));
+    p.select("m_deviceCategoriesListWidget", QStringLiteral("Relay"));
+    script.answer(QMessageBox::Yes);
+    p.child<QToolButton>("m_deviceCategoriesRemoveToolButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return !p.store->deviceCategories.deviceCategoryWithId(14); }, 3000));
+    // The late read comes in.
+    QTest::qWait(1800);
+    QList<int> held;
+    for (FakeOrganisation::Record const &r : p.f.service.organisation.records(QStringLiteral("DeviceCategories")))
+        held << r.id;
+    QCOMPARE(held, QList<int>({11, 12}));
+    QList<int> listed = ids(p.child<QListWidget>("m_deviceCategoriesListWidget"));
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(listed, QList<int>({11, 12}));
+    QVERIFY(!p.store->deviceCategories.deviceCategoryWithId(14));
+    QVERIFY(!p.store->deviceCategories.deviceCategoryWithId(15));
 }
 
 void TestCataloguePagesCategories::categoriesDescendingKeepsSelection()

@@ -65,10 +65,16 @@ private slots:
     void ownPasswordEntersLoginOnlyWhenAcknowledged();
     void ownPasswordSentIsTheOneAdopted();
     void ownRenameFollowedByLogin();
+    void ownRenameOnTwoServers_data();
+    void ownRenameOnTwoServers();
+    void ownCredentialsAnswerLost_data();
+    void ownCredentialsAnswerLost();
     void ownRenameKeepsRightsUntilAcknowledged_data();
     void ownRenameKeepsRightsUntilAcknowledged();
     void pendingUserKeepsEditsOnFetch();
     void addAndRemoveGoToBothServers();
+    void removalOnTwoServers_data();
+    void removalOnTwoServers();
     void addedUserFetchedOncePerReply();
     void removeAsksFirst();
     void permissionsTable();
@@ -340,6 +346,128 @@ void TestCataloguePagesUsers::ownRenameFollowedByLogin()
     }
 }
 
+void TestCataloguePagesUsers::ownRenameOnTwoServers_data()
+{
+    QTest::addColumn<bool>("centralRefuses");
+    QTest::addColumn<bool>("organisationRefuses");
+    QTest::addColumn<QString>("username");  // the log-in record's afterwards
+    QTest::newRow("both acknowledge") << false << false << "tess";
+    QTest::newRow("organisation refuses") << false << true << "tester";
+    QTest::newRow("central refuses") << true << false << "tester";
+}
+
+// The own rename is written to both servers; the log-in record takes the new
+// name only once both hold it, and a refusal leaves requests under the name
+// the refusing server holds.
+void TestCataloguePagesUsers::ownRenameOnTwoServers()
+{
+    QFETCH(bool, centralRefuses);
+    QFETCH(bool, organisationRefuses);
+    QFETCH(QString, username);
+    Page p;
+    auto answer = [](bool refuses) {
+        return [refuses](FakeRequest const &, QRegularExpressionMatch const &) {
+            if (refuses)
+                return FakeService::error(403, QStringLiteral("You may not rename this user."), QStringLiteral("/Users"));
+            return FakeService::ok(FakeService::reply(QStringLiteral("UsersPut"), "<User Id=\"1\"></User>"));
+        };
+    };
+    p.f.service.onCentral("PUT", QStringLiteral("Users"), answer(centralRefuses));
+    p.f.service.on("PUT", QStringLiteral("Users"), answer(organisationRefuses));
+    // The organisation's answer comes last.
+    p.f.service.setFault(QStringLiteral("/v1/demo/Users"), FakeFault{FakeFault::Delay, 300, 1});
+    QVERIFY(p.show(QStringLiteral("tester")));
+    Prompt::Script script;
+    QLineEdit *name = p.child<QLineEdit>("m_usersUsernameLineEdit");
+    name->selectAll();
+    name->insert(QStringLiteral("tess"));
+    QVERIFY(QMetaObject::invokeMethod(p.store.get(), "networkUpdate"));
+    QVERIFY(p.expect("PUT", QStringLiteral("Users"), 2));
+    QTest::qWait(500);
+    QCOMPARE(p.f.authentication.username, username);
+    QCOMPARE(script.shown().size(), centralRefuses || organisationRefuses ? 1 : 0);
+    if (!script.shown().isEmpty())
+        QCOMPARE(script.shown().first().text, QStringLiteral("You may not rename this user.\n(@ /Users)"));
+    // The next request to the organisation server goes under the name it holds.
+    p.f.service.clearRequests();
+    QVERIFY(QMetaObject::invokeMethod(p.store.get(), "deviceCategoriesInit"));
+    QVERIFY(p.waitFor([&] { return !p.requests("GET", QStringLiteral("DeviceCategories")).isEmpty(); }));
+    QString user, password;
+    QVERIFY(p.requests("GET", QStringLiteral("DeviceCategories")).first().basicCredentials(&user, &password));
+    QCOMPARE(user, organisationRefuses ? QStringLiteral("tester") : username);
+}
+
+void TestCataloguePagesUsers::ownCredentialsAnswerLost_data()
+{
+    QTest::addColumn<bool>("password");  // else the user name
+    QTest::addColumn<int>("fault");
+    QTest::newRow("password, closed mid-body") << true << int(FakeFault::CloseMidBody);
+    QTest::newRow("password, truncated") << true << int(FakeFault::Truncate);
+    QTest::newRow("user name, closed mid-body") << false << int(FakeFault::CloseMidBody);
+    QTest::newRow("user name, truncated") << false << int(FakeFault::Truncate);
+}
+
+// The service takes one's own new password or name on both servers, but the
+// answers are cut. The session is not locked out: the credentials sent are
+// found to work and are taken, and no write goes under the old ones.
+void TestCataloguePagesUsers::ownCredentialsAnswerLost()
+{
+    QFETCH(bool, password);
+    QFETCH(int, fault);
+    Page p;
+    FakeService &service = p.f.service;
+    QVERIFY(!service.users.isEmpty());
+    auto ack = [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(FakeService::reply(QStringLiteral("UsersPut"), "<User Id=\"1\"></User>"));
+    };
+    service.onCentral("PUT", QStringLiteral("Users"), ack);
+    // The credentials change on the service with the organisation's PUT,
+    // after the central one was taken under the old ones.
+    service.on("PUT", QStringLiteral("Users"), [&service, ack, password](FakeRequest const &r, QRegularExpressionMatch const &m) {
+        QTest::qWait(200);
+        if (password)
+            service.users.first().password = QStringLiteral("newpw");
+        else
+            service.users.first().username = QStringLiteral("tess");
+        return ack(r, m);
+    });
+    service.setFault(QStringLiteral(".*/Users"), FakeFault(FakeFault::Kind(fault), 0, 2));
+    QVERIFY(p.show(QStringLiteral("tester")));
+    Prompt::Script script;
+    if (password) {
+        p.type("m_usersPasswordLineEdit", QStringLiteral("newpw"));
+        p.type("m_usersConfirmPasswordLineEdit", QStringLiteral("newpw"));
+    } else {
+        QLineEdit *name = p.child<QLineEdit>("m_usersUsernameLineEdit");
+        name->selectAll();
+        name->insert(QStringLiteral("tess"));
+        QVERIFY(QMetaObject::invokeMethod(p.store.get(), "networkUpdate"));
+    }
+    QVERIFY(p.expect("PUT", QStringLiteral("Users"), 2));
+    QVERIFY(p.waitFor([&] {
+        return password ? p.f.authentication.password() == QLatin1String("newpw")
+                        : p.f.authentication.username == QLatin1String("tess");
+    }));
+    // Written again, now under the credentials the service holds.
+    p.store->networkUpdateTimer.start(100);
+    QTest::qWait(800);
+    QCOMPARE(script.shown().size(), 0);
+    // The first two under the old credentials, any later one under the new.
+    const QList<FakeRequest> puts = p.requests("PUT", QStringLiteral("Users"));
+    for (int i = 0; i < puts.size(); ++i) {
+        QString user, pass;
+        QVERIFY(puts.at(i).basicCredentials(&user, &pass));
+        QCOMPARE(user, i < 2 || password ? QStringLiteral("tester") : QStringLiteral("tess"));
+        QCOMPARE(pass, i < 2 || !password ? QStringLiteral("secret") : QStringLiteral("newpw"));
+    }
+    // The session goes on.
+    service.clearRequests();
+    QVERIFY(QMetaObject::invokeMethod(p.store.get(), "deviceCategoriesInit"));
+    QVERIFY(p.waitFor([&] { return !p.requests("GET", QStringLiteral("DeviceCategories")).isEmpty(); }));
+    QTest::qWait(200);
+    QCOMPARE(script.shown().size(), 0);
+}
+
 void TestCataloguePagesUsers::ownRenameKeepsRightsUntilAcknowledged_data()
 {
     QTest::addColumn<QByteArray>("pageButton");
@@ -432,6 +560,92 @@ void TestCataloguePagesUsers::addAndRemoveGoToBothServers()
     QVERIFY(p.expect("DELETE", QStringLiteral("Users/5"), 2));
     for (FakeRequest const &r : p.requests("DELETE", QStringLiteral("Users/5")))
         QCOMPARE(r.rawQuery, QStringLiteral("app_key=test-application-key"));
+}
+
+namespace {
+// How one server answers the DELETE of user 2.
+FakeResponse removalAnswer(QString const &ending)
+{
+    if (ending == QLatin1String("refused"))
+        return FakeService::error(403, QStringLiteral("You may not remove this user."), QStringLiteral("/Users/2"));
+    if (ending == QLatin1String("refused in acknowledgement"))
+        return FakeService::ok(FakeService::reply(QStringLiteral("UsersDeleteWithId"), "<User Id=\"2\" Error=\"1\"></User>"));
+    return FakeService::ok(FakeService::reply(QStringLiteral("UsersDeleteWithId"), "<User Id=\"2\"></User>"));
+}
+}
+
+void TestCataloguePagesUsers::removalOnTwoServers_data()
+{
+    QTest::addColumn<QString>("central");
+    QTest::addColumn<QString>("organisation");
+    QTest::addColumn<bool>("centralFirst");
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QString>("told");  // a part of the one box's text; empty: no box
+
+    const QString refused = QStringLiteral("refused");
+    const QString confirmed = QStringLiteral("confirmed");
+    const QString onlyOrganisation
+        = QStringLiteral("Only the organisation server removed the user \"annsmith\"; the central server still holds it");
+    const QString onlyCentral
+        = QStringLiteral("Only the central server removed the user \"annsmith\"; the organisation server still holds it");
+    for (bool centralFirst : {true, false}) {
+        const char *order = centralFirst ? ", central first" : ", organisation first";
+        QTest::newRow(qPrintable(QStringLiteral("both confirm") + order))
+            << confirmed << confirmed << centralFirst << false << QString();
+        QTest::newRow(qPrintable(QStringLiteral("central refuses") + order))
+            << refused << confirmed << centralFirst << true << onlyOrganisation;
+        QTest::newRow(qPrintable(QStringLiteral("organisation refuses") + order))
+            << confirmed << refused << centralFirst << false << onlyCentral;
+        QTest::newRow(qPrintable(QStringLiteral("both refuse") + order))
+            << refused << refused << centralFirst << true << QStringLiteral("You may not remove this user.");
+    }
+    QTest::newRow("central refuses in its acknowledgement")
+        << QStringLiteral("refused in acknowledgement") << confirmed << true << true << onlyOrganisation;
+    QTest::newRow("organisation refuses in its acknowledgement")
+        << confirmed << QStringLiteral("refused in acknowledgement") << false << false << onlyCentral;
+}
+
+// The DELETE of a user goes to both servers; the user leaves the list only
+// as far as the central server, which the page lists from, removed him, and
+// a refusal by either is told once, naming what each server holds.
+void TestCataloguePagesUsers::removalOnTwoServers()
+{
+    QFETCH(QString, central);
+    QFETCH(QString, organisation);
+    QFETCH(bool, centralFirst);
+    QFETCH(bool, listed);
+    QFETCH(QString, told);
+    Page p;
+    p.f.authentication.organisationBaseUrl = p.f.service.organisationBaseUrl() + QStringLiteral("/");
+    p.f.service.onCentral("DELETE", QStringLiteral("Users/2"),
+                          [central](FakeRequest const &, QRegularExpressionMatch const &) { return removalAnswer(central); });
+    p.f.service.on("DELETE", QStringLiteral("Users/2"),
+                   [organisation](FakeRequest const &, QRegularExpressionMatch const &) { return removalAnswer(organisation); });
+    p.f.service.setFault(centralFirst ? QStringLiteral("/v1/demo/Users/2") : QStringLiteral("/Quorvane/v1/demo/Users/2"),
+                         FakeFault{FakeFault::Delay, 300, 1});
+    QVERIFY(p.show(QStringLiteral("annsmith")));
+    Prompt::Script script;
+    script.answer(QMessageBox::Yes);
+    p.child<QToolButton>("m_usersRemoveToolButton")->click();
+    QVERIFY(p.expect("DELETE", QStringLiteral("Users/2"), 2));
+    QTest::qWait(600);
+
+    QCOMPARE(p.store->users.userWithId(2) != nullptr, listed);
+    QCOMPARE(p.item("m_usersListWidget", QStringLiteral("annsmith")) != nullptr, listed);
+    QList<Prompt::Shown> boxes = script.shown();
+    boxes.removeFirst();  // the question
+    QCOMPARE(boxes.size(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty()) {
+        QCOMPARE(boxes.first().title, QStringLiteral("Quorvane Webservice Error"));
+        QVERIFY2(boxes.first().text.contains(told), qPrintable(boxes.first().text));
+    }
+    if (listed) {
+        // Still editable: shown afresh with its fields open.
+        QVERIFY(p.show(QStringLiteral("bob")));
+        QVERIFY(p.show(QStringLiteral("annsmith")));
+        QVERIFY(p.child<QLineEdit>("m_usersUsernameLineEdit")->isEnabled());
+        QVERIFY(p.child<QToolButton>("m_usersRemoveToolButton")->isEnabled());
+    }
 }
 
 void TestCataloguePagesUsers::addedUserFetchedOncePerReply()

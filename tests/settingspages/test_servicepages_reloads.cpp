@@ -136,6 +136,10 @@ private slots:
     void cleanup() { ServiceCall::setTransferTimeoutForTests(0); }
     void lateReloadKeepsRename_data();
     void lateReloadKeepsRename();
+    void lateReloadKeepsRemoval_data();
+    void lateReloadKeepsRemoval();
+    void tableEditOfRemovedRecord_data();
+    void tableEditOfRemovedRecord();
     void brokenReloadTold();
     void tableEditOnlyFromWholeReply_data();
     void tableEditOnlyFromWholeReply();
@@ -192,6 +196,86 @@ void TestReloadsAndTables::lateReloadKeepsRename()
     QVERIFY2(held.contains(QLatin1Char('"') + of.after + QLatin1Char('"')), qPrintable(held));
     for (FakeRequest const &put : sent(p.f.service, "PUT", of.resource))
         QVERIFY2(put.body.contains(of.after.toUtf8()), put.body.constData());
+}
+
+void TestReloadsAndTables::lateReloadKeepsRemoval_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("id");
+    QTest::newRow("Particle") << QString("Particle") << 51;
+    QTest::newRow("data mappings") << QString("data mappings") << 1;
+    QTest::newRow("integrations") << QString("integrations") << 701;
+}
+
+void TestReloadsAndTables::lateReloadKeepsRemoval()
+{
+    QFETCH(QString, page);
+    QFETCH(int, id);
+    const PageOf of = pageOf(page);
+    Pages p;
+    p.openPage(of.button);
+    p.select(of.list, of.before);
+    // The Reload is read at once; its answer waits.
+    p.f.service.setFault(QStringLiteral("/v1/demo/") + of.resource, FakeFault{FakeFault::Delay, 1500, 1});
+    p.button(of.reload)->click();
+    QVERIFY(waitFor([&] { return p.gets(of.resource) == 1; }));
+    QTest::qWait(100);
+    const QByteArray remove = QByteArray(of.reload).replace("Reload", "Remove");
+    p.f.prompts.answer(QMessageBox::Yes);
+    p.button(remove.constData())->click();
+    QVERIFY(waitFor([&] { return !p.f.service.organisation.record(of.resource, id); }));
+    QVERIFY(waitFor([&] { return !p.texts(of.list).contains(of.before); }));
+    // The Reload's answer comes; the removed record is not listed again.
+    QVERIFY(waitFor([&] { return p.button(of.reload)->isEnabled(); }));
+    QTest::qWait(1800);
+    QVERIFY2(!p.texts(of.list).contains(of.before), qPrintable(p.texts(of.list).join(", ")));
+    const bool held = page == QLatin1String("Particle") ? p.store->particleDevices.particleDeviceWithId(id) != nullptr
+        : page == QLatin1String("data mappings")        ? p.store->dataMappings.dataMappingWithId(id) != nullptr
+                                                        : p.store->integrations.exists(id);
+    QVERIFY(!held);
+    QVERIFY(!p.f.service.organisation.record(of.resource, id));
+    QVERIFY(sent(p.f.service, "PUT", of.resource).isEmpty());
+}
+
+void TestReloadsAndTables::tableEditOfRemovedRecord_data()
+{
+    QTest::addColumn<bool>("integration");
+    QTest::newRow("data mapping 1") << false;
+    QTest::newRow("integration 701") << true;
+}
+
+void TestReloadsAndTables::tableEditOfRemovedRecord()
+{
+    QFETCH(bool, integration);
+    Pages p;
+    p.openPage(integration ? "m_integrationsToolButton" : "m_dataMappingToolButton");
+    const QString resource = integration ? QStringLiteral("IntegrationElements/701") : QStringLiteral("DataMappingElements/1");
+    p.f.service.setFault(QStringLiteral("/v1/demo/") + resource, FakeFault{FakeFault::Delay, 1500, 1});
+    p.select(integration ? "m_integrationsListWidget" : "m_dataMappingListWidget", integration ? "To 30MHz" : "north");
+    int opened = 0;
+    p.store->dataMappingElementsEditor = [&](DataMappingElements *table) {
+        ++opened;
+        table->add();
+        return true;
+    };
+    p.button(integration ? "m_integrationsEditToolButton" : "m_dataMappingEditToolButton")->click();
+    QVERIFY(waitFor([&] { return !sent(p.f.service, "GET", resource).isEmpty(); }));
+    // Meanwhile the record is removed, confirmed at once.
+    p.f.prompts.answer(QMessageBox::Yes);
+    p.button(integration ? "m_integrationsRemoveToolButton" : "m_dataMappingRemoveToolButton")->click();
+    const QString records = integration ? QStringLiteral("Integrations") : QStringLiteral("DataMappings");
+    QVERIFY(waitFor([&] { return !p.f.service.organisation.record(records, integration ? 701 : 1); }));
+    const int told = p.f.prompts.shown().size();
+    QTest::qWait(2000);
+    // No editor opens on the removed record, nothing is written; a box, if
+    // any, says it was removed.
+    QCOMPARE(opened, 0);
+    QVERIFY(sent(p.f.service, "PUT", resource).isEmpty());
+    for (int i = told; i < p.f.prompts.shown().size(); ++i) {
+        QString const text = p.f.prompts.shown().at(i).text;
+        QVERIFY2(!text.contains(QLatin1String("did not come from the service")), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("removed")), qPrintable(text));
+    }
 }
 
 void TestReloadsAndTables::brokenReloadTold()

@@ -425,6 +425,8 @@ private slots:
     void add_data();
     void add();
     void userAddedShownWithoutError();
+    void removalReadAgainFails_data();
+    void removalReadAgainFails();
 };
 
 void TestSettingsPagesWrites::removal_data()
@@ -507,7 +509,10 @@ void TestSettingsPagesWrites::removal()
     if (refused) {
         QCOMPARE(boxes, QStringList{QStringLiteral("Quorvane Webservice Error")});
     } else if (unknown) {
-        QCOMPARE(boxes, QStringList{QStringLiteral("Removal not confirmed")});
+        // A service gone cannot be read again either, which is told too.
+        QCOMPARE(boxes, ending == ServiceGone
+                            ? QStringList({QStringLiteral("Removal not confirmed"), QStringLiteral("Quorvane")})
+                            : QStringList{QStringLiteral("Removal not confirmed")});
         QString const text = p.f.prompts.shown().at(1).text;
         QVERIFY2(text.startsWith(QLatin1String("The service did not confirm the removal of ") + r.what
                                  + QLatin1String("; it may have removed it.")),
@@ -628,6 +633,54 @@ void TestSettingsPagesWrites::userAddedShownWithoutError()
     QCOMPARE(p.child<QListWidget>("m_usersListWidget")->currentItem()->text(), p.store->users.userWithId(3)->Username);
     QCOMPARE(p.requests("POST", QStringLiteral("Users")).size(), 2);
     QCOMPARE(p.requests("GET", QStringLiteral("Users/3")).size(), 1);
+}
+
+void TestSettingsPagesWrites::removalReadAgainFails_data()
+{
+    addRows(removals().keys(), {
+                                   {"never answered", NeverAnswered},
+                                   {"500 without Error", BareServerError},
+                                   {"cut mid-body", CutMidBody},
+                               });
+}
+
+// The service removes the record and answers a bare 500; the list read again
+// then fails too. That is told, and nothing is written for the record until
+// a read shows it.
+void TestSettingsPagesWrites::removalReadAgainFails()
+{
+    QFETCH(QString, page);
+    QFETCH(int, ending);
+    Removal const &r = removals().value(page);
+    Fixture p;
+    FakeService &service = p.f.service;
+    const int id = r.resource.section(QLatin1Char('/'), 1).toInt();
+    QVERIFY(r.select(p));
+    spoil(service, QLatin1String(".*/") + r.resource, BareServerError, -1);
+    spoil(service, QLatin1String(".*/") + r.collection, ending, -1);
+    service.clearRequests();
+    p.f.prompts.answer(QMessageBox::Yes);
+    p.click(r.removeButton);
+    QVERIFY(PageFixture::waitFor([&] { return !p.requests("GET", r.collection).isEmpty(); }));
+    QVERIFY(PageFixture::waitFor([&] { return p.f.prompts.shown().size() >= 3; }));
+    QTest::qWait(300);
+
+    const QStringList boxes = p.boxesAfterQuestion();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.first(), QStringLiteral("Removal not confirmed"));
+    const QString told = p.f.prompts.shown().at(2).text;
+    QVERIFY2(told.contains(QLatin1String("could not be read again")), qPrintable(told));
+    QVERIFY2(told.contains(r.what), qPrintable(told));
+    // The service removed it; the list still shows what was read before.
+    const QString collection = r.resource.section(QLatin1Char('/'), 0, 0);
+    QVERIFY(!service.organisation.record(collection, id));
+    QVERIFY(r.held(p));
+
+    // An edit of it is not written while nothing tells what the service holds.
+    service.clearRequests();
+    r.edit(p);
+    QTest::qWait(1200);
+    QCOMPARE(p.requests("PUT", r.putResource).size(), 0);
 }
 
 QTEST_MAIN(TestSettingsPagesWrites)

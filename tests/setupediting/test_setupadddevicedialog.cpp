@@ -32,6 +32,8 @@ private Q_SLOTS:
     void chainFailures();
     void chainBreaks_data();
     void chainBreaks();
+    void breakThenRetry_data();
+    void breakThenRetry();
     void newDeviceHoldsTypeChannels();
     void cutDerivedChannelNotStored();
     void cancelThenLateReply();
@@ -86,6 +88,38 @@ private:
 static QByteArray const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 static QString const tipStart = QStringLiteral(
     "<html><head/><body><p align=\"justify\"><span style=\" font-size:10pt; color:#7f7f7f;\">Leave blank for default name: ");
+
+// The service of the new-device chain as it keeps records: each step is
+// stored in the fake's organisation whatever becomes of its answer.
+static void serveStoring(FakeService &service, int *devicesMade)
+{
+    FakeOrganisation &o = service.organisation;
+    service.on("POST", "^Devices$", [&o, devicesMade](FakeRequest const &, QRegularExpressionMatch const &) {
+        QString const device = QStringLiteral("<Device Id=\"%1\" Type=\"0\" DeviceTypeId=\"-1\"></Device>").arg(115 + (*devicesMade)++);
+        o.add(QStringLiteral("Devices"), device, {3});
+        return FakeService::ok(SetupEditingFixture::reply("DevicesPost", device.toUtf8()));
+    });
+    service.on("POST", "^SetupDevices$", [&o](FakeRequest const &r, QRegularExpressionMatch const &) {
+        QString const deviceId = QRegularExpression("DeviceId=\"(\\d+)\"").match(QString::fromUtf8(r.body)).captured(1);
+        QString const setupDevice = QStringLiteral("<SetupDevice Id=\"%1\" SetupId=\"3\" DeviceId=\"%2\" Name=\"\"></SetupDevice>")
+                                        .arg(o.records(QStringLiteral("SetupDevices")).size() + 315)
+                                        .arg(deviceId);
+        o.add(QStringLiteral("SetupDevices"), setupDevice, {3});
+        return FakeService::ok(SetupEditingFixture::reply("SetupDevicesPost", setupDevice.toUtf8()));
+    });
+    // The PUTs store the record as sent and acknowledge it.
+    for (char const *resource : {"Devices", "SetupDevices"}) {
+        QString const list = QLatin1String(resource);
+        service.on("PUT", QStringLiteral("^%1$").arg(list), [&o, list](FakeRequest const &r, QRegularExpressionMatch const &) {
+            QString const record = FakeOrganisation::bodyRecords(r.body).value(0);
+            o.put(list, record);
+            QString const element = FakeOrganisation::elementOf(record);
+            return FakeService::ok(SetupEditingFixture::reply(
+                (list + QStringLiteral("Put")).toUtf8(),
+                QStringLiteral("<%1 Id=\"%2\" Error=\"0\"></%1>").arg(element).arg(FakeOrganisation::idOf(record)).toUtf8()));
+        });
+    }
+}
 
 void TestSetupAddDeviceDialog::newDevicePage()
 {
@@ -355,8 +389,13 @@ void TestSetupAddDeviceDialog::chainFailures()
     }
     childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
     QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog); }, 5000));
-    QTest::qWait(100);  // nothing more goes out
-    QCOMPARE(f.service.requests().size(), requests);
+    // Nothing more is written; an answer that could not be read may hide a
+    // stored step, so the setup's lists are read again.
+    bool const unreadable = content.endsWith('=');
+    QVERIFY(QTest::qWaitFor([&] { return f.sent("GET").size() == (unreadable ? 2 : 0); }, 3000));
+    QTest::qWait(100);
+    QCOMPARE(f.service.requests().size() - f.sent("GET").size(), requests);
+    QCOMPARE(f.sent("GET").size(), unreadable ? 2 : 0);
     QCOMPARE(f.prompts.shown().size(), 1);
     QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
     QCOMPARE(f.prompts.shown().first().title, title);
@@ -417,6 +456,80 @@ void TestSetupAddDeviceDialog::chainBreaks_data()
         << "The service did not store the change.\n\nNothing was added to the setup." << -2 << "";
 }
 
+void TestSetupAddDeviceDialog::breakThenRetry_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("inSetup");  // what the service holds after the break
+    QTest::addColumn<int>("typeId");
+    QTest::addColumn<QString>("name");
+    QList<QPair<char const *, int>> const cuts = {{"closed mid-body", int(FakeFault::CloseMidBody)},
+                                                  {"truncated", int(FakeFault::Truncate)}};
+    for (auto const &cut : cuts) {
+        QTest::addRow("setup device post %s", cut.first) << QByteArray("POST") << "SetupDevices" << cut.second << true << -1 << "";
+        QTest::addRow("device type put %s", cut.first) << QByteArray("PUT") << "Devices" << cut.second << true << 10 << "";
+        QTest::addRow("name put %s", cut.first) << QByteArray("PUT") << "SetupDevices" << cut.second << true << 10
+                                                << "Lost stem";
+    }
+}
+
+// A step's answer is cut after the service stored it: the setup's lists are
+// read again and the store holds what the service holds; Add again with the
+// same name goes on with that device and makes no second one.
+void TestSetupAddDeviceDialog::breakThenRetry()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, resource);
+    QFETCH(int, fault);
+    QFETCH(bool, inSetup);
+    QFETCH(int, typeId);
+    QFETCH(QString, name);
+    SetupEditingFixture f;
+    int devicesMade = 0;
+    serveStoring(f.service, &devicesMade);
+    bool armed = false;
+    f.breakFirst(method, resource, FakeFault::Kind(fault), 0, QByteArray(), &armed);
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    childNamed<QLineEdit>(&dialog, "m_newDeviceNameLineEdit")->setText(QStringLiteral("Lost stem"));
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.sent("GET").size() == 2; }, 5000));
+    QTest::qWait(200);
+    QVERIFY(armed);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
+    // Read again: the store holds what the service holds.
+    QCOMPARE(f.sent("GET"), QStringList({"Devices?app_key=test-application-key&setup_id=3",
+                                         "SetupDevices?app_key=test-application-key&setup_id=3"}));
+    SetupDevice *held = f.store->setupDevices.setupDeviceWithSetupIdAndDeviceId(3, 115);
+    QCOMPARE(held != nullptr, inSetup);
+    QVERIFY(held);
+    QCOMPARE(held->Id, 315);
+    QCOMPARE(held->Name, name);
+    QVERIFY(f.store->devices.deviceWithId(115));
+    QCOMPARE(f.store->devices.deviceWithId(115)->DeviceTypeId, typeId);
+
+    // Added again with the same name: the chain goes on with device 115.
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.prompts.shown().size() == 2; }, 5000));
+    QTest::qWait(200);
+    QCOMPARE(f.prompts.shown().size(), 2);
+    QCOMPARE(f.prompts.shown().last().title, QStringLiteral("Device added"));
+    QCOMPARE(f.prompts.shown().last().text, QStringLiteral("Successfully added the device Lost stem"));
+    QCOMPARE(devicesMade, 1);
+    QList<FakeOrganisation::Record> const setupDevices = f.service.organisation.records(QStringLiteral("SetupDevices"), 3);
+    QCOMPARE(setupDevices.size(), 1);
+    QVERIFY2(setupDevices.first().xml.contains(QStringLiteral("Name=\"Lost stem\"")), qPrintable(setupDevices.first().xml));
+    QVERIFY(f.service.organisation.record(QStringLiteral("Devices"), 115)->xml.contains(QStringLiteral("DeviceTypeId=\"10\"")));
+    QCOMPARE(f.store->setupDevices.setupDeviceWithId(315)->Name, QStringLiteral("Lost stem"));
+    QCOMPARE(f.store->devices.deviceWithId(115)->DeviceTypeId, 10);
+    int named = 0;
+    for (int i = 0; i < f.store->setupDevices.size(); ++i)
+        named += f.store->setupDevices.setupDevice(i)->Name == QLatin1String("Lost stem") ? 1 : 0;
+    QCOMPARE(named, 1);
+}
+
 void TestSetupAddDeviceDialog::chainBreaks()
 {
     QFETCH(QString, way);
@@ -450,8 +563,19 @@ void TestSetupAddDeviceDialog::chainBreaks()
     QTest::qWait(100);  // nothing more goes out, no second box
     ServiceCall::setTransferTimeoutForTests(0);
     QVERIFY(armed);
-    QCOMPARE(f.service.requests().last().method, method);
-    QCOMPARE(f.service.requests().last().resource, resource);
+    // The broken step is the last write; a break the service may have
+    // stored is followed by a read of the setup's lists.
+    QList<FakeRequest> writes;
+    for (FakeRequest const &r : f.service.requests())
+        if (r.method != "GET")
+            writes << r;
+    QCOMPARE(writes.last().method, method);
+    QCOMPARE(writes.last().resource, resource);
+    bool const mayHaveStored = fault != int(FakeFault::Replace) || status >= 500;
+    QVERIFY(QTest::qWaitFor([&] { return !mayHaveStored || f.sent("GET").size() == 2; }, 3000));
+    QCOMPARE(f.sent("GET"), mayHaveStored ? QStringList({"Devices?app_key=test-application-key&setup_id=3",
+                                                         "SetupDevices?app_key=test-application-key&setup_id=3"})
+                                          : QStringList());
     QCOMPARE(f.prompts.shown().size(), 1);
     QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
     QCOMPARE(f.prompts.shown().first().title, title);
@@ -461,7 +585,7 @@ void TestSetupAddDeviceDialog::chainBreaks()
     Device *device = f.store->devices.deviceWithId(deviceId);
     QCOMPARE(device ? device->DeviceTypeId : -2, typeId);
     bool const setupDeviceStored = f.store->setupDevices.setupDeviceWithId(600) != nullptr;
-    QCOMPARE(setupDeviceStored, !(method == "POST" && f.service.requests().size() <= 2));
+    QCOMPARE(setupDeviceStored, !(method == "POST" && writes.size() <= 2));
     if (setupDeviceStored)
         QCOMPARE(f.store->setupDevices.setupDeviceWithId(600)->Name, name);
     else

@@ -145,6 +145,11 @@ void TestSetupAddModelDialog::replies_data()
                                     << false << "Addition not confirmed"
                                     << "The service did not confirm the addition of the model \"Mine\"; it may have "
                                        "added it. What is shown is read again from the service.";
+    QTest::newRow("record cut inside") << QByteArray("<SetupModelsPost><SetupModel Id=\"302\" SetupId=\"3\" ModelId=\"1\" "
+                                                     "Name=\"Mine\"><SetupModelSimulation Id=\"1\">")
+                                       << false << "Addition not confirmed"
+                                       << "The service did not confirm the addition of the model \"Mine\"; it may have "
+                                          "added it. What is shown is read again from the service.";
 }
 
 void TestSetupAddModelDialog::replies()
@@ -187,11 +192,14 @@ void TestSetupAddModelDialog::brokenPost_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("never answered") << int(FakeFault::NeverAnswer) << 0 << QByteArray() << false;
-    QTest::newRow("cut") << int(FakeFault::Truncate) << 0 << QByteArray() << false;
-    QTest::newRow("500 without an error") << int(FakeFault::Replace) << 500 << QByteArray() << false;
+    QTest::addColumn<bool>("longRecord");  // the cut falls inside the returned record
+    QTest::newRow("never answered") << int(FakeFault::NeverAnswer) << 0 << QByteArray() << false << false;
+    QTest::newRow("cut") << int(FakeFault::Truncate) << 0 << QByteArray() << false << false;
+    QTest::newRow("truncated inside the record") << int(FakeFault::Truncate) << 0 << QByteArray() << false << true;
+    QTest::newRow("closed mid-body inside the record") << int(FakeFault::CloseMidBody) << 0 << QByteArray() << false << true;
+    QTest::newRow("500 without an error") << int(FakeFault::Replace) << 500 << QByteArray() << false << false;
     QTest::newRow("403 without an error") << int(FakeFault::Replace) << 403 << declaration + "<QuorvaneReply></QuorvaneReply>"
-                                          << true;
+                                          << true << false;
 }
 
 void TestSetupAddModelDialog::brokenPost()
@@ -200,12 +208,16 @@ void TestSetupAddModelDialog::brokenPost()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(bool, refused);
+    QFETCH(bool, longRecord);
     ServiceCall::setTransferTimeoutForTests(400);
     SetupEditingFixture f;
     addCatalogue(f);
     // The service stores the model whatever becomes of its answer.
-    f.service.on("POST", "SetupModels", [&f](FakeRequest const &, QRegularExpressionMatch const &) {
-        QByteArray const model = "<SetupModel Id=\"302\" SetupId=\"3\" ModelId=\"1\" Name=\"Mine\"></SetupModel>";
+    f.service.on("POST", "SetupModels", [&f, longRecord](FakeRequest const &, QRegularExpressionMatch const &) {
+        QByteArray const inside = longRecord ? "<SetupModelSimulation Id=\"1\" Note=\"" + QByteArray(2000, 'x')
+                + "\"></SetupModelSimulation>"
+                                             : QByteArray();
+        QByteArray const model = "<SetupModel Id=\"302\" SetupId=\"3\" ModelId=\"1\" Name=\"Mine\">" + inside + "</SetupModel>";
         f.service.organisation.add(QStringLiteral("SetupModels"), QString::fromUtf8(model), {3});
         return FakeService::ok(declaration + "<QuorvaneReply><SetupModelsPost>" + model + "</SetupModelsPost></QuorvaneReply>");
     });

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void chainFailures();
     void chainBreaks_data();
     void chainBreaks();
+    void breakThenRetry_data();
+    void breakThenRetry();
     void cancelThenLateReply();
     void fromTheConfigureDialog_data();
     void fromTheConfigureDialog();
@@ -322,6 +324,92 @@ void TestSetupAddPlantDialog::chainBreaks_data()
         << 20 << true;
 }
 
+void TestSetupAddPlantDialog::breakThenRetry_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("typeId");  // what the service holds after the break
+    QTest::addColumn<QString>("name");
+    QList<QPair<char const *, int>> const cuts = {{"closed mid-body", int(FakeFault::CloseMidBody)},
+                                                  {"truncated", int(FakeFault::Truncate)}};
+    for (auto const &cut : cuts) {
+        QTest::addRow("setup plant post %s", cut.first) << QByteArray("POST") << "SetupPlants" << cut.second << -1 << "";
+        QTest::addRow("plant type put %s", cut.first) << QByteArray("PUT") << "Plants" << cut.second << 20 << "";
+        QTest::addRow("name put %s", cut.first) << QByteArray("PUT") << "SetupPlants" << cut.second << 20 << "Big oak";
+    }
+}
+
+// A step's answer is cut after the service stored it: the setup's lists are
+// read again and the store holds what the service holds; Add again with the
+// same name goes on with that plant and makes no second one.
+void TestSetupAddPlantDialog::breakThenRetry()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, resource);
+    QFETCH(int, fault);
+    QFETCH(int, typeId);
+    QFETCH(QString, name);
+    SetupEditingFixture f;
+    FakeOrganisation &o = f.service.organisation;
+    int plantsMade = 0;
+    f.service.on("POST", "^Plants$", [&](FakeRequest const &, QRegularExpressionMatch const &) {
+        QString const plant = QStringLiteral("<Plant Id=\"%1\" PlantTypeId=\"-1\"></Plant>").arg(35 + plantsMade++);
+        o.add(QStringLiteral("Plants"), plant, {3});
+        return FakeService::ok(SetupEditingFixture::reply("PlantsPost", plant.toUtf8()));
+    });
+    f.service.on("POST", "^SetupPlants$", [&](FakeRequest const &r, QRegularExpressionMatch const &) {
+        QString const plantId = QRegularExpression("PlantId=\"(\\d+)\"").match(QString::fromUtf8(r.body)).captured(1);
+        QString const setupPlant = QStringLiteral("<SetupPlant Id=\"%1\" SetupId=\"3\" PlantId=\"%2\" Name=\"\"></SetupPlant>")
+                                       .arg(251 + o.records(QStringLiteral("SetupPlants")).size())
+                                       .arg(plantId);
+        o.add(QStringLiteral("SetupPlants"), setupPlant, {3});
+        return FakeService::ok(SetupEditingFixture::reply("SetupPlantsPost", setupPlant.toUtf8()));
+    });
+    for (char const *resource : {"Plants", "SetupPlants"}) {
+        QString const list = QLatin1String(resource);
+        f.service.on("PUT", QStringLiteral("^%1$").arg(list), [&o, list](FakeRequest const &r, QRegularExpressionMatch const &) {
+            QString const record = FakeOrganisation::bodyRecords(r.body).value(0);
+            o.put(list, record);
+            return FakeService::ok(SetupEditingFixture::reply(
+                (list + QStringLiteral("Put")).toUtf8(),
+                QStringLiteral("<%1 Id=\"%2\" Error=\"0\"></%1>").arg(FakeOrganisation::elementOf(record)).arg(FakeOrganisation::idOf(record)).toUtf8()));
+        });
+    }
+    bool armed = false;
+    f.breakFirst(method, resource, FakeFault::Kind(fault), 0, QByteArray(), &armed);
+    SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
+    childNamed<QLineEdit>(&dialog, "m_newPlantNameLineEdit")->setText(QStringLiteral("Big oak"));
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.sent("GET").size() == 2; }, 5000));
+    QTest::qWait(200);
+    QVERIFY(armed);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
+    // Read again: the store holds what the service holds.
+    SetupPlant *held = f.store->setupPlants.setupPlantWithSetupIdAndPlantId(3, 35);
+    QVERIFY(held);
+    QCOMPARE(held->Id, 251);
+    QCOMPARE(held->Name, name);
+    QVERIFY(f.store->plants.plantWithId(35));
+    QCOMPARE(f.store->plants.plantWithId(35)->PlantTypeId, typeId);
+
+    // Added again with the same name: the chain goes on with plant 35.
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.prompts.shown().size() == 2; }, 5000));
+    QTest::qWait(200);
+    QCOMPARE(f.prompts.shown().size(), 2);
+    QCOMPARE(f.prompts.shown().last().title, QStringLiteral("Plant added"));
+    QCOMPARE(f.prompts.shown().last().text, QStringLiteral("Successfully added the plant Big oak"));
+    QCOMPARE(plantsMade, 1);
+    QList<FakeOrganisation::Record> const setupPlants = o.records(QStringLiteral("SetupPlants"), 3);
+    QCOMPARE(setupPlants.size(), 1);
+    QVERIFY2(setupPlants.first().xml.contains(QStringLiteral("Name=\"Big oak\"")), qPrintable(setupPlants.first().xml));
+    QVERIFY(o.record(QStringLiteral("Plants"), 35)->xml.contains(QStringLiteral("PlantTypeId=\"20\"")));
+    QCOMPARE(f.store->setupPlants.setupPlantWithId(251)->Name, QStringLiteral("Big oak"));
+    QCOMPARE(f.store->plants.plantWithId(35)->PlantTypeId, 20);
+}
+
 void TestSetupAddPlantDialog::chainBreaks()
 {
     QFETCH(QByteArray, method);
@@ -345,7 +433,18 @@ void TestSetupAddPlantDialog::chainBreaks()
     QTest::qWait(100);
     ServiceCall::setTransferTimeoutForTests(0);
     QVERIFY(armed);
-    QCOMPARE(f.service.requests().last().resource, resource);
+    // The broken step is the last write; a break the service may have
+    // stored is followed by a read of the setup's lists.
+    QList<FakeRequest> writes;
+    for (FakeRequest const &r : f.service.requests())
+        if (r.method != "GET")
+            writes << r;
+    QCOMPARE(writes.last().resource, resource);
+    bool const mayHaveStored = fault != int(FakeFault::Replace);
+    QVERIFY(QTest::qWaitFor([&] { return !mayHaveStored || f.sent("GET").size() == 2; }, 3000));
+    QCOMPARE(f.sent("GET"), mayHaveStored ? QStringList({"Plants?app_key=test-application-key&setup_id=3",
+                                                         "SetupPlants?app_key=test-application-key&setup_id=3"})
+                                          : QStringList());
     QCOMPARE(f.prompts.shown().size(), 1);
     QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
     QCOMPARE(f.prompts.shown().first().title, title);

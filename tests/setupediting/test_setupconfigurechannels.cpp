@@ -38,6 +38,8 @@ private Q_SLOTS:
     void editDialogNames();
     void editDialogSameNames();
     void editDialogSourceGoneAtOk();
+    void sourceBeingRemovedNotOffered_data();
+    void sourceBeingRemovedNotOffered();
     void render();
 
 private:
@@ -550,6 +552,62 @@ void TestSetupConfigureChannels::render()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     select(dialog, "Devices/Sensors/Combo");
     savePng(&dialog, QStringLiteral("setupconfiguredialog_combinedchannels"));
+}
+
+void TestSetupConfigureChannels::sourceBeingRemovedNotOffered_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QStringList>("leaving");
+    QTest::newRow("derived channel Z") << 503 << QStringList({"Rate (-)"});
+    QTest::newRow("derived channel Y") << 502 << QStringList({"Y - Flow (l/h)", "Y - Velocity (cm/h)"});
+}
+
+// A derived channel whose removal is out is no source of a combined
+// channel, neither while the removal is out nor after it was confirmed.
+void TestSetupConfigureChannels::sourceBeingRemovedNotOffered()
+{
+    QFETCH(int, id);
+    QFETCH(QStringList, leaving);
+    SetupChannelsFixture f;
+    answer(f.service, "DELETE", "^DeviceTransformations/\\d+$", "DeviceTransformationsDelete",
+           "<DeviceTransformation Id=\"%1\"></DeviceTransformation>");
+    f.service.setFault(QStringLiteral(".*/DeviceTransformations/%1").arg(id), FakeFault(FakeFault::Delay, 1500, 1));
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem B");
+    QTreeWidget *derived = child<QTreeWidget>(&dialog, "m_deviceTransformationsTreeWidget");
+    QTreeWidgetItem *row = nullptr;
+    for (int i = 0; i < derived->topLevelItemCount(); ++i)
+        if (derived->topLevelItem(i)->text(0) == QString::number(id))
+            row = derived->topLevelItem(i);
+    QVERIFY(row);
+    derived->setCurrentItem(row);
+    emit derived->itemClicked(row, 0);
+    f.prompts.answer(QMessageBox::Yes);
+    child<QToolButton>(&dialog, "m_deviceTransformationsRemoveToolButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return !f.service.requests().isEmpty(); }, 3000));
+    auto offered = [&](bool *held) {
+        QStringList texts;
+        select(dialog, "Devices/Sensors/Combo");
+        f.prompts.answer(QDialog::Rejected, [&](QDialog *d) {
+            *held = f.store->deviceTransformations.deviceTransformationWithId(id) != nullptr;
+            choose(child<QComboBox>(d, "m_categoryComboBox"), QStringLiteral("Sensors"));
+            choose(child<QComboBox>(d, "m_deviceComboBox"), QStringLiteral("Stem B"));
+            texts = comboTexts(child<QComboBox>(d, "m_channelComboBox"));
+        });
+        child<QToolButton>(&dialog, "m_deviceChannelsAddToolButton")->click();
+        return texts;
+    };
+    bool held = false;
+    QStringList const whileOut = offered(&held);
+    QVERIFY(held);
+    QVERIFY2(whileOut.contains(QStringLiteral("Diameter (µm)")), qPrintable(whileOut.join(", ")));
+    for (QString const &text : leaving)
+        QVERIFY2(!whileOut.contains(text), qPrintable(whileOut.join(", ")));
+    QVERIFY(QTest::qWaitFor([&] { return !f.store->deviceTransformations.deviceTransformationWithId(id); }, 5000));
+    QStringList const after = offered(&held);
+    QVERIFY(!held);
+    for (QString const &text : leaving)
+        QVERIFY2(!after.contains(text), qPrintable(after.join(", ")));
 }
 
 QTEST_MAIN(TestSetupConfigureChannels)

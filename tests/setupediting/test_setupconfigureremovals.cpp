@@ -29,6 +29,10 @@ private Q_SLOTS:
     void gatewayDevice();
     void closedBeforeAnswer_data();
     void closedBeforeAnswer();
+    void eachUnknownRemovalReadAgain_data();
+    void eachUnknownRemovalReadAgain();
+    void readAgainFails_data();
+    void readAgainFails();
 
 public:
     enum Fault { None, Refused403, AckError, NeverAnswer, CloseMidBody, Truncate, Bare500, Stopped };
@@ -275,9 +279,11 @@ void TestSetupConfigureRemovals::endings()
         removed = false;
         QCOMPARE(boxes, QStringList({fault == Refused403 ? "Quorvane Webservice Error" : "Removal refused"}));
     } else {
-        // One box; then what the service holds decides.
+        // One box; then what the service holds decides. A service gone
+        // cannot be read again either, which is told too.
         removed = gone;
-        QCOMPARE(boxes, QStringList({"Removal not confirmed"}));
+        QCOMPARE(boxes, fault == Stopped ? QStringList({"Removal not confirmed", "Not read again"})
+                                         : QStringList({"Removal not confirmed"}));
         QVERIFY2(shown.at(1).text.startsWith(QStringLiteral("The service did not confirm the removal of ")),
                  qPrintable(shown.at(1).text));
         bool reread = false;
@@ -289,16 +295,18 @@ void TestSetupConfigureRemovals::endings()
     if (list.isEmpty()) {
         QCOMPARE(!itemAt(tree(dialog), path), removed);
         if (!removed) {
-            // Fully editable again.
-            QVERIFY(childNamed<QWidget>(&dialog, "m_deviceWidget")->isEnabled());
-            QVERIFY(childNamed<QWidget>(&dialog, "m_plantWidget")->isEnabled());
-            QVERIFY(childNamed<QWidget>(&dialog, "m_modelWidget")->isEnabled());
+            // Fully editable again; while nothing could be read again the
+            // record takes no edit, but may be removed again.
+            bool const editable = fault != Stopped;
+            QCOMPARE(childNamed<QWidget>(&dialog, "m_deviceWidget")->isEnabled(), editable);
+            QCOMPARE(childNamed<QWidget>(&dialog, "m_plantWidget")->isEnabled(), editable);
+            QCOMPARE(childNamed<QWidget>(&dialog, "m_modelWidget")->isEnabled(), editable);
             QVERIFY(button(dialog, "m_removeToolButton")->isEnabled());
         }
     } else {
         QTreeWidget *rows = childNamed<QTreeWidget>(&dialog, qPrintable(list + QStringLiteral("TreeWidget")));
         QCOMPARE(!row(rows, id), removed);
-        if (!removed) {
+        if (!removed && fault != Stopped) {
             rows->setCurrentItem(row(rows, id));
             QVERIFY(button(dialog, qPrintable(list + QStringLiteral("RemoveToolButton")))->isEnabled());
             QVERIFY(button(dialog, qPrintable(list + QStringLiteral("EditToolButton")))->isEnabled());
@@ -432,43 +440,89 @@ void TestSetupConfigureRemovals::waitingEdit()
 
 void TestSetupConfigureRemovals::gatewayDevice_data()
 {
-    QTest::addColumn<Fault>("fault");
-    QTest::addColumn<bool>("removed");
-    QTest::newRow("confirmed") << None << true;
-    QTest::newRow("refused") << Refused403 << false;
-    // The service removed it though its answer was a bare 500: read again,
-    // it is gone, and the gateway link follows.
-    QTest::newRow("unknown, gone on the service") << Bare500 << true;
-    QTest::newRow("unknown, kept on the service") << NeverAnswer << false;
+    QTest::addColumn<Fault>("gatewayFault");
+    QTest::addColumn<Fault>("deviceFault");
+    QTest::addColumn<bool>("gatewayRemoved");
+    QTest::addColumn<bool>("deviceRemoved");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("told");  // a part of the box's text
+    QString const gate = QStringLiteral("the gateway \"Gate\"");
+    QTest::newRow("both confirmed") << None << None << true << true << QStringList() << QString();
+    QTest::newRow("link refused, 403") << Refused403 << None << false << false
+                                       << QStringList({"Quorvane Webservice Error"}) << QStringLiteral("Not yours.");
+    QTest::newRow("link refused in its acknowledgement")
+        << AckError << None << false << false << QStringList({"Removal refused"})
+        << QStringLiteral("The service refused the removal of ") + gate;
+    QTest::newRow("link never answered, kept on the service")
+        << NeverAnswer << None << false << false << QStringList({"Removal not confirmed"})
+        << QStringLiteral("The service did not confirm the removal of ") + gate;
+    QTest::newRow("link 500 without Error, gone on the service")
+        << Bare500 << None << true << true << QStringList({"Removal not confirmed"})
+        << QStringLiteral("The service did not confirm the removal of ") + gate;
+    QTest::newRow("link cut mid-body, gone on the service")
+        << CloseMidBody << None << true << true << QStringList({"Removal not confirmed"})
+        << QStringLiteral("The service did not confirm the removal of ") + gate;
+    QTest::newRow("link confirmed, device refused")
+        << None << Refused403 << true << false << QStringList({"Quorvane Webservice Error"}) << QStringLiteral("Not yours.");
 }
 
+// Removing a gateway's device takes its link out of the sensor network and
+// then the device: each part takes effect as far as the service confirmed
+// it, and what is left stays shown where it was, to be removed again.
 void TestSetupConfigureRemovals::gatewayDevice()
 {
-    QFETCH(Fault, fault);
-    QFETCH(bool, removed);
+    QFETCH(Fault, gatewayFault);
+    QFETCH(Fault, deviceFault);
+    QFETCH(bool, gatewayRemoved);
+    QFETCH(bool, deviceRemoved);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, told);
     SetupChannelsFixture f;
     seed(f.service);
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
-    spoil(f.service, QStringLiteral("SetupDevices"), 202, fault);
-    if (fault == None)
-        f.service.setFault(QStringLiteral(".*/SetupDevices/202"), FakeFault(FakeFault::Delay, 400, 1));
+    spoil(f.service, QStringLiteral("SetupGateways"), 60, gatewayFault);
+    spoil(f.service, QStringLiteral("SetupDevices"), 202, deviceFault);
+    if (gatewayFault == None)
+        f.service.setFault(QStringLiteral(".*/SetupGateways/60"), FakeFault(FakeFault::Delay, 400, 1));
     remove(f, dialog, "Devices/Gateways/Gate", QString(), 202);
-    if (fault == None) {
-        // Nothing of the sensor network goes while the device's answer is out.
+    if (gatewayFault == None) {
+        // Nothing of the device goes while its link's answer is out, and
+        // its page takes no edit.
         QTest::qWait(200);
-        QCOMPARE(f.sent("DELETE"), QStringList({"SetupDevices/202" + key + "&setup_id=3"}));
+        QCOMPARE(f.sent("DELETE"), QStringList({"SetupGateways/60" + key + "&setup_id=3"}));
+        QVERIFY(!childNamed<QWidget>(&dialog, "m_deviceWidget")->isEnabled());
     }
     QVERIFY(settled(dialog));
-    QStringList deletes = {"SetupDevices/202" + key + "&setup_id=3"};
-    if (removed)
-        deletes << "SetupGateways/60" + key + "&setup_id=3";
+    QTest::qWait(100);
+    QStringList deletes = {"SetupGateways/60" + key + "&setup_id=3"};
+    if (gatewayRemoved)
+        deletes << "SetupDevices/202" + key + "&setup_id=3";
     QCOMPARE(f.sent("DELETE"), deletes);
-    QCOMPARE(bool(f.service.organisation.record(QStringLiteral("SetupGateways"), 60)), !removed);
-    QCOMPARE(bool(f.store->setupGateways.setupGatewayWithId(60)), !removed);
-    QCOMPARE(bool(f.store->setupDevices.setupDeviceWithId(202)), !removed);
-    QCOMPARE(childTexts(itemAt(tree(dialog), "Sensor Network")), removed ? QStringList() : QStringList({"Gate"}));
-    if (!removed)
-        QCOMPARE(childTexts(itemAt(tree(dialog), "Sensor Network/Gate")), QStringList({"Node1", "Stem B"}));
+    QStringList shownBoxes;
+    for (int i = 1; i < f.prompts.shown().size(); ++i)
+        shownBoxes << f.prompts.shown().at(i).title;
+    QCOMPARE(shownBoxes, boxes);
+    if (!told.isEmpty())
+        QVERIFY2(f.prompts.shown().at(1).text.contains(told), qPrintable(f.prompts.shown().at(1).text));
+
+    QCOMPARE(bool(f.service.organisation.record(QStringLiteral("SetupGateways"), 60)), !gatewayRemoved);
+    QCOMPARE(bool(f.service.organisation.record(QStringLiteral("SetupDevices"), 202)), !deviceRemoved);
+    QCOMPARE(bool(f.store->setupGateways.setupGatewayWithId(60)), !gatewayRemoved);
+    QCOMPARE(bool(f.store->setupDevices.setupDeviceWithId(202)), !deviceRemoved);
+    QCOMPARE(bool(itemAt(tree(dialog), "Devices/Gateways/Gate")), !deviceRemoved);
+    QCOMPARE(childTexts(itemAt(tree(dialog), "Sensor Network")), gatewayRemoved ? QStringList() : QStringList({"Gate"}));
+    if (gatewayRemoved)
+        return;
+    QCOMPARE(childTexts(itemAt(tree(dialog), "Sensor Network/Gate")), QStringList({"Node1", "Stem B"}));
+    // Still there to be removed again, now confirmed.
+    f.service.clearFaults();
+    f.service.on("DELETE", QStringLiteral("^SetupGateways/60$"), [&f](FakeRequest const &r, QRegularExpressionMatch const &) {
+        return f.service.storeAnswerOf(r);
+    });
+    remove(f, dialog, "Sensor Network/Gate", QString(), 60);
+    QVERIFY(settled(dialog));
+    QVERIFY(!f.service.organisation.record(QStringLiteral("SetupGateways"), 60));
+    QCOMPARE(childTexts(itemAt(tree(dialog), "Sensor Network")), QStringList());
 }
 
 void TestSetupConfigureRemovals::closedBeforeAnswer_data()
@@ -482,12 +536,13 @@ void TestSetupConfigureRemovals::closedBeforeAnswer_data()
                            << QStringList({"SetupModels 300"}) << QStringList();
     QTest::newRow("model, refused") << "Models/Water model" << Refused403 << QStringList({"SetupModels/300" + key})
                                     << QStringList() << QStringList({"SetupModels 300"});
+    // The gateway's link leaves the sensor network first, then its device.
     QTest::newRow("gateway device") << "Devices/Gateways/Gate" << None
-                                    << QStringList({"SetupDevices/202" + key + "&setup_id=3",
-                                                    "SetupGateways/60" + key + "&setup_id=3"})
+                                    << QStringList({"SetupGateways/60" + key + "&setup_id=3",
+                                                    "SetupDevices/202" + key + "&setup_id=3"})
                                     << QStringList({"SetupDevices 202", "SetupGateways 60"}) << QStringList();
     QTest::newRow("gateway device, refused") << "Devices/Gateways/Gate" << Refused403
-                                             << QStringList({"SetupDevices/202" + key + "&setup_id=3"}) << QStringList()
+                                             << QStringList({"SetupGateways/60" + key + "&setup_id=3"}) << QStringList()
                                              << QStringList({"SetupDevices 202", "SetupGateways 60"});
 }
 
@@ -526,6 +581,151 @@ void TestSetupConfigureRemovals::closedBeforeAnswer()
     SetupConfigureDialog again(f.store.get(), f.setup(3));
     QCOMPARE(bool(itemAt(tree(again), path)), !kept.isEmpty());
     QCOMPARE(f.prompts.shown().size(), 1);
+}
+
+void TestSetupConfigureRemovals::eachUnknownRemovalReadAgain_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("combined channels") << "Devices/Sensors/Combo" << "m_deviceChannels" << "CombinedDeviceChannels" << 3 << 7;
+    QTest::newRow("derived channels") << "Devices/Sensors/Stem B" << "m_deviceTransformations" << "DeviceTransformations"
+                                      << 501 << 502;
+}
+
+// Two removals end unknown, the service removed both; the list read again
+// after the first is answered late, after the second was sent.
+void TestSetupConfigureRemovals::eachUnknownRemovalReadAgain()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, list);
+    QFETCH(QString, resource);
+    QFETCH(int, first);
+    QFETCH(int, second);
+    SetupChannelsFixture f;
+    seed(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    spoil(f.service, resource, first, Bare500);
+    spoil(f.service, resource, second, Bare500);
+    f.service.setFault(QStringLiteral(".*/") + resource, FakeFault(FakeFault::Delay, 1500, 1));
+    auto reads = [&] {
+        int n = 0;
+        for (FakeRequest const &r : f.service.requests())
+            n += r.method == "GET" && r.resource == resource;
+        return n;
+    };
+    remove(f, dialog, path, list, first);
+    QVERIFY(QTest::qWaitFor([&] { return reads() == 1; }, 3000));
+    QTest::qWait(100);
+    remove(f, dialog, path, list, second);
+    QVERIFY(settled(dialog));
+    QTest::qWait(300);
+    QVERIFY(settled(dialog));
+    QVERIFY(!f.service.organisation.record(resource, first));
+    QVERIFY(!f.service.organisation.record(resource, second));
+    // The second removal's own read left after its ending.
+    QStringList order;
+    for (FakeRequest const &r : f.service.requests())
+        if (r.resource.startsWith(resource))
+            order << QString::fromLatin1(r.method) + QLatin1Char(' ') + r.resource;
+    QCOMPARE(order, QStringList({"DELETE " + resource + "/" + QString::number(first), "GET " + resource,
+                                 "DELETE " + resource + "/" + QString::number(second), "GET " + resource}));
+    QVERIFY(!stored(f.store.get(), resource, first));
+    QVERIFY(!stored(f.store.get(), resource, second));
+    QTreeWidget *rows = childNamed<QTreeWidget>(&dialog, qPrintable(list + QStringLiteral("TreeWidget")));
+    QVERIFY(!row(rows, first));
+    QVERIFY(!row(rows, second));
+}
+
+void TestSetupConfigureRemovals::readAgainFails_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("readFault");
+    struct Row
+    {
+        char const *name;
+        char const *path;
+        char const *field;
+        char const *resource;
+        int id;
+        char const *what;
+    };
+    QList<Row> const rows = {
+        {"setup plant", "Plants/Tree 1", "m_plantNameLineEdit", "SetupPlants", 40, "the plant \"Tree 1\""},
+        {"model", "Models/Water model", "m_modelNameLineEdit", "SetupModels", 300, "the model \"Water model\""},
+        {"setup device", "Devices/Sensors/Stem A", "m_deviceNameLineEdit", "SetupDevices", 201, "the device \"Stem A\""},
+    };
+    struct Read
+    {
+        char const *name;
+        FakeFault::Kind fault;
+    };
+    QList<Read> const reads = {
+        {"never answered", FakeFault::NeverAnswer}, {"500 without Error", FakeFault::Replace}, {"cut mid-body", FakeFault::CloseMidBody}};
+    for (Row const &r : rows)
+        for (Read const &read : reads)
+            QTest::addRow("%s, read again %s", r.name, read.name)
+                << r.path << r.field << r.resource << r.id << r.what << int(read.fault);
+}
+
+// The service removes the record and answers a bare 500; the list read again
+// fails as well. That is told, the record stays shown as read before, and
+// nothing is written for it until a read shows it; it may be removed again.
+void TestSetupConfigureRemovals::readAgainFails()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, field);
+    QFETCH(QString, resource);
+    QFETCH(int, id);
+    QFETCH(QString, what);
+    QFETCH(int, readFault);
+    SetupChannelsFixture f;
+    seed(f.service);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    spoil(f.service, resource, id, Bare500);
+    FakeFault read(FakeFault::Kind(readFault), 0, 1);
+    read.status = 500;
+    if (readFault == FakeFault::NeverAnswer)
+        ServiceCall::setTransferTimeoutForTests(400);
+    f.service.setFault(QStringLiteral(".*/") + resource, read);
+    remove(f, dialog, path, QString(), id);
+    QVERIFY(settled(dialog));
+    QTest::qWait(100);
+
+    QVERIFY(!f.service.organisation.record(resource, id));
+    QStringList boxes;
+    for (int i = 1; i < f.prompts.shown().size(); ++i)
+        boxes << f.prompts.shown().at(i).title;
+    QCOMPARE(boxes, QStringList({"Removal not confirmed", "Not read again"}));
+    QString const told = f.prompts.shown().at(2).text;
+    QVERIFY2(told.contains(QStringLiteral("could not be read again")) && told.contains(what), qPrintable(told));
+    // Shown as read before, and it takes no edit.
+    QVERIFY(itemAt(tree(dialog), path));
+    QVERIFY(stored(f.store.get(), resource, id));
+    auto *edit = childNamed<QLineEdit>(&dialog, qPrintable(field));
+    QVERIFY(!edit->isEnabled());
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.sent("PUT"), QStringList());
+
+    // Removed again, the service's answer settles it.
+    f.service.clearFaults();
+    f.service.on("DELETE", QStringLiteral("^%1/%2$").arg(resource).arg(id), [=](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(FakeService::reply(resource + QStringLiteral("DeleteWithId"),
+                                                  QStringLiteral("<%1 Id=\"%2\"></%1>").arg(resource.left(resource.size() - 1)).arg(id).toUtf8()));
+    });
+    remove(f, dialog, path, QString(), id);
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.sent("DELETE").size(), 2);
+    QVERIFY(!itemAt(tree(dialog), path));
+    QVERIFY(!stored(f.store.get(), resource, id));
+    QCOMPARE(f.sent("PUT"), QStringList());
 }
 
 QTEST_MAIN(TestSetupConfigureRemovals)

@@ -381,8 +381,9 @@ void TestSetupConfigureReplies::removeGatewayDevice()
     f.prompts.answer(QMessageBox::Yes);
     QMetaObject::invokeMethod(&dialog, "removeToolButtonClicked");
     QVERIFY(settled(dialog));
-    QCOMPARE(f.sent("DELETE"), QStringList({"SetupDevices/202?app_key=test-application-key&setup_id=3",
-                                            "SetupGateways/60?app_key=test-application-key&setup_id=3"}));
+    // The link leaves the sensor network before its device goes.
+    QCOMPARE(f.sent("DELETE"), QStringList({"SetupGateways/60?app_key=test-application-key&setup_id=3",
+                                            "SetupDevices/202?app_key=test-application-key&setup_id=3"}));
     // The category had no other device; the gateway took its children.
     QCOMPARE(childTexts(dialog.m_devicesTreeWidgetItem), QStringList({"Nodes", "Sensors"}));
     QCOMPARE(dialog.m_deviceCategoryItems.size(), 2);
@@ -837,10 +838,12 @@ void TestSetupConfigureReplies::failedAndNotXmlReplies()
     QVERIFY(settled(dialog));
     QCOMPARE(f.store->setupNodes.size(), nodes);
     QCOMPARE(dialog.m_setupSensorItems.size(), 1);
-    // Each removal was not confirmed, and the service could not tell.
-    QCOMPARE(f.prompts.shown().size(), 2);
+    // Each removal was not confirmed, and its list could not be read again:
+    // both are told.
+    QStringList titles;
     for (Prompt::Shown const &box : f.prompts.shown())
-        QCOMPARE(box.title, QStringLiteral("Removal not confirmed"));
+        titles << box.title;
+    QCOMPARE(titles, QStringList({"Removal not confirmed", "Not read again", "Removal not confirmed", "Not read again"}));
 }
 
 void TestSetupConfigureReplies::closeWithRequestInFlight()

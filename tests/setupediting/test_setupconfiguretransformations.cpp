@@ -38,6 +38,9 @@ private Q_SLOTS:
     void lostPutMarked_data();
     void lostPutMarked();
     void removedWhileEditorOpen();
+    void editorOverRefusedMove();
+    void inputGoneShownAndKept_data();
+    void inputGoneShownAndKept();
     void removedWhilePickerOpen();
     void render();
 
@@ -694,6 +697,105 @@ void TestSetupConfigureTransformations::render()
     select(dialog, "Devices/Sensors/Stem B");
     list(&dialog)->expandAll();
     savePng(&dialog, QStringLiteral("setupconfiguredialog_transformations"));
+}
+
+// The move's PUTs are refused while the editor is open: the store puts the
+// order back, and Ok writes the user's rename over the order as it is now.
+void TestSetupConfigureTransformations::editorOverRefusedMove()
+{
+    SetupChannelsFixture f;
+    f.service.on("PUT", "^DeviceTransformations$", [](FakeRequest const &r, QRegularExpressionMatch const &) {
+        if (r.body.contains("Renamed"))
+            return FakeService::ok(SetupEditingFixture::reply("DeviceTransformationsPut",
+                                                              "<DeviceTransformationAverage Id=\"503\"/>"));
+        return FakeResponse{403,
+                            FakeService::prologue() + FakeService::errorElement(QStringLiteral("Not yours."), r.path)
+                                + "</QuorvaneReply>",
+                            {}};
+    });
+    f.service.setFault(QStringLiteral(".*/DeviceTransformations"), FakeFault{FakeFault::Delay, 1000, 2});
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem B");
+    QTreeWidget *tree = list(&dialog);
+    click(tree, tree->topLevelItem(2));
+    button(&dialog, "m_deviceTransformationsMoveUpToolButton")->click();
+    QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(503)->SortOrder, 2);
+    QCOMPARE(currentId(tree), 503);
+    int sortOrderWhileOpen = -1;
+    f.prompts.answer(QDialog::Accepted, [&](QDialog *d) {
+        auto *editor = qobject_cast<DeviceTransformationDialog *>(d);
+        QVERIFY(editor);
+        // Both refusals come while the editor is open.
+        QVERIFY(QTest::qWaitFor([&] { return f.service.requests().size() >= 2; }, 3000));
+        QTest::qWait(1500);
+        sortOrderWhileOpen = f.store->deviceTransformations.deviceTransformationWithId(503)->SortOrder;
+        editor->deviceTransformation->Name = QStringLiteral("Renamed");
+    });
+    button(&dialog, "m_deviceTransformationsEditToolButton")->click();
+    QCOMPARE(sortOrderWhileOpen, 3);
+    DeviceTransformation *stored = f.store->deviceTransformations.deviceTransformationWithId(503);
+    QCOMPARE(stored->Name, QStringLiteral("Renamed"));
+    QCOMPARE(stored->SortOrder, 3);
+    QVERIFY(settled(f, 3));
+    QByteArray const body = f.service.requests().last().body;
+    QVERIFY2(body.contains("Name=\"Renamed\"") && body.contains("SortOrder=\"3\""), body.constData());
+}
+
+void TestSetupConfigureTransformations::inputGoneShownAndKept_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("removeSource");
+    QTest::newRow("output of a derived channel removed") << QStringLiteral(
+        "ChannelDeviceId=\"100\" ChannelType=\"1\" ChannelDeviceChannelId=\"-1\" ChannelDeviceTransformationId=\"501\" "
+        "ChannelDeviceTransformationChannelId=\"0\"") << true;
+    QTest::newRow("channel the device type no longer has") << QStringLiteral(
+        "ChannelDeviceId=\"100\" ChannelType=\"0\" ChannelDeviceChannelId=\"4242\" ChannelDeviceTransformationId=\"-1\" "
+        "ChannelDeviceTransformationChannelId=\"-1\"") << false;
+}
+
+// The editor of a derived channel whose input is gone says so, and Ok
+// without another choice writes nothing.
+void TestSetupConfigureTransformations::inputGoneShownAndKept()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, removeSource);
+    SetupChannelsFixture f;
+    DeviceTransformation *stored = f.store->deviceTransformations.deviceTransformationWithId(503);
+    QString xml = stored->stream();
+    xml.replace(QRegularExpression(QStringLiteral("ChannelDeviceId=\"[^\"]*\" ChannelType=\"[^\"]*\" ChannelDeviceChannelId=\"[^\"]*\" "
+                                                  "ChannelDeviceTransformationId=\"[^\"]*\" ChannelDeviceTransformationChannelId=\"[^\"]*\"")),
+                input);
+    QVERIFY2(xml.contains(input), qPrintable(xml));
+    QByteArray bytes = xml.toUtf8();
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    stored->clear();
+    QVERIFY(stored->parse(&buffer));
+    QString const before = stored->stream();
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Stem B");
+    if (removeSource) {
+        removeSlowly(f, dialog, 0);
+        QVERIFY(QTest::qWaitFor([&] { return !f.store->deviceTransformations.deviceTransformationWithId(501); }, 5000));
+    }
+    int const sent = f.service.requests().size();
+    QTreeWidget *tree = list(&dialog);
+    QTreeWidgetItem *row = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->type() == 503)
+            row = tree->topLevelItem(i);
+    click(tree, row);
+    QStringList shown;
+    f.prompts.answer(QDialog::Accepted, [&](QDialog *d) {
+        for (QComboBox *combo : d->findChildren<QComboBox *>())
+            if (combo->isVisibleTo(d))
+                shown << combo->currentText();
+    });
+    button(&dialog, "m_deviceTransformationsEditToolButton")->click();
+    QVERIFY2(shown.contains(QStringLiteral("(input removed)")), qPrintable(shown.join(", ")));
+    QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(503)->stream(), before);
+    QTest::qWait(300);
+    QCOMPARE(f.service.requests().size(), sent);
 }
 
 QTEST_MAIN(TestSetupConfigureTransformations)
