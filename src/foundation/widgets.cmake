@@ -12,6 +12,7 @@ quorvane_add_library(quorvane_foundation_widgets
     ${_w}/colorselector.cpp ${_w}/colorselector.h
     ${_w}/datetimerangewidget.cpp ${_w}/datetimerangewidget.h
     ${_w}/prompt.cpp ${_w}/prompt.h
+    ${_w}/leavewait.cpp ${_w}/leavewait.h
     ${_w}/numberfield.cpp ${_w}/numberfield.h
   LIBS quorvane_foundation Qt5::Widgets)
 unset(_w)

@@ -304,6 +304,8 @@ private:
     QList<QPointer<SetupRequestSender>> m_setupSenders;
     bool setupSendersUnderWay();
     QStringList setupSendersUnsaved();
+    QStringList sensorNetworkWritesOut() const;
+    void sensorNetworkWritesForget();
     bool m_closeWhenFlushed = false;
     // Refills the setup chooser; activate false keeps the current setup.
     void setupsChooserFill(bool activate);
@@ -791,6 +793,8 @@ private:
     bool dashboardSaveUnderWay();
     // The modified dashboards and tiles not saved yet, one line each.
     QStringList dashboardUnsaved();
+    void dashboardAdditionSent(QNetworkReply *reply, QString const &what);
+    QStringList dashboardAdditionsOut();
     void dashboardSavesForget();
     int dashboardSaveTake(QNetworkReply *reply);
     void dashboardSaveReadStart(int serial);

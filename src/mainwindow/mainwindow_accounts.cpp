@@ -285,6 +285,7 @@ void MainWindow::accountsForgetOld()
     // Nothing sent for the account being left is read any more.
     ServiceSession::advance();
     valuesDropPending();
+    sensorNetworkWritesForget();
     m_sensorNetwork->m_gatewayLog.clear();
     m_sensorNetwork->m_nodeLog.clear();
     m_analytics->m_analyticsServerLog.clear();

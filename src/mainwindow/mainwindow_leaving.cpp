@@ -3,6 +3,7 @@
 #include "mainwindow_exportsstate.h"
 #include "mainwindow_sensornetworkstate.h"
 
+#include "leavewait.h"
 #include "prompt.h"
 #include "settingsdialog.h"
 #include "setuprequestsender.h"
@@ -19,9 +20,8 @@
 // the store or the window goes.
 
 namespace {
-// The first wait, and each one the user asks for after it.
-constexpr int leaveWaitMSecs = 1500;
-constexpr int leaveWaitLongerMSecs = 5000;
+constexpr int leaveWaitMSecs = LeaveWait::firstMSecs;
+constexpr int leaveWaitLongerMSecs = LeaveWait::longerMSecs;
 // While waiting, what is still pending goes again at most this often (a
 // PUT that failed, an edit made while its PUT was on its way).
 constexpr int leaveResendMSecs = 250;
@@ -41,9 +41,10 @@ void MainWindow::pendingFlush()
             pendingWait(bound);
             QStringList unsaved;
             if (m_settingsDialog)
-                unsaved = m_settingsDialog->writeBackUnsaved();
+                unsaved = m_settingsDialog->writeBackUnsaved() + m_settingsDialog->pageWritesOut();
             unsaved += dashboardUnsaved();
             unsaved += setupSendersUnsaved();
+            unsaved += sensorNetworkWritesOut();
             if (unsaved.isEmpty() || !pendingAskWaitLonger(unsaved, pendingUnderWay()))
                 break;
             bound = leaveWaitLongerMSecs;
@@ -77,8 +78,8 @@ void MainWindow::pendingStopLoading()
 
 bool MainWindow::pendingUnderWay()
 {
-    return (m_settingsDialog && m_settingsDialog->writeBackUnderWay()) || dashboardSaveUnderWay()
-        || setupSendersUnderWay();
+    return (m_settingsDialog && (m_settingsDialog->writeBackUnderWay() || !m_settingsDialog->pageWritesOut().isEmpty()))
+        || dashboardSaveUnderWay() || setupSendersUnderWay() || !sensorNetworkWritesOut().isEmpty();
 }
 
 bool MainWindow::setupSendersUnderWay()
@@ -132,22 +133,5 @@ void MainWindow::pendingWait(int bound)
 
 bool MainWindow::pendingAskWaitLonger(QStringList const &unsaved, bool underWay)
 {
-    QString const list = QLatin1String("- ") + unsaved.join(QLatin1String("\n- "));
-    QMessageBox box(QMessageBox::Warning, translate("Changes Not Saved"), QString(), QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("m_unsavedChangesMessageBox"));
-    box.setTextFormat(Qt::PlainText);
-    if (underWay) {
-        box.setText(translate("These changes have not reached the service yet:\n\n%1\n\n"
-                              "Wait longer for the service, or leave without them?")
-                        .arg(list));
-        QPushButton *wait = box.addButton(QMessageBox::Retry);
-        wait->setText(translate("Wait Longer"));
-        box.setDefaultButton(wait);
-        // Escape must not throw the changes away.
-        box.setEscapeButton(wait);
-    } else {
-        box.setText(translate("These changes were not saved:\n\n%1\n\nThey are lost when you leave.").arg(list));
-    }
-    box.addButton(QMessageBox::Discard)->setText(translate("Leave Without Saving"));
-    return Prompt::exec(&box) == QMessageBox::Retry;
+    return LeaveWait::askWaitLonger(this, unsaved, underWay);
 }

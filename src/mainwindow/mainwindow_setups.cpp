@@ -303,9 +303,11 @@ void MainWindow::setupConfigureClicked()
     // the dialog goes with it.
     QPointer<SettingsDialog> store(m_settingsDialog);
     QPointer<SetupConfigureDialog> dialog(new SetupConfigureDialog(m_settingsDialog, setup));
-    m_setupSenders.append(dialog->requestSender());
-    // A removal confirmed after the dialog closed has changed the store.
-    connect(dialog->requestSender(), &SetupRequestSender::storeChanged, this, [this] { navBarUpdate(); });
+    for (SetupRequestSender *sender : dialog->requestSenders()) {
+        m_setupSenders.append(sender);
+        // An ending read after the dialog closed has changed the store.
+        connect(sender, &SetupRequestSender::storeChanged, this, [this] { navBarUpdate(); });
+    }
     Prompt::exec(dialog);
     delete dialog.data();
     if (store)

@@ -555,6 +555,37 @@ void MainWindow::sensorNetworkWriteSent(QNetworkReply *reply, int write, int dev
     state.m_commandWriteTickets.insert(ticket, {write, deviceId, name});
 }
 
+// The command writes whose end is not known yet, in words; a leave waits
+// for them and names those still out.
+QStringList MainWindow::sensorNetworkWritesOut() const
+{
+    SensorNetworkState const &state = *m_sensorNetwork;
+    QStringList lines;
+    auto line = [this](int write, QString const &name) {
+        bool const add = write == SensorNetworkState::GatewayAdd || write == SensorNetworkState::NodeAdd;
+        return add ? translate("Addition of the command \"%1\"").arg(name)
+                   : translate("Cancel of the command \"%1\"").arg(name);
+    };
+    for (SensorNetworkState::CommandWrite const &write : state.m_commandWriteTickets)
+        if (write.write != SensorNetworkState::NoWrite)
+            lines << line(write.write, write.name);
+    for (SensorNetworkState::WaitingAdd const &add : state.m_addsWaiting)
+        if (add.session == ServiceSession::current())
+            lines << line(add.family == Family::Gateway ? SensorNetworkState::GatewayAdd : SensorNetworkState::NodeAdd,
+                          add.name);
+    return lines;
+}
+
+// The account is left: its writes' answers are no longer read here.
+void MainWindow::sensorNetworkWritesForget()
+{
+    SensorNetworkState &state = *m_sensorNetwork;
+    state.m_commandWrites.clear();
+    state.m_commandWriteTickets.clear();
+    state.m_addsWaiting.clear();
+    state.m_addOut = false;
+}
+
 // A reply has come in: the ticket of the write it answers, if any. An add's
 // answer lets the next add go, after the gap.
 int MainWindow::sensorNetworkWriteTake(QNetworkReply *reply)

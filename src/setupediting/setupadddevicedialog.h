@@ -40,6 +40,8 @@ class SetupAddDeviceDialog : public QDialog, private Xml, private Ui::SetupAddDe
 public:
     SetupAddDeviceDialog(QWidget *parent, SettingsDialog *settingsDialog, Setup *setup);
     ~SetupAddDeviceDialog() override;
+    // Outlives the dialog until its requests are done.
+    SetupRequestSender *requestSender() const { return m_sender; }
 
     // The setup device the last chain stored, -1 after clearAdded(): the
     // caller selects that one, whatever other replies appended meanwhile.

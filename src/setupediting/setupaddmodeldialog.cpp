@@ -13,6 +13,7 @@
 #include <QLayout>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProgressDialog>
 
 SetupAddModelDialog::SetupAddModelDialog(QWidget *parent, SettingsDialog *settingsDialog, Setup *setup)
@@ -52,6 +53,33 @@ SetupAddModelDialog::SetupAddModelDialog(QWidget *parent, SettingsDialog *settin
 SetupAddModelDialog::~SetupAddModelDialog()
 {
     disconnect(m_sender->manager(), nullptr, this, nullptr);
+    // An addition answered after the dialogs closed still reaches the store:
+    // the setup's models are read again; one refused or not known is told.
+    QPointer<SettingsDialog> store(m_settingsDialog);
+    SetupRequestSender *sender = m_sender;
+    QString const parameters = m_setup ? QStringLiteral("&setup_id=") + QString::number(m_setup->Id) : QString();
+    QString const what = QStringLiteral("the model \"%1\"").arg(m_sentName);
+    sender->setReleasedHandler([store, sender, parameters, what](SetupRequestSender::Reply const &reply) {
+        if (!store)
+            return;
+        if (reply.key == QLatin1String("GET SetupModels")) {
+            if (reply.outcome == ServiceOutcome::Answered && store->parseCombinedReplies({reply.body}))
+                emit sender->storeChanged();
+            return;
+        }
+        if (reply.key != QLatin1String("POST SetupModels"))
+            return;
+        bool const refused = reply.outcome == ServiceOutcome::Refused;
+        if (!refused)
+            sender->send("GET", QStringLiteral("/SetupModels"), parameters, QByteArray(), QStringLiteral("GET SetupModels"));
+        if (reply.outcome == ServiceOutcome::Answered && !refused)
+            return;
+        QString const title = refused ? QStringLiteral("Error adding setup model")
+                                      : ServiceCall::unconfirmedTitle(ServiceCall::Write::Add);
+        QString const text = refused ? QStringLiteral("The model was not added to the setup.")
+                                     : ServiceCall::unconfirmedText(ServiceCall::Write::Add, what, reply.message);
+        SetupReplyFrame::tellLater(store, refused, title, text);
+    });
     m_sender->release();
 }
 

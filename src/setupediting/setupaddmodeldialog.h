@@ -30,6 +30,8 @@ class SetupAddModelDialog : public QDialog, private Xml, private Ui::SetupAddMod
 public:
     SetupAddModelDialog(QWidget *parent, SettingsDialog *settingsDialog, Setup *setup);
     ~SetupAddModelDialog() override;
+    // Outlives the dialog until its requests are done.
+    SetupRequestSender *requestSender() const { return m_sender; }
 
     // The catalogue model chosen in the combo, or null.
     Model *selectedModel() const { return m_model; }

@@ -40,6 +40,8 @@ class SetupAddPlantDialog : public QDialog, private Xml, private Ui::SetupAddPla
 public:
     SetupAddPlantDialog(QWidget *parent, SettingsDialog *settingsDialog, Setup *setup);
     ~SetupAddPlantDialog() override;
+    // Outlives the dialog until its requests are done.
+    SetupRequestSender *requestSender() const { return m_sender; }
 
     // The setup plant the last chain stored, -1 after clearAdded().
     int addedSetupPlantId() const { return m_addedSetupPlantId; }

@@ -1,5 +1,6 @@
 #include "setupconfiguredialog.h"
 
+#include "leavewait.h"
 #include "settingsdialog.h"
 #include "setupadddevicedialog.h"
 #include "setupaddmodeldialog.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QScopedValueRollback>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTreeWidgetItem>
@@ -146,9 +148,49 @@ SetupConfigureDialog::~SetupConfigureDialog()
 {
     // Requests already sent still go out; their replies are no longer parsed.
     disconnect(m_sender->manager(), nullptr, this, nullptr);
-    removalsHandOver();
+    endingsHandOver();
     m_sender->release();
     // The tree's items go before the lists they are looked up in.
     disconnect(m_treeWidget, nullptr, this, nullptr);
     m_treeWidget->clear();
+}
+
+QList<SetupRequestSender *> SetupConfigureDialog::requestSenders() const
+{
+    return {m_sender, m_setupAddDeviceDialog->requestSender(), m_setupAddPlantDialog->requestSender(),
+            m_setupAddModelDialog->requestSender()};
+}
+
+void SetupConfigureDialog::writesLeave()
+{
+    if (m_writesLeaving || !isVisible())
+        return;
+    QScopedValueRollback<bool> const leaving(m_writesLeaving, true);
+    QList<SetupRequestSender *> const senders = requestSenders();
+    auto underWay = [&] {
+        for (SetupRequestSender const *sender : senders)
+            if (sender->underWay())
+                return true;
+        return false;
+    };
+    auto unsaved = [&] {
+        QStringList lines;
+        for (SetupRequestSender const *sender : senders)
+            for (QString const &line : sender->underWayLabels())
+                if (!lines.contains(line))
+                    lines << line;
+        return lines;
+    };
+    if (LeaveWait::run(this, underWay, unsaved))
+        return;
+    // Left without them: the store goes back to what the service was last
+    // known to hold, and nothing of them is sent again.
+    for (QString const &key : m_sender->unsentKeys()) {
+        if (std::function<void()> const putBack = m_putBacks.take(key))
+            putBack();
+        m_unsavedKeys.remove(key);
+    }
+    for (SetupRequestSender *sender : senders)
+        sender->dropUnsent();
+    unsavedMarkersUpdate();
 }

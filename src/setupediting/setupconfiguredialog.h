@@ -97,6 +97,8 @@ public:
     // The sender of the dialog's edits; it outlives the dialog until its
     // requests are done, so one who leaves can still wait for them.
     SetupRequestSender *requestSender() const { return m_sender; }
+    // Its own sender and those of its add dialogs.
+    QList<SetupRequestSender *> requestSenders() const;
 
     // Link senders (setupconfiguredialog_add.cpp)
     void setupPlantDeviceAdd(SetupPlantDevice *setupPlantDevice);
@@ -137,6 +139,12 @@ protected:
 
 public Q_SLOTS:
     void done(int result) override;
+
+private:
+    // Before the dialog goes: its writes get the leave wait, and what is
+    // still out or unsaved is told once.
+    void writesLeave();
+    bool m_writesLeaving = false;
 
 private Q_SLOTS:
     void deviceNameTextChanged(QString text);
@@ -232,6 +240,8 @@ private:
     // Replies after the dialog closed still take confirmed removals out of
     // the store.
     void removalsHandOver();
+    // Every ending after the close, removals included, to the store.
+    void endingsHandOver();
     // ---- end ----
 
     // ---- tree in place ----

@@ -166,11 +166,25 @@ void SetupConfigureDialog::deviceChannelsEditClicked()
     if (Prompt::exec(&dialog) != QDialog::Accepted)
         return;
     // Removed while the window was open: there is nothing left to change;
-    // OK without a change writes nothing.
-    if (!m_combinedDeviceChannels->combinedDeviceChannelWithId(id) || copy.stream() == before
+    // OK without a change writes nothing, unless the last write of it was
+    // not saved: then it is sent again.
+    QString const key = recordKey("CombinedDeviceChannels", id);
+    stored = m_combinedDeviceChannels->combinedDeviceChannelWithId(id);
+    if (!stored || (copy.stream() == before && !m_unsavedKeys.contains(key))
         || removalOut(QStringLiteral("CombinedDeviceChannels"), id))
         return;
+    // The store takes the edit at once, as the page's fields do: an answer
+    // that is lost leaves it kept and marked, and it goes again.
+    recordEditing(key, [this, id, saved = *stored] {
+        if (CombinedDeviceChannel *channel = m_combinedDeviceChannels->combinedDeviceChannelWithId(id))
+            *channel = saved;
+    });
+    *stored = copy;
     combinedDeviceChannelSend("PUT", copy);
+    SetupDevice *setupDevice = nullptr;
+    Device *device = nullptr;
+    if (currentDevice(&setupDevice, &device))
+        deviceChannelsUpdateGui(device);
 }
 
 void SetupConfigureDialog::deviceChannelsRemoveClicked()

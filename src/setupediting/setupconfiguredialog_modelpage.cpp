@@ -160,5 +160,6 @@ void SetupConfigureDialog::done(int result)
 {
     // Escape ends the run here without a close event.
     setupModelFlush(m_treeWidget->currentItem());
+    writesLeave();
     QDialog::done(result);
 }

@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDebug>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -78,4 +80,19 @@ int currentId(QComboBox *combo)
     return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
 }
 
+}
+
+void SetupReplyFrame::tellLater(QWidget *parent, bool critical, QString const &title, QString const &text)
+{
+    QPointer<QWidget> const shown(parent);
+    if (!shown)
+        return;
+    QTimer::singleShot(0, parent, [shown, critical, title, text] {
+        if (!shown)
+            return;
+        if (critical)
+            Prompt::critical(shown, title, text);
+        else
+            Prompt::warning(shown, title, text);
+    });
 }

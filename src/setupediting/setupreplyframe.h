@@ -51,4 +51,9 @@ void fillCombo(QComboBox *combo, QList<QPair<QString, int>> entries);
 // The Id of the current entry, -1 when there is none.
 int currentId(QComboBox *combo);
 
+// Tells an ending that came after its dialog closed, in a box over
+// `parent` shown after the reply handling (a box's event loop must not run
+// inside it); nothing when the parent has gone meanwhile.
+void tellLater(QWidget *parent, bool critical, QString const &title, QString const &text);
+
 }

@@ -12,9 +12,13 @@
 SetupRequestSender::SetupRequestSender(Authentication const *authentication)
     : m_liveAuthentication(authentication),
       m_serviceRequest(authentication, QString()),
-      m_manager(NetworkAccess::create(this))
+      m_manager(NetworkAccess::create(this)),
+      m_session(ServiceSession::current())
 {
     connect(m_manager, &QNetworkAccessManager::finished, this, &SetupRequestSender::finished);
+    // As often as the store's own write-back goes again.
+    m_resendTimer.setInterval(1000);
+    connect(&m_resendTimer, &QTimer::timeout, this, &SetupRequestSender::resendUnsent);
 }
 
 SetupRequestSender::~SetupRequestSender()
@@ -106,13 +110,84 @@ QNetworkReply *SetupRequestSender::sendRequest(Request const &request)
 void SetupRequestSender::sendNewest(QByteArray const &method, QString const &path, QString const &parameters,
                                     QByteArray const &body, QString const &key, QString const &label)
 {
-    Request const request{method, path, parameters, body, false, key, label};
+    Request request{method, path, parameters, body, false, key, label};
+    request.resend = method == "PUT" && !key.isEmpty();
+    auto unsent = m_unsent.find(key);
+    if (unsent != m_unsent.end()) {
+        if (unsent->method == method && unsent->path == path)
+            request.parameters = keepAsked(unsent->parameters, request.parameters);
+        m_unsent.erase(unsent);
+    }
     if (busy(key) || m_held.contains(key)) {
-        // Only the newest of a record follows the one under way.
+        // Only the newest of a record follows the one under way, with all
+        // that the one it replaces asked for.
+        auto waiting = m_waiting.constFind(key);
+        if (waiting != m_waiting.constEnd() && waiting->method == method && waiting->path == path)
+            request.parameters = keepAsked(waiting->parameters, request.parameters);
         m_waiting.insert(key, request);
         return;
     }
     sendRequest(request);
+}
+
+QString SetupRequestSender::keepAsked(QString const &older, QString const &newer)
+{
+    QStringList parts = newer.split(QLatin1Char('&'));
+    for (QString const &asked : older.split(QLatin1Char('&'))) {
+        if (!asked.endsWith(QLatin1String("=1")))
+            continue;
+        QString const name = asked.left(asked.size() - 1);
+        for (QString &part : parts)
+            if (part.startsWith(name) && part.size() == name.size() + 1)
+                part = asked;
+    }
+    return parts.join(QLatin1Char('&'));
+}
+
+void SetupRequestSender::unsentKeep(Request const &request, ServiceOutcome outcome, bool current)
+{
+    if (!request.resend)
+        return;
+    if (outcome != ServiceOutcome::Failed || !current) {
+        m_unsent.remove(request.key);
+        return;
+    }
+    m_unsent.insert(request.key, request);
+    if (!m_resendTimer.isActive())
+        m_resendTimer.start();
+}
+
+void SetupRequestSender::resendUnsent()
+{
+    if (ServiceSession::current() != m_session) {
+        // The account was left: what it did not take stays with it.
+        m_unsent.clear();
+        m_resendTimer.stop();
+        deleteWhenDone();
+        return;
+    }
+    for (QString const &key : m_unsent.keys()) {
+        if (busy(key) || m_held.contains(key))
+            continue;
+        Request const request = m_unsent.take(key);
+        sendRequest(request);
+    }
+    if (m_unsent.isEmpty())
+        m_resendTimer.stop();
+    deleteWhenDone();
+}
+
+void SetupRequestSender::dropUnsent()
+{
+    m_unsent.clear();
+    m_resendTimer.stop();
+    deleteWhenDone();
+}
+
+void SetupRequestSender::deleteWhenDone()
+{
+    if (m_released && m_sent.isEmpty() && m_waiting.isEmpty() && m_unsent.isEmpty())
+        deleteLater();
 }
 
 QStringList SetupRequestSender::underWayLabels() const
@@ -129,6 +204,8 @@ QStringList SetupRequestSender::underWayLabels() const
     };
     // The newest of a key first: it is the one the user typed last.
     for (Request const &request : m_waiting)
+        add(request);
+    for (Request const &request : m_unsent)
         add(request);
     for (Request const &request : m_sent)
         add(request);
@@ -156,8 +233,11 @@ void SetupRequestSender::sendWaiting(Request const &ended, ServiceOutcome outcom
     auto next = m_waiting.find(ended.key);
     if (next == m_waiting.end() || m_held.contains(ended.key))
         return;
-    Request const request = *next;
+    Request request = *next;
     m_waiting.erase(next);
+    // What the ended write asked for and did not get goes with the next.
+    if (outcome == ServiceOutcome::Failed && request.method == ended.method && request.path == ended.path)
+        request.parameters = keepAsked(ended.parameters, request.parameters);
     bool const repeat = request.method == ended.method && request.path == ended.path
         && request.parameters == ended.parameters && request.body == ended.body;
     if (repeat && outcome != ServiceOutcome::Failed)
@@ -185,6 +265,8 @@ void SetupRequestSender::finished(QNetworkReply *reply)
         if (!stillBusy)
             sendWaiting(request, result.outcome);
         newest = !busy(key) && !m_waiting.contains(key);
+        if (newest)
+            unsentKeep(request, result.outcome, current);
     }
     Reply arrived;
     arrived.hasStatus = result.httpStatus > 0;
@@ -204,11 +286,11 @@ void SetupRequestSender::finished(QNetworkReply *reply)
             for (QString const &held : qAsConst(m_held))
                 m_waiting.remove(held);
             m_held.clear();
+            m_unsent.clear();
         }
         if (m_released && current && m_releasedHandler)
             m_releasedHandler(arrived);
-        if (m_released && m_sent.isEmpty() && m_waiting.isEmpty())
-            deleteLater();
+        deleteWhenDone();
         return;
     }
     m_finished.append(reply);
@@ -248,6 +330,5 @@ void SetupRequestSender::release()
     m_queue.clear();
     if (!m_delivering)
         deleteFinished();
-    if (m_sent.isEmpty() && m_waiting.isEmpty())
-        deleteLater();
+    deleteWhenDone();
 }

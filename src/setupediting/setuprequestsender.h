@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -76,7 +77,11 @@ public:
     // dropped once that one was answered or refused: it would only say the
     // same again.
     // `label` names the change in words for a user who leaves before it was
-    // answered.
+    // answered. A waiting write that asks for more than the one replacing it
+    // (a flag "=1" in its query) hands that on: nothing asked is dropped.
+    // A PUT whose newest write did not reach the service (lost, cut, 5xx,
+    // timed out) is sent again by itself every second until it is taken,
+    // refused, overtaken by a newer write of its key, or its account is left.
     void sendNewest(QByteArray const &method, QString const &path, QString const &parameters,
                     QByteArray const &body, QString const &key, QString const &label = QString());
 
@@ -91,7 +96,13 @@ public:
     int waiting() const { return m_waiting.size(); }
     // Something sent has not been answered, or waits for its turn; the
     // sender lives on (also after release()) until both are done.
-    bool underWay() const { return !m_sent.isEmpty() || !m_waiting.isEmpty(); }
+    bool underWay() const { return !m_sent.isEmpty() || !m_waiting.isEmpty() || !m_unsent.isEmpty(); }
+    // Writes of these keys did not reach the service and go again.
+    bool unsent(QString const &key) const { return m_unsent.contains(key); }
+    int unsentCount() const { return m_unsent.size(); }
+    QStringList unsentKeys() const { return m_unsent.keys(); }
+    // The user left without them: they are not sent again.
+    void dropUnsent();
     // Those changes in words, one line each (the newest of a key once).
     QStringList underWayLabels() const;
 
@@ -107,6 +118,7 @@ public:
     // set; it may send further requests.
     void release();
     void setReleasedHandler(Handler handler) { m_releasedHandler = std::move(handler); }
+    Handler releasedHandler() const { return m_releasedHandler; }
 
 Q_SIGNALS:
     // A reply handled after release() changed the store's lists.
@@ -128,10 +140,16 @@ private:
         QString key;
         QString label;
         quint64 departedAt = 0;
+        bool resend = false;
     };
     QNetworkReply *sendRequest(Request const &request);
     WriteLedger *ledger() const { return m_ledgerOwner ? m_ledger : nullptr; }
     void noteEnded(Request const &request, Reply const &reply);
+    // The query of `newer` with every flag that `older` asked for.
+    static QString keepAsked(QString const &older, QString const &newer);
+    void unsentKeep(Request const &request, ServiceOutcome outcome, bool current);
+    void resendUnsent();
+    void deleteWhenDone();
     void finished(QNetworkReply *reply);
     void sendWaiting(Request const &ended, ServiceOutcome outcome);
     void deleteFinished();
@@ -144,6 +162,11 @@ private:
     QNetworkAccessManager *m_manager;
     // The newest request of each busy key that waits for the one under way.
     QHash<QString, Request> m_waiting;
+    // The newest write of a key that did not reach the service.
+    QHash<QString, Request> m_unsent;
+    QTimer m_resendTimer;
+    // The account the writes belong to; once it is left nothing more goes.
+    quint64 m_session = 0;
     QHash<QNetworkReply *, Request> m_sent;
     QSet<QString> m_busyKeys;
     Handler m_handler;

@@ -114,6 +114,9 @@ public:
     bool writeBackUnderWay();
     // The kinds with edits not saved yet, in words, one line each.
     QStringList writeBackUnsaved();
+    // The additions and removals of the pages whose end is not known yet
+    // (the answer, or the list read again after it), one line each.
+    QStringList pageWritesOut() const;
 
     // Joins the reply bodies as a load joins them (declaration and root
     // stripped, wrapped once) and parses the result into the collections.

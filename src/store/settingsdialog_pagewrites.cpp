@@ -56,6 +56,14 @@ void SettingsDialog::pageWriteSend(PageWrite write, QByteArray const &verb, QStr
     }
 }
 
+QStringList SettingsDialog::pageWritesOut() const
+{
+    QStringList lines;
+    for (PageWrite const &write : m_pageWrites)
+        lines << (write.write == ServiceCall::Write::Add ? tr("Addition of %1") : tr("Removal of %1")).arg(write.what);
+    return lines;
+}
+
 bool SettingsDialog::removalOut(int kind, int id) const
 {
     // An element table goes with its record.

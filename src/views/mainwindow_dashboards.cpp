@@ -230,7 +230,9 @@ QString MainWindow::dashboardSaveText(bool tiles, int id)
 
 bool MainWindow::dashboardSaveUnderWay()
 {
-    if (!m_dashboards->m_dashboardSaves.isEmpty())
+    // A removal's answer brings the dashboard's own save after it.
+    if (!m_dashboards->m_dashboardSaves.isEmpty() || !m_dashboards->m_dashboardRemovals.isEmpty()
+        || !dashboardAdditionsOut().isEmpty())
         return true;
     for (bool tiles : {false, true})
         for (int id : qAsConst(tiles ? m_dashboards->m_modifiedDashboardItemIds : m_dashboards->m_modifiedDashboardIds))
@@ -257,6 +259,9 @@ QStringList MainWindow::dashboardUnsaved()
         lines << (item->Title.isEmpty() ? translate("A tile of dashboard \"%1\"").arg(dashboard->Name)
                                         : translate("Tile \"%1\" of dashboard \"%2\"").arg(item->Title, dashboard->Name));
     }
+    for (DashboardRemoval const &removal : qAsConst(m_dashboards->m_dashboardRemovals))
+        lines << translate("Removal of %1").arg(removal.what);
+    lines += dashboardAdditionsOut();
     return lines;
 }
 
@@ -272,6 +277,7 @@ void MainWindow::dashboardSavesForget()
     m_dashboards->m_dashboardItemsRefused.clear();
     m_dashboards->m_dashboardRemovals.clear();
     m_dashboards->m_dashboardRemovalReading = nullptr;
+    m_dashboards->m_dashboardAdditions.clear();
 }
 
 void MainWindow::dashboardSaveSend(bool tiles, QString const &body, QHash<int, QString> const &texts)
@@ -491,7 +497,28 @@ void MainWindow::dashboardAdd()
     record.SetupId = m_currentSetupId;
     QString const body = QLatin1String(declaration) + QLatin1String("<Dashboards>") + record.stream()
         + QLatin1String("</Dashboards>");
-    m_waitCursor.hold(send("POST", m_serviceRequest.organisationUrl(QStringLiteral("/Dashboards")), body.toUtf8()));
+    QNetworkReply *reply = send("POST", m_serviceRequest.organisationUrl(QStringLiteral("/Dashboards")), body.toUtf8());
+    m_waitCursor.hold(reply);
+    dashboardAdditionSent(reply, translate("Addition of the dashboard \"%1\"").arg(name));
+}
+
+void MainWindow::dashboardAdditionSent(QNetworkReply *reply, QString const &what)
+{
+    if (reply)
+        m_dashboards->m_dashboardAdditions.append({QPointer<QNetworkReply>(reply), what});
+}
+
+// The additions still waiting for their answer; those answered go.
+QStringList MainWindow::dashboardAdditionsOut()
+{
+    QStringList lines;
+    auto &additions = m_dashboards->m_dashboardAdditions;
+    for (int i = additions.size() - 1; i >= 0; --i)
+        if (!additions.at(i).first || additions.at(i).first->isFinished() || !ServiceCall::isCurrent(additions.at(i).first))
+            additions.removeAt(i);
+    for (auto const &addition : qAsConst(additions))
+        lines << addition.second;
+    return lines;
 }
 
 int MainWindow::dashboardItemsIndex(Dashboard const *dashboard) const
@@ -591,6 +618,10 @@ void MainWindow::dashboardCreatedRead(QXmlStreamAttributes const &attributes)
     // The one the answer names, wherever the list holds it.
     Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(id);
     if (!dashboard)
+        return;
+    // Made for a setup left meanwhile: it is that setup's, and its tree
+    // shows it when the setup is shown again.
+    if (dashboard->SetupId != m_currentSetupId)
         return;
     NavBarItem *parent = dashboard->Type == 1 ? m_dashboardSharedItem : dashboard->Type == 0 ? m_dashboardPrivateItem : nullptr;
     if (!parent)

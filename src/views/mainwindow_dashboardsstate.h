@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -58,4 +59,7 @@ struct DashboardsState
     // the saves' replies.
     QMap<int, DashboardRemoval> m_dashboardRemovals;
     DashboardRemoval *m_dashboardRemovalReading = nullptr;
+    // Dashboards and tiles asked for and not yet answered, with the words
+    // that name them to a user who leaves meanwhile.
+    QList<QPair<QPointer<QNetworkReply>, QString>> m_dashboardAdditions;
 };

@@ -121,7 +121,9 @@ void MainWindow::dashboardAddItemClicked()
     QString const url = m_serviceRequest.organisationUrlKeyLast(
         QStringLiteral("/DashboardItems"), QStringLiteral("?dashboardId=") + QString::number(m_currentDashboard->Id)
             + QStringLiteral("&dashboardItemType=0"));
-    m_waitCursor.hold(send("POST", url, QByteArray(declaration)));
+    QNetworkReply *reply = send("POST", url, QByteArray(declaration));
+    m_waitCursor.hold(reply);
+    dashboardAdditionSent(reply, translate("Addition of a tile to the dashboard \"%1\"").arg(m_currentDashboard->Name));
 }
 
 void MainWindow::dashboardRemoveItemClicked()

@@ -266,6 +266,7 @@ public:
     NavBarItem *navBarSearchCurrentItem() { return w.m_navBarSearchCurrentItem; }
     NavBarItem *dashboardSharedItem() { return w.m_dashboardSharedItem; }
     NavBarItem *dashboardPrivateItem() { return w.m_dashboardPrivateItem; }
+    void dashboardRemoveItem() { w.dashboardRemoveItemClicked(); }
     Dashboard *currentDashboard() { return w.m_currentDashboard; }
     // Every item list with its name, for checks over all of them.
     QList<QPair<QString, QList<NavBarItem *>>> navBarItemLists()

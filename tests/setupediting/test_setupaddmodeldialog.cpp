@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 
 // The add-model dialog: its model list, the POST it sends, the replies, and
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void brokenPost_data();
     void brokenPost();
     void cancelThenLateReply();
+    void replyAfterTheDialogClosed_data();
+    void replyAfterTheDialogClosed();
     void fromTheConfigureDialog_data();
     void fromTheConfigureDialog();
     void render();
@@ -276,6 +279,56 @@ void TestSetupAddModelDialog::cancelThenLateReply()
     QVERIFY(QTest::qWaitFor([&] { return f.store->setupModels.setupModelWithId(303) != nullptr; }, 5000));
     QTRY_COMPARE(f.prompts.shown().size(), 1);
     QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Successfully added the model Late"));
+}
+
+void TestSetupAddModelDialog::replyAfterTheDialogClosed_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("answered") << 200 << true << QStringList();
+    QTest::newRow("taken, bare 500") << 500 << true << QStringList({"Addition not confirmed"});
+    QTest::newRow("refused") << 403 << false << QStringList({"Error adding setup model"});
+}
+
+// "Probe model" added, the progress cancelled and the dialog gone before
+// the answer: the store holds what the service made, and what is not a
+// confirmation is told.
+void TestSetupAddModelDialog::replyAfterTheDialogClosed()
+{
+    QFETCH(int, status);
+    QFETCH(bool, stored);
+    QFETCH(QStringList, told);
+    SetupEditingFixture f;
+    addCatalogue(f);
+    f.service.on("POST", "SetupModels", [&f, status](FakeRequest const &r, QRegularExpressionMatch const &) {
+        if (status == 403)
+            return FakeResponse{403, QByteArray(), {}};
+        FakeResponse const made = f.service.storeAnswerOf(r);
+        return status == 200 ? made : FakeResponse{status, QByteArray(), {}};
+    });
+    f.service.setFault(QStringLiteral(".*/SetupModels"), FakeFault{FakeFault::Delay, 1500, 1});
+    auto *dialog = new SetupAddModelDialog(nullptr, f.store.get(), f.setup(3));
+    child<QLineEdit>(dialog, "m_nameLineEdit")->setText(QStringLiteral("Probe model"));
+    child<QPushButton>(dialog, "m_addPushButton")->click();
+    QMetaObject::invokeMethod(dialog, "progressCancelled");
+    QPointer<SetupRequestSender> sender(dialog->requestSender());
+    QSignalSpy changed(sender.data(), &SetupRequestSender::storeChanged);
+    delete dialog;
+    QVERIFY(QTest::qWaitFor([&] { return sender.isNull(); }, 6000));
+    QTest::qWait(50);
+    auto held = [&] {
+        for (int i = 0; i < f.store->setupModels.size(); ++i)
+            if (f.store->setupModels.setupModel(i) && f.store->setupModels.setupModel(i)->Name == QLatin1String("Probe model"))
+                return true;
+        return false;
+    };
+    QCOMPARE(held(), stored);
+    QCOMPARE(changed.size(), stored ? 1 : 0);
+    QStringList titles;
+    for (Prompt::Shown const &box : f.prompts.shown())
+        titles << box.title;
+    QCOMPARE(titles, told);
 }
 
 // Closed with Close or from the title bar: the tree shows the model added.

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void editSendsPut();
     void editAcceptedWithoutAChangeWritesNothing();
     void editRefusedToldAndMarked();
+    void editEndingUnknownKeptAndSentAgain_data();
+    void editEndingUnknownKeptAndSentAgain();
     void remove();
     void replies_data();
     void replies();
@@ -221,8 +223,8 @@ void TestSetupConfigureChannels::editSendsPut()
         child<QLineEdit>(d, "m_nameLineEdit")->setText(QStringLiteral("Thin"));
     });
     child<QToolButton>(&dialog, "m_deviceChannelsEditToolButton")->click();
-    // The stored channel waits for the answer.
-    QCOMPARE(f.store->combinedDeviceChannels.combinedDeviceChannelWithId(3)->Name, QStringLiteral("D"));
+    // The store takes the edit at once, as the page's fields do.
+    QCOMPARE(f.store->combinedDeviceChannels.combinedDeviceChannelWithId(3)->Name, QStringLiteral("Thin"));
     QVERIFY(settled(f, 1));
     FakeRequest const request = f.service.requests().first();
     QCOMPARE(request.method, QByteArray("PUT"));
@@ -271,6 +273,53 @@ void TestSetupConfigureChannels::editRefusedToldAndMarked()
     QCOMPARE(f.prompts.shown().at(1).title, QStringLiteral("Change not saved"));
     QCOMPARE(idLabel->text(), idText + QStringLiteral(" (not saved)"));
     QCOMPARE(f.store->combinedDeviceChannels.combinedDeviceChannelWithId(3)->Name, QStringLiteral("D"));
+}
+
+void TestSetupConfigureChannels::editEndingUnknownKeptAndSentAgain_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("truncated") << int(FakeFault::Truncate);
+    QTest::newRow("cut mid-body") << int(FakeFault::CloseMidBody);
+    QTest::newRow("bare 500 after it was stored") << int(FakeFault::Replace);
+}
+
+// The answer to a rename is lost after the service took it: the store and
+// the list keep the new name, the page marks it, no box; it goes again by
+// itself and the mark clears. OK without a change then sends nothing.
+void TestSetupConfigureChannels::editEndingUnknownKeptAndSentAgain()
+{
+    QFETCH(int, fault);
+    SetupChannelsFixture f;
+    // The service answers with the record it stored.
+    f.service.on("PUT", QStringLiteral("^CombinedDeviceChannels$"), [](FakeRequest const &r, QRegularExpressionMatch const &) {
+        QByteArray record = r.body;
+        record.remove(0, record.indexOf("<CombinedDeviceChannel "));
+        return FakeService::ok(FakeService::reply(QStringLiteral("CombinedDeviceChannelsPut"), record));
+    });
+    FakeFault spoilt(FakeFault::Kind(fault), 0, 1);
+    spoilt.status = 500;
+    f.service.setFault(QStringLiteral(".*/CombinedDeviceChannels"), spoilt);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, "Devices/Sensors/Combo");
+    QLabel *idLabel = child<QLabel>(&dialog, "m_deviceIdLabel");
+    QString const idText = idLabel->text();
+    f.prompts.answer(QDialog::Accepted, [&](QDialog *d) { child<QLineEdit>(d, "m_nameLineEdit")->setText(QStringLiteral("Bay probe")); });
+    child<QToolButton>(&dialog, "m_deviceChannelsEditToolButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(idLabel->text(), idText + QStringLiteral(" (not saved)"), 3000);
+    QCOMPARE(f.store->combinedDeviceChannels.combinedDeviceChannelWithId(3)->Name, QStringLiteral("Bay probe"));
+    QVERIFY2(rows(channels(&dialog)).value(0).startsWith(QStringLiteral("3|Bay probe|")), qPrintable(rows(channels(&dialog)).value(0)));
+    QCOMPARE(f.service.requests().size(), 1);
+    QVERIFY(f.service.requests().first().body.contains("Name=\"Bay probe\""));
+    // Sent again without another edit; the mark goes once it is taken.
+    QTRY_COMPARE_WITH_TIMEOUT(idLabel->text(), idText, 4000);
+    int const puts = f.service.requests().size();
+    QVERIFY(puts >= 2);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    f.prompts.answer(QDialog::Accepted);
+    child<QToolButton>(&dialog, "m_deviceChannelsEditToolButton")->click();
+    QTest::qWait(1500);
+    QCOMPARE(f.service.requests().size(), puts);
+    QCOMPARE(f.store->combinedDeviceChannels.combinedDeviceChannelWithId(3)->Name, QStringLiteral("Bay probe"));
 }
 
 void TestSetupConfigureChannels::remove()

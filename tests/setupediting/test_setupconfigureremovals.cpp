@@ -35,7 +35,7 @@ private Q_SLOTS:
     void readAgainFails();
 
 public:
-    enum Fault { None, Refused403, AckError, NeverAnswer, CloseMidBody, Truncate, Bare500, Stopped };
+    enum Fault { None, Refused403, AckError, NeverAnswer, CloseMidBody, Truncate, Bare500, Stopped, Bare500Stored };
 
 private:
     // The fake service holds what the store was filled with for setup 3.
@@ -182,6 +182,13 @@ private:
         }
         case Stopped:
             service.stopListening();
+            break;
+        case Bare500Stored:
+            // Taken out, then answered with a status alone.
+            service.on("DELETE", route, [&service](FakeRequest const &r, QRegularExpressionMatch const &) {
+                service.storeAnswerOf(r);
+                return FakeResponse{500, QByteArray(), {}};
+            });
             break;
         }
     }
@@ -532,18 +539,29 @@ void TestSetupConfigureRemovals::closedBeforeAnswer_data()
     QTest::addColumn<QStringList>("deletes");
     QTest::addColumn<QStringList>("gone");
     QTest::addColumn<QStringList>("kept");
+    // Boxes shown after the close: a refusal or an unknown ending is told.
+    QTest::addColumn<QStringList>("told");
     QTest::newRow("model") << "Models/Water model" << None << QStringList({"SetupModels/300" + key})
-                           << QStringList({"SetupModels 300"}) << QStringList();
+                           << QStringList({"SetupModels 300"}) << QStringList() << QStringList();
     QTest::newRow("model, refused") << "Models/Water model" << Refused403 << QStringList({"SetupModels/300" + key})
-                                    << QStringList() << QStringList({"SetupModels 300"});
+                                    << QStringList() << QStringList({"SetupModels 300"})
+                                    << QStringList({"Removal refused"});
     // The gateway's link leaves the sensor network first, then its device.
     QTest::newRow("gateway device") << "Devices/Gateways/Gate" << None
                                     << QStringList({"SetupGateways/60" + key + "&setup_id=3",
                                                     "SetupDevices/202" + key + "&setup_id=3"})
-                                    << QStringList({"SetupDevices 202", "SetupGateways 60"}) << QStringList();
+                                    << QStringList({"SetupDevices 202", "SetupGateways 60"}) << QStringList()
+                                    << QStringList();
     QTest::newRow("gateway device, refused") << "Devices/Gateways/Gate" << Refused403
                                              << QStringList({"SetupGateways/60" + key + "&setup_id=3"}) << QStringList()
-                                             << QStringList({"SetupDevices 202", "SetupGateways 60"});
+                                             << QStringList({"SetupDevices 202", "SetupGateways 60"})
+                                             << QStringList({"Removal refused"});
+    // Taken by the service, a bare 500 after the close: told, and the
+    // plants read again show it gone.
+    QTest::newRow("plant, taken, bare 500") << "Plants/Tree 1" << Bare500Stored
+                                            << QStringList({"SetupPlants/40" + key})
+                                            << QStringList({"SetupPlants 40"}) << QStringList()
+                                            << QStringList({"Removal not confirmed"});
 }
 
 void TestSetupConfigureRemovals::closedBeforeAnswer()
@@ -553,6 +571,7 @@ void TestSetupConfigureRemovals::closedBeforeAnswer()
     QFETCH(QStringList, deletes);
     QFETCH(QStringList, gone);
     QFETCH(QStringList, kept);
+    QFETCH(QStringList, told);
     SetupChannelsFixture f;
     seed(f.service);
     QString const first = deletes.first().section(QLatin1Char('?'), 0, 0);
@@ -569,6 +588,11 @@ void TestSetupConfigureRemovals::closedBeforeAnswer()
     }
     QVERIFY(QTest::qWaitFor([&] { return sender.isNull(); }, 5000));
     QCOMPARE(f.sent("DELETE"), deletes);
+    QTest::qWait(50);
+    QStringList titles;
+    for (int i = 1; i < f.prompts.shown().size(); ++i)
+        titles << f.prompts.shown().at(i).title;
+    QCOMPARE(titles, told);
     QCOMPARE(changed->size(), gone.isEmpty() ? 0 : int(deletes.size()));
     auto has = [&](QString const &record) {
         return stored(f.store.get(), record.section(QLatin1Char(' '), 0, 0), record.section(QLatin1Char(' '), 1).toInt());
@@ -580,7 +604,7 @@ void TestSetupConfigureRemovals::closedBeforeAnswer()
     // Opened again, the dialog shows what the service holds.
     SetupConfigureDialog again(f.store.get(), f.setup(3));
     QCOMPARE(bool(itemAt(tree(again), path)), !kept.isEmpty());
-    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().size(), 1 + told.size());
 }
 
 void TestSetupConfigureRemovals::eachUnknownRemovalReadAgain_data()

@@ -1,0 +1,100 @@
+#include "setupconfiguredialog.h"
+
+#include "prompt.h"
+#include "servicecall.h"
+#include "settingsdialog.h"
+#include "setupremoval.h"
+#include "setupreplyframe.h"
+#include "setuprequestsender.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <memory>
+
+// Endings that come after the dialog closed: they reach the store the dialog
+// edited, and whatever is not a confirmation is told once, as it would have
+// been with the dialog open. A removal not known to be done is told and its
+// collection read again; a refused change or removal is told.
+
+namespace {
+struct ClosedRemovals
+{
+    // What each removal still out is called, by its key.
+    QHash<QString, QString> whats;
+    // The removals whose collection is being read again, by resource.
+    QMultiHash<QString, int> rereading;
+};
+
+void tellLater(QPointer<SettingsDialog> const &store, bool critical, QString const &title, QString const &text)
+{
+    SetupReplyFrame::tellLater(store.data(), critical, title, text);
+}
+}
+
+void SetupConfigureDialog::endingsHandOver()
+{
+    auto closed = std::make_shared<ClosedRemovals>();
+    for (auto it = m_removals.cbegin(); it != m_removals.cend(); ++it) {
+        if (it->rereading)
+            closed->rereading.insert(it->resource, it->id);
+        else
+            closed->whats.insert(it.key(), it->what);
+    }
+    removalsHandOver();
+    SetupRequestSender::Handler const removals = m_sender->releasedHandler();
+    QPointer<SettingsDialog> store(m_settingsDialog);
+    SetupRequestSender *sender = m_sender;
+    QString const setupParameters = setupParameter();
+    sender->setReleasedHandler([=](SetupRequestSender::Reply const &reply) {
+        QString resource;
+        int id = -1;
+        if (SetupRemoval::parseKey(reply.key, &resource, &id)) {
+            QString const what = closed->whats.take(reply.key);
+            SetupRemoval::Ending const ending = SetupRemoval::judge(reply, resource, id);
+            if (ending == SetupRemoval::Ending::Refused)
+                tellLater(store, true, tr("Removal refused"),
+                          tr("The service refused the removal of %1; it stays in the setup.").arg(what));
+            if (ending == SetupRemoval::Ending::Unknown && store) {
+                // What the service holds decides; combined channels are the
+                // organisation's, not the setup's.
+                closed->rereading.insert(resource, id);
+                bool const ofSetup = resource != QLatin1String("CombinedDeviceChannels");
+                sender->sendNewest("GET", QLatin1Char('/') + resource, ofSetup ? setupParameters : QString(),
+                                   QByteArray(), QStringLiteral("GET ") + resource);
+                tellLater(store, true, ServiceCall::unconfirmedTitle(ServiceCall::Write::Removal),
+                          ServiceCall::unconfirmedText(ServiceCall::Write::Removal, what, reply.message));
+            }
+            if (removals)
+                removals(reply);
+            return;
+        }
+        if (reply.key.startsWith(QLatin1String("GET "))) {
+            resource = reply.key.mid(4);
+            QList<int> const ids = closed->rereading.values(resource);
+            if (ids.isEmpty())
+                return;
+            closed->rereading.remove(resource);
+            QSet<int> held;
+            bool const whole = SetupRemoval::heldIds(reply, resource, &held);
+            if (!whole)
+                qDebug().noquote() << "SetupConfigureDialog - not read again after closing:" << resource << reply.message;
+            bool changed = false;
+            for (int removed : ids) {
+                bool const gone = whole && !held.contains(removed);
+                if (gone && store) {
+                    SetupRemoval::removeFromStore(store, resource, removed);
+                    changed = true;
+                }
+            }
+            if (changed)
+                emit sender->storeChanged();
+            return;
+        }
+        // A change the service refused: the store holds what it did not
+        // take. One lost goes again by itself.
+        if (reply.key.startsWith(QLatin1String("PUT ")) && reply.newest && reply.outcome == ServiceOutcome::Refused)
+            tellLater(store, true, QStringLiteral("Change not saved"),
+                      tr("The service did not store a change made in the setup configuration: %1").arg(reply.message));
+    });
+}
