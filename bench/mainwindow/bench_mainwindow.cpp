@@ -2,9 +2,13 @@
 // of a year of one-minute data for four channels in one compressed section,
 // from reply bytes to merged caches, beside its floor (inflating the section
 // and a bare reader's scan of the inflated bytes) in the same run; and the
-// inflation of bodies of many small compressed sections.
+// inflation of bodies of many small compressed sections. A queued value
+// reply over the demo service's socket whose section inflates to 1 MB or to
+// 200 MB: how long the window stood still at most while it was read, beside
+// the whole time from the request to the merged cache.
 #include "demowindow.h"
 #include "device.h"
+#include "largevaluereply.h"
 
 #include "../foundation/benchxmlfloor.h"
 #include "../foundation/benchzones.h"
@@ -120,6 +124,48 @@ void BM_InflateSections(benchmark::State &state)
     state.counters["sections"] = double(state.range(0));
 }
 
+// Argument: bytes the reply's one section inflates to.
+void BM_QueuedValueReplyStall(benchmark::State &state)
+{
+    Device *d = device();
+    if (!d) {
+        state.SkipWithError("the demo device is not loaded");
+        return;
+    }
+    MainWindowTestAccess &access = *demo().access;
+    access.requestTimer().stop();
+    int samples = 0;
+    QByteArray const xml = largeValueReplyXml(d->Id, d->channelIds.mid(0, 1), state.range(0), &samples);
+    QByteArray const body = FakeService::prologue() + largeCompressedSection(xml) + "</QuorvaneReply>";
+    demo().service.on("GET", QStringLiteral("Device/") + QString::number(d->Id),
+                      [body](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(body); });
+    qint64 longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        access.queueClear();
+        d->clearData();
+        state.ResumeTiming();
+        QElapsedTimer total;
+        total.start();
+        StallWatch watch;
+        access.deviceRequest(d, QStringLiteral("&from=2020-01-01+00:00:00&till=2021-01-01+00:00:00"), false);
+        access.pump();
+        bool const merged = QTest::qWaitFor([&] { return access.queued() == 0 && d->dateTimes.size() >= samples; },
+                                            120000);
+        longest = watch.longestMs();
+        state.SetIterationTime(total.nsecsElapsed() * 1e-9);
+        if (!merged) {
+            state.SkipWithError("the reply was not merged");
+            break;
+        }
+    }
+    access.queueClear();
+    d->clearData();
+    state.counters["longest_stall_ms"] = double(longest);
+    state.counters["reply_kb"] = double(body.size()) / 1024;
+    state.counters["samples"] = double(samples);
+}
+
 // Argument: entries in the request queue when the pump ticks.
 void BM_PumpTick(benchmark::State &state)
 {
@@ -163,6 +209,13 @@ BENCHMARK(BM_PumpTick)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_DeviceReplyToCaches)
     ->Arg(52560)
     ->Arg(525600)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_QueuedValueReplyStall)
+    ->Arg(1000 * 1000)
+    ->Arg(200 * 1000 * 1000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -12,6 +12,7 @@
 #include <QXmlStreamReader>
 
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include <zlib.h>
@@ -312,32 +313,45 @@ QString overLimitText()
 
 QByteArray inflateSection(QByteArray const &compressed, qint64 limit, bool *overLimit)
 {
+    QByteArray out;
+    inflateSection(compressed, limit, overLimit, &out);
+    return out;
+}
+
+bool inflateSection(QByteArray const &compressed, qint64 limit, bool *overLimit, QByteArray *out)
+{
     if (overLimit)
         *overLimit = false;
     if (compressed.size() < 5)
-        return QByteArray();
+        return false;
     auto const *data = reinterpret_cast<uchar const *>(compressed.constData());
     quint64 const declared = (quint64(data[0]) << 24) | (quint64(data[1]) << 16) | (quint64(data[2]) << 8) | data[3];
     // No zlib stream, or more than deflate can give from its size: damaged,
     // whatever it declares.
     bool const stream = (data[4] & 0x0F) == 8 && compressed.size() >= 6 && ((data[4] << 8) | data[5]) % 31 == 0;
     if (!stream || declared > quint64(compressed.size() - 4) * 1032)
-        return QByteArray();
+        return false;
     if (qint64(declared) > limit) {
         if (overLimit)
             *overLimit = true;
-        return QByteArray();
+        return false;
     }
     if (declared == 0)
-        return QByteArray();
+        return true;
     // Inflated into the declared length and no further: a stream that
     // holds more than its header says is damaged.
-    QByteArray out(int(declared), Qt::Uninitialized);
+    int const at = out->size();
+    if (qint64(at) + qint64(declared) > qint64(std::numeric_limits<int>::max() - 64))
+        return false;
+    out->resize(at + int(declared));
     uLongf size = uLongf(declared);
-    if (::uncompress(reinterpret_cast<Bytef *>(out.data()), &size, data + 4, uLong(compressed.size() - 4)) != Z_OK)
-        return QByteArray();
-    out.truncate(int(size));
-    return out;
+    if (::uncompress(reinterpret_cast<Bytef *>(out->data() + at), &size, data + 4, uLong(compressed.size() - 4))
+        != Z_OK) {
+        out->truncate(at);
+        return false;
+    }
+    out->truncate(at + int(size));
+    return true;
 }
 
 bool toUtf8(QByteArray *body, QString *encoding)

@@ -51,6 +51,9 @@ QString overLimitText();
 // above the limit sets *overLimit and gives an empty result without
 // inflating.
 QByteArray inflateSection(QByteArray const &compressed, qint64 limit, bool *overLimit);
+// The same, appended to *out without an array of its own in between; false,
+// with *out as it was, for damaged data or a length above the limit.
+bool inflateSection(QByteArray const &compressed, qint64 limit, bool *overLimit, QByteArray *out);
 // The body as UTF-8 with a declaration that says so, from the encoding its
 // byte-order mark or XML declaration names (UTF-16, UTF-32, Latin-1...).
 // False, leaving the body as it is, for an encoding the client cannot read

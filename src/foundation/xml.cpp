@@ -45,6 +45,14 @@ private:
 };
 } // namespace
 
+struct Xml::Run
+{
+    XmlValue::SharedTexts sharedTexts;
+    ElementNames names;
+    QXmlStreamReader *reader = nullptr;
+    QIODevice *device = nullptr;
+};
+
 Xml::Xml()
 {
     init();
@@ -112,10 +120,35 @@ void Xml::pathClear()
     m_pathNames.clear();
 }
 
+Xml::Step Xml::readTokens(Run &run, qint64 tokens)
+{
+    QXmlStreamReader *const r = run.reader;
+    for (; tokens != 0; --tokens) {
+        r->readNext();
+        if (r->hasError())
+            return Step::Failed;
+        if (r->isStartElement()) {
+            QString name = run.names.of(r->name());
+            pathEnter(name);
+            if (!parseElement(name, r->attributes()))
+                return Step::Failed;
+        }
+        if (r->isEndElement()) {
+            bool ok = parseEndElement(run.names.of(r->name()), QXmlStreamAttributes());
+            pathLeave();
+            if (!ok)
+                return Step::Failed;
+        }
+        if (r->atEnd())
+            return r->hasError() ? Step::Failed : Step::Done;
+    }
+    return Step::Running;
+}
+
 bool Xml::parse(QIODevice *device)
 {
     pathClear();
-    const XmlValue::SharedTexts sharedTexts;
+    Run run;
 
     // The counters unwind on every return, so parsing() is false afterwards
     // whichever way the parse ended.
@@ -126,33 +159,52 @@ bool Xml::parse(QIODevice *device)
     } guard(m_parseDepth);
     ++m_parseSerial;
 
-    reader->setDevice(device);
+    run.reader = reader.get();
+    run.reader->setDevice(device);
     // A missing device is a premature end of the document.
     if (!device)
         return false;
-    if (reader->atEnd())
+    if (run.reader->atEnd())
         return true;
+    return readTokens(run, -1) == Step::Done;
+}
 
-    ElementNames names;
-    while (true) {
-        reader->readNext();
-        if (reader->hasError())
-            return false;
-        if (reader->isStartElement()) {
-            QString name = names.of(reader->name());
-            pathEnter(name);
-            if (!parseElement(name, reader->attributes()))
-                return false;
-        }
-        if (reader->isEndElement()) {
-            bool ok = parseEndElement(names.of(reader->name()), QXmlStreamAttributes());
-            pathLeave();
-            if (!ok)
-                return false;
-        }
-        if (reader->atEnd())
-            return !reader->hasError();
+void Xml::parseStart(QIODevice *device)
+{
+    parseStop();
+    pathClear();
+    m_run = std::make_unique<Run>();
+    m_run->device = device;
+    m_run->reader = reader.get();
+    ++m_parseDepth;
+    ++m_parseSerial;
+    m_run->reader->setDevice(device);
+}
+
+Xml::Step Xml::parseSteps(int tokens)
+{
+    if (!m_run)
+        return Step::Failed;
+    Step step = Step::Failed;
+    if (m_run->device) {
+        // A parse() between the steps read with the same reader: this one
+        // cannot go on.
+        if (m_run->reader != reader.get() || m_run->reader->device() != m_run->device)
+            step = Step::Failed;
+        else
+            step = m_run->reader->atEnd() ? Step::Done : readTokens(*m_run, tokens);
     }
+    if (step != Step::Running)
+        parseStop();
+    return step;
+}
+
+void Xml::parseStop()
+{
+    if (!m_run)
+        return;
+    m_run.reset();
+    --m_parseDepth;
 }
 
 bool Xml::parseFrom(Xml &owner, QString const &name)

@@ -7,6 +7,8 @@
 #include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
 
+#include <memory>
+
 // The reader or buffer of one object, made at its first use: every access
 // finds one, but records held by the thousand in lists, which never read
 // through their own, never pay for it.
@@ -66,6 +68,15 @@ public:
     void clear();
 
     bool parse(QIODevice *device);
+    // The same parse in steps, so that a large document can be read between
+    // the events of the window: parseStart(), then parseSteps() until it is
+    // no longer Running. parseStop() ends one early. parsing() holds from the
+    // start to the end; a parse() meanwhile is one of its own.
+    enum class Step { Running, Done, Failed };
+    void parseStart(QIODevice *device);
+    Step parseSteps(int tokens);
+    void parseStop();
+    bool parseStarted() const { return m_run != nullptr; }
     QIODevice *extract(QString name);
     // The same as parse(owner.extract(name)) from the owner's parseElement()
     // for that element, without the copy: this object reads the element
@@ -96,6 +107,11 @@ private:
     void pathEnter(QString const &name);
     void pathLeave();
     void pathClear();
+
+    struct Run;
+    // Reads up to `tokens` tokens (all when negative).
+    Step readTokens(Run &run, qint64 tokens);
+    std::unique_ptr<Run> m_run;
 
     // How many elements of each name elementPath holds.
     QHash<QString, int> m_pathNames;

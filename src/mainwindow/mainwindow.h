@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -359,6 +360,32 @@ private:
     int m_serviceReachDropped = 0;
     void requestQueueDroppedTell(int dropped);
     void replyRead(ArrivedReply const &reply);
+    // The reply being read. A large one is inflated on a worker and parsed
+    // in slices between the window's events; what arrives meanwhile waits
+    // in m_repliesWaiting, so replies are read one at a time, in turn.
+    struct ReplyReading
+    {
+        struct Inflation
+        {
+            QByteArray text;
+            bool overLimit = false;
+        };
+        ArrivedReply reply;
+        quint64 session = 0;
+        QPointer<QObject> store;
+        quint64 storeReads = 0;
+        bool stepped = false;  // it returned to the event loop
+        QFutureWatcher<Inflation> inflation;
+        QBuffer buffer;
+    };
+    void replyReadParse(QByteArray const &text, bool overLimit);
+    bool replyReadGoesOn() const;
+    void replyReadSlice();
+    void replyReadFinish(bool ok);
+    void replyReadEnd(ArrivedReply const &reply, bool ok);
+    void repliesWaitingRead();
+    bool replyParseStart(QBuffer *buffer, QByteArray const &text, bool overLimit, bool logInReply);
+    bool replyParseEnd(bool ok);
     void requestQueueRemove(QByteArray const &id);
     QueuedRequest *requestQueueFind(QByteArray const &id, int *kind = nullptr);
     // A queued send came back; its entry may go again. Null when the entry
@@ -448,6 +475,7 @@ private:
 
     // Reply reader: one parse at a time; what arrives meanwhile waits.
     bool m_replyParsing = false;
+    std::unique_ptr<ReplyReading> m_replyReading;
     QList<ArrivedReply> m_repliesWaiting;
     bool m_parsingLogInReply = false;
     QPointer<QNetworkReply> m_logInReply;

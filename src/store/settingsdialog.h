@@ -133,6 +133,9 @@ public:
     // The Message (and Path) of the first Error element of a reply body that
     // holds one; empty otherwise.
     static QString serviceErrorText(QByteArray const &body);
+    // Changes with every reply the store reads (a load, a removal...):
+    // records held by pointer elsewhere may have gone.
+    quint64 readSerial() const { return parseSerial(); }
 
     QString stream() override;
 
@@ -700,7 +703,13 @@ private:
         bool catalogue = true;
         int setupId = -1;
         quint64 round = 0;
+        qint64 received = 0;  // bytes of the reply so far
     };
+    // One load has one budget for all its replies together, the limit of
+    // one reply: what its requests received so far and the bodies it holds.
+    void loadRequestAdd(QNetworkReply *reply, LoadRequest const &request);
+    qint64 loadBytes(bool catalogue) const;
+    static QString loadBudgetText();
     // The kinds of the write-back, in the order of a pass.
     enum WriteKind {
         KindUsers, KindPermissions, KindNotifications, KindDeviceCategories, KindDeviceTypes, KindChannels,

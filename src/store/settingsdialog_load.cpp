@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QVarLengthArray>
 #include <QDebug>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
@@ -87,7 +88,7 @@ void SettingsDialog::getCatalogue(QString const &path, QString const &parameters
     if (!reply)
         noteLoadRefusal(url);
     else if (m_sendingCatalogue)
-        m_loadRequests.insert(reply, LoadRequest{true, -1, m_intake.catalogueRound});
+        loadRequestAdd(reply, LoadRequest{true, -1, m_intake.catalogueRound});
     else
         m_rereads.insert(reply, path);
 }
@@ -99,7 +100,7 @@ void SettingsDialog::getCentral(QString const &path, QString const &parameters)
     if (!reply)
         noteLoadRefusal(url);
     else if (m_sendingCatalogue)
-        m_loadRequests.insert(reply, LoadRequest{true, -1, m_intake.catalogueRound});
+        loadRequestAdd(reply, LoadRequest{true, -1, m_intake.catalogueRound});
 }
 
 void SettingsDialog::noteLoadRefusal(QString const &url)
@@ -129,7 +130,7 @@ void SettingsDialog::getSetup(QString const &path, int setupId, bool skipWithout
         return;
     }
     if (m_sendingSetup)
-        m_loadRequests.insert(reply, LoadRequest{false, setupId, m_intake.setupRound});
+        loadRequestAdd(reply, LoadRequest{false, setupId, m_intake.setupRound});
     else if (setupId == -1 && path == QLatin1String("/Devices"))
         m_loadAllRequests.insert(reply, DevicesLoadAll);
     else if (setupId == -1 && path == QLatin1String("/SetupDevices"))
@@ -168,6 +169,53 @@ void SettingsDialog::dashboardItemsInit(int setupId) { getSetup(QStringLiteral("
 void SettingsDialog::dashboardsInit(int setupId) { getSetup(QStringLiteral("/Dashboards"), setupId, false); }
 
 // ---------------------------------------------------------------- the loads
+
+namespace {
+char const overBudgetProperty[] = "quorvaneLoadOverBudget";
+}
+
+void SettingsDialog::loadRequestAdd(QNetworkReply *reply, LoadRequest const &request)
+{
+    m_loadRequests.insert(reply, request);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
+        auto it = m_loadRequests.find(reply);
+        if (it == m_loadRequests.end())
+            return;
+        it->received = received;
+        const bool current = it->catalogue ? initialLoading && it->round == m_intake.catalogueRound
+                                           : setupLoading && it->round == m_intake.setupRound;
+        // A reply past the limit on its own is ended by the request layer,
+        // with its own message.
+        if (!current || received > ServiceCall::replyLimit() || reply->property(overBudgetProperty).toBool()
+            || loadBytes(it->catalogue) <= ServiceCall::replyLimit())
+            return;
+        // The reply that passes the budget ends the load; ended from the
+        // event loop, not from inside the manager's own signal.
+        reply->setProperty(overBudgetProperty, true);
+        QMetaObject::invokeMethod(reply, [reply] {
+            if (!reply->isFinished())
+                reply->abort();
+        }, Qt::QueuedConnection);
+    });
+}
+
+qint64 SettingsDialog::loadBytes(bool catalogue) const
+{
+    const quint64 round = catalogue ? m_intake.catalogueRound : m_intake.setupRound;
+    qint64 total = 0;
+    for (LoadRequest const &request : m_loadRequests)
+        if (request.catalogue == catalogue && request.round == round)
+            total += request.received;
+    for (Slot const &slot : catalogue ? catalogueSlots() : setupSlots())
+        total += (this->*slot.reply).size();
+    return total;
+}
+
+QString SettingsDialog::loadBudgetText()
+{
+    return tr("The replies of one load are larger together than the client accepts (%1).")
+        .arg(QLocale::c().formattedDataSize(ServiceCall::replyLimit(), 0));
+}
 
 void SettingsDialog::startCatalogueLoad()
 {
@@ -233,6 +281,18 @@ bool SettingsDialog::endLoad(bool catalogue)
 {
     if (catalogue ? !initialLoading : !setupLoading)
         return false;
+    // What is still on its way, and what came, is of no use any more: it
+    // goes now rather than when the replies end.
+    QList<QNetworkReply *> unfinished;
+    for (auto it = m_loadRequests.cbegin(); it != m_loadRequests.cend(); ++it)
+        if (it.value().catalogue == catalogue && !it.key()->isFinished())
+            unfinished.append(it.key());
+    for (QNetworkReply *reply : unfinished) {
+        m_loadRequests.remove(reply);
+        ServiceCall::abandon(reply);
+    }
+    for (Slot const &slot : catalogue ? catalogueSlots() : setupSlots())
+        (this->*slot.reply).clear();
     // Replies still on their way belong to a round that is over.
     if (catalogue) {
         initialLoading = false;
@@ -321,6 +381,7 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
         arrival.isLoadRequest = true;
         arrival.load = m_loadRequests.take(reply);
     }
+    const bool overBudget = reply->property(overBudgetProperty).toBool();
     arrival.loadAll = m_loadAllRequests.take(reply);
     if (m_dataMappingEditReply == reply)
         arrival.tableEdit = DataMappingTableEdit;
@@ -359,6 +420,10 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
     arrival.status = result.httpStatus;
     arrival.error = result.message;
     arrival.outcome = result.outcome;
+    if (overBudget) {
+        arrival.outcome = ServiceOutcome::Failed;
+        arrival.error = loadBudgetText();
+    }
     // A table whose connection broke off is not one to edit, however much of
     // it came.
     if (arrival.tableEdit != NoTableEdit && result.error > QNetworkReply::NoError
@@ -507,6 +572,10 @@ void SettingsDialog::gather(Arrival const &arrival, bool catalogue)
     // the request layer says why.
     if (arrival.outcome == ServiceOutcome::Failed && arrival.status < 500) {
         loadFailed(catalogue, tr("a reply could not be used (%1)").arg(arrival.error));
+        return;
+    }
+    if (loadBytes(catalogue) + arrival.body.size() > ServiceCall::replyLimit()) {
+        loadFailed(catalogue, tr("a reply could not be used (%1)").arg(loadBudgetText()));
         return;
     }
     QList<Slot> const &table = catalogue ? catalogueSlots() : setupSlots();

@@ -132,6 +132,8 @@ public:
 
     // Replies
     bool read(QByteArray const &body) { return w.readReplyBody(body); }
+    // A reply is being read in steps between the window's events.
+    bool replyReading() const { return w.m_replyReading != nullptr; }
     void logOut() { w.authenticationLogOut(); }
     void switchAccount() { w.authenticationAccountActivated(0); }
     void readSettings() { w.appReadSettings(); }

@@ -1,0 +1,311 @@
+#include "clock.h"
+#include "demowindow.h"
+#include "device.h"
+#include "largevaluereply.h"
+#include "logindialog.h"
+#include "residentmemory.h"
+#include "servicecall.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+
+// Replies within the limit that are large, over real sockets: a value reply
+// whose section inflates to a hundred megabytes is read while the window
+// goes on, in turn with the replies that come meanwhile; a load of many
+// large replies has one budget for all of them together.
+class TestMainWindowLargeReplies : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void largeValueReplyKeepsTheWindowResponding_data();
+    void largeValueReplyKeepsTheWindowResponding();
+    void replyArrivingMeanwhileWaitsItsTurn();
+    void logOutWhileALargeReplyIsRead();
+    void oneLoadHasOneBudget_data();
+    void oneLoadHasOneBudget();
+
+private:
+    MainWindowTestAccess &a() { return *m_demo->access; }
+    Device *climate() { return a().store()->devices.deviceWithId(DemoOrganisation::climateDeviceId); }
+    bool startWithPumpByHand();
+    void pump(qint64 stepMs = 100);
+    QStringList boxTexts() const;
+    // The value reply of `megabytes` inflated, served for the climate device.
+    void serveLargeReply(int megabytes, int *samples);
+
+    std::unique_ptr<DemoWindow> m_demo;
+    qint64 m_now = 0;
+};
+
+namespace {
+QString const range = QStringLiteral("&from=2020-01-01+00:00:00&till=2021-01-01+00:00:00");
+qint64 const MiB = 1024 * 1024;
+}
+
+void TestMainWindowLargeReplies::init()
+{
+    m_now = QDateTime::currentMSecsSinceEpoch();
+    m_demo = std::make_unique<DemoWindow>();
+}
+
+void TestMainWindowLargeReplies::cleanup()
+{
+    Clock::setSource({});
+    ServiceCall::setReplyLimitForTests(0);
+    m_demo.reset();
+}
+
+bool TestMainWindowLargeReplies::startWithPumpByHand()
+{
+    if (!m_demo->start())
+        return false;
+    a().requestTimer().stop();
+    Clock::setSource([this] { return m_now; });
+    QTest::qWait(300);
+    m_demo->service.clearRequests();
+    climate()->clearData();
+    return true;
+}
+
+void TestMainWindowLargeReplies::pump(qint64 stepMs)
+{
+    m_now += stepMs;
+    a().pump();
+}
+
+QStringList TestMainWindowLargeReplies::boxTexts() const
+{
+    QStringList texts;
+    for (Prompt::Shown const &shown : m_demo->script.shown())
+        if (!shown.text.isEmpty())
+            texts << shown.text;
+    return texts;
+}
+
+void TestMainWindowLargeReplies::serveLargeReply(int megabytes, int *samples)
+{
+    QByteArray const xml = largeValueReplyXml(DemoOrganisation::climateDeviceId,
+                                              {DemoOrganisation::temperatureChannelId}, megabytes * MiB, samples);
+    QByteArray const body = FakeService::prologue() + largeCompressedSection(xml) + "</QuorvaneReply>";
+    m_demo->service.on("GET", QStringLiteral("Device/101"), [body](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(body);
+    });
+}
+
+void TestMainWindowLargeReplies::largeValueReplyKeepsTheWindowResponding_data()
+{
+    QTest::addColumn<int>("megabytes");
+    QTest::newRow("section of 8 MB") << 8;
+    QTest::newRow("section of 120 MB") << 120;
+}
+
+// A queued value reply whose one section inflates to the size of the row:
+// every sample is merged, the window never stands still for long (it did
+// for seconds while the whole section was inflated and parsed at once), and
+// the reply costs a small multiple of its inflated size.
+void TestMainWindowLargeReplies::largeValueReplyKeepsTheWindowResponding()
+{
+    QFETCH(int, megabytes);
+    QVERIFY(startWithPumpByHand());
+    int samples = 0;
+    serveLargeReply(megabytes, &samples);
+    qint64 const before = residentBytes();
+    qint64 peak = 0;
+    StallWatch watch;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&peak, before] { peak = qMax(peak, residentBytes() - before); });
+    sampler.start(20);
+    a().deviceRequest(climate(), range, false);
+    pump();
+    QTRY_VERIFY_WITH_TIMEOUT(climate()->dateTimes.size() == samples, 60000);
+    QCOMPARE(a().queued(), 0);
+    peak = qMax(peak, residentBytes() - before);
+    QVERIFY2(watch.longestMs() < 1000, QByteArray::number(watch.longestMs()));
+    QVERIFY2(peak < 3 * megabytes * MiB + 64 * MiB, QByteArray::number(peak / MiB) + " MiB");
+    QCOMPARE(climate()->dateTimes.first(), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    QVERIFY(boxTexts().isEmpty());
+}
+
+// A second value reply that arrives while a large one is read is read
+// after it, never in the middle of it.
+void TestMainWindowLargeReplies::replyArrivingMeanwhileWaitsItsTurn()
+{
+    QVERIFY(startWithPumpByHand());
+    int samples = 0;
+    QByteArray const xml = largeValueReplyXml(DemoOrganisation::climateDeviceId,
+                                              {DemoOrganisation::temperatureChannelId}, 80 * MiB, &samples);
+    QByteArray const large = FakeService::prologue() + largeCompressedSection(xml) + "</QuorvaneReply>";
+    QByteArray const small = FakeService::prologue()
+        + "<DeviceMeasurements Id=\"101\"><DeviceMeasurement DateTime=\"2026-02-27 12:00:00\">"
+          "<DeviceChannelValue Id=\"1\" Value=\"7.25\"/></DeviceMeasurement></DeviceMeasurements></QuorvaneReply>";
+    QByteArray const none = FakeService::prologue() + "<DeviceMeasurements Id=\"101\"></DeviceMeasurements></QuorvaneReply>";
+    // Other requests the window sends meanwhile get nothing.
+    m_demo->service.on("GET", QStringLiteral("Device/101"), [large, small, none](FakeRequest const &r, QRegularExpressionMatch const &) {
+        QString const from = r.queryValue(QStringLiteral("from"));
+        return FakeService::ok(from.startsWith(QLatin1String("2020-01-01")) ? large
+                               : from.startsWith(QLatin1String("2026-02-27")) ? small : none);
+    });
+    QDateTime const late(QDate(2026, 2, 27), QTime(12, 0));
+    a().deviceRequest(climate(), range, false);
+    pump();
+    QTRY_VERIFY_WITH_TIMEOUT(a().replyReading(), 30000);
+    a().deviceRequest(climate(), QStringLiteral("&from=2026-02-27+00:00:00&till=2026-02-28+00:00:00"), false);
+    pump();
+    bool sawLateFirst = false;
+    bool sawBoth = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000 && !sawBoth) {
+        QTest::qWait(5);
+        bool const hasLate = climate()->dateTimes.contains(late);
+        bool const hasLarge = climate()->dateTimes.size() >= samples;
+        if (hasLate && !hasLarge)
+            sawLateFirst = true;
+        sawBoth = hasLate && hasLarge;
+    }
+    QVERIFY(sawBoth);
+    QVERIFY(!sawLateFirst);
+    QCOMPARE(climate()->dateTimes.size(), samples + 1);
+    QCOMPARE(a().queued(), 0);
+}
+
+// The user logs out while a large reply is read: it is read no further,
+// nothing of it is merged into what the next log-in shows, and no box.
+void TestMainWindowLargeReplies::logOutWhileALargeReplyIsRead()
+{
+    QVERIFY(startWithPumpByHand());
+    int samples = 0;
+    serveLargeReply(80, &samples);
+    a().deviceRequest(climate(), range, false);
+    pump();
+    QTRY_VERIFY_WITH_TIMEOUT(a().replyReading(), 30000);
+    a().logOut();
+    QTRY_VERIFY_WITH_TIMEOUT(!a().replyReading(), 10000);
+    QTest::qWait(200);
+    QVERIFY(!a().store() || !climate() || climate()->dateTimes.isEmpty());
+    QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+}
+
+void TestMainWindowLargeReplies::oneLoadHasOneBudget_data()
+{
+    QTest::addColumn<bool>("catalogue");
+    QTest::addColumn<int>("share");  // of the limit, per reply, in thousandths
+    QTest::addColumn<QString>("expected");
+    QString const catalogueFailed = QStringLiteral(
+        "The configuration of the organisation could not be loaded completely: a reply could not be used (The "
+        "replies of one load are larger together than the client accepts (8 MiB).).\n\nLoad it again?");
+    QString const setupFailed = QStringLiteral(
+        "The setup could not be loaded completely: a reply could not be used (The replies of one load are larger "
+        "together than the client accepts (8 MiB).).\n\nChoose the setup again to load it once more.");
+    QTest::newRow("catalogue, each reply just under the limit") << true << 990 << catalogueFailed;
+    QTest::newRow("setup, each reply just under the limit") << false << 990 << setupFailed;
+    QTest::newRow("catalogue, all together within the limit") << true << 40 << QString();
+}
+
+// With the limit lowered to 8 MiB, the replies of one load each padded to
+// the share of the row: past the limit together, the load fails and says
+// why, and memory does not grow by the sum of them (it loaded, at many
+// times the limit); within it, the load loads.
+void TestMainWindowLargeReplies::oneLoadHasOneBudget()
+{
+    QFETCH(bool, catalogue);
+    QFETCH(int, share);
+    QFETCH(QString, expected);
+    qint64 const limit = 8 * MiB;
+    ServiceCall::setReplyLimitForTests(limit);
+    QStringList const resources = catalogue
+        ? QStringList{QStringLiteral("PermissionTypes"), QStringLiteral("Permissions"), QStringLiteral("Notifications"),
+                      QStringLiteral("ChannelDataTypes"), QStringLiteral("DeviceTransformationTypes"),
+                      QStringLiteral("DeviceCategories"), QStringLiteral("DeviceTypes"), QStringLiteral("Channels"),
+                      QStringLiteral("CombinedDeviceChannels"), QStringLiteral("PlantTypes"), QStringLiteral("Setups"),
+                      QStringLiteral("ParticleDevices"), QStringLiteral("DataMappings"), QStringLiteral("Integrations"),
+                      QStringLiteral("Models")}
+        : QStringList{QStringLiteral("Devices"), QStringLiteral("DeviceTransformations"), QStringLiteral("Plants"),
+                      QStringLiteral("SetupDevices"), QStringLiteral("SetupPlants"), QStringLiteral("SetupPlantDevices"),
+                      QStringLiteral("SetupGateways"), QStringLiteral("SetupNodes"), QStringLiteral("SetupSensors"),
+                      QStringLiteral("SetupGatewaySensors"), QStringLiteral("SetupModels"),
+                      QStringLiteral("DashboardItems"), QStringLiteral("Dashboards")};
+    qint64 const replyBytes = limit * share / 1000;
+    FakeService &service = m_demo->service;
+    // The padded bodies are made before the memory is measured and served
+    // as they stand.
+    auto bodies = std::make_shared<QHash<QString, QByteArray>>();
+    auto key = [](QString const &resource, int setupId) { return resource + QLatin1Char(' ') + QString::number(setupId); };
+    // The records of the resource as the service holds them, in their list
+    // element, padded to `bytes` in all.
+    auto body = [&service](QString const &resource, int setupId, qint64 bytes) {
+        QByteArray content = '<' + resource.toUtf8() + '>';
+        for (FakeOrganisation::Record const &record : service.organisation.records(resource, setupId))
+            content += record.xml.toUtf8();
+        content += "</" + resource.toUtf8() + '>';
+        QString const wrapper = FakeService::wrapperName(resource, "GET", false);
+        qint64 const padding = bytes - content.size() - FakeService::reply(wrapper, QByteArray()).size() - 7;
+        if (padding > 0)
+            content += "<!--" + QByteArray(int(padding), 'x') + "-->";
+        return FakeService::reply(wrapper, content);
+    };
+    for (QString const &resource : resources) {
+        service.on("GET", resource,
+                   [resource, bodies, key, body](FakeRequest const &r, QRegularExpressionMatch const &) {
+            bool ok = false;
+            int setupId = r.queryValue(QStringLiteral("setup_id")).toInt(&ok);
+            setupId = ok ? setupId : -1;
+            QByteArray const padded = bodies->value(key(resource, setupId));
+            return FakeService::ok(padded.isEmpty() ? body(resource, setupId, 0) : padded);
+        });
+    }
+    auto prebuild = [&](int setupId) {
+        for (QString const &resource : resources)
+            bodies->insert(key(resource, setupId), body(resource, setupId, replyBytes));
+    };
+    qint64 before = 0;
+    if (catalogue) {
+        QVERIFY(m_demo->start(false));
+        prebuild(-1);
+        before = residentBytes();
+        m_demo->script.answer(QDialog::Accepted);  // the first of the accounts
+        m_demo->script.answer(QMessageBox::Cancel);
+        LogInDialog *dialog = a().logInDialog();
+        dialog->m_emailLineEdit->setText(DemoOrganisation::defaultLogIn().email);
+        dialog->m_passwordLineEdit->setText(DemoOrganisation::defaultLogIn().password);
+        dialog->findChild<QPushButton *>(QStringLiteral("m_logInPushButton"))->click();
+    } else {
+        QVERIFY(m_demo->start());
+        int const other = a().currentSetupId() == DemoOrganisation::greenhouseSetupId
+            ? DemoOrganisation::orchardSetupId
+            : DemoOrganisation::greenhouseSetupId;
+        prebuild(other);
+        QTest::qWait(300);
+        before = residentBytes();
+        QComboBox *chooser = a().ui().m_setupsComboBox;
+        QVERIFY(chooser->findData(other) >= 0);
+        chooser->setCurrentIndex(chooser->findData(other));
+        a().setupActivated();
+    }
+    qint64 peak = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
+        QTest::qWait(20);
+        peak = qMax(peak, residentBytes() - before);
+        if (!expected.isEmpty() && boxTexts().contains(expected))
+            break;
+        if (expected.isEmpty() && a().store() && !a().store()->initialLoading && !a().store()->setupLoading)
+            break;
+    }
+    if (expected.isEmpty()) {
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+        QVERIFY(!a().store()->channels.items.isEmpty());
+        return;
+    }
+    QVERIFY2(boxTexts().contains(expected), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+    qint64 const all = replyBytes * resources.size();
+    QVERIFY2(peak < all / 2, QByteArray::number(peak / MiB) + " MiB of " + QByteArray::number(all / MiB));
+}
+
+QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestMainWindowLargeReplies)
+#include "test_mainwindow_largereplies.moc"

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QTimer>
+
+#include <cstdio>
+
+// A device-value reply whose one compressed section inflates to about
+// `inflatedBytes`: one measurement a second from 2020-01-01 00:00:00, each
+// with a value for every channel. The body is built once by the caller and
+// handed out by the fake service as it stands.
+inline QByteArray largeValueReplyXml(int deviceId, QList<int> const &channelIds, qint64 inflatedBytes,
+                                     int *samples = nullptr)
+{
+    QByteArray xml;
+    xml.reserve(int(inflatedBytes + 4096));
+    xml += "<DeviceMeasurements Id=\"" + QByteArray::number(deviceId) + "\">";
+    QByteArray values;
+    for (int i = 0; i < channelIds.size(); ++i)
+        values += "<DeviceChannelValue Id=\"" + QByteArray::number(channelIds.at(i)) + "\" Value=\""
+            + QByteArray::number(20.5 + i) + "\"/>";
+    int const daysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int month = 0, day = 1, hour = 0, minute = 0, second = 0, count = 0;
+    char stamp[32];
+    while (xml.size() < inflatedBytes) {
+        std::snprintf(stamp, sizeof stamp, "2020-%02d-%02d %02d:%02d:%02d", month + 1, day, hour, minute, second);
+        xml += "<DeviceMeasurement DateTime=\"";
+        xml += stamp;
+        xml += "\">";
+        xml += values;
+        xml += "</DeviceMeasurement>";
+        ++count;
+        if (++second < 60)
+            continue;
+        second = 0;
+        if (++minute < 60)
+            continue;
+        minute = 0;
+        if (++hour < 24)
+            continue;
+        hour = 0;
+        if (++day > daysInMonth[month]) {
+            day = 1;
+            month = (month + 1) % 12;
+        }
+    }
+    xml += "</DeviceMeasurements>";
+    if (samples)
+        *samples = count;
+    return xml;
+}
+
+// The section as the service sends it (Qt's compression format in Base64),
+// compressed fast: the tests build it once.
+inline QByteArray largeCompressedSection(QByteArray const &xml)
+{
+    return "<![CDATA[" + qCompress(xml, 1).toBase64() + "]]>";
+}
+
+// The longest gap between the ticks of a 10 ms timer: how long the window
+// stood still.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = qMax(m_longest, m_clock.restart()); });
+        m_timer.start(10);
+    }
+    qint64 longestMs() const { return qMax(m_longest, m_clock.elapsed()); }
+    void restart()
+    {
+        m_longest = 0;
+        m_clock.restart();
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
