@@ -569,10 +569,7 @@ int DeviceTransformationDialog::openSelection(DeviceTransformationChannelSelecti
                                               InputCandidates const &lists, QString const &pattern)
 {
     fillCombo(comboBox, lists);
-    const int found = channelIndex(selection, lists);
-    if (found < 0 && pointsSomewhere(selection))
-        return showInputGone(comboBox, lists);
-    const int index = pickIndex(found, lists, pattern);
+    const int index = pickIndex(channelIndex(selection, lists), lists, pattern);
     setComboIndex(comboBox, index);
     setChannel(selection, index, lists);
     return index;

@@ -252,8 +252,9 @@ void TestDeviceTransformationDialog::singleInputOpening_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("combo");
-    // Every single-input page opens on the stored input, or on the first
-    // candidate when it is gone, and writes that into the copy and unit.
+    // Every single-input page opens on the stored input, and writes that
+    // into the copy and unit; an input that is gone is shown as gone and
+    // left in the copy as stored.
     for (auto const &row : QList<QPair<int, const char *>>{{0, "m_averageChannelComboBox"},
                                                            {1, "m_movingAverageChannelComboBox"},
                                                            {3, "m_equationChannelComboBox"},
@@ -282,17 +283,19 @@ void TestDeviceTransformationDialog::singleInputOpening()
         copy->ChannelType = 1;
         copy->ChannelDeviceTransformationId = stored ? 202 : 777;
         copy->ChannelDeviceTransformationChannelId = 1;
+        Reference const opened = referenceOf(copy);
         auto editor = f.editor(copy);
         auto *box = f.widget<QComboBox>(editor.get(), combo);
         if (stored) {
             QCOMPARE(box->currentText(), QStringLiteral("Stats - Max (µm)"));
             QCOMPARE(referenceOf(copy), (Reference{1, 1, -1, 202, 1}));
+            if (kind != 8 && kind != 3)
+                QCOMPARE(copy->channel(0)->Unit, QStringLiteral("µm"));
         } else {
-            QCOMPARE(box->currentIndex(), 0);
-            QCOMPARE(referenceOf(copy), (Reference{1, 0, 101, -1, -1}));
+            QCOMPARE(box->currentText(), QStringLiteral("(input removed)"));
+            QCOMPARE(box->currentIndex(), box->count() - 1);
+            QCOMPARE(referenceOf(copy), opened);
         }
-        if (kind != 8 && kind != 3)
-            QCOMPARE(copy->channel(0)->Unit, QStringLiteral("µm"));
         // Choosing the raw channel without unit: "-" in the label, "" stored.
         box->setCurrentIndex(1);
         QCOMPARE(referenceOf(copy), (Reference{1, 0, 102, -1, -1}));
