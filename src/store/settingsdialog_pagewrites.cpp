@@ -224,6 +224,8 @@ void SettingsDialog::pageWriteSplitEnded(PageWrite const &write)
 {
     // The list shows what the first server (the one it is read from) holds.
     const bool removedThere = write.serverConfirmed.value(0);
+    writeLedger.removalEnded(ledgerCollection(write.kind), write.id,
+                             removedThere ? WriteLedger::Ending::Confirmed : WriteLedger::Ending::Refused);
     if (removedThere)
         for (RecordReplies const &row : recordReplies())
             if (row.kind == write.kind && row.remove)
