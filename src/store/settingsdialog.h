@@ -143,6 +143,10 @@ signals:
     // A load still running after the idle time says what it waits for and
     // how much has come; empty once no load runs.
     void loadSlow(QString const &text);
+    // A reply outside a load changed records the navigation tree shows
+    // (added, removed, renamed or read again): pointers to them taken
+    // before may be gone.
+    void shownRecordsChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -1087,6 +1091,10 @@ private:
     int m_dataMappingDuplicateSourceId = -1;
     // Id attribute of the reply wrapper being parsed; -1 without one.
     int m_wrapperId = -1;
+    // The reply being parsed holds records the navigation tree shows.
+    bool m_shownRecordsTouched = false;
+    void shownRecordsNote(QString const &wrapper);
+    void shownRecordsTell();
     // Counts acknowledgements; m_savedAt holds, per kind and id, the count
     // at the last one, and each request the count when it left.
     quint64 m_saveClock = 0;

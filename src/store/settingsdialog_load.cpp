@@ -470,6 +470,7 @@ void SettingsDialog::drainArrivals()
                 && (arrival.pageWrite < 0 || arrival.outcome != ServiceOutcome::Failed
                     || !serviceErrorText(arrival.body).isEmpty());
             m_currentPageWrite = m_pageWrites.contains(arrival.pageWrite) ? &m_pageWrites[arrival.pageWrite] : nullptr;
+            m_shownRecordsTouched = false;
             if (parsed)
                 parseDocument(arrival.body);
             else if (told && !arrival.reread.isEmpty())
@@ -483,6 +484,7 @@ void SettingsDialog::drainArrivals()
                 putFinished(put);
             tableEditReplyEnded(arrival.tableEdit, arrival.error);
             pageWriteReplyEnded(arrival, parsed);
+            shownRecordsTell();
             break;
         }
         }
