@@ -167,6 +167,9 @@ QString AnalyticsApi::stream()
 bool AnalyticsApi::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name == QLatin1String("StatisticsApi")) {
+        // A list inside the list is read as part of the outer one.
+        if (!m_lists.enter(parseSerial()))
+            return true;
         m_reply.clear();
         m_run = nullptr;
         m_lastEntryDate = QDate();
@@ -234,7 +237,7 @@ bool AnalyticsApi::parseElement(QString name, QXmlStreamAttributes attributes)
 
 bool AnalyticsApi::parseEndElement(QString name, QXmlStreamAttributes)
 {
-    if (name != QLatin1String("StatisticsApi") || !m_reading)
+    if (name != QLatin1String("StatisticsApi") || !m_lists.leave(parseSerial()) || !m_reading)
         return true;
     if (m_run)
         m_run->buildLookup();

@@ -162,6 +162,7 @@ private:
     QMap<double, Day> m_reply;
     QDate m_lastEntryDate;
     DayTextReader m_dayText;
+    ListDepth m_lists;
     Day *m_run = nullptr; // of m_reply, the day being read
     bool m_reading = false;
 

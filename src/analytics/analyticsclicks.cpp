@@ -154,10 +154,14 @@ QString AnalyticsClicks::stream()
 bool AnalyticsClicks::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name == QLatin1String("StatisticsClicks")) {
-        m_replyClicks.clear();
-        m_replyRuns.clear();
-        lastEntryDate = QDate();
-        insertIndex = 0;
+        // A list inside the list is read as part of the outer one: only the
+        // outermost list starts and ends a reply.
+        if (m_lists.enter(parseSerial())) {
+            m_replyClicks.clear();
+            m_replyRuns.clear();
+            lastEntryDate = QDate();
+            insertIndex = 0;
+        }
         m_reading = true;
         return true;
     }
@@ -187,7 +191,9 @@ bool AnalyticsClicks::parseElement(QString name, QXmlStreamAttributes attributes
     int const clicks = XmlValue::toInt(countText);
     int const at = int(m_replyClicks.size());
     // The first entry of a day in this reply starts a run of that day.
-    if (!lastEntryDate.isValid() || lastEntryDate != date) {
+    // The runs themselves tell the day of the last run, so an entry never
+    // extends a run that is not there.
+    if (m_replyRuns.empty() || m_replyRuns.back().day != date.toJulianDay()) {
         m_replyRuns.push_back(ReplyRun{date.toJulianDay(), at, at});
         lastEntryDate = date;
     }
@@ -200,7 +206,9 @@ bool AnalyticsClicks::parseElement(QString name, QXmlStreamAttributes attributes
 
 bool AnalyticsClicks::parseEndElement(QString name, QXmlStreamAttributes)
 {
-    if (name != QLatin1String("StatisticsClicks") || !m_reading)
+    if (name != QLatin1String("StatisticsClicks"))
+        return true;
+    if (!m_lists.leave(parseSerial()) || !m_reading)
         return true;
     m_reading = false;
     // One run per day in day order: a day listed twice keeps its later run.
@@ -220,6 +228,7 @@ bool AnalyticsClicks::parseEndElement(QString name, QXmlStreamAttributes)
                  << maximumGridDays << "days or" << maximumGridEntries << "entries";
     m_replyClicks.clear();
     m_replyRuns.clear();
+    lastEntryDate = QDate();
     endResetModel();
     return true;
 }

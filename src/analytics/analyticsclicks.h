@@ -118,6 +118,7 @@ private:
     std::vector<ReplyRun> m_replyRuns;
     bool m_reading = false;
     DayTextReader m_dayText;
+    ListDepth m_lists;
     QDate m_askedFirst, m_askedLast;
 
     // The held grid: its first Julian day and users per day.

@@ -118,6 +118,9 @@ QString AnalyticsDatabase::stream()
 bool AnalyticsDatabase::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name == QLatin1String("StatisticsDatabase")) {
+        // A list inside the list is read as part of the outer one.
+        if (!m_lists.enter(parseSerial()))
+            return true;
         replyDates.clear();
         replyTotals.clear();
         replyCoreTotals.clear();
@@ -199,7 +202,7 @@ int AnalyticsDatabase::heldIndex(QDate const &date) const
 
 bool AnalyticsDatabase::parseEndElement(QString name, QXmlStreamAttributes)
 {
-    if (name != QLatin1String("StatisticsDatabase") || !m_reading)
+    if (name != QLatin1String("StatisticsDatabase") || !m_lists.leave(parseSerial()) || !m_reading)
         return true;
     m_reading = false;
     beginResetModel();

@@ -118,6 +118,7 @@ private:
     QVector<QHash<int, int>> m_replyDevice;
     bool m_reading = false;
     DayTextReader m_dayText;
+    ListDepth m_lists;
     // Table names repeat every day, mostly in one order: each is classified
     // once, and found again by following that order before any lookup.
     struct TableClass

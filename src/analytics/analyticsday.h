@@ -43,6 +43,38 @@ private:
     QDate m_date;
 };
 
+// How deep the lists of one name are open in the parse under way: a list
+// inside the list is read as part of the outer one, so only the outermost
+// starts and ends a reply. A new parse of the reader starts from none.
+class ListDepth
+{
+public:
+    // At a list's start tag: true for the outermost.
+    bool enter(quint64 parseSerial)
+    {
+        if (parseSerial != m_serial) {
+            m_serial = parseSerial;
+            m_depth = 0;
+        }
+        return m_depth++ == 0;
+    }
+    // At a list's end tag: true for the outermost (an end without a start
+    // counts as one).
+    bool leave(quint64 parseSerial)
+    {
+        if (parseSerial != m_serial || m_depth <= 0) {
+            m_serial = parseSerial;
+            m_depth = 0;
+            return true;
+        }
+        return --m_depth == 0;
+    }
+
+private:
+    quint64 m_serial = 0;
+    int m_depth = 0;
+};
+
 // A decimal number cut toward zero to a whole number within the 32-bit
 // signed range, as the statistics hold every quantity.
 inline double wholeNumber(double value)

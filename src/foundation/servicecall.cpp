@@ -354,25 +354,152 @@ bool inflateSection(QByteArray const &compressed, qint64 limit, bool *overLimit,
     return true;
 }
 
+// No surrogate without its partner: a codec may pass one through.
+bool wellPaired(QString const &text)
+{
+    QChar const *c = text.constData();
+    int const size = text.size();
+    for (int i = 0; i < size; ++i) {
+        if (c[i].isHighSurrogate() && i + 1 < size && c[i + 1].isLowSurrogate())
+            ++i;
+        else if (c[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+// UTF-16 and UTF-32 read strictly: Qt's codecs let a lone surrogate or a
+// value past U+10FFFF through and write "?" for it later. False for such a
+// character or a cut one at the end; the byte-order mark is left as read.
+bool wideToUnicode(QByteArray const &body, QByteArray const &name, QString *text)
+{
+    bool const wide32 = name.startsWith("UTF-32");
+    bool const big = name.endsWith("BE");
+    int const unit = wide32 ? 4 : 2;
+    if (body.size() % unit != 0)
+        return false;
+    auto const *bytes = reinterpret_cast<uchar const *>(body.constData());
+    int const units = body.size() / unit;
+    text->resize(units * (wide32 ? 2 : 1));
+    QChar *out = text->data();
+    int written = 0;
+    for (int i = 0; i < units; ++i) {
+        uchar const *b = bytes + i * unit;
+        if (wide32) {
+            char32_t const value = big ? (char32_t(b[0]) << 24 | char32_t(b[1]) << 16 | char32_t(b[2]) << 8 | b[3])
+                                       : (char32_t(b[3]) << 24 | char32_t(b[2]) << 16 | char32_t(b[1]) << 8 | b[0]);
+            if (value > 0x10FFFF || QChar::isSurrogate(value))
+                return false;
+            if (QChar::requiresSurrogates(value)) {
+                out[written++] = QChar(QChar::highSurrogate(value));
+                out[written++] = QChar(QChar::lowSurrogate(value));
+            } else {
+                out[written++] = QChar(char16_t(value));
+            }
+            continue;
+        }
+        char16_t const value = big ? char16_t(b[0] << 8 | b[1]) : char16_t(b[1] << 8 | b[0]);
+        if (QChar::isLowSurrogate(value))
+            return false;
+        if (QChar::isHighSurrogate(value)) {
+            if (i + 1 >= units)
+                return false;
+            uchar const *n = b + 2;
+            char16_t const next = big ? char16_t(n[0] << 8 | n[1]) : char16_t(n[1] << 8 | n[0]);
+            if (!QChar::isLowSurrogate(next))
+                return false;
+            out[written++] = QChar(value);
+            out[written++] = QChar(next);
+            ++i;
+            continue;
+        }
+        out[written++] = QChar(value);
+    }
+    text->truncate(written);
+    return true;
+}
+
+// Well-formed UTF-8: no overlong form, no surrogate, nothing past U+10FFFF,
+// no sequence cut or broken off. ASCII runs are passed eight bytes at a time.
+bool wellFormedUtf8(QByteArray const &body)
+{
+    auto const *p = reinterpret_cast<uchar const *>(body.constData());
+    auto const *const end = p + body.size();
+    while (p < end) {
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p >= end)
+            break;
+        uchar const c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        uchar low = 0x80, high = 0xBF; // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0; // overlong below
+            else if (c == 0xED)
+                high = 0x9F; // surrogates above
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F; // past U+10FFFF above
+        } else {
+            return false;
+        }
+        if (end - p < length || p[1] < low || p[1] > high)
+            return false;
+        for (int k = 2; k < length; ++k)
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+        p += length;
+    }
+    return true;
+}
+
 bool toUtf8(QByteArray *body, QString *encoding)
 {
     QByteArray name = wideEncoding(*body);
     if (name.isEmpty()) {
-        if (body->startsWith(utf8Mark))
-            return true;
-        name = declaredEncoding(*body);
-        if (readsAsUtf8(name))
-            return true;
+        bool const marked = body->startsWith(utf8Mark);
+        if (!marked)
+            name = declaredEncoding(*body);
+        if (marked || readsAsUtf8(name)) {
+            if (wellFormedUtf8(*body))
+                return true;
+            if (encoding)
+                *encoding = QStringLiteral("UTF-8");
+            return false;
+        }
     }
     if (encoding)
         *encoding = QString::fromLatin1(name);
-    QTextCodec *codec = QTextCodec::codecForName(name);
-    if (!codec)
-        return false;
-    QTextCodec::ConverterState state;
-    QString text = codec->toUnicode(body->constData(), body->size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0)
-        return false;
+    QString text;
+    QByteArray const upper = name.toUpper();
+    if (upper == "UTF-16LE" || upper == "UTF-16BE" || upper == "UTF-32LE" || upper == "UTF-32BE") {
+        if (!wideToUnicode(*body, upper, &text))
+            return false;
+    } else {
+        QTextCodec *codec = QTextCodec::codecForName(name);
+        if (!codec)
+            return false;
+        QTextCodec::ConverterState state;
+        text = codec->toUnicode(body->constData(), body->size(), &state);
+        if (state.invalidChars > 0 || state.remainingChars > 0 || !wellPaired(text))
+            return false;
+    }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     // The declaration says what the bytes now are.

@@ -592,6 +592,12 @@ private:
 
     // Tree building: the whole tree anew for the current setup and rights.
     void navBarUpdate();
+    // The store took a write of records the tree shows: the tree is built
+    // anew at once, so no item keeps a record the store freed.
+    void navBarFollowStore();
+    // Calls visit(list) for each list of items that stand for records.
+    template<class Visit>
+    void navBarForEachList(Visit visit);
     bool navBarMayReadSetup() const;
     bool navBarMayWriteSetup() const;
     bool navBarMayAddToSetup() const;

@@ -262,6 +262,7 @@ void MainWindow::settingsDialogCreate(bool resize)
     connect(m_settingsDialog, &SettingsDialog::rightsChanged, this, &MainWindow::setupRightsFollow);
     connect(m_settingsDialog, &SettingsDialog::ownUsernameChanged, this, &MainWindow::accountRenamed);
     connect(m_settingsDialog, &SettingsDialog::loadSlow, this, &MainWindow::loadSlowNoted);
+    connect(m_settingsDialog, &SettingsDialog::shownRecordsChanged, this, &MainWindow::navBarFollowStore);
     m_analytics->m_analyticsClicks.users = &m_settingsDialog->users;
     // Integration passwords are scrambled with the deployment's key.
     m_settingsDialog->integrationsPasswordKey = m_config.scramblerKey;

@@ -18,6 +18,7 @@
 #include "settingsdialog.h"
 
 #include <QDebug>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -153,6 +154,17 @@ void MainWindow::navBarUpdate()
             labelPath << up->text();
     }
 
+    // The records the selected item stands for: an item whose label changed
+    // (a record renamed) is found again by them.
+    std::function<NavBarItem *()> sameRecords;
+    if (NavBarItem *selected = navBarSelectedItem())
+        navBarForEachList([&](auto const &list) {
+            int const at = list.indexOf(selected);
+            if (sameRecords || at < 0)
+                return;
+            sameRecords = [&list, entry = list.entry(at)] { return list.itemOfEntry(entry); };
+        });
+
     navBarClear();
 
     QLocale const locale = QLocale::system();
@@ -177,21 +189,65 @@ void MainWindow::navBarUpdate()
         return;
     selectionGroup->setExpanded(true);
     NavBarItem *current = nullptr;
+    bool whole = true;
     for (int i = labelPath.size() - 1; i >= 0; --i) {
         QString const &label = labelPath.at(i);
         if (!current) {
-            if (!selectionGroup->itemExists(label))
-                return;
+            if (!selectionGroup->itemExists(label)) {
+                whole = false;
+                break;
+            }
             current = selectionGroup->item(label, false);
         } else if (current->itemExists(label)) {
             current = current->item(label);
         } else {
+            whole = false;
             continue;
         }
         if (current->m_expandable)
             current->setExpanded(true);
         current->setSelected(true);
     }
+    if (whole || !sameRecords)
+        return;
+    if (NavBarItem *again = sameRecords(); again && again != navBarSelectedItem())
+        navBarSelectItem(again);
+}
+
+template<class Visit>
+void MainWindow::navBarForEachList(Visit visit)
+{
+    visit(m_dashboardItems);
+    visit(m_plantItems);
+    visit(m_plantDeviceItems);
+    visit(m_plantChannelItems);
+    visit(m_plantTransformationChannelItems);
+    visit(m_plantCombinedDeviceChannelItems);
+    visit(m_gatewayItems);
+    visit(m_nodeItems);
+    visit(m_sensorItems);
+    visit(m_gatewaySensorItems);
+    visit(m_setupModelItems);
+    visit(m_parameterItems);
+    visit(m_algebraicVariableItems);
+    visit(m_derivedVariableItems);
+    visit(m_optimizerVariableItems);
+    visit(m_deviceItems);
+    visit(m_channelItems);
+    visit(m_transformationChannelItems);
+    visit(m_combinedDeviceChannelItems);
+}
+
+void MainWindow::navBarFollowStore()
+{
+    // A setup still loading builds its tree when the load ends.
+    if (!m_settingsDialog || m_currentSetupId < 0 || m_settingsDialog->setupLoading)
+        return;
+    bool const selected = navBarSelectedItem();
+    navBarUpdate();
+    // The record of the page shown is gone: so is its page.
+    if (selected && !navBarSelectedItem())
+        m_mainStackedWidget->setCurrentWidget(m_emptyWidget);
 }
 
 void MainWindow::navBarDashboardsBuild()

@@ -136,6 +136,17 @@ public:
             std::get<N>(m_objects[index]) = value;
     }
 
+    Entry entry(int index) const { return index >= 0 && index < m_objects.size() ? m_objects.at(index) : Entry(); }
+    // The item of the first entry with these objects (made when it waits);
+    // null when no entry has them. The objects are only compared.
+    NavBarItem *itemOfEntry(Entry const &wanted) const
+    {
+        for (int i = 0; i < m_objects.size(); ++i)
+            if (m_objects.at(i) == wanted)
+                return item(i);
+        return nullptr;
+    }
+
     // The one lookup of a kind: copies the objects of the item's first entry
     // into the given places (a null place is skipped) and returns true; leaves
     // them untouched and returns false when the item is not listed.

@@ -153,6 +153,10 @@ signals:
     // A load still running after the idle time says what it waits for and
     // how much has come; empty once no load runs.
     void loadSlow(QString const &text);
+    // A reply outside a load changed records the navigation tree shows
+    // (added, removed, renamed or read again): pointers to them taken
+    // before may be gone.
+    void shownRecordsChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -1147,6 +1151,10 @@ private:
     int m_dataMappingDuplicateSourceId = -1;
     // Id attribute of the reply wrapper being parsed; -1 without one.
     int m_wrapperId = -1;
+    // The reply being parsed holds records the navigation tree shows.
+    bool m_shownRecordsTouched = false;
+    void shownRecordsNote(QString const &wrapper);
+    void shownRecordsTell();
     // Of the reply being parsed: where the ledger's clock stood when it was
     // asked for, and whether it arrived whole (status 200, complete, no Error).
     quint64 m_parsingSentAt = 0;

@@ -543,6 +543,7 @@ void SettingsDialog::drainArrivals()
                     || !serviceErrorText(arrival.body).isEmpty());
             m_currentPageWrite = m_pageWrites.contains(arrival.pageWrite) ? &m_pageWrites[arrival.pageWrite] : nullptr;
             m_currentPageWriteServer = arrival.pageWriteServer;
+            m_shownRecordsTouched = false;
             if (parsed)
                 parseDocument(arrival.body);
             else if (told && !arrival.reread.isEmpty())
@@ -556,6 +557,7 @@ void SettingsDialog::drainArrivals()
                 putFinished(put);
             tableEditReplyEnded(arrival.tableEdit, arrival.error);
             pageWriteReplyEnded(arrival, parsed);
+            shownRecordsTell();
             break;
         }
         }

@@ -428,6 +428,8 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (elementPath.size() == 2)
         m_wrapperId = attributes.hasAttribute(QLatin1String("Id")) ? idOf(attributes) : -1;
+    if (elementPath.size() <= 2)
+        shownRecordsNote(name);
     if (name == QLatin1String("Error"))
         showServiceError(attributes);
     if (name == QLatin1String("Debug"))
@@ -579,4 +581,25 @@ bool SettingsDialog::parseEndElement(QString name, QXmlStreamAttributes attribut
     if (name == QLatin1String("LogItems"))
         particleLogItemsEnded();
     return true;
+}
+
+// The resources whose records the navigation tree shows or builds from.
+void SettingsDialog::shownRecordsNote(QString const &wrapper)
+{
+    static const char *const shown[] = {"Channels", "CombinedDeviceChannels", "DeviceCategories", "DeviceTypes",
+                                        "Devices", "DeviceTransformations", "Plants", "PlantTypes", "Setup",
+                                        "Dashboard", "Models"};
+    for (const char *resource : shown)
+        if (wrapper.startsWith(QLatin1String(resource))) {
+            m_shownRecordsTouched = true;
+            return;
+        }
+}
+
+void SettingsDialog::shownRecordsTell()
+{
+    if (!m_shownRecordsTouched)
+        return;
+    m_shownRecordsTouched = false;
+    emit shownRecordsChanged();
 }

@@ -56,6 +56,10 @@ private slots:
     void apiRefreshKeepsTheExactKey();
     void clicksRefreshKeepsTheUser();
     void clicksFarDateStaysOutOfTheGrid();
+    void clicksListsInsideAReply_data();
+    void clicksListsInsideAReply();
+    void statisticsListInsideTheList_data();
+    void statisticsListInsideTheList();
     void apiIdsUsersFillTheClickTable();
     void idsAndClicksInEitherOrder_data();
     void idsAndClicksInEitherOrder();
@@ -772,6 +776,99 @@ void TestMainWindowAnalytics::clicksFarDateStaysOutOfTheGrid()
     QCOMPARE(a->clicks().actualTillDate(), QDate(2026, 3, 28));
     QCOMPARE(a->clicks().entryDates.size(), 28);
     QVERIFY(!a->clicks().entryUserIds.contains(2));
+}
+
+namespace {
+QByteArray clicksEntry(char const *day, int count)
+{
+    return "<StatisticsClicksEntry Date=\"2026-03-0" + QByteArray(day) + "\" UserId=\"1\" ClickCount=\""
+        + QByteArray::number(count) + "\"/>";
+}
+} // namespace
+
+void TestMainWindowAnalytics::clicksListsInsideAReply_data()
+{
+    QTest::addColumn<QByteArray>("lists");
+    QTest::addColumn<QStringList>("held"); // "day count" of user 1
+    QTest::addColumn<int>("resets");
+    QByteArray const open = "<StatisticsClicks>", close = "</StatisticsClicks>";
+    // A list inside the list belongs to the outer one: its entries, those
+    // before it and those after it make one reply.
+    QTest::newRow("list inside the list")
+        << open + clicksEntry("2", 5) + open + clicksEntry("1", 10) + close + clicksEntry("1", 1)
+               + clicksEntry("3", 7) + close
+        << QStringList{"1 10", "2 5", "3 7"} << 1;
+    QTest::newRow("three deep, the day going on after each end")
+        << open + open + open + clicksEntry("1", 4) + close + clicksEntry("1", 9) + close + clicksEntry("1", 8)
+               + clicksEntry("2", 6) + close
+        << QStringList{"1 4", "2 6"} << 1;
+    // Lists side by side are replies one after the other: the later one's
+    // days replace the earlier one's.
+    QTest::newRow("two lists in a row")
+        << open + clicksEntry("1", 4) + clicksEntry("2", 3) + close + open + clicksEntry("2", 2) + close
+        << QStringList{"1 4", "2 2"} << 2;
+    QTest::newRow("an empty list inside the list")
+        << open + clicksEntry("1", 4) + open + close + clicksEntry("1", 2) + clicksEntry("2", 1) + close
+        << QStringList{"1 4", "2 1"} << 1;
+}
+
+void TestMainWindowAnalytics::clicksListsInsideAReply()
+{
+    QFETCH(QByteArray, lists);
+    QFETCH(QStringList, held);
+    QFETCH(int, resets);
+    select(a->clicksItem());
+    setBar(at("2026-03-01 00:00"), at("2026-03-03 12:00"));
+    FakeFault reply{FakeFault::Replace, 0, 1};
+    reply.status = 200;
+    reply.body = "<QuorvaneReply><StatisticsClicksGet>" + lists + "</StatisticsClicksGet></QuorvaneReply>";
+    m_demo->service.setFault(QStringLiteral(".*/StatisticsClicks"), reply);
+    QSignalSpy modelResets(&a->clicks(), &QAbstractItemModel::modelReset);
+    a->update();
+    QTRY_COMPARE(rangesSentTo(QStringLiteral("StatisticsClicks")).size(), 1);
+    waitForReplies();
+    QStringList entries;
+    for (int i = 0; i < a->clicks().entryDates.size(); ++i)
+        entries << QString("%1 %2").arg(a->clicks().entryDates.at(i).day()).arg(a->clicks().entryClickCounts.at(i));
+    QCOMPARE(entries, held);
+    QCOMPARE(modelResets.count(), resets);
+}
+
+void TestMainWindowAnalytics::statisticsListInsideTheList_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QByteArray>("body");
+    auto nested = [](QByteArray const &list, QByteArray const &entry) {
+        auto at = [&entry](char const *day) { return QByteArray(entry).replace("DAY", day); };
+        QByteArray const open = '<' + list + '>', close = "</" + list + '>';
+        return "<QuorvaneReply><" + list + "Get>" + open + at("2026-03-02") + open + at("2026-03-01") + close
+            + at("2026-03-03") + close + "</" + list + "Get></QuorvaneReply>";
+    };
+    QTest::newRow("database") << "StatisticsDatabase"
+                              << nested("StatisticsDatabase",
+                                        "<StatisticsDatabaseEntry Date=\"DAY\" TableName=\"device_12\" Size=\"1048576\"/>");
+    QTest::newRow("api") << "StatisticsApi"
+                         << nested("StatisticsApi", "<StatisticsApiEntry Date=\"DAY\" AppId=\"1\" UserId=\"1\" "
+                                                    "MethodId=\"1\" RequestTypeId=\"1\" Count=\"4\" TimingAvg=\"30\"/>");
+}
+
+// A list inside the list is part of the outer one: the days before it, in it
+// and after it are all held, in day order.
+void TestMainWindowAnalytics::statisticsListInsideTheList()
+{
+    QFETCH(QString, resource);
+    QFETCH(QByteArray, body);
+    select(resource == QLatin1String("StatisticsApi") ? a->apiItem() : a->databaseItem());
+    setBar(at("2026-03-01 00:00"), at("2026-03-03 12:00"));
+    QVERIFY(a->read(body));
+    QVector<QDate> days = resource == QLatin1String("StatisticsApi")
+        ? a->api().dates(QDate(2026, 1, 1), QDate(2026, 12, 31))
+        : a->database().dayDates;
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    QStringList texts;
+    for (QDate const &day : qAsConst(days))
+        texts << day.toString(Qt::ISODate);
+    QCOMPARE(texts, (QStringList{"2026-03-01", "2026-03-02", "2026-03-03"}));
 }
 
 void TestMainWindowAnalytics::clicksRefreshKeepsTheUser()

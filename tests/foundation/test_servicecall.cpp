@@ -204,6 +204,54 @@ private slots:
             << 200 << none << (wide(head + named + tail, 2, false, true) + '>')
             << ServiceOutcome::Failed
             << QStringLiteral("The service sent a reply in an encoding the client cannot read (UTF-16LE).");
+
+        // Characters that cannot exist are bad bytes too, never "?".
+        auto cannotRead = [](char const *encoding) {
+            return QStringLiteral("The service sent a reply in an encoding the client cannot read (%1).")
+                .arg(QLatin1String(encoding));
+        };
+        // The named record with `units` (of `width` bytes, as they are) in
+        // place of its "測".
+        auto withUnits = [&](int width, bool bigEndian, bool mark, QVector<uint> const &units) {
+            QByteArray const marker = "\xE6\xB8\xAC";
+            QByteArray const text = head + named + tail;
+            int const at = text.indexOf(marker);
+            QByteArray out = wide(text.left(at), width, bigEndian, mark);
+            for (uint unit : units)
+                for (int i = 0; i < width; ++i)
+                    out.append(char(unit >> (8 * (bigEndian ? width - 1 - i : i))));
+            return out + wide(text.mid(at + marker.size()), width, bigEndian, false);
+        };
+        QTest::newRow("utf-16 lone high surrogate, with mark")
+            << 200 << none << withUnits(2, false, true, {0xD800}) << ServiceOutcome::Failed << cannotRead("UTF-16LE");
+        QTest::newRow("utf-16 lone low surrogate, big-endian without mark")
+            << 200 << none << withUnits(2, true, false, {0xDC00}) << ServiceOutcome::Failed << cannotRead("UTF-16BE");
+        QTest::newRow("utf-16 high surrogate ending the body")
+            << 200 << none << (wide(head + named + tail, 2, false, true) + QByteArray("\x00\xD8", 2))
+            << ServiceOutcome::Failed << cannotRead("UTF-16LE");
+        QTest::newRow("utf-16 pair") << 200 << none << withUnits(2, false, true, {0xD83D, 0xDE00})
+                                     << ServiceOutcome::Answered << QString();
+        QTest::newRow("utf-32 past U+10FFFF")
+            << 200 << none << withUnits(4, false, true, {0x110000}) << ServiceOutcome::Failed << cannotRead("UTF-32LE");
+        QTest::newRow("utf-32 far past U+10FFFF, big-endian")
+            << 200 << none << withUnits(4, true, true, {0x4010000}) << ServiceOutcome::Failed << cannotRead("UTF-32BE");
+        QTest::newRow("utf-32 surrogate value")
+            << 200 << none << withUnits(4, false, true, {0xDFFF}) << ServiceOutcome::Failed << cannotRead("UTF-32LE");
+        QTest::newRow("utf-32 last character") << 200 << none << withUnits(4, false, true, {0x10FFFF})
+                                               << ServiceOutcome::Answered << QString();
+        auto utf8With = [&](QByteArray const &bytes) { return QByteArray(head + named + tail).replace("\xE6\xB8\xAC", bytes); };
+        QTest::newRow("utf-8 surrogate") << 200 << none << utf8With("\xED\xA0\x80") << ServiceOutcome::Failed
+                                         << cannotRead("UTF-8");
+        QTest::newRow("utf-8 past U+10FFFF") << 200 << none << utf8With("\xF4\x90\x80\x80")
+                                             << ServiceOutcome::Failed << cannotRead("UTF-8");
+        QTest::newRow("utf-8 overlong") << 200 << none << utf8With("\xC0\xAF") << ServiceOutcome::Failed
+                                        << cannotRead("UTF-8");
+        QTest::newRow("utf-8 cut sequence") << 200 << none << utf8With("\xE6\xB8") << ServiceOutcome::Failed
+                                            << cannotRead("UTF-8");
+        QTest::newRow("utf-8 four bytes") << 200 << none << utf8With("\xF0\x9F\x98\x80")
+                                          << ServiceOutcome::Answered << QString();
+        QTest::newRow("utf-8 mark and U+10FFFF") << 200 << none << ("\xEF\xBB\xBF" + utf8With("\xF4\x8F\xBF\xBF"))
+                                                 << ServiceOutcome::Answered << QString();
     }
 
     void outcomeOfStatusErrorAndBody()
