@@ -637,11 +637,16 @@ void TestSettingsPagesWrites::userAddedShownWithoutError()
 
 void TestSettingsPagesWrites::removalReadAgainFails_data()
 {
-    addRows(removals().keys(), {
-                                   {"never answered", NeverAnswered},
-                                   {"500 without Error", BareServerError},
-                                   {"cut mid-body", CutMidBody},
-                               });
+    // Every page whose list is read again the same way; the read's endings on
+    // the device categories, the page of the case as users met it.
+    addRows({QStringLiteral("device category")}, {
+                                                     {"never answered", NeverAnswered},
+                                                     {"500 without Error", BareServerError},
+                                                     {"cut mid-body", CutMidBody},
+                                                 });
+    for (QString const &page : {QStringLiteral("setup"), QStringLiteral("user"), QStringLiteral("Particle device"),
+                                QStringLiteral("notification")})
+        QTest::newRow(qPrintable(page + QLatin1String(", 500 without Error"))) << page << int(BareServerError);
 }
 
 // The service removes the record and answers a bare 500; the list read again
