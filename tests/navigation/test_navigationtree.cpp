@@ -460,7 +460,9 @@ void TestNavigationTree::rebuildWithGoneItems_data()
     QTest::addColumn<QString>("expectedFullName"); // "" nothing selected
 
     QTest::newRow("device gone, category stays")
-        << "Devices/Sensors/Stem B" << "rename 200" << "Sensors@Devices";
+        << "Devices/Sensors/Stem B" << "drop 200" << "Sensors@Devices";
+    // The same record under a new name keeps the selection.
+    QTest::newRow("device renamed") << "Devices/Sensors/Stem B" << "rename 200" << "Stem B2@Sensors@Devices";
     QTest::newRow("category gone") << "Devices/Combined devices/Combo" << "drop 204" << "";
     QTest::newRow("equal labels: the first of them")
         << "Devices/Combined devices/Combo/Twice (-)" << "" << "Twice (-)@Combo@Combined devices@Devices";
@@ -484,8 +486,8 @@ void TestNavigationTree::rebuildWithGoneItems()
     QCOMPARE(m_f->access->navBar()->m_selectedItem.data(), item);
     if (change == QLatin1String("rename 200"))
         m_f->store->setupDevices.setupDeviceWithId(200)->Name = QStringLiteral("Stem B2");
-    else if (change == QLatin1String("drop 204"))
-        m_f->store->setupDevices.setupDeviceWithId(204)->SetupId = 4;
+    else if (change.startsWith(QLatin1String("drop ")))
+        m_f->store->setupDevices.setupDeviceWithId(change.mid(5).toInt())->SetupId = 4;
     m_f->access->navBarUpdate();
     NavBarItem *selected = m_f->access->navBar()->m_selectedItem;
     QCOMPARE(selected ? selected->fullName() : QString(), expectedFullName);
