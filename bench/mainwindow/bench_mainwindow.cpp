@@ -144,6 +144,11 @@ void BM_QueuedValueReplyStall(benchmark::State &state)
         state.PauseTiming();
         access.queueClear();
         d->clearData();
+        // Sends left by an earlier benchmark end first: they hold the window.
+        if (!QTest::qWaitFor([&access] { return access.requestsInFlight() == 0; }, 10000)) {
+            state.SkipWithError("the sends before did not end");
+            break;
+        }
         state.ResumeTiming();
         QElapsedTimer total;
         total.start();

@@ -23,7 +23,7 @@ inline QByteArray largeValueReplyXml(int deviceId, QList<int> const &channelIds,
             + QByteArray::number(20.5 + i) + "\"/>";
     int const daysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     int month = 0, day = 1, hour = 0, minute = 0, second = 0, count = 0;
-    char stamp[32];
+    char stamp[80];
     while (xml.size() < inflatedBytes) {
         std::snprintf(stamp, sizeof stamp, "2020-%02d-%02d %02d:%02d:%02d", month + 1, day, hour, minute, second);
         xml += "<DeviceMeasurement DateTime=\"";
