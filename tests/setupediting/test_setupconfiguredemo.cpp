@@ -1,9 +1,12 @@
 #include "../mainwindow/demowindow.h"
 
+#include "servicecall.h"
 #include "setupconfiguredialog.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -18,6 +21,8 @@ class TestSetupConfigureDemo : public QObject
 private Q_SLOTS:
     void derivedAndCombinedChannels();
     void derivedChannelRemoved();
+    void unsavedNameKeptByRereadAfterAddition();
+    void cleanup() { ServiceCall::setTransferTimeoutForTests(0); }
 };
 
 void TestSetupConfigureDemo::derivedAndCombinedChannels()
@@ -106,6 +111,87 @@ void TestSetupConfigureDemo::derivedChannelRemoved()
     QVERIFY(gone);
     QVERIFY(!store->deviceTransformations.deviceTransformationWithId(401));
     QCOMPARE(demo.service.requestsTo(QStringLiteral("DeviceTransformations/401")).size(), 1);
+}
+
+// "Z" typed into the name of "Tomato water balance" (1001), its PUT never
+// answered; then a model added, the service storing it but answering a bare
+// 500. The models are read again and the service still holds the old name,
+// but what the user typed stays in the store, the tree and the field.
+void TestSetupConfigureDemo::unsavedNameKeptByRereadAfterAddition()
+{
+    DemoWindow demo;
+    QVERIFY(demo.start());
+    SettingsDialog *store = demo.access->store();
+    ServiceCall::setTransferTimeoutForTests(400);
+    QString const oldName = QStringLiteral("Tomato water balance");
+    QString const typed = QStringLiteral("Tomato water balanceZ");
+    demo.service.on("POST", "SetupModels", [&demo](FakeRequest const &r, QRegularExpressionMatch const &) {
+        demo.service.storeAnswerOf(r);
+        return FakeResponse{500, QByteArray(), {}};
+    });
+    auto serviceHoldsOldName = [&demo] {
+        FakeOrganisation::Record const *held = demo.service.organisation.record(QStringLiteral("SetupModels"), 1001);
+        return held && held->xml.contains(QStringLiteral("Name=\"Tomato water balance\""));
+    };
+    bool reread = false;
+    QString treeText, fieldText, labelText;
+    demo.script.answer(QDialog::Rejected, [&](QDialog *dialog) {
+        auto *configure = qobject_cast<SetupConfigureDialog *>(dialog);
+        QVERIFY(configure);
+        auto *tree = configure->findChild<QTreeWidget *>(QStringLiteral("m_treeWidget"));
+        auto *name = configure->findChild<QLineEdit *>(QStringLiteral("m_modelNameLineEdit"));
+        auto *label = configure->findChild<QLabel *>(QStringLiteral("m_modelIdLabel"));
+        auto modelItem = [&]() -> QTreeWidgetItem * {
+            for (int i = 0; i < configure->m_itemSetupModels.size(); ++i)
+                if (configure->m_itemSetupModels.at(i)->Id == 1001)
+                    return configure->m_setupModelItems.at(i);
+            return nullptr;
+        };
+        QVERIFY(modelItem());
+        tree->setCurrentItem(modelItem());
+        QCOMPARE(name->text(), oldName);
+        demo.service.setFault(QStringLiteral(".*/SetupModels"), FakeFault(FakeFault::NeverAnswer, 0, 1));
+        name->end(false);
+        QTest::keyClicks(name, QStringLiteral("Z"));
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral("MID 1001 (not saved)"), 5000);
+        QCOMPARE(store->setupModels.setupModelWithId(1001)->Name, typed);
+        // The PUT never reached the service's records.
+        QVERIFY(serviceHoldsOldName());
+
+        int const models = store->setupModels.size();
+        tree->setCurrentItem(configure->m_modelsTreeWidgetItem);
+        int const boxes = demo.script.shown().size();
+        demo.script.answer(QDialog::Rejected, [&](QDialog *add) {
+            add->findChild<QLineEdit *>(QStringLiteral("m_nameLineEdit"))->setText(QStringLiteral("Second balance"));
+            add->findChild<QPushButton *>(QStringLiteral("m_addPushButton"))->click();
+            reread = QTest::qWaitFor([&] { return store->setupModels.size() == models + 1; }, 10000);
+            QVERIFY(QTest::qWaitFor(
+                [&] { return add->findChild<QPushButton *>(QStringLiteral("m_closePushButton"))->isEnabled(); }, 5000));
+        });
+        configure->findChild<QToolButton *>(QStringLiteral("m_addToolButton"))->click();
+        QStringList titles;
+        for (int i = boxes; i < demo.script.shown().size(); ++i)
+            titles << demo.script.shown().at(i).title;
+        QVERIFY2(titles.contains(QStringLiteral("Addition not confirmed")), qPrintable(titles.join(", ")));
+        QStringList order;
+        for (FakeRequest const &r : demo.service.requests())
+            if (r.resource == QLatin1String("SetupModels") && r.method != "PUT")
+                order << QString::fromLatin1(r.method);
+        QVERIFY2(order.join(' ').endsWith(QLatin1String("POST GET")), qPrintable(order.join(' ')));
+        tree->setCurrentItem(modelItem());
+        treeText = modelItem() ? modelItem()->text(0) : QString();
+        fieldText = name->text();
+        labelText = label->text();
+    });
+    demo.window->findChild<QToolButton *>(QStringLiteral("m_setupConfigureToolButton"))->click();
+    QCOMPARE(demo.script.pending(), 0);
+    QVERIFY(reread);
+    QVERIFY(serviceHoldsOldName());
+    QVERIFY(store->setupModels.setupModelWithId(1001));
+    QCOMPARE(store->setupModels.setupModelWithId(1001)->Name, typed);
+    QCOMPARE(treeText, typed);
+    QCOMPARE(fieldText, typed);
+    QCOMPARE(labelText, QStringLiteral("MID 1001 (not saved)"));
 }
 
 QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestSetupConfigureDemo)
