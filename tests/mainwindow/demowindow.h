@@ -1,7 +1,9 @@
 #pragma once
 
 #include "clientconfig.h"
+#include "clock.h"
 #include "demoorganisation.h"
+#include "device.h"
 #include "fakeservice.h"
 #include "mainwindowtestaccess.h"
 #include "prompt.h"
@@ -59,6 +61,32 @@ struct DemoWindow
         if (!remembered)
             return true;
         return QTest::qWaitFor([this] { return access->currentSetupId() != -1 && access->store(); }, 20000);
+    }
+
+    // Logged in, with the request pump driven by the test on the clock *now:
+    // the window's own timer stopped, the requests so far forgotten and the
+    // climate device's cache empty.
+    bool startWithPumpByHand(qint64 *now)
+    {
+        if (!start())
+            return false;
+        access->requestTimer().stop();
+        Clock::setSource([now] { return *now; });
+        QTest::qWait(300);
+        service.clearRequests();
+        if (Device *climate = access->store()->devices.deviceWithId(DemoOrganisation::climateDeviceId))
+            climate->clearData();
+        return true;
+    }
+
+    // The texts of the boxes shown so far, those without text left out.
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (Prompt::Shown const &shown : script.shown())
+            if (!shown.text.isEmpty())
+                texts << shown.text;
+        return texts;
     }
 };
 

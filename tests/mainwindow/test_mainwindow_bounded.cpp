@@ -98,14 +98,7 @@ bool TestMainWindowBounded::startAndLogIn()
 
 bool TestMainWindowBounded::startWithPumpByHand()
 {
-    if (!m_demo->start())
-        return false;
-    a().requestTimer().stop();
-    Clock::setSource([this] { return m_now; });
-    QTest::qWait(300);
-    m_demo->service.clearRequests();
-    climate()->clearData();
-    return true;
+    return m_demo->startWithPumpByHand(&m_now);
 }
 
 void TestMainWindowBounded::pump(qint64 stepMs)
@@ -116,11 +109,7 @@ void TestMainWindowBounded::pump(qint64 stepMs)
 
 QStringList TestMainWindowBounded::boxTexts() const
 {
-    QStringList texts;
-    for (Prompt::Shown const &shown : m_demo->script.shown())
-        if (!shown.text.isEmpty())
-            texts << shown.text;
-    return texts;
+    return m_demo->boxTexts();
 }
 
 // The Channels reply streams without end at log-in: it is ended at the

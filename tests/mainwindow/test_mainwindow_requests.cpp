@@ -84,14 +84,7 @@ void TestMainWindowRequests::logInWith(QString const &email, QString const &pass
 
 bool TestMainWindowRequests::startWithPumpByHand()
 {
-    if (!m_demo->start())
-        return false;
-    a().requestTimer().stop();
-    Clock::setSource([this] { return m_now; });
-    QTest::qWait(300);
-    m_demo->service.clearRequests();
-    climate()->clearData();
-    return true;
+    return m_demo->startWithPumpByHand(&m_now);
 }
 
 void TestMainWindowRequests::pump(qint64 stepMs)
