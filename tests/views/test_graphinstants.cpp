@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <qwt_plot_canvas.h>
 #include <qwt_scale_map.h>
@@ -576,6 +578,16 @@ void TestGraphInstants::failedPieceIsToldOnceAndNotDrawn()
     m_demo->service.clearRequests();
     int const boxesBefore = m_demo->script.shown().size();
 
+    // The sends are counted where they end, in the client: a send that the
+    // network layer puts on a connection the cut reply has just closed fails
+    // before it reaches the service, yet it is one of the five.
+    QMap<QString, int> sends;
+    QMetaObject::Connection const counting = connect(
+        a().networkAccessManager(), &QNetworkAccessManager::finished, this, [&sends](QNetworkReply *reply) {
+            if (reply->url().path().endsWith(QLatin1String("/Device/101")))
+                ++sends[reply->url().query()];
+        });
+
     // The resends come by the queue's clock, moved on instead of waited for.
     Clock::setSource([this] { return QDateTime::currentMSecsSinceEpoch() + m_clockOffset; });
     a().ui().m_timeControlsFromDateTimeEdit->setDateTime(wideFrom);
@@ -588,12 +600,12 @@ void TestGraphInstants::failedPieceIsToldOnceAndNotDrawn()
         }(),
         40000);
 
-    QStringList pieces;
-    for (FakeRequest const &request : asked())
-        if (!pieces.contains(request.rawQuery))
-            pieces.append(request.rawQuery);
+    disconnect(counting);
+    QStringList const pieces = sends.keys();
     QVERIFY(!pieces.isEmpty());
-    QCOMPARE(asked().size(), 5 * pieces.size());
+    for (QString const &piece : pieces)
+        QVERIFY2(sends.value(piece) == 5, qPrintable(QStringLiteral("%1 sends of %2").arg(sends.value(piece)).arg(piece)));
+    QVERIFY(asked().size() <= 5 * pieces.size());
 
     // Told once per piece, whatever number of sends.
     int boxes = 0;
