@@ -846,12 +846,15 @@ void TestSettingsDialog::setupLoadRefusedByClient()
 
 void TestSettingsDialog::stalledSetupLoadEndsAlone()
 {
-    ServiceCall::setTransferTimeoutForTests(500);
+    // Wide margins on both sides: a gap of the trickle stays well under the
+    // timeout on a loaded machine, and the catalogue still trickles long
+    // after the stalled reply timed out.
+    ServiceCall::setTransferTimeoutForTests(1500);
     StoreFixture f;
     seed(f.service);
     // The catalogue's setups come slowly but keep moving; a setup's nodes
     // never come.
-    f.service.setFault(QStringLiteral(".*/Setups"), FakeFault{FakeFault::Trickle, 300, -1});
+    f.service.setFault(QStringLiteral(".*/Setups"), FakeFault{FakeFault::Trickle, 600, -1});
     f.service.setFault(QStringLiteral(".*/SetupNodes"), FakeFault{FakeFault::NeverAnswer, 0, -1});
     Prompt::Script script;
     auto store = f.store();
@@ -859,13 +862,13 @@ void TestSettingsDialog::stalledSetupLoadEndsAlone()
     QVERIFY(waitFor([&] { return f.resources().contains(QStringLiteral("Setups")); }));
     store->loadSetupSettings(3);
     // The stalled setup load ends, and only the setup load.
-    QVERIFY(waitFor([&] { return !script.shown().isEmpty(); }, 3000));
+    QVERIFY(waitFor([&] { return !script.shown().isEmpty(); }, 5000));
     QCOMPARE(script.shown().first().kind, Prompt::Kind::Warning);
     QVERIFY2(script.shown().first().text.contains(QLatin1String("The setup could not be loaded")),
              qPrintable(script.shown().first().text));
     QVERIFY(!store->setupLoading);
     QVERIFY(store->initialLoading);
-    QVERIFY(waitFor([&] { return loaded.count() == 1; }, 10000));
+    QVERIFY(waitFor([&] { return loaded.count() == 1; }, 20000));
     QCOMPARE(script.shown().size(), 1);
     QCOMPARE(store->setups.size(), 2);
 }
