@@ -140,6 +140,7 @@ void BM_QueuedValueReplyStall(benchmark::State &state)
     demo().service.on("GET", QStringLiteral("Device/") + QString::number(d->Id),
                       [body](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(body); });
     qint64 longest = 0;
+    qint64 busiest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         access.queueClear();
@@ -158,6 +159,7 @@ void BM_QueuedValueReplyStall(benchmark::State &state)
         bool const merged = QTest::qWaitFor([&] { return access.queued() == 0 && d->dateTimes.size() >= samples; },
                                             120000);
         longest = watch.longestMs();
+        busiest = watch.longestBusyMs();
         state.SetIterationTime(total.nsecsElapsed() * 1e-9);
         if (!merged) {
             state.SkipWithError("the reply was not merged");
@@ -167,6 +169,7 @@ void BM_QueuedValueReplyStall(benchmark::State &state)
     access.queueClear();
     d->clearData();
     state.counters["longest_stall_ms"] = double(longest);
+    state.counters["longest_busy_ms"] = double(busiest);
     state.counters["reply_kb"] = double(body.size()) / 1024;
     state.counters["samples"] = double(samples);
 }

@@ -4,6 +4,7 @@
 #include "logindialog.h"
 #include "residentmemory.h"
 #include "servicecall.h"
+#include "stallwatch.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -48,26 +49,6 @@ private:
 namespace {
 QString const range = QStringLiteral("&from=2026-02-27+00:00:00&till=2026-02-28+00:00:00");
 
-// The longest gap between the ticks of a 10 ms timer: how long the window
-// stood still.
-class StallWatch
-{
-public:
-    StallWatch()
-    {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = qMax(m_longest, m_clock.restart());
-        });
-        m_timer.start(10);
-    }
-    qint64 longestMs() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 }
 
 void TestMainWindowBounded::init()
@@ -255,7 +236,8 @@ void TestMainWindowBounded::deepNestingDoesNotFreezeTheLoad()
     else
         QCOMPARE(store->setupDevices.items.size(), service.organisation.records(resource, a().currentSetupId()).size());
     QVERIFY(!store->channels.items.isEmpty());
-    QVERIFY2(watch.longestMs() < 1500, QByteArray::number(watch.longestMs()));
+    QVERIFY2(watch.longestBusyMs() < 1500,
+             QByteArray::number(watch.longestBusyMs()) + " ms busy, " + QByteArray::number(watch.longestMs()) + " ms still");
 }
 
 // A well-formed catalogue reply in UTF-16 with its mark loads like the

@@ -113,7 +113,8 @@ void TestMainWindowLargeReplies::largeValueReplyKeepsTheWindowResponding()
     QTRY_VERIFY_WITH_TIMEOUT(climate()->dateTimes.size() == samples, 60000);
     QCOMPARE(a().queued(), 0);
     peak = qMax(peak, residentBytes() - before);
-    QVERIFY2(watch.longestMs() < 1000, QByteArray::number(watch.longestMs()));
+    QVERIFY2(watch.longestBusyMs() < 1000,
+             QByteArray::number(watch.longestBusyMs()) + " ms busy, " + QByteArray::number(watch.longestMs()) + " ms still");
     QVERIFY2(peak < 3 * megabytes * MiB + 64 * MiB, QByteArray::number(peak / MiB) + " MiB");
     QCOMPARE(climate()->dateTimes.first(), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     QVERIFY(boxTexts().isEmpty());

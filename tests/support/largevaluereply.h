@@ -1,9 +1,9 @@
 #pragma once
 
+#include "stallwatch.h"
+
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -59,26 +59,3 @@ inline QByteArray largeCompressedSection(QByteArray const &xml)
     return "<![CDATA[" + qCompress(xml, 1).toBase64() + "]]>";
 }
 
-// The longest gap between the ticks of a 10 ms timer: how long the window
-// stood still.
-class StallWatch
-{
-public:
-    StallWatch()
-    {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = qMax(m_longest, m_clock.restart()); });
-        m_timer.start(10);
-    }
-    qint64 longestMs() const { return qMax(m_longest, m_clock.elapsed()); }
-    void restart()
-    {
-        m_longest = 0;
-        m_clock.restart();
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
