@@ -34,13 +34,28 @@ function(quorvane_add_library name)
 endfunction()
 
 # quorvane_add_test(name SOURCES ... LIBS ...): one Qt Test executable, one CTest test.
+# A long program can be run as several tests, one per PARTS entry
+# "label:function,function", so that CTest runs its parts side by side.
 function(quorvane_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PARTS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
+  set(tests)
+  if(ARG_PARTS)
+    foreach(part IN LISTS ARG_PARTS)
+      string(REPLACE ":" ";" fields "${part}")
+      list(GET fields 0 label)
+      list(GET fields 1 functions)
+      string(REPLACE "," ";" functions "${functions}")
+      add_test(NAME ${name}_${label} COMMAND ${name} ${functions})
+      list(APPEND tests ${name}_${label})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(tests ${name})
+  endif()
+  set_tests_properties(${tests} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVANE_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
     TIMEOUT 300)
 endfunction()

@@ -422,6 +422,8 @@ private slots:
 
     void removal_data();
     void removal();
+    void removalUnanswered_data();
+    void removalUnanswered() { removal(); }
     void add_data();
     void add();
     void userAddedShownWithoutError();
@@ -435,12 +437,19 @@ void TestSettingsPagesWrites::removal_data()
                                    {"confirmed", Confirmed},
                                    {"refused 403", Refused403},
                                    {"refused in acknowledgement", RefusedInAcknowledgement},
+                                   {"edited while out", EditedWhileOut},
+                               });
+}
+
+// The endings whose outcome the client cannot know.
+void TestSettingsPagesWrites::removalUnanswered_data()
+{
+    addRows(removals().keys(), {
                                    {"never answered", NeverAnswered},
                                    {"cut mid-body after removing", CutMidBody},
                                    {"truncated after removing", Truncated},
                                    {"500 without Error after removing", BareServerError},
                                    {"service gone", ServiceGone},
-                                   {"edited while out", EditedWhileOut},
                                });
 }
 
