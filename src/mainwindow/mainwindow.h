@@ -405,6 +405,11 @@ private:
     void valuesReplyEnded(bool whole);
     // Stops the read of a reply at a chunk whose target the store lacks.
     bool valuesTargetUnknown();
+    // Whether every record the reply's chunks write into is still the one
+    // the store holds under its ids: a read that goes on over several turns
+    // of the event loop, or past a box, may outlive a record another window
+    // removed.
+    bool valuesTargetsHeld() const;
     // Whether an Error element of the reply being read is to be shown: a
     // queued piece sent again shows its refusal once.
     bool valuesReplyErrorFirst();
@@ -490,6 +495,8 @@ private:
     bool m_replyReadingAnswered = true;
     // The chunks of the reply being read, merged once it has ended whole.
     QVector<std::function<void()>> m_valuesMerges;
+    // Each looks the target of a chunk up again, true while it is the same.
+    QVector<std::function<bool()>> m_valuesTargets;
     bool m_valuesTargetUnknown = false;
 
     // Plot settings bar

@@ -218,7 +218,10 @@ bool MainWindow::replyReadGoesOn() const
     ReplyReading const &reading = *m_replyReading;
     if (reading.session != ServiceSession::current() || reading.store.data() != static_cast<QObject *>(m_settingsDialog))
         return false;
-    return !m_settingsDialog || m_settingsDialog->readSerial() == reading.storeReads;
+    if (m_settingsDialog && m_settingsDialog->readSerial() != reading.storeReads)
+        return false;
+    // Another window may remove a record without a read of the store's own.
+    return valuesTargetsHeld();
 }
 
 void MainWindow::replyReadSlice()

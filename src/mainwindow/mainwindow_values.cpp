@@ -61,6 +61,7 @@ void MainWindow::valuesDropPending()
                             &m_modelCalibrationObjectiveLastStamp})
         *last = QDateTime();
     m_valuesMerges.clear();
+    m_valuesTargets.clear();
 }
 
 // A reply merges what it carried only once it is known to be whole: a
@@ -72,7 +73,8 @@ void MainWindow::valuesReplyEnded(bool whole)
 {
     QVector<std::function<void()>> const merges = std::move(m_valuesMerges);
     m_valuesMerges.clear();
-    bool const merge = m_replyReadingAnswered && (whole || m_valuesTargetUnknown);
+    bool const merge = m_replyReadingAnswered && (whole || m_valuesTargetUnknown) && valuesTargetsHeld();
+    m_valuesTargets.clear();
     m_valuesTargetUnknown = false;
     if (!whole)
         valuesDropPending();
@@ -88,6 +90,14 @@ bool MainWindow::valuesTargetUnknown()
 {
     m_valuesTargetUnknown = true;
     return false;
+}
+
+bool MainWindow::valuesTargetsHeld() const
+{
+    for (std::function<bool()> const &held : m_valuesTargets)
+        if (!held())
+            return false;
+    return true;
 }
 
 bool MainWindow::valuesReplyErrorFirst()
@@ -168,10 +178,14 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
         m_deviceMeasurementStamped = false;
         if (!has(attributes, "Id"))
             return true;
-        m_deviceMeasurementsDevice =
-            m_settingsDialog->devices.deviceWithId(XmlValue::toInt(value(attributes, QLatin1String("Id"))));
-        if (!m_deviceMeasurementsDevice)
+        int const deviceId = XmlValue::toInt(value(attributes, QLatin1String("Id")));
+        Device *device = m_settingsDialog->devices.deviceWithId(deviceId);
+        m_deviceMeasurementsDevice = device;
+        if (!device)
             return valuesTargetUnknown();
+        m_valuesTargets.append([this, deviceId, device] {
+            return m_settingsDialog && m_settingsDialog->devices.deviceWithId(deviceId) == device;
+        });
         m_deviceMeasurementsChannelIds = m_deviceMeasurementsDevice->channelIds;
         m_deviceMeasurementsDateTimes.clear();
         m_deviceMeasurementsLastStamp = QDateTime();
@@ -198,12 +212,17 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
         m_deviceTransformationChannel = nullptr;
         if (!form({"DeviceTransformationId", "DeviceTransformationChannelId"}, &recalculated))
             return true;
-        DeviceTransformation *transformation =
-            m_settingsDialog->deviceTransformations.deviceTransformationWithId(intOf("DeviceTransformationId"));
-        DeviceTransformationChannel *channel =
-            transformation ? transformation->channelWithId(intOf("DeviceTransformationChannelId")) : nullptr;
+        auto find = [this, transformationId = intOf("DeviceTransformationId"),
+                     channelId = intOf("DeviceTransformationChannelId")]() -> DeviceTransformationChannel * {
+            DeviceTransformation *transformation =
+                m_settingsDialog ? m_settingsDialog->deviceTransformations.deviceTransformationWithId(transformationId)
+                                 : nullptr;
+            return transformation ? transformation->channelWithId(channelId) : nullptr;
+        };
+        DeviceTransformationChannel *channel = find();
         if (!channel)
             return valuesTargetUnknown();
+        m_valuesTargets.append([find, channel] { return find() == channel; });
         m_deviceTransformationChannel = channel;
         QDateTime const got = dateOf("GetDateTime");
         m_valuesMerges.append([channel, got] { channel->lastGetDateTime = got; });
@@ -251,26 +270,32 @@ bool MainWindow::valuesStart(QString const &name, QXmlStreamAttributes const &at
         this->*chunk.container = nullptr;
         if (!form(chunk.ids, &recalculated))
             return true;
-        SetupModel *setupModel = m_settingsDialog->setupModels.setupModelWithId(intOf("SetupModelId"));
-        if (!setupModel)
+        if (!m_settingsDialog->setupModels.setupModelWithId(intOf("SetupModelId")))
             return valuesTargetUnknown();
-        DataContainer *container = nullptr;
-        if (chunk.container == &MainWindow::m_modelSimulationContainer) {
-            QStringView const type = value(attributes, QLatin1String("ModelQuantityType"));
-            int const id = intOf("ModelQuantityId");
-            if (type == QLatin1String("parameter"))
-                container = setupModel->simulation.parameterWithId(id);
-            else if (type == QLatin1String("algebraic_variable"))
-                container = setupModel->simulation.algebraicVariableWithId(id);
-            else if (type == QLatin1String("derived_variable"))
-                container = setupModel->simulation.derivedVariableWithId(id);
-        } else if (chunk.container == &MainWindow::m_modelCalibrationOptimizerVariableContainer) {
-            container = setupModel->calibration.optimizerVariableWithId(intOf("OptimizerVariableId"));
-        } else {
-            container = &setupModel->calibration.objectiveValues;
-        }
+        auto find = [this, kind = chunk.container, setupModelId = intOf("SetupModelId"),
+                     type = value(attributes, QLatin1String("ModelQuantityType")).toString(),
+                     quantityId = intOf("ModelQuantityId"),
+                     variableId = intOf("OptimizerVariableId")]() -> DataContainer * {
+            SetupModel *setupModel = m_settingsDialog ? m_settingsDialog->setupModels.setupModelWithId(setupModelId) : nullptr;
+            if (!setupModel)
+                return nullptr;
+            if (kind == &MainWindow::m_modelSimulationContainer) {
+                if (type == QLatin1String("parameter"))
+                    return setupModel->simulation.parameterWithId(quantityId);
+                if (type == QLatin1String("algebraic_variable"))
+                    return setupModel->simulation.algebraicVariableWithId(quantityId);
+                if (type == QLatin1String("derived_variable"))
+                    return setupModel->simulation.derivedVariableWithId(quantityId);
+                return nullptr;
+            }
+            if (kind == &MainWindow::m_modelCalibrationOptimizerVariableContainer)
+                return setupModel->calibration.optimizerVariableWithId(variableId);
+            return &setupModel->calibration.objectiveValues;
+        };
+        DataContainer *container = find();
         if (!container)
             return valuesTargetUnknown();
+        m_valuesTargets.append([find, container] { return find() == container; });
         this->*chunk.container = container;
         QDateTime const got = dateOf("GetDateTime");
         m_valuesMerges.append([container, got] { container->lastGetDateTime = got; });

@@ -134,6 +134,8 @@ public:
     bool read(QByteArray const &body) { return w.readReplyBody(body); }
     // A reply is being read in steps between the window's events.
     bool replyReading() const { return w.m_replyReading != nullptr; }
+    // Whether the reply being read has an element of that name open.
+    bool readingInside(QString const &element) const { return w.elementPath.contains(element); }
     void logOut() { w.authenticationLogOut(); }
     void switchAccount() { w.authenticationAccountActivated(0); }
     void readSettings() { w.appReadSettings(); }

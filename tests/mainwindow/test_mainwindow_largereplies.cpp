@@ -5,6 +5,8 @@
 #include "logindialog.h"
 #include "residentmemory.h"
 #include "servicecall.h"
+#include "settingsdialog.h"
+#include "setupremoval.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -25,6 +27,8 @@ private slots:
     void largeValueReplyKeepsTheWindowResponding();
     void replyArrivingMeanwhileWaitsItsTurn();
     void logOutWhileALargeReplyIsRead();
+    void recordRemovedWhileItsReplyIsRead_data();
+    void recordRemovedWhileItsReplyIsRead();
     void oneLoadHasOneBudget_data();
     void oneLoadHasOneBudget();
 
@@ -177,6 +181,58 @@ void TestMainWindowLargeReplies::logOutWhileALargeReplyIsRead()
     QTRY_VERIFY_WITH_TIMEOUT(!a().replyReading(), 10000);
     QTest::qWait(200);
     QVERIFY(!a().store() || !climate() || climate()->dateTimes.isEmpty());
+    QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+}
+
+void TestMainWindowLargeReplies::recordRemovedWhileItsReplyIsRead_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("kept") << false;
+    QTest::newRow("removed in the setup dialog") << true;
+}
+
+// A derived channel's large reply is being read when the setup dialog's
+// removal of that channel is confirmed, which takes it out of the store
+// without a read of the store's own: the reply is read no further and
+// nothing is written into the freed record; the next reply is read as usual.
+void TestMainWindowLargeReplies::recordRemovedWhileItsReplyIsRead()
+{
+    QFETCH(bool, removed);
+    QVERIFY(startWithPumpByHand());
+    int const id = DemoOrganisation::dailyMeanTransformationId;
+    DeviceTransformation *derived = a().store()->deviceTransformations.deviceTransformationWithId(id);
+    QVERIFY(derived);
+    QVERIFY(derived->channelWithId(0));
+    int samples = 0;
+    QByteArray const xml = largeTransformationReplyXml(id, 0, 40 * MiB, &samples);
+    QByteArray const body = FakeService::prologue() + largeCompressedSection(xml) + "</QuorvaneReply>";
+    m_demo->service.on("GET", QStringLiteral("DeviceTransformation/%1").arg(id),
+                       [body](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(body); });
+    if (removed)
+        QTest::ignoreMessage(QtDebugMsg, "MainWindow::networkReply - the reply is read no further: what it is for changed meanwhile");
+    a().transformationRequest(derived, 0, range, false);
+    pump();
+    // Past the chunk's start: the record it writes into is taken.
+    QTRY_VERIFY_WITH_TIMEOUT(a().replyReading() && a().readingInside(QStringLiteral("DeviceTransformationChannelValues")),
+                             30000);
+    if (removed) {
+        SetupRemoval::removeFromStore(a().store(), QStringLiteral("DeviceTransformations"), id);
+        QVERIFY(!a().store()->deviceTransformations.deviceTransformationWithId(id));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!a().replyReading(), 60000);
+    if (!removed) {
+        QCOMPARE(derived->channelWithId(0)->dateTimes.size(), samples);
+        QCOMPARE(derived->channelWithId(0)->dateTimes.first(), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    }
+    // The window goes on with the next reply.
+    QByteArray const small = FakeService::prologue()
+        + "<DeviceMeasurements Id=\"101\"><DeviceMeasurement DateTime=\"2026-02-27 12:00:00\">"
+          "<DeviceChannelValue Id=\"1\" Value=\"7.25\"/></DeviceMeasurement></DeviceMeasurements></QuorvaneReply>";
+    m_demo->service.on("GET", QStringLiteral("Device/101"),
+                       [small](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(small); });
+    a().deviceRequest(climate(), QStringLiteral("&from=2026-02-27+00:00:00&till=2026-02-28+00:00:00"), false);
+    pump();
+    QTRY_VERIFY_WITH_TIMEOUT(climate()->dateTimes.contains(QDateTime(QDate(2026, 2, 27), QTime(12, 0))), 30000);
     QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
 }
 
