@@ -11,6 +11,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProgressDialog>
 
 namespace {
@@ -70,7 +71,9 @@ SetupAddDeviceDialog::SetupAddDeviceDialog(QWidget *parent, SettingsDialog *sett
          "again."},
     });
     m_chainList.setLists({{QStringLiteral("Devices"), QStringLiteral("SetupDevices")}, tr("devices"), setupParameter(),
-                          [this](QByteArray const &body) { m_settingsDialog->parseCombinedReplies({body}); },
+                          [this](QByteArray const &body, quint64 departedAt) {
+                              m_settingsDialog->parseCombinedReplies({body}, departedAt);
+                          },
                           [this](Chain &chain) { resumeChain(chain); }});
     connect(m_newDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::newDeviceClicked);
     connect(m_newCombinedDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::newCombinedDeviceClicked);
@@ -107,8 +110,13 @@ SetupAddDeviceDialog::SetupAddDeviceDialog(QWidget *parent, SettingsDialog *sett
 
 SetupAddDeviceDialog::~SetupAddDeviceDialog()
 {
-    // Requests in flight still go out; their replies are not parsed.
     disconnect(m_sender->manager(), nullptr, this, nullptr);
+    // A step answered after the dialogs closed still reaches the store: the
+    // setup's lists are read again, and a chain left short is told.
+    QPointer<SettingsDialog> const store(m_settingsDialog);
+    m_sender->setReleasedHandler(m_chainList.released(m_sender, store, [store](QByteArray const &body, quint64 departedAt) {
+        return store && store->parseCombinedReplies({body}, departedAt);
+    }));
     m_sender->release();
 }
 

@@ -63,7 +63,7 @@ SetupAddModelDialog::~SetupAddModelDialog()
         if (!store)
             return;
         if (reply.key == QLatin1String("GET SetupModels")) {
-            if (reply.outcome == ServiceOutcome::Answered && store->parseCombinedReplies({reply.body}))
+            if (reply.outcome == ServiceOutcome::Answered && store->parseCombinedReplies({reply.body}, reply.departedAt))
                 emit sender->storeChanged();
             return;
         }

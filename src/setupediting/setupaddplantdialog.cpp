@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProgressDialog>
 
 namespace {
@@ -43,7 +44,9 @@ SetupAddPlantDialog::SetupAddPlantDialog(QWidget *parent, SettingsDialog *settin
                                    &SetupAddPlantDialog::networkReply, &SetupAddPlantDialog::sslErrors});
     // What each step's box says; what is left names the plant by its Id.
     m_chainList.setLists({{QStringLiteral("Plants"), QStringLiteral("SetupPlants")}, tr("plants"), setupParameter(),
-                          [this](QByteArray const &body) { m_settingsDialog->parseCombinedReplies({body}); },
+                          [this](QByteArray const &body, quint64 departedAt) {
+                              m_settingsDialog->parseCombinedReplies({body}, departedAt);
+                          },
                           [this](Chain &chain) { resumeChain(chain); }});
     m_chainList.setFailures({
         {Chain::NewPlant, 1, "Error adding plant", "Bad plant", "Nothing was added to the setup.",
@@ -100,6 +103,12 @@ SetupAddPlantDialog::SetupAddPlantDialog(QWidget *parent, SettingsDialog *settin
 SetupAddPlantDialog::~SetupAddPlantDialog()
 {
     disconnect(m_sender->manager(), nullptr, this, nullptr);
+    // A step answered after the dialogs closed still reaches the store: the
+    // setup's lists are read again, and a chain left short is told.
+    QPointer<SettingsDialog> const store(m_settingsDialog);
+    m_sender->setReleasedHandler(m_chainList.released(m_sender, store, [store](QByteArray const &body, quint64 departedAt) {
+        return store && store->parseCombinedReplies({body}, departedAt);
+    }));
     m_sender->release();
 }
 

@@ -13,9 +13,11 @@
 
 #include <QDialog>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
 
 #include <functional>
 #include <initializer_list>
@@ -110,13 +112,14 @@ public:
 
     // The setup's lists the chains write into ("Devices", "SetupDevices"),
     // named in words, the query that reads them for the setup, what takes a
-    // list read, and what continues a chain once they are read.
+    // list read (with the time its read left, for the store's ledger), and
+    // what continues a chain once they are read.
     struct Lists
     {
         QStringList resources;
         QString words;
         QString parameters;
-        std::function<void(QByteArray const &)> take;
+        std::function<void(QByteArray const &, quint64)> take;
         std::function<void(Chain &)> resume;
     };
     void setLists(Lists lists) { m_lists = std::move(lists); }
@@ -252,6 +255,119 @@ public:
             failStep(*chain);  // answered, but nothing in it for the step
     }
 
+    // What handles the replies once the dialog is gone (its sender's released
+    // handler). The chains still out end at the step answered: the setup's
+    // lists are read again into the store (`take`, by then without the
+    // dialog), and a step that is not a chain's confirmed last one is told
+    // over `teller`, the box the open dialog would have shown.
+    SetupRequestSender::Handler released(SetupRequestSender *sender, QWidget *teller,
+                                         std::function<bool(QByteArray const &, quint64)> take) const
+    {
+        QPointer<QWidget> const told(teller);
+        std::map<int, Chain> chains = m_chains;
+        std::vector<Failure> const failures = m_failures;
+        QStringList const resources = m_lists.resources;
+        QString const parameters = m_lists.parameters;
+        return [told, chains, failures, resources, parameters, sender, take](SetupRequestSender::Reply const &reply) mutable {
+            if (!told)
+                return;
+            if (reply.key.startsWith(QLatin1String("GET "))) {
+                if (reply.hasStatus && reply.outcome == ServiceOutcome::Answered && take(reply.body, reply.departedAt))
+                    emit sender->storeChanged();
+                return;
+            }
+            auto const found = chains.find(SetupChainProgress::chainOf(reply.key));
+            if (found == chains.end())
+                return;
+            Chain const chain = found->second;
+            chains.erase(found);
+            for (QString const &resource : resources)
+                sender->send("GET", QLatin1Char('/') + resource, parameters, QByteArray(),
+                             QStringLiteral("GET %1 -1").arg(resource));
+            auto rowOf = [&failures](typename Chain::Kind kind, int step) -> Failure const * {
+                for (Failure const &failure : failures)
+                    if (failure.kind == kind && failure.step == step)
+                        return &failure;
+                return nullptr;
+            };
+            Ending const ending = endingOf(reply);
+            Failure const *failure = rowOf(chain.kind, chain.step);
+            Failure const *next = rowOf(chain.kind, chain.step + 1);
+            if (ending.confirmed && !next)
+                return;
+            if (ending.confirmed) {
+                // Confirmed, but the steps after it went with the dialog.
+                int const id = chain.recordId >= 0 ? chain.recordId : ending.recordId;
+                SetupReplyFrame::tellLater(
+                    told, false, QString::fromLatin1(next->title),
+                    QObject::tr("The addition was not finished: its window was closed before the service "
+                                "answered.")
+                        + QStringLiteral("\n\n")
+                        + QString::fromLatin1(next->left).replace(QLatin1String("%1"), QString::number(id)));
+                return;
+            }
+            if (!failure)
+                return;
+            QString const id = QString::number(chain.recordId);
+            SetupReplyFrame::tellLater(
+                told, true, QString::fromLatin1(failure->title),
+                SetupChainBreak::text(ending.why, ending.serviceError,
+                                      QString::fromLatin1(failure->left).replace(QLatin1String("%1"), id),
+                                      QString::fromLatin1(failure->maybe).replace(QLatin1String("%1"), id)));
+        };
+    }
+
+private:
+    // How a step's reply ended, read without the dialog's parser.
+    struct Ending
+    {
+        bool confirmed = false;
+        SetupChainBreak::Why why = SetupChainBreak::Why::Unanswered;
+        QString serviceError;
+        int recordId = -1;  // the first record of the answer
+    };
+    static Ending endingOf(SetupRequestSender::Reply const &reply)
+    {
+        using SetupChainBreak::Why;
+        Ending ending;
+        if (!reply.hasStatus)
+            return ending;
+        QXmlStreamReader xml(reply.body);
+        bool refused = false;
+        bool record = false;
+        int depth = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isEndElement())
+                --depth;
+            if (!xml.isStartElement())
+                continue;
+            ++depth;
+            QXmlStreamAttributes const attributes = xml.attributes();
+            if (xml.name() == QLatin1String("Error")) {
+                if (ending.serviceError.isEmpty())
+                    ending.serviceError = SetupChainBreak::serviceErrorText(attributes);
+            } else if (depth == 3) {
+                // A record directly inside the reply's wrapper.
+                record = true;
+                refused = refused || SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0;
+                if (ending.recordId < 0)
+                    ending.recordId = SetupReplyFrame::intAttribute(attributes, QLatin1String("Id"));
+            }
+        }
+        if (!ending.serviceError.isEmpty())
+            ending.why = Why::ServiceError;
+        else if (refused || reply.outcome == ServiceOutcome::Refused)
+            ending.why = Why::Refused;
+        else if (reply.outcome == ServiceOutcome::Failed)
+            ending.why = Why::Failed;
+        else if (xml.hasError() || !record)
+            ending.why = Why::Unreadable;
+        else
+            ending.confirmed = true;
+        return ending;
+    }
+
 private:
     // The lists read again for a chain (-1: to show what a break left).
     void readAgain(int number)
@@ -274,7 +390,7 @@ private:
         if (found == m_reads.end())
             return;
         if (reply.hasStatus && reply.outcome == ServiceOutcome::Answered && m_lists.take) {
-            m_lists.take(reply.body);
+            m_lists.take(reply.body, reply.departedAt);
         } else {
             found->failed = true;
             if (found->reason.isEmpty())

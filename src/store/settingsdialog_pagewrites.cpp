@@ -4,6 +4,8 @@
 
 #include <QDebug>
 #include <QNetworkReply>
+#include <QUrl>
+#include <QUrlQuery>
 
 void SettingsDialog::pageRemove(int kind, int id, QString const &what, QStringList const &urls)
 {
@@ -61,6 +63,18 @@ QStringList SettingsDialog::pageWritesOut() const
     QStringList lines;
     for (PageWrite const &write : m_pageWrites)
         lines << (write.write == ServiceCall::Write::Add ? tr("Addition of %1") : tr("Removal of %1")).arg(write.what);
+    // A Particle command is waited for too: the device may act on it. Its
+    // request names the device and the command.
+    for (QNetworkReply const *reply : m_particleCommandReplies) {
+        const QUrl url = reply->url();
+        const int id = url.path().section(QLatin1Char('/'), -1).toInt();
+        QString device = QString::number(id);
+        for (ParticleDevice const &held : particleDevices.items)
+            if (held.Id == id)
+                device = held.Identifier;
+        lines << tr("The command \"%1\" to the Particle device %2")
+                     .arg(QUrlQuery(url).queryItemValue(QStringLiteral("command"), QUrl::FullyDecoded), device);
+    }
     return lines;
 }
 

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QToolButton>
 
@@ -80,6 +81,9 @@ void TestMainWindowWritesLeft::writesTable()
         << "category added" << "/v1/demo/DeviceCategories" << "Addition of a device category";
     QTest::newRow("settings window, device category removed")
         << "category removed" << "/v1/demo/DeviceCategories/1" << "Removal of the device category \"";
+    QTest::newRow("settings window, Particle command sent")
+        << "particle command" << "/v1/demo/ParticleDeviceCommand/1"
+        << "The command \"reboot\" to the Particle device e00fce68a1b2c3d4e5f60718";
     QTest::newRow("gateway page, command added")
         << "command added" << "/v1/demo/GatewayCommands/111" << "Addition of the command \"Reboot\"";
     QTest::newRow("dashboard, tile removed")
@@ -111,6 +115,18 @@ void TestMainWindowWritesLeft::startWrite(QString const &write, QString const &p
         m_demo->script.answer(QMessageBox::Yes);
         arm();
         store->findChild<QToolButton *>(QStringLiteral("m_deviceCategoriesRemoveToolButton"))->click();
+    } else if (write == QLatin1String("particle command")) {
+        store->findChild<QToolButton *>(QStringLiteral("m_particleToolButton"))->click();
+        auto *list = store->findChild<QListWidget *>(QStringLiteral("m_particleDevicesListWidget"));
+        QVERIFY(list);
+        QList<QListWidgetItem *> const rows = list->findItems(QStringLiteral("e00fce68a1b2c3d4e5f60718"), Qt::MatchExactly);
+        QCOMPARE(rows.size(), 1);
+        list->setCurrentItem(rows.first());
+        auto *field = store->findChild<QLineEdit *>(QStringLiteral("m_particleCommandLineEdit"));
+        QVERIFY(field && field->isEnabled());
+        arm();
+        QTest::keyClicks(field, QStringLiteral("reboot"));
+        QTest::keyClick(field, Qt::Key_Return);
     } else if (write == QLatin1String("command added")) {
         SensorNetworkTestAccess network(*m_demo->window);
         NavBarItem *item = network.group()->addItem(QStringLiteral("Page gateway"));

@@ -4,6 +4,7 @@
 #include "setupchannelsdata.h"
 #include "setupeditingfixture.h"
 #include "servicecall.h"
+#include "setuprequestsender.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -43,6 +44,9 @@ private Q_SLOTS:
     void fromTheConfigureDialog_data();
     void fromTheConfigureDialog();
     void lateChainShownInTheTree();
+    void replyAfterTheDialogClosed_data();
+    void replyAfterTheDialogClosed();
+    void rereadKeepsAnEditSavedMeanwhile();
     void render();
 
 private:
@@ -90,33 +94,50 @@ static QString const tipStart = QStringLiteral(
     "<html><head/><body><p align=\"justify\"><span style=\" font-size:10pt; color:#7f7f7f;\">Leave blank for default name: ");
 
 // The service of the new-device chain as it keeps records: each step is
-// stored in the fake's organisation whatever becomes of its answer.
-static void serveStoring(FakeService &service, int *devicesMade)
+// stored in the fake's organisation whatever becomes of its answer. The
+// step named `spoiled` ("PUT SetupDevices") is answered with `status`
+// instead: 403 refuses it unstored, 500 stores it and answers a bare 500.
+static void serveStoring(FakeService &service, int *devicesMade, QString const &spoiled = QString(), int status = 200)
 {
     FakeOrganisation &o = service.organisation;
-    service.on("POST", "^Devices$", [&o, devicesMade](FakeRequest const &, QRegularExpressionMatch const &) {
-        QString const device = QStringLiteral("<Device Id=\"%1\" Type=\"0\" DeviceTypeId=\"-1\"></Device>").arg(115 + (*devicesMade)++);
-        o.add(QStringLiteral("Devices"), device, {3});
-        return FakeService::ok(SetupEditingFixture::reply("DevicesPost", device.toUtf8()));
+    auto answer = [spoiled, status](FakeRequest const &r, std::function<FakeResponse()> const &store) {
+        if (spoiled != QString::fromLatin1(r.method) + QLatin1Char(' ') + r.resource || status == 200)
+            return store();
+        if (status == 500)
+            store();
+        return FakeResponse{status, QByteArray(), {}};
+    };
+    service.on("POST", "^Devices$", [&o, devicesMade, answer](FakeRequest const &r, QRegularExpressionMatch const &) {
+        return answer(r, [&o, devicesMade] {
+            QString const device = QStringLiteral("<Device Id=\"%1\" Type=\"0\" DeviceTypeId=\"-1\"></Device>").arg(115 + (*devicesMade)++);
+            o.add(QStringLiteral("Devices"), device, {3});
+            return FakeService::ok(SetupEditingFixture::reply("DevicesPost", device.toUtf8()));
+        });
     });
-    service.on("POST", "^SetupDevices$", [&o](FakeRequest const &r, QRegularExpressionMatch const &) {
-        QString const deviceId = QRegularExpression("DeviceId=\"(\\d+)\"").match(QString::fromUtf8(r.body)).captured(1);
-        QString const setupDevice = QStringLiteral("<SetupDevice Id=\"%1\" SetupId=\"3\" DeviceId=\"%2\" Name=\"\"></SetupDevice>")
-                                        .arg(o.records(QStringLiteral("SetupDevices")).size() + 315)
-                                        .arg(deviceId);
-        o.add(QStringLiteral("SetupDevices"), setupDevice, {3});
-        return FakeService::ok(SetupEditingFixture::reply("SetupDevicesPost", setupDevice.toUtf8()));
+    service.on("POST", "^SetupDevices$", [&o, answer](FakeRequest const &r, QRegularExpressionMatch const &) {
+        return answer(r, [&o, &r] {
+            QString const body = QString::fromUtf8(r.body);
+            QString const deviceId = QRegularExpression("DeviceId=\"(\\d+)\"").match(body).captured(1);
+            QString const name = QRegularExpression(" Name=\"([^\"]*)\"").match(body).captured(1);
+            QString const setupDevice = QStringLiteral("<SetupDevice Id=\"%1\" SetupId=\"3\" DeviceId=\"%2\" Name=\"%3\"></SetupDevice>")
+                                            .arg(o.records(QStringLiteral("SetupDevices")).size() + 315)
+                                            .arg(deviceId, name);
+            o.add(QStringLiteral("SetupDevices"), setupDevice, {3});
+            return FakeService::ok(SetupEditingFixture::reply("SetupDevicesPost", setupDevice.toUtf8()));
+        });
     });
     // The PUTs store the record as sent and acknowledge it.
     for (char const *resource : {"Devices", "SetupDevices"}) {
         QString const list = QLatin1String(resource);
-        service.on("PUT", QStringLiteral("^%1$").arg(list), [&o, list](FakeRequest const &r, QRegularExpressionMatch const &) {
-            QString const record = FakeOrganisation::bodyRecords(r.body).value(0);
-            o.put(list, record);
-            QString const element = FakeOrganisation::elementOf(record);
-            return FakeService::ok(SetupEditingFixture::reply(
-                (list + QStringLiteral("Put")).toUtf8(),
-                QStringLiteral("<%1 Id=\"%2\" Error=\"0\"></%1>").arg(element).arg(FakeOrganisation::idOf(record)).toUtf8()));
+        service.on("PUT", QStringLiteral("^%1$").arg(list), [&o, list, answer](FakeRequest const &r, QRegularExpressionMatch const &) {
+            return answer(r, [&o, &r, list] {
+                QString const record = FakeOrganisation::bodyRecords(r.body).value(0);
+                o.put(list, record);
+                QString const element = FakeOrganisation::elementOf(record);
+                return FakeService::ok(SetupEditingFixture::reply(
+                    (list + QStringLiteral("Put")).toUtf8(),
+                    QStringLiteral("<%1 Id=\"%2\" Error=\"0\"></%1>").arg(element).arg(FakeOrganisation::idOf(record)).toUtf8()));
+            });
         });
     }
 }
@@ -724,11 +745,19 @@ void TestSetupAddDeviceDialog::closedWithRequestInFlight()
         chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
         childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
     }
-    // The request still reaches the service; its late reply is not parsed.
+    // The request still reaches the service. Its late answer ends the
+    // chain: the device the service made is in no setup, which is told, and
+    // the setup's lists are read again (they do not hold it).
     QVERIFY(QTest::qWaitFor([&] { return f.service.requests().size() == 1; }, 3000));
-    QTest::qWait(400);
+    QTRY_COMPARE_WITH_TIMEOUT(f.prompts.shown().size(), 1, 5000);
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Error adding setup device"));
+    QCOMPARE(f.prompts.shown().first().text,
+             QStringLiteral("The addition was not finished: its window was closed before the service answered.\n\n"
+                            "The device [DID 500] is on the service in no setup."));
+    QTRY_COMPARE_WITH_TIMEOUT(f.sent("GET"), QStringList({"Devices?app_key=test-application-key&setup_id=3",
+                                                           "SetupDevices?app_key=test-application-key&setup_id=3"}), 5000);
+    QCOMPARE(f.sent("POST"), QStringList({"Devices?app_key=test-application-key&setup_id=3"}));
     QVERIFY(!f.store->devices.deviceWithId(500));
-    QVERIFY(f.prompts.shown().isEmpty());
 }
 
 // However the add dialog is closed (Close, the title bar, Esc), the tree
@@ -836,6 +865,143 @@ void TestSetupAddDeviceDialog::lateChainShownInTheTree()
     QCOMPARE(tree->currentItem(), itemAt(tree, "Plants/Tree 1"));
     QVERIFY(!dialog.findChild<QWidget *>("m_plantWidget")->isHidden());
     QVERIFY(itemAt(tree, "Sensor Network")->isExpanded());
+}
+
+// A step answered after the user cancelled and the dialog went (its
+// configure dialog left without waiting): the store reads the setup's lists
+// again and holds what the service holds, and a step that is not the end of
+// its addition is told.
+void TestSetupAddDeviceDialog::replyAfterTheDialogClosed_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("step");  // answered after the close
+    QTest::addColumn<int>("status");    // 200; 500 after the service stored it; 403 unstored
+    QTest::addColumn<int>("deviceId");
+    QTest::addColumn<QString>("name");  // of the setup device in the store; "-" for none
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("new device, named") << "new" << "PUT SetupDevices" << 200 << 115 << "Late stem" << "" << "";
+    QTest::newRow("new device, name taken, bare 500")
+        << "new" << "PUT SetupDevices" << 500 << 115 << "Late stem" << "Error configuring setup device"
+        << "The service could not carry out the request.\n\nThe device [DID 115] is in the setup without a name. The "
+           "service may have stored the name all the same.";
+    QTest::newRow("new device, name refused")
+        << "new" << "PUT SetupDevices" << 403 << 115 << "" << "Error configuring setup device"
+        << "The service did not store the change.\n\nThe device [DID 115] is in the setup without a name.";
+    QTest::newRow("new device, type answered, never named")
+        << "new" << "PUT Devices" << 200 << 115 << "" << "Error configuring setup device"
+        << "The addition was not finished: its window was closed before the service answered.\n\nThe device "
+           "[DID 115] is in the setup without a name.";
+    QTest::newRow("existing device, added") << "existing" << "POST SetupDevices" << 200 << 107 << "Elsewhere" << "" << "";
+    QTest::newRow("existing device, taken, bare 500")
+        << "existing" << "POST SetupDevices" << 500 << 107 << "Elsewhere" << "Error adding setup device"
+        << "The service could not carry out the request.\n\nNothing was added to the setup. The service may have "
+           "added the device to the setup all the same; it shows there when the setup is loaded again.";
+    QTest::newRow("existing device, refused")
+        << "existing" << "POST SetupDevices" << 403 << 107 << "-" << "Error adding setup device"
+        << "The service did not store the change.\n\nNothing was added to the setup.";
+}
+
+void TestSetupAddDeviceDialog::replyAfterTheDialogClosed()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, step);
+    QFETCH(int, status);
+    QFETCH(int, deviceId);
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    SetupEditingFixture f;
+    int devicesMade = 0;
+    serveStoring(f.service, &devicesMade, step, status);
+    bool arrived = false;
+    QObject::connect(&f.service, &FakeService::requestReceived, &f.service, [&](FakeRequest const &r) {
+        if (arrived || QString::fromLatin1(r.method) + QLatin1Char(' ') + r.resource != step)
+            return;
+        arrived = true;
+        f.service.setFault(QStringLiteral(".*/") + r.resource, FakeFault{FakeFault::Delay, 1500, 1});
+    });
+    auto *dialog = new SetupAddDeviceDialog(nullptr, f.store.get(), f.setup(3));
+    if (way == QLatin1String("existing")) {
+        childNamed<QPushButton>(dialog, "m_existingDevicePushButton")->click();
+    } else {
+        chooseText(dialog, "m_newDeviceCategoryComboBox", "Sensors");
+        childNamed<QLineEdit>(dialog, "m_newDeviceNameLineEdit")->setText(QStringLiteral("Late stem"));
+    }
+    childNamed<QPushButton>(dialog, "m_addPushButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(arrived, 5000);
+    // Cancelled and closed before the answer.
+    QMetaObject::invokeMethod(dialog, "progressCancelled");
+    QPointer<SetupRequestSender> sender(dialog->requestSender());
+    QSignalSpy changed(sender.data(), &SetupRequestSender::storeChanged);
+    f.service.clearRequests();
+    delete dialog;
+    QTRY_VERIFY_WITH_TIMEOUT(sender.isNull(), 10000);
+    QCoreApplication::processEvents();
+    // The store holds what the service holds; what is not the end of the
+    // addition is told.
+    SetupDevice const *held = f.store->setupDevices.setupDeviceWithSetupIdAndDeviceId(3, deviceId);
+    QCOMPARE(held ? held->Name : QStringLiteral("-"), name);
+    QStringList titles, texts;
+    for (Prompt::Shown const &box : f.prompts.shown()) {
+        titles << box.title;
+        texts << box.text;
+    }
+    QCOMPARE(titles, title.isEmpty() ? QStringList() : QStringList({title}));
+    QCOMPARE(texts, text.isEmpty() ? QStringList() : QStringList({text}));
+    // The step went once; the setup's lists were read again into the store.
+    QCOMPARE(f.sent("GET"), QStringList({"Devices?app_key=test-application-key&setup_id=3",
+                                         "SetupDevices?app_key=test-application-key&setup_id=3"}));
+    QVERIFY(f.sent("PUT").isEmpty() && f.sent("POST").isEmpty());
+    QCOMPARE(changed.size(), 2);
+}
+
+// The setup configuration dialog's serial number edit of "Stem A" is lost
+// (a bare 500, nothing stored) and goes again by itself; an addition breaks
+// meanwhile and its read of the setup's devices is served before the edit
+// is taken, but answered after: the store keeps the edit the service holds.
+void TestSetupAddDeviceDialog::rereadKeepsAnEditSavedMeanwhile()
+{
+    SetupEditingFixture f;
+    f.service.organisation.add(QStringLiteral("Devices"),
+                               QStringLiteral("<Device Id=\"101\" Type=\"0\" DeviceTypeId=\"10\" SerialNumber=\"S-101\"></Device>"));
+    bool readSeen = false;
+    f.service.on("PUT", "^Devices$", [&](FakeRequest const &r, QRegularExpressionMatch const &) {
+        return readSeen ? f.service.storeAnswerOf(r) : FakeResponse{500, QByteArray(), {}};
+    });
+    f.service.on("POST", "^Devices$", [](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeResponse{500, QByteArray(), {}};
+    });
+    QObject::connect(&f.service, &FakeService::requestReceived, &f.service, [&](FakeRequest const &r) {
+        if (readSeen || r.method != "GET" || r.resource != QLatin1String("Devices"))
+            return;
+        readSeen = true;
+        f.service.setFault(QStringLiteral(".*/Devices"), FakeFault{FakeFault::Delay, 2500, 1});
+    });
+    auto serialHeld = [&] {
+        FakeOrganisation::Record const *record = f.service.organisation.record(QStringLiteral("Devices"), 101);
+        return record ? QRegularExpression(QStringLiteral("SerialNumber=\"([^\"]*)\"")).match(record->xml).captured(1) : QString();
+    };
+    SetupConfigureDialog configure(f.store.get(), f.setup(3));
+    configure.show();
+    auto *tree = configure.findChild<QTreeWidget *>(QStringLiteral("m_treeWidget"));
+    tree->setCurrentItem(itemAt(tree, "Devices/Sensors/Stem A"));
+    auto *idLabel = childNamed<QLabel>(&configure, "m_deviceIdLabel");
+    QString const label = idLabel->text();
+    childNamed<QLineEdit>(&configure, "m_deviceSerialNumberLineEdit")->setText(QStringLiteral("S-101-X"));
+    QTRY_COMPARE_WITH_TIMEOUT(idLabel->text(), label + QStringLiteral(" (not saved)"), 4000);
+
+    SetupAddDeviceDialog dialog(&configure, f.store.get(), f.setup(3));
+    chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(readSeen, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(serialHeld(), QStringLiteral("S-101-X"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.requestSender()->inFlight() == 0 && addDialogIdle(&dialog), 8000);
+    QCOMPARE(f.sent("GET"), QStringList({"Devices?app_key=test-application-key&setup_id=3",
+                                         "SetupDevices?app_key=test-application-key&setup_id=3"}));
+    QCOMPARE(f.store->devices.deviceWithId(101)->SerialNumber, QStringLiteral("S-101-X"));
+    QTRY_COMPARE_WITH_TIMEOUT(idLabel->text(), label, 3000);
+    QCOMPARE(serialHeld(), QStringLiteral("S-101-X"));
 }
 
 void TestSetupAddDeviceDialog::render()

@@ -2,6 +2,7 @@
 #include "setupconfiguredialog.h"
 #include "setupeditingfixture.h"
 #include "servicecall.h"
+#include "setuprequestsender.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void cancelThenLateReply();
     void fromTheConfigureDialog_data();
     void fromTheConfigureDialog();
+    void replyAfterTheDialogClosed_data();
+    void replyAfterTheDialogClosed();
     void render();
 
 private:
@@ -85,6 +88,52 @@ private:
 static QByteArray const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 static QString const tipStart = QStringLiteral(
     "<html><head/><body><p align=\"justify\"><span style=\" font-size:10pt; color:#7f7f7f;\">Leave blank for default name: ");
+
+// The service of the plant chains as it keeps records. The step named
+// `spoiled` ("PUT SetupPlants") is answered with `status` instead: 403
+// refuses it unstored, 500 stores it and answers a bare 500.
+static void serveStoring(FakeService &service, QString const &spoiled, int status)
+{
+    FakeOrganisation &o = service.organisation;
+    auto answer = [spoiled, status](FakeRequest const &r, std::function<FakeResponse()> const &store) {
+        if (spoiled != QString::fromLatin1(r.method) + QLatin1Char(' ') + r.resource || status == 200)
+            return store();
+        if (status == 500)
+            store();
+        return FakeResponse{status, QByteArray(), {}};
+    };
+    service.on("POST", "^Plants$", [&o, answer](FakeRequest const &r, QRegularExpressionMatch const &) {
+        return answer(r, [&o] {
+            QString const plant = QStringLiteral("<Plant Id=\"%1\" PlantTypeId=\"-1\"></Plant>").arg(35 + o.records(QStringLiteral("Plants")).size());
+            o.add(QStringLiteral("Plants"), plant, {3});
+            return FakeService::ok(SetupEditingFixture::reply("PlantsPost", plant.toUtf8()));
+        });
+    });
+    service.on("POST", "^SetupPlants$", [&o, answer](FakeRequest const &r, QRegularExpressionMatch const &) {
+        return answer(r, [&o, &r] {
+            QString const body = QString::fromUtf8(r.body);
+            QString const plantId = QRegularExpression("PlantId=\"(\\d+)\"").match(body).captured(1);
+            QString const name = QRegularExpression(" Name=\"([^\"]*)\"").match(body).captured(1);
+            QString const setupPlant = QStringLiteral("<SetupPlant Id=\"%1\" SetupId=\"3\" PlantId=\"%2\" Name=\"%3\"></SetupPlant>")
+                                           .arg(251 + o.records(QStringLiteral("SetupPlants")).size())
+                                           .arg(plantId, name);
+            o.add(QStringLiteral("SetupPlants"), setupPlant, {3});
+            return FakeService::ok(SetupEditingFixture::reply("SetupPlantsPost", setupPlant.toUtf8()));
+        });
+    });
+    for (char const *resource : {"Plants", "SetupPlants"}) {
+        QString const list = QLatin1String(resource);
+        service.on("PUT", QStringLiteral("^%1$").arg(list), [&o, list, answer](FakeRequest const &r, QRegularExpressionMatch const &) {
+            return answer(r, [&o, &r, list] {
+                QString const record = FakeOrganisation::bodyRecords(r.body).value(0);
+                o.put(list, record);
+                return FakeService::ok(SetupEditingFixture::reply(
+                    (list + QStringLiteral("Put")).toUtf8(),
+                    QStringLiteral("<%1 Id=\"%2\" Error=\"0\"></%1>").arg(FakeOrganisation::elementOf(record)).arg(FakeOrganisation::idOf(record)).toUtf8()));
+            });
+        });
+    }
+}
 
 void TestSetupAddPlantDialog::newPlantPage()
 {
@@ -498,6 +547,95 @@ void TestSetupAddPlantDialog::fromTheConfigureDialog()
     QCOMPARE(childTexts(dialog.m_plantsTreeWidgetItem), QStringList({"Oak - Quercus [PLID 35]", "Tree 1"}));
     QCOMPARE(tree->currentItem(), itemAt(tree, "Plants/Oak - Quercus [PLID 35]"));
     QVERIFY(!dialog.findChild<QWidget *>("m_plantWidget")->isHidden());
+}
+
+// A step answered after the user cancelled and the dialog went (its
+// configure dialog left without waiting): the store reads the setup's lists
+// again and holds what the service holds, and a step that is not the end of
+// its addition is told.
+void TestSetupAddPlantDialog::replyAfterTheDialogClosed_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("step");  // answered after the close
+    QTest::addColumn<int>("status");    // 200; 500 after the service stored it; 403 unstored
+    QTest::addColumn<int>("plantId");
+    QTest::addColumn<QString>("name");  // of the setup plant in the store; "-" for none
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("new plant, named") << "new" << "PUT SetupPlants" << 200 << 35 << "Late oak" << "" << "";
+    QTest::newRow("new plant, name taken, bare 500")
+        << "new" << "PUT SetupPlants" << 500 << 35 << "Late oak" << "Error configuring setup plant"
+        << "The service could not carry out the request.\n\nThe plant [PLID 35] is in the setup without a name. The "
+           "service may have stored the name all the same.";
+    QTest::newRow("new plant, name refused")
+        << "new" << "PUT SetupPlants" << 403 << 35 << "" << "Error configuring setup plant"
+        << "The service did not store the change.\n\nThe plant [PLID 35] is in the setup without a name.";
+    QTest::newRow("new plant, made, in no setup")
+        << "new" << "POST Plants" << 200 << 35 << "-" << "Error adding setup plant"
+        << "The addition was not finished: its window was closed before the service answered.\n\nThe plant "
+           "[PLID 35] is on the service in no setup.";
+    QTest::newRow("existing plant, added") << "existing" << "POST SetupPlants" << 200 << 31 << "Far tree" << "" << "";
+    QTest::newRow("existing plant, taken, bare 500")
+        << "existing" << "POST SetupPlants" << 500 << 31 << "Far tree" << "Error adding setup plant"
+        << "The service could not carry out the request.\n\nNothing was added to the setup. The service may have "
+           "added the plant to the setup all the same; it shows there when the setup is loaded again.";
+    QTest::newRow("existing plant, refused")
+        << "existing" << "POST SetupPlants" << 403 << 31 << "-" << "Error adding setup plant"
+        << "The service did not store the change.\n\nNothing was added to the setup.";
+}
+
+void TestSetupAddPlantDialog::replyAfterTheDialogClosed()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, step);
+    QFETCH(int, status);
+    QFETCH(int, plantId);
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    SetupEditingFixture f;
+    morePlants(f);
+    serveStoring(f.service, step, status);
+    bool arrived = false;
+    QObject::connect(&f.service, &FakeService::requestReceived, &f.service, [&](FakeRequest const &r) {
+        if (arrived || QString::fromLatin1(r.method) + QLatin1Char(' ') + r.resource != step)
+            return;
+        arrived = true;
+        f.service.setFault(QStringLiteral(".*/") + r.resource, FakeFault{FakeFault::Delay, 1500, 1});
+    });
+    auto *dialog = new SetupAddPlantDialog(nullptr, f.store.get(), f.setup(3));
+    if (way == QLatin1String("existing")) {
+        childNamed<QPushButton>(dialog, "m_existingPlantPushButton")->click();
+        chooseText(dialog, "m_existingPlantPlantComboBox", "Far tree");
+    } else {
+        childNamed<QLineEdit>(dialog, "m_newPlantNameLineEdit")->setText(QStringLiteral("Late oak"));
+    }
+    childNamed<QPushButton>(dialog, "m_addPushButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(arrived, 5000);
+    // Cancelled and closed before the answer.
+    QMetaObject::invokeMethod(dialog, "progressCancelled");
+    QPointer<SetupRequestSender> sender(dialog->requestSender());
+    QSignalSpy changed(sender.data(), &SetupRequestSender::storeChanged);
+    f.service.clearRequests();
+    delete dialog;
+    QTRY_VERIFY_WITH_TIMEOUT(sender.isNull(), 10000);
+    QCoreApplication::processEvents();
+    // The store holds what the service holds; what is not the end of the
+    // addition is told.
+    SetupPlant const *held = f.store->setupPlants.setupPlantWithSetupIdAndPlantId(3, plantId);
+    QCOMPARE(held ? held->Name : QStringLiteral("-"), name);
+    QStringList titles, texts;
+    for (Prompt::Shown const &box : f.prompts.shown()) {
+        titles << box.title;
+        texts << box.text;
+    }
+    QCOMPARE(titles, title.isEmpty() ? QStringList() : QStringList({title}));
+    QCOMPARE(texts, text.isEmpty() ? QStringList() : QStringList({text}));
+    // The step went once; the setup's lists were read again into the store.
+    QCOMPARE(f.sent("GET"), QStringList({"Plants?app_key=test-application-key&setup_id=3",
+                                         "SetupPlants?app_key=test-application-key&setup_id=3"}));
+    QVERIFY(f.sent("PUT").isEmpty() && f.sent("POST").isEmpty());
+    QCOMPARE(changed.size(), 2);
 }
 
 void TestSetupAddPlantDialog::render()
