@@ -20,6 +20,9 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <functional>
+#include <utility>
+
 using Family = SensorNetworkLoading::Family;
 
 namespace {
@@ -825,9 +828,10 @@ void MainWindow::sensorNetworkPlotChannelChange()
 
 // Commands and log lines of the gateway and node page; what the store does
 // not hold does not matter here, so nothing in these replies stops a parse.
-// They are held back until their list ends: a reply that is cut off changes
-// neither a collection nor its span. An Error element ends nothing: what
-// stands around it is taken in.
+// They are held back until their list ends, and a list read for a period
+// until its reply ends whole: a server error or a cut body changes neither
+// a collection nor its span. An Error element in a reply that is answered
+// ends nothing: what stands around it is taken in.
 bool MainWindow::sensorNetworkReplyStart(QString const &name, QXmlStreamAttributes const &attributes)
 {
     if (name.startsWith(QLatin1String("GatewayCommand"))) {
@@ -875,26 +879,61 @@ void MainWindow::sensorNetworkReplyEnd(QString const &name)
     bool const gatewayCommands = name == QLatin1String("GatewayCommands");
     bool const nodeCommands = name == QLatin1String("NodeCommands");
     bool const logItems = name == QLatin1String("LogItems");
+    SensorNetworkState &state = *m_sensorNetwork;
+    // A list read for a period waits with the value chunks of its reply:
+    // merged only when the reply ended whole, or its lines would make the
+    // span claim a hole that is then never asked for again. The answer to a
+    // write is taken at once: its own handling tells what became of it.
+    auto logMerge = [this, &state](Family family) {
+        QList<SensorNetworkState::PendingLine> &pending =
+            family == Family::Gateway ? state.m_gatewayLogPending : state.m_nodeLogPending;
+        m_valuesMerges.append([this, family, lines = std::exchange(pending, {})] {
+            SensorNetworkState &held = *m_sensorNetwork;
+            bool const gateway = family == Family::Gateway;
+            (gateway ? held.m_gatewayLogPending : held.m_nodeLogPending) = lines;
+            sensorNetworkCommitLog(family);
+            if (m_timeControlsLive) {
+                timeControlsMoveToMaximum();
+                held.m_sensorNetworkLiveTimer.start();
+            }
+            if (gateway)
+                held.m_gatewayLogModel.setLog(&held.m_gatewayLog);
+            else
+                held.m_nodeLogModel.setLog(&held.m_nodeLog);
+        });
+    };
+    auto commandsMerge = [this, &state](Family family, std::function<void()> const &merge) {
+        QList<SensorNetworkState::PendingCommand> &pending =
+            family == Family::Gateway ? state.m_gatewayCommandsPending : state.m_nodeCommandsPending;
+        m_valuesMerges.append([this, family, merge, elements = std::exchange(pending, {})] {
+            SensorNetworkState &held = *m_sensorNetwork;
+            (family == Family::Gateway ? held.m_gatewayCommandsPending : held.m_nodeCommandsPending) = elements;
+            merge();
+        });
+    };
     // Elements that stood in their wrapper without a list around them are
     // taken in at the wrapper's end.
-    using Family = SensorNetworkLoading::Family;
     if (name == QLatin1String("GatewayCommandsGetWithId") || name == QLatin1String("GatewayCommandsPostWithId")
         || name == QLatin1String("NodeCommandsGetWithId") || name == QLatin1String("NodeCommandsPostWithId")) {
         Family const family = name.startsWith(QLatin1String("Gateway")) ? Family::Gateway : Family::Node;
-        if (!(family == Family::Gateway ? m_sensorNetwork->m_gatewayCommandsPending : m_sensorNetwork->m_nodeCommandsPending).isEmpty()) {
+        if ((family == Family::Gateway ? state.m_gatewayCommandsPending : state.m_nodeCommandsPending).isEmpty())
+            return;
+        auto const merge = [this, family] {
             sensorNetworkCommitCommands(family);
             sensorNetworkCommandsRefresh(family);
-        }
+        };
+        if (name.endsWith(QLatin1String("GetWithId")))
+            commandsMerge(family, merge);
+        else
+            merge();
         return;
     }
-    if (name == QLatin1String("GatewayLogGetWithId") && !m_sensorNetwork->m_gatewayLogPending.isEmpty()) {
-        sensorNetworkCommitLog(Family::Gateway);
-        m_sensorNetwork->m_gatewayLogModel.setLog(&m_sensorNetwork->m_gatewayLog);
+    if (name == QLatin1String("GatewayLogGetWithId") && !state.m_gatewayLogPending.isEmpty()) {
+        logMerge(Family::Gateway);
         return;
     }
-    if (name == QLatin1String("NodeLogGetWithId") && !m_sensorNetwork->m_nodeLogPending.isEmpty()) {
-        sensorNetworkCommitLog(Family::Node);
-        m_sensorNetwork->m_nodeLogModel.setLog(&m_sensorNetwork->m_nodeLog);
+    if (name == QLatin1String("NodeLogGetWithId") && !state.m_nodeLogPending.isEmpty()) {
+        logMerge(Family::Node);
         return;
     }
     // A cancel acknowledgement refreshes at the end of its wrapper too: the
@@ -903,36 +942,29 @@ void MainWindow::sensorNetworkReplyEnd(QString const &name)
     bool const nodePut = name == QLatin1String("NodeCommandsPut");
     if (gatewayCommands || nodeCommands || gatewayPut || nodePut) {
         bool const gateway = gatewayCommands || gatewayPut;
-        sensorNetworkCommitCommands(gateway ? SensorNetworkLoading::Family::Gateway
-                                            : SensorNetworkLoading::Family::Node);
-        if (m_timeControlsLive) {
-            timeControlsMoveToMaximum();
-            m_sensorNetwork->m_sensorNetworkLiveTimer.start();
+        Family const family = gateway ? Family::Gateway : Family::Node;
+        auto const merge = [this, family] {
+            sensorNetworkCommitCommands(family);
+            if (m_timeControlsLive) {
+                timeControlsMoveToMaximum();
+                m_sensorNetwork->m_sensorNetworkLiveTimer.start();
+            }
+            sensorNetworkCommandsRefresh(family);
+        };
+        if (pathHolds(gateway ? QStringLiteral("GatewayCommandsGetWithId") : QStringLiteral("NodeCommandsGetWithId"))) {
+            commandsMerge(family, merge);
+            return;
         }
-        sensorNetworkCommandsRefresh(gateway ? SensorNetworkLoading::Family::Gateway
-                                             : SensorNetworkLoading::Family::Node);
+        merge();
         timeControlsUpdate();
         return;
     }
     if (!logItems)
         return;
-    bool const gateway = pathHolds(QStringLiteral("GatewayLogGetWithId"));
-    bool const node = pathHolds(QStringLiteral("NodeLogGetWithId"));
-    if (!gateway && !node)
-        return;
-    if (gateway)
-        sensorNetworkCommitLog(SensorNetworkLoading::Family::Gateway);
-    if (node)
-        sensorNetworkCommitLog(SensorNetworkLoading::Family::Node);
-    if (m_timeControlsLive) {
-        timeControlsMoveToMaximum();
-        m_sensorNetwork->m_sensorNetworkLiveTimer.start();
-    }
-    if (gateway)
-        m_sensorNetwork->m_gatewayLogModel.setLog(&m_sensorNetwork->m_gatewayLog);
-    if (node)
-        m_sensorNetwork->m_nodeLogModel.setLog(&m_sensorNetwork->m_nodeLog);
-    timeControlsUpdate();
+    if (pathHolds(QStringLiteral("GatewayLogGetWithId")))
+        logMerge(Family::Gateway);
+    if (pathHolds(QStringLiteral("NodeLogGetWithId")))
+        logMerge(Family::Node);
 }
 
 void MainWindow::sensorNetworkCommitLog(SensorNetworkLoading::Family family)

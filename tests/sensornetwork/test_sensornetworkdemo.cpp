@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QXmlStreamReader>
 
 // The demo organisation as the run command shows it: its gateway and node
 // pages with the demo's own log lines, commands and channel values over the
@@ -30,6 +31,8 @@ private slots:
     void unconfirmedAddIsReadAgain();
     void unconfirmedCancelIsReadAgain_data();
     void unconfirmedCancelIsReadAgain();
+    void failedPieceIsNotShown_data();
+    void failedPieceIsNotShown();
     void cleanup();
 
 private:
@@ -40,6 +43,14 @@ private:
     // window holds them.
     QStringList serviceCommands(bool gateway);
     QStringList heldCommands(bool gateway);
+    // The gateway's log lines or commands in [from, till), as the service
+    // holds them: the elements as it sends them, and as "stamp text" lines;
+    // and as the window holds them.
+    QList<QByteArray> serviceElements(bool commands, QDateTime const &from, QDateTime const &till);
+    QStringList serviceLines(bool commands, QDateTime const &from, QDateTime const &till);
+    QStringList heldLines(bool commands, QDateTime const &from, QDateTime const &till);
+    // The lines of the page's log list or command table, in the same form.
+    QStringList shownLines(bool commands);
     // The first (newest) row of the command table with that command and status.
     int rowWith(QString const &command, QString const &status) const;
     // The one box that follows the dialog or question shown after `shown`
@@ -148,6 +159,7 @@ void TestSensorNetworkDemo::cleanup()
 {
     m_demo->service.clearFaults();
     ServiceCall::setTransferTimeoutForTests(0);
+    m_access->ui().m_gatewayLogDebugToolButton->setChecked(false);
 }
 
 NavBarItem *TestSensorNetworkDemo::openPage(bool gateway)
@@ -205,6 +217,88 @@ QStringList TestSensorNetworkDemo::heldCommands(bool gateway)
             NodeCommand const *c = m_access->nodeCommands().command(i);
             line(c->DateTime, c->DeviceId, c->kind()->element, c->Status);
         }
+    }
+    lines.sort();
+    return lines;
+}
+
+namespace {
+QString const logStamp = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
+QString const commandStamp = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+} // namespace
+
+QList<QByteArray> TestSensorNetworkDemo::serviceElements(bool commands, QDateTime const &from, QDateTime const &till)
+{
+    QString const range = "&from=" + from.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss")) + "&till="
+        + till.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss"));
+    QNetworkRequest request(QUrl(m_demo->service.organisationBaseUrl()
+                                 + (commands ? "/v1/demo/GatewayCommands/111?app_key=" : "/v1/demo/GatewayLog/111?app_key=")
+                                 + m_demo->service.applicationKey + (commands ? "" : "&setup_id=1") + range));
+    DemoOrganisation::LogIn const logIn = DemoOrganisation::defaultLogIn();
+    request.setRawHeader("Authorization", "Basic " + (logIn.username + ':' + logIn.password).toUtf8().toBase64());
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(request);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
+        return {};
+    QString const body = QString::fromUtf8(reply->readAll());
+    delete reply;
+    QRegularExpression const element(commands ? "<(GatewayCommand\\w+) DateTime=\"([^\"]+)\"[^>]*>(</\\1>)?"
+                                              : "<(LogItem) [^>]*DateTime=\"([^\"]+)\"[^>]*>(</LogItem>)?");
+    QList<QByteArray> found;
+    for (auto it = element.globalMatch(body); it.hasNext();) {
+        QRegularExpressionMatch const m = it.next();
+        QDateTime const stamp = QDateTime::fromString(m.captured(2), commands ? commandStamp : logStamp);
+        if (stamp >= from && stamp < till)
+            found << m.captured(0).toUtf8();
+    }
+    return found;
+}
+
+QStringList TestSensorNetworkDemo::serviceLines(bool commands, QDateTime const &from, QDateTime const &till)
+{
+    QStringList lines;
+    for (QByteArray const &element : serviceElements(commands, from, till)) {
+        QXmlStreamReader reader(element);
+        reader.readNextStartElement();
+        QXmlStreamAttributes const a = reader.attributes();
+        lines << (commands ? a.value("DateTime") + ' ' + reader.name() + ' ' + a.value("Status")
+                           : a.value("DateTime") + ' ' + a.value("Message"));
+    }
+    lines.sort();
+    return lines;
+}
+
+QStringList TestSensorNetworkDemo::heldLines(bool commands, QDateTime const &from, QDateTime const &till)
+{
+    QStringList lines;
+    if (commands) {
+        for (int i = 0; i < m_access->gatewayCommands().count(); ++i) {
+            GatewayCommand const *c = m_access->gatewayCommands().command(i);
+            if (c->DeviceId == 111 && c->DateTime >= from && c->DateTime < till)
+                lines << c->DateTime.toString(commandStamp) + ' ' + c->kind()->element + ' ' + QString::number(c->Status);
+        }
+    } else {
+        for (LogItem const *line : m_access->gatewayLog().items())
+            if (line->DeviceId == 111 && line->DateTime >= from && line->DateTime < till)
+                lines << line->DateTime.toString(logStamp) + ' ' + line->Message;
+    }
+    lines.sort();
+    return lines;
+}
+
+QStringList TestSensorNetworkDemo::shownLines(bool commands)
+{
+    QStringList lines;
+    if (commands) {
+        GatewayCommandsModelSortFilterProxy const &table = m_access->gatewayCommandsProxy();
+        for (int row = 0; row < table.rowCount(); ++row)
+            if (GatewayCommand const *c = table.command(row))
+                lines << c->DateTime.toString(commandStamp) + ' ' + c->kind()->element + ' ' + QString::number(c->Status);
+    } else {
+        LogModelSortFilterProxy const &list = m_access->gatewayLogProxy();
+        for (int row = 0; row < list.rowCount(); ++row)
+            if (LogItem const *line = m_access->gatewayLog().logItem(list.mapToSource(list.index(row, 0)).row()))
+                lines << line->DateTime.toString(logStamp) + ' ' + line->Message;
     }
     lines.sort();
     return lines;
@@ -361,6 +455,137 @@ void TestSensorNetworkDemo::unconfirmedCancelIsReadAgain()
     QCOMPARE(rowWith(QStringLiteral("Ping"), QStringLiteral("Added")), -1);
     QVERIFY(rowWith(QStringLiteral("Ping"), QStringLiteral("Cancelled")) >= 0);
     QCOMPARE(serviceCommands(gateway).filter(cancelledLine).size(), cancelledBefore + 1);
+    item->setSelected(false);
+}
+
+void TestSensorNetworkDemo::failedPieceIsNotShown_data()
+{
+    QTest::addColumn<bool>("commands");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("withError");
+    QTest::addColumn<bool>("withLines");
+    struct Way
+    {
+        char const *name;
+        FakeFault::Kind fault;
+        bool error;
+        bool lines;
+    };
+    Way const ways[] = {
+        {"HTTP 500 with an Error", FakeFault::Replace, true, false},
+        {"HTTP 500 with 40 % of the lines and an Error", FakeFault::Replace, true, true},
+        {"a bare HTTP 500 with 40 % of the lines", FakeFault::Replace, false, true},
+        {"a body cut after the headers announced it whole", FakeFault::CloseMidBody, false, false},
+        {"a complete reply whose body is cut in half", FakeFault::Truncate, false, false},
+    };
+    for (bool commands : {false, true})
+        for (Way const &way : ways)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(commands ? "commands" : "log", way.name)))
+                << commands << int(way.fault) << way.error << way.lines;
+}
+
+// The gateway page holds the last day; the bar's start is moved two days
+// back, and the log's or the commands' request for what is not held fails.
+// Then the service answers again and the page is shown again.
+void TestSensorNetworkDemo::failedPieceIsNotShown()
+{
+    QFETCH(bool, commands);
+    QFETCH(int, fault);
+    QFETCH(bool, withError);
+    QFETCH(bool, withLines);
+    QVERIFY(settled());
+    if (m_access->live())
+        m_access->liveClicked(false);
+    m_access->gatewayLog().clear();
+    m_access->gatewayLogModel().setLog(&m_access->gatewayLog());
+    m_access->gatewayCommands().clear();
+    m_access->gatewayCommandsModel().setGatewayCommands(&m_access->gatewayCommands());
+    QDateTime const till = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    QDateTime const from = till.addDays(-1);
+    m_access->from() = from;
+    m_access->till() = till;
+    m_access->timeUpdate();
+    // Every level shown, so that the list shows every line held.
+    m_access->ui().m_gatewayLogDebugToolButton->setChecked(true);
+    NavBarItem *item = openPage(true);
+    QVERIFY(item);
+    m_access->updateTimer().stop();
+    QMap<int, QDateTime> const &spans = commands ? m_access->gatewayCommands().earliestDateTimes
+                                                 : m_access->gatewayLog().earliestDateTimes;
+    QDateTime const earliest = spans.value(111);
+    QVERIFY(earliest.isValid() && earliest < from.addSecs(6 * 3600 + 3600));
+    QStringList const heldBefore = heldLines(commands, from.addDays(-3), till.addDays(1));
+    QVERIFY(!heldBefore.isEmpty());
+    QCOMPARE(shownLines(commands), heldBefore);
+
+    // What the failing reply carries: the first 40 % of the service's own
+    // lines of what is not held.
+    QDateTime const wideFrom = from.addDays(-2);
+    QList<QByteArray> const hole = serviceElements(commands, wideFrom, earliest);
+    QVERIFY2(hole.size() >= 5, qPrintable(QString::number(hole.size())));
+    QByteArray const wrapper = commands ? "GatewayCommandsGetWithId" : "GatewayLogGetWithId";
+    QByteArray const list = commands ? "GatewayCommands" : "LogItems";
+    FakeFault spoil{FakeFault::Kind(fault)};
+    if (fault == FakeFault::Replace) {
+        spoil.status = 500;
+        spoil.body = FakeService::prologue();
+        if (withLines) {
+            spoil.body += '<' + wrapper + "><" + list + '>';
+            for (int i = 0; i < hole.size() * 2 / 5; ++i)
+                spoil.body += hole.at(i);
+            spoil.body += "</" + list + "></" + wrapper + '>';
+        }
+        if (withError)
+            spoil.body += FakeService::errorElement(QStringLiteral("The list could not be read."),
+                                                    commands ? QStringLiteral("/GatewayCommands/111")
+                                                             : QStringLiteral("/GatewayLog/111"));
+        spoil.body += "</QuorvaneReply>";
+    }
+    QString const resource = commands ? QStringLiteral("GatewayCommands/111") : QStringLiteral("GatewayLog/111");
+    m_demo->service.setFault("/v1/demo/" + resource, spoil);
+    m_demo->service.clearRequests();
+    int const boxesBefore = m_demo->script.shown().size();
+
+    // The start typed into the bar; the page asks for what it lacks when
+    // the bar has been still for a moment.
+    m_access->ui().m_timeControlsFromDateTimeEdit->setDateTime(wideFrom);
+    QCOMPARE(m_access->from(), wideFrom);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_demo->service.requestsTo(resource).isEmpty(), 20000);
+    QVERIFY(settled());
+    QTest::qWait(100);
+
+    // Each failed request (what lies before the held lines and what after)
+    // is told once; nothing of them is held or shown, and the span still
+    // ends where the held lines do.
+    QStringList failed;
+    for (FakeRequest const &request : m_demo->service.requestsTo(resource))
+        failed << request.rawQuery;
+    QVERIFY2(failed.filter("&from=" + wideFrom.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss"))).size() == 1,
+             qPrintable(failed.join(QLatin1String(", "))));
+    int boxes = 0;
+    for (int i = boxesBefore; i < m_demo->script.shown().size(); ++i)
+        if (m_demo->script.shown().at(i).title == QLatin1String("Quorvane Webservice Error"))
+            ++boxes;
+    QCOMPARE(boxes, withError ? failed.size() : 0);
+    QCOMPARE(spans.value(111), earliest);
+    QCOMPARE(heldLines(commands, from.addDays(-3), till.addDays(1)), heldBefore);
+    QCOMPARE(shownLines(commands), heldBefore);
+
+    // The service answers again: the page shown again asks for what is not
+    // held and then holds and shows the service's lines of it.
+    m_demo->service.clearFaults();
+    m_demo->service.clearRequests();
+    item = openPage(true);
+    QVERIFY(item);
+    QStringList asked;
+    for (FakeRequest const &request : m_demo->service.requestsTo(resource))
+        asked << request.rawQuery;
+    QVERIFY2(asked.filter("&from=" + wideFrom.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss"))).size() == 1,
+             qPrintable(asked.join(QLatin1String(", "))));
+    QStringList const service = serviceLines(commands, wideFrom, earliest);
+    QCOMPARE(service.size(), hole.size());
+    QCOMPARE(heldLines(commands, wideFrom, earliest), service);
+    QCOMPARE(shownLines(commands), QStringList(service + heldBefore));
     item->setSelected(false);
 }
 

@@ -520,15 +520,16 @@ void TestGraphInstants::failedPieceIsToldOnceAndNotDrawn_data()
         {"a body cut after the headers announced it whole", FakeFault::CloseMidBody, false, false},
         {"a complete reply whose body is cut in half", FakeFault::Truncate, false, false},
     };
-    for (int place : {int(Tiles), int(ChannelPage)})
+    for (int place = Tiles; place <= GatewayPage; ++place)
         for (Way const &way : ways)
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(placeNames[place]), way.name)))
                 << place << int(way.fault) << way.error << way.values;
 }
 
-// The last day is cached; the period is widened two days back, and the
-// pieces for what the cache lacks fail on every one of their five sends.
-// Then the service answers again and the period is shown again.
+// The last day is cached; the period is widened two days back (on a
+// time-locked tile its own period), and the pieces for what the cache lacks
+// fail on every one of their five sends. Then the service answers again and
+// the period is shown again.
 void TestGraphInstants::failedPieceIsToldOnceAndNotDrawn()
 {
     QFETCH(int, place);
@@ -544,14 +545,30 @@ void TestGraphInstants::failedPieceIsToldOnceAndNotDrawn()
     a().till() = till;
     a().from() = from;
     a().current() = from.addSecs(3600);
-    int const device = DemoOrganisation::climateDeviceId;
-    int const channel = DemoOrganisation::temperatureChannelId;
-    Device *climate = a().store()->devices.deviceWithId(device);
-    QVERIFY(climate);
-    climate->clearData();
+    // The gateway page draws the gateway's battery.
+    int const device = place == GatewayPage ? DemoOrganisation::gatewayDeviceId : DemoOrganisation::climateDeviceId;
+    int const channel = place == GatewayPage ? 7 : DemoOrganisation::temperatureChannelId;
+    QString const resource = QStringLiteral("Device/%1").arg(device);
+    Device *measured = a().store()->devices.deviceWithId(device);
+    QVERIFY(measured);
+    measured->clearData();
     QVERIFY(show(place));
-    QTRY_VERIFY_WITH_TIMEOUT(climate->TillDateTime.isValid() && a().queued() == 0, 20000);
-    QDateTime const cachedFrom = climate->FromDateTime;
+    DashboardItemGraph *locked = nullptr;
+    if (place == LockedTile) {
+        // Locked over the main period: what it draws is the same day, but
+        // its period is its own.
+        locked = tile(601);
+        QVERIFY(locked);
+        locked->TimeLocked = true;
+        locked->TimeLockedFromDateTime = from;
+        locked->TimeLockedTillDateTime = till;
+        locked->TimeLockedCurrentDateTime = from.addSecs(3600);
+        locked->TimeLockedLive = false;
+        locked->select();
+        a().timeUpdate();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(measured->TillDateTime.isValid() && a().queued() == 0, 20000);
+    QDateTime const cachedFrom = measured->FromDateTime;
     QVERIFY(cachedFrom <= from.addSecs(300));
 
     // What the failing pieces carry: the first 40 % of the service's own
@@ -570,11 +587,11 @@ void TestGraphInstants::failedPieceIsToldOnceAndNotDrawn()
         spoil.status = 500;
         spoil.body = FakeService::prologue() + (withValues ? partial : QByteArray())
             + (withError ? FakeService::errorElement(QStringLiteral("The values could not be read."),
-                                                     QStringLiteral("/Device/101"))
+                                                     QLatin1Char('/') + resource)
                          : QByteArray())
             + "</QuorvaneReply>";
     }
-    m_demo->service.setFault(QStringLiteral(".*/Device/101"), spoil);
+    m_demo->service.setFault(QStringLiteral(".*/") + resource, spoil);
     m_demo->service.clearRequests();
     int const boxesBefore = m_demo->script.shown().size();
 
@@ -583,16 +600,21 @@ void TestGraphInstants::failedPieceIsToldOnceAndNotDrawn()
     // before it reaches the service, yet it is one of the five.
     QMap<QString, int> sends;
     QMetaObject::Connection const counting = connect(
-        a().networkAccessManager(), &QNetworkAccessManager::finished, this, [&sends](QNetworkReply *reply) {
-            if (reply->url().path().endsWith(QLatin1String("/Device/101")))
+        a().networkAccessManager(), &QNetworkAccessManager::finished, this, [&sends, &resource](QNetworkReply *reply) {
+            if (reply->url().path().endsWith(QLatin1Char('/') + resource))
                 ++sends[reply->url().query()];
         });
 
     // The resends come by the queue's clock, moved on instead of waited for.
     Clock::setSource([this] { return QDateTime::currentMSecsSinceEpoch() + m_clockOffset; });
     a().ui().m_timeControlsFromDateTimeEdit->setDateTime(wideFrom);
-    QCOMPARE(a().from(), wideFrom);
-    auto asked = [this] { return m_demo->service.requestsTo(QStringLiteral("Device/101")); };
+    if (locked) {
+        QCOMPARE(locked->TimeLockedFromDateTime, wideFrom);
+        QCOMPARE(a().from(), from);
+    } else {
+        QCOMPARE(a().from(), wideFrom);
+    }
+    auto asked = [this, &resource] { return m_demo->service.requestsTo(resource); };
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             m_clockOffset += 3000;
@@ -615,7 +637,7 @@ void TestGraphInstants::failedPieceIsToldOnceAndNotDrawn()
     QCOMPARE(boxes, withError ? pieces.size() : 0);
 
     // Nothing of the failed pieces is in the cache or on the graph.
-    QCOMPARE(climate->FromDateTime, cachedFrom);
+    QCOMPARE(measured->FromDateTime, cachedFrom);
     PlotData *drawn = dynamic_cast<PlotData *>(curveOf(place)->data());
     QVERIFY(drawn);
     for (size_t i = 0; i < drawn->size(); ++i)
@@ -626,8 +648,11 @@ void TestGraphInstants::failedPieceIsToldOnceAndNotDrawn()
     // hole, and the graph then holds the service's records of it.
     m_demo->service.clearFaults();
     m_demo->service.clearRequests();
-    QVERIFY(show(place == Tiles ? ChannelPage : DevicePage));
+    int const elsewhere[] = {ChannelPage, ChannelPage, DevicePage, GatewayPage, DevicePage};
+    QVERIFY(show(elsewhere[place]));
     QVERIFY(show(place));
+    if (locked)
+        QCOMPARE(locked->TimeLockedFromDateTime, wideFrom);
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             m_clockOffset += 3000;
@@ -635,7 +660,7 @@ void TestGraphInstants::failedPieceIsToldOnceAndNotDrawn()
         }(),
         40000);
     QVector<QDateTime> stamps;
-    climate->channelData(channel, wideFrom, from, &stamps, nullptr, nullptr, false);
+    measured->channelData(channel, wideFrom, from, &stamps, nullptr, nullptr, false);
     QVector<DemoOrganisation::Sample> const records = DemoOrganisation::samples(device, channel, wideFrom, from,
                                                                               QDateTime::currentDateTime());
     QVERIFY(!records.isEmpty());
