@@ -35,6 +35,8 @@ private Q_SLOTS:
     void eachUnknownRemovalReadAgain();
     void readAgainFails_data();
     void readAgainFails();
+    void removalOutNotOfferedForLinks_data();
+    void removalOutNotOfferedForLinks();
 
 public:
     enum Fault { None, Refused403, AckError, NeverAnswer, CloseMidBody, Truncate, Bare500, Stopped, Bare500Stored };
@@ -885,6 +887,50 @@ void TestSetupConfigureRemovals::readAgainFails()
     QVERIFY(!itemAt(tree(dialog), path));
     QVERIFY(!stored(f.store.get(), resource, id));
     QCOMPARE(f.sent("PUT"), QStringList());
+}
+
+void TestSetupConfigureRemovals::removalOutNotOfferedForLinks_data()
+{
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("device, picked for a plant") << "Devices/Sensors/Stem A" << "SetupDevices/201" << "Plants/Tree 1"
+                                               << QStringList({"Sensors/Combo", "Sensors/Stem B"});
+    // A gateway's device goes after its link: it is leaving from the start.
+    QTest::newRow("gateway's device, picked for the sensor network")
+        << "Devices/Gateways/Gate" << "SetupGateways/60" << "Sensor Network" << QStringList();
+}
+
+// A setup device whose removal is out is not offered for a new link.
+void TestSetupConfigureRemovals::removalOutNotOfferedForLinks()
+{
+    QFETCH(QString, removed);
+    QFETCH(QString, deleted);
+    QFETCH(QString, parent);
+    QFETCH(QStringList, offered);
+    SetupChannelsFixture f;
+    seed(f.service);
+    f.service.setFault(QStringLiteral(".*/") + deleted, FakeFault(FakeFault::Delay, 1500, 1));
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    remove(f, dialog, removed, QString(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return f.sent("DELETE").size() == 1; }, 3000));
+    selectItem(dialog, parent);
+    QStringList shown;
+    bool out = false;
+    f.prompts.answer(QDialog::Rejected, [&](QDialog *d) {
+        out = f.sent("DELETE").size() == 1 && itemAt(tree(dialog), removed);
+        QTreeWidgetItem *root = childNamed<QTreeWidget>(d, "m_treeWidget")->topLevelItem(0);
+        for (int c = 0; c < root->childCount(); ++c)
+            for (int i = 0; i < root->child(c)->childCount(); ++i)
+                shown << root->child(c)->text(0) + QLatin1Char('/') + root->child(c)->child(i)->text(0);
+    });
+    button(dialog, "m_addToolButton")->click();
+    QVERIFY(out);
+    std::sort(shown.begin(), shown.end());
+    QCOMPARE(shown, offered);
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.sent("POST"), QStringList());
 }
 
 QTEST_MAIN(TestSetupConfigureRemovals)
