@@ -122,12 +122,13 @@ void SetupConfigureDialog::addLinkBelow(QTreeWidgetItem *current)
         picker.setShowGateways(network);
         picker.setShowNodes(!network && kind == SetupTreeKind::Gateway);
         picker.setShowOthers(!network);
+        picker.setLeaving([this](int id) { return removalOut(QStringLiteral("SetupDevices"), id); });
         if (Prompt::exec(&picker) != QDialog::Accepted)
             return;
         chosenId = picker.selectedSetupDeviceId();
     }
     SetupDevice *chosen = m_setupDevices->setupDeviceWithId(chosenId);
-    if (!chosen || chosen->SetupId != m_setup->Id)
+    if (!chosen || chosen->SetupId != m_setup->Id || removalOut(QStringLiteral("SetupDevices"), chosen->Id))
         return;
     // The parent must still be shown, and its device still be in the setup.
     auto shown = [this](auto *record) { return record && !treeWidgetItemsOf(record).isEmpty(); };

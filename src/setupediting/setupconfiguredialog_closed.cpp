@@ -22,8 +22,15 @@ struct ClosedRemovals
 {
     // What each removal still out is called, by its key.
     QHash<QString, QString> whats;
-    // The removals whose collection is being read again, by resource.
-    QMultiHash<QString, int> rereading;
+    // The removals whose collection is being read again, by resource, with
+    // the ledger's clock at their unknown ending: only a read that left
+    // after it tells what became of the record.
+    struct Rereading
+    {
+        int id = -1;
+        quint64 unknownAt = 0;
+    };
+    QHash<QString, QList<Rereading>> rereading;
 };
 
 void tellLater(QPointer<SettingsDialog> const &store, bool critical, QString const &title, QString const &text)
@@ -37,7 +44,7 @@ void SetupConfigureDialog::endingsHandOver()
     auto closed = std::make_shared<ClosedRemovals>();
     for (auto it = m_removals.cbegin(); it != m_removals.cend(); ++it) {
         if (it->rereading)
-            closed->rereading.insert(it->resource, it->id);
+            closed->rereading[it->resource].append({it->id, it->unknownAt});
         else
             closed->whats.insert(it.key(), it->what);
     }
@@ -57,11 +64,13 @@ void SetupConfigureDialog::endingsHandOver()
                           tr("The service refused the removal of %1; it stays in the setup.").arg(what));
             if (ending == SetupRemoval::Ending::Unknown && store) {
                 // What the service holds decides; combined channels are the
-                // organisation's, not the setup's.
-                closed->rereading.insert(resource, id);
+                // organisation's, not the setup's. Each unknown ending takes
+                // a read of its own: one already under way may have been
+                // read before it.
+                closed->rereading[resource].append({id, store->writeLedger.now()});
                 bool const ofSetup = resource != QLatin1String("CombinedDeviceChannels");
-                sender->sendNewest("GET", QLatin1Char('/') + resource, ofSetup ? setupParameters : QString(),
-                                   QByteArray(), QStringLiteral("GET ") + resource);
+                sender->send("GET", QLatin1Char('/') + resource, ofSetup ? setupParameters : QString(), QByteArray(),
+                             QStringLiteral("GET ") + resource);
                 tellLater(store, true, ServiceCall::unconfirmedTitle(ServiceCall::Write::Removal),
                           ServiceCall::unconfirmedText(ServiceCall::Write::Removal, what, reply.message));
             }
@@ -71,10 +80,20 @@ void SetupConfigureDialog::endingsHandOver()
         }
         if (reply.key.startsWith(QLatin1String("GET "))) {
             resource = reply.key.mid(4);
-            QList<int> const ids = closed->rereading.values(resource);
+            QList<int> ids;
+            QList<ClosedRemovals::Rereading> later;
+            for (ClosedRemovals::Rereading const &removal : closed->rereading.value(resource)) {
+                if (removal.unknownAt <= reply.departedAt)
+                    ids << removal.id;
+                else
+                    later << removal;
+            }
             if (ids.isEmpty())
                 return;
-            closed->rereading.remove(resource);
+            if (later.isEmpty())
+                closed->rereading.remove(resource);
+            else
+                closed->rereading.insert(resource, later);
             QSet<int> held;
             bool const whole = SetupRemoval::heldIds(reply, resource, &held);
             if (!whole)

@@ -48,6 +48,12 @@ void SetupDeviceTreeDialog::setShowOthers(bool show)
     updateTreeWidget();
 }
 
+void SetupDeviceTreeDialog::setLeaving(std::function<bool(int)> leaving)
+{
+    m_leaving = std::move(leaving);
+    updateTreeWidget();
+}
+
 DeviceCategory *SetupDeviceTreeDialog::categoryOf(SetupDevice const &setupDevice, QString *typeName) const
 {
     Device *device = m_devices->deviceWithId(setupDevice.DeviceId);
@@ -80,7 +86,7 @@ void SetupDeviceTreeDialog::updateTreeWidget()
 
     for (int i = 0; i < m_setupDevices->size(); ++i) {
         SetupDevice *setupDevice = m_setupDevices->setupDevice(i);
-        if (!setupDevice || setupDevice->SetupId != m_setupId)
+        if (!setupDevice || setupDevice->SetupId != m_setupId || (m_leaving && m_leaving(setupDevice->Id)))
             continue;
         QString typeName;
         DeviceCategory *category = categoryOf(*setupDevice, &typeName);

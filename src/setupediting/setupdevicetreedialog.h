@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+
 class DeviceCategories;
 class DeviceCategory;
 class DeviceTypes;
@@ -27,6 +29,8 @@ public:
     void setShowGateways(bool show);
     void setShowNodes(bool show);
     void setShowOthers(bool show);
+    // Setup devices for which it holds (their removal is out) are not offered.
+    void setLeaving(std::function<bool(int setupDeviceId)> leaving);
 
     void updateTreeWidget();
     QTreeWidgetItem *treeWidgetAddItem(QTreeWidgetItem *parent, QString const &text);
@@ -55,6 +59,7 @@ private:
     bool m_showGateways = true;
     bool m_showNodes = true;
     bool m_showOthers = true;
+    std::function<bool(int)> m_leaving;
     QTreeWidgetItem *m_rootItem = nullptr;
     QList<QTreeWidgetItem *> m_categoryItems;
     QList<QTreeWidgetItem *> m_setupDeviceItems;

@@ -311,7 +311,7 @@ void DeviceTransformationDialog::buildInputCandidates()
         QList<InputCandidate> outputs;
         for (CombinedDeviceChannel *k :
              settingsDialog->combinedDeviceChannels.combinedDeviceChannelsWithDevicesIdSorted(device->Id)) {
-            if (!k)
+            if (!k || sourceLeaving(QStringLiteral("CombinedDeviceChannels"), k->Id))
                 continue;
             Device *member = settingsDialog->devices.deviceWithId(k->DeviceId);
             if (!member)
@@ -328,6 +328,8 @@ void DeviceTransformationDialog::buildInputCandidates()
                 inputLists.appendDeviceChannel(c);
             } else if (k->ChannelType == 1) {
                 DeviceTransformation *t = transformationsById.value(k->DeviceTransformationId);
+                if (t && sourceLeaving(QStringLiteral("DeviceTransformations"), t->Id))
+                    continue;
                 DeviceTransformationChannel *output = t ? t->channelWithId(k->DeviceTransformationChannelId) : nullptr;
                 if (!output)
                     continue;
@@ -348,6 +350,8 @@ void DeviceTransformationDialog::buildInputCandidates()
             continue;
         if (t->SortOrder > deviceTransformation->SortOrder)
             break;
+        if (sourceLeaving(QStringLiteral("DeviceTransformations"), t->Id))
+            continue;
         const int n = t->channelCount();
         for (int position = 0; position < n; ++position) {
             DeviceTransformationChannel *output = t->channel(position);
@@ -363,6 +367,13 @@ void DeviceTransformationDialog::buildInputCandidates()
             inputLists.appendTransformationChannel(c);
         }
     }
+}
+
+bool DeviceTransformationDialog::sourceLeaving(QString const &collection, int id) const
+{
+    // One whose removal is out is offered nowhere, as its own row takes no
+    // edit meanwhile.
+    return settingsDialog->writeLedger.removalOut(collection, id);
 }
 
 int DeviceTransformationDialog::channelIndex(DeviceTransformationSingleChannel *input, int storedDeviceId)

@@ -111,6 +111,8 @@ private:
 
     // Frame
     void buildInputCandidates();
+    // A removal of the record is out: it is no input meanwhile.
+    bool sourceLeaving(QString const &collection, int id) const;
     void openPage(int kindId);
     int channelIndex(DeviceTransformationSingleChannel *input, int storedDeviceId);
     int channelIndex(DeviceTransformationChannelSelection *selection, InputCandidates const &lists);

@@ -634,26 +634,38 @@ void TestSetupConfigureChannels::sourceBeingRemovedNotOffered()
     f.prompts.answer(QMessageBox::Yes);
     child<QToolButton>(&dialog, "m_deviceTransformationsRemoveToolButton")->click();
     QVERIFY(QTest::qWaitFor([&] { return !f.service.requests().isEmpty(); }, 3000));
-    auto offered = [&](bool *held) {
+    answer(f.service, "POST", "^CombinedDeviceChannels$", "CombinedDeviceChannelsPost",
+           "<CombinedDeviceChannel Id=\"20\" DevicesId=\"104\" ChannelId=\"-1\" Name=\"\" ChannelType=\"0\" "
+           "DeviceId=\"100\" DeviceChannelId=\"1000\" DeviceTransformationId=\"-1\" DeviceTransformationChannelId=\"-1\"/>");
+    // Accepted, the user takes the last channel offered.
+    auto offered = [&](bool *held, bool accept) {
         QStringList texts;
         select(dialog, "Devices/Sensors/Combo");
-        f.prompts.answer(QDialog::Rejected, [&](QDialog *d) {
+        f.prompts.answer(accept ? QDialog::Accepted : QDialog::Rejected, [&](QDialog *d) {
             *held = f.store->deviceTransformations.deviceTransformationWithId(id) != nullptr;
             choose(child<QComboBox>(d, "m_categoryComboBox"), QStringLiteral("Sensors"));
             choose(child<QComboBox>(d, "m_deviceComboBox"), QStringLiteral("Stem B"));
-            texts = comboTexts(child<QComboBox>(d, "m_channelComboBox"));
+            auto *channels = child<QComboBox>(d, "m_channelComboBox");
+            texts = comboTexts(channels);
+            if (accept)
+                choose(channels, texts.last());
         });
         child<QToolButton>(&dialog, "m_deviceChannelsAddToolButton")->click();
         return texts;
     };
     bool held = false;
-    QStringList const whileOut = offered(&held);
+    QStringList const whileOut = offered(&held, true);
     QVERIFY(held);
     QVERIFY2(whileOut.contains(QStringLiteral("Diameter (µm)")), qPrintable(whileOut.join(", ")));
     for (QString const &text : leaving)
         QVERIFY2(!whileOut.contains(text), qPrintable(whileOut.join(", ")));
+    // The addition names none of the record being removed.
+    QVERIFY(QTest::qWaitFor([&] { return f.sent("POST").size() == 1; }, 5000));
+    QByteArray const posted = f.service.requestsTo(QStringLiteral("CombinedDeviceChannels")).first().body;
+    QVERIFY2(posted.contains("DevicesId=\"104\""), posted.constData());
+    QVERIFY2(!posted.contains("DeviceTransformationId=\"" + QByteArray::number(id) + "\""), posted.constData());
     QVERIFY(QTest::qWaitFor([&] { return !f.store->deviceTransformations.deviceTransformationWithId(id); }, 5000));
-    QStringList const after = offered(&held);
+    QStringList const after = offered(&held, false);
     QVERIFY(!held);
     for (QString const &text : leaving)
         QVERIFY2(!after.contains(text), qPrintable(after.join(", ")));

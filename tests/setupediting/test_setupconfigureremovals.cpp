@@ -29,10 +29,14 @@ private Q_SLOTS:
     void gatewayDevice();
     void closedBeforeAnswer_data();
     void closedBeforeAnswer();
+    void closedWhileReadAgain_data();
+    void closedWhileReadAgain();
     void eachUnknownRemovalReadAgain_data();
     void eachUnknownRemovalReadAgain();
     void readAgainFails_data();
     void readAgainFails();
+    void removalOutNotOfferedForLinks_data();
+    void removalOutNotOfferedForLinks();
 
 public:
     enum Fault { None, Refused403, AckError, NeverAnswer, CloseMidBody, Truncate, Bare500, Stopped, Bare500Stored };
@@ -70,6 +74,29 @@ private:
             o.add(QStringLiteral("DeviceTransformations"),
                   QStringLiteral("<DeviceTransformationAverage Id=\"%1\" DeviceId=\"100\"></DeviceTransformationAverage>").arg(id),
                   {3});
+    }
+
+    // Two more plants of setup 3, "Tomato 1" (251) and "Tomato 2" (252),
+    // in the store and on the service.
+    static void plantTomatoes(SetupChannelsFixture &f)
+    {
+        QVERIFY(f.store->parseCombinedReplies({
+            f.reply("PlantsGet", "<Plants><Plant Id=\"30\" PlantTypeId=\"20\"></Plant><Plant Id=\"31\" PlantTypeId=\"20\"></Plant>"
+                                 "<Plant Id=\"32\" PlantTypeId=\"20\"></Plant></Plants>"),
+            f.reply("SetupPlantsGet",
+                    "<SetupPlants><SetupPlant Id=\"40\" SetupId=\"3\" PlantId=\"30\" Name=\"Tree 1\"></SetupPlant>"
+                    "<SetupPlant Id=\"251\" SetupId=\"3\" PlantId=\"31\" Name=\"Tomato 1\"></SetupPlant>"
+                    "<SetupPlant Id=\"252\" SetupId=\"3\" PlantId=\"32\" Name=\"Tomato 2\"></SetupPlant></SetupPlants>"),
+        }));
+        FakeOrganisation &o = f.service.organisation;
+        for (int id : {251, 252})
+            o.add(QStringLiteral("SetupPlants"),
+                  QStringLiteral("<SetupPlant Id=\"%1\" SetupId=\"3\" PlantId=\"%2\" Name=\"Tomato %3\"></SetupPlant>")
+                      .arg(id)
+                      .arg(id - 220)
+                      .arg(id - 250),
+                  {3});
+        QVERIFY(f.store->setupPlants.setupPlantWithId(251) && f.store->setupPlants.setupPlantWithId(252));
     }
 
     // Whether the store still holds the record.
@@ -607,16 +634,119 @@ void TestSetupConfigureRemovals::closedBeforeAnswer()
     QCOMPARE(f.prompts.shown().size(), 1 + told.size());
 }
 
+void TestSetupConfigureRemovals::closedWhileReadAgain_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    // The DELETEs answered late, and after how long.
+    QTest::addColumn<QStringList>("slow");
+    QTest::addColumn<QList<int>>("slowBy");
+    // The reads of the list answered late, and after how long.
+    QTest::addColumn<int>("readsLate");
+    QTest::addColumn<int>("readDelay");
+    // Reads the service has taken when the dialog closes.
+    QTest::addColumn<int>("readsBeforeClose");
+    QTest::addColumn<QStringList>("told");
+    QStringList const plants = {"Plants/Tomato 1", "Plants/Tomato 2"};
+    QTest::newRow("both ended before the close")
+        << plants << "SetupPlants" << 251 << 252 << QStringList() << QList<int>() << 2 << 1500 << 2 << QStringList();
+    QTest::newRow("the second ended after the close")
+        << plants << "SetupPlants" << 251 << 252 << QStringList({"SetupPlants/252"}) << QList<int>({800}) << 2 << 1500
+        << 1 << QStringList({"Removal not confirmed"});
+    // The gateway's device goes once its link has left the sensor network,
+    // after the read for the first device went.
+    QTest::newRow("both ended after the close, the second a gateway's device")
+        << QStringList({"Devices/Sensors/Stem A", "Devices/Gateways/Gate"}) << "SetupDevices" << 201 << 202
+        << QStringList({"SetupDevices/201", "SetupGateways/60"}) << QList<int>({300, 1500}) << 1 << 2500 << 0
+        << QStringList({"Removal not confirmed", "Removal not confirmed"});
+}
+
+// Two removals the service took and answered with a bare 500; the dialog
+// closes while their lists are read again. Each is judged by a read that
+// left after its own ending.
+void TestSetupConfigureRemovals::closedWhileReadAgain()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QString, resource);
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(QStringList, slow);
+    QFETCH(QList<int>, slowBy);
+    QFETCH(int, readsLate);
+    QFETCH(int, readDelay);
+    QFETCH(int, readsBeforeClose);
+    QFETCH(QStringList, told);
+    SetupChannelsFixture f;
+    seed(f.service);
+    plantTomatoes(f);
+    spoil(f.service, resource, first, Bare500Stored);
+    spoil(f.service, resource, second, Bare500Stored);
+    for (int i = 0; i < slow.size(); ++i)
+        f.service.setFault(QStringLiteral(".*/") + slow.at(i), FakeFault(FakeFault::Delay, slowBy.at(i), 1));
+    f.service.setFault(QStringLiteral(".*/") + resource, FakeFault(FakeFault::Delay, readDelay, readsLate));
+    auto requested = [&](QByteArray const &method, QString const &what) {
+        int n = 0;
+        for (FakeRequest const &r : f.service.requests())
+            n += r.method == method && r.resource == what;
+        return n;
+    };
+    QPointer<SetupRequestSender> sender;
+    std::unique_ptr<QSignalSpy> changed;
+    int shownAtClose = 0;
+    {
+        SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+        sender = dialog.requestSender();
+        changed = std::make_unique<QSignalSpy>(sender.data(), &SetupRequestSender::storeChanged);
+        remove(f, dialog, paths.at(0), QString(), 0);
+        if (readsBeforeClose > 0)
+            QVERIFY(QTest::qWaitFor([&] { return requested("GET", resource) == 1; }, 3000));
+        remove(f, dialog, paths.at(1), QString(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return requested("GET", resource) == readsBeforeClose; }, 3000));
+        if (readsBeforeClose > 0)
+            QVERIFY(QTest::qWaitFor(
+                [&] { return requested("DELETE", resource + QLatin1Char('/') + QString::number(second)) == 1; }, 3000));
+        shownAtClose = f.prompts.shown().size();
+    }
+    QVERIFY(QTest::qWaitFor([&] { return sender.isNull(); }, 10000));
+    QTest::qWait(50);
+    QVERIFY(!f.service.organisation.record(resource, first));
+    QVERIFY(!f.service.organisation.record(resource, second));
+    // The second ending's read left after it, whenever the first one's did.
+    QStringList order;
+    for (FakeRequest const &r : f.service.requests())
+        if (r.resource == resource || r.resource == resource + QLatin1Char('/') + QString::number(second))
+            order << QString::fromLatin1(r.method) + QLatin1Char(' ') + r.resource;
+    QCOMPARE(order.mid(order.indexOf("DELETE " + resource + "/" + QString::number(second))),
+             QStringList({"DELETE " + resource + "/" + QString::number(second), "GET " + resource}));
+    QStringList titles;
+    for (int i = shownAtClose; i < f.prompts.shown().size(); ++i)
+        titles << f.prompts.shown().at(i).title;
+    QCOMPARE(titles, told);
+    QVERIFY(!changed->isEmpty());
+    QVERIFY(!stored(f.store.get(), resource, first));
+    QVERIFY2(!stored(f.store.get(), resource, second), qPrintable(QString::number(second)));
+    // Opened again, the dialog shows what the service holds.
+    SetupConfigureDialog again(f.store.get(), f.setup(3));
+    QVERIFY(!itemAt(tree(again), paths.at(0)));
+    QVERIFY(!itemAt(tree(again), paths.at(1)));
+}
+
 void TestSetupConfigureRemovals::eachUnknownRemovalReadAgain_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("secondPath");
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("resource");
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("second");
-    QTest::newRow("combined channels") << "Devices/Sensors/Combo" << "m_deviceChannels" << "CombinedDeviceChannels" << 3 << 7;
-    QTest::newRow("derived channels") << "Devices/Sensors/Stem B" << "m_deviceTransformations" << "DeviceTransformations"
-                                      << 501 << 502;
+    QTest::newRow("combined channels") << "Devices/Sensors/Combo" << "Devices/Sensors/Combo" << "m_deviceChannels"
+                                       << "CombinedDeviceChannels" << 3 << 7;
+    QTest::newRow("derived channels") << "Devices/Sensors/Stem B" << "Devices/Sensors/Stem B" << "m_deviceTransformations"
+                                      << "DeviceTransformations" << 501 << 502;
+    // Tree items: the plants themselves are removed.
+    QTest::newRow("setup plants") << "Plants/Tomato 1" << "Plants/Tomato 2" << QString() << "SetupPlants" << 251 << 252;
 }
 
 // Two removals end unknown, the service removed both; the list read again
@@ -624,12 +754,14 @@ void TestSetupConfigureRemovals::eachUnknownRemovalReadAgain_data()
 void TestSetupConfigureRemovals::eachUnknownRemovalReadAgain()
 {
     QFETCH(QString, path);
+    QFETCH(QString, secondPath);
     QFETCH(QString, list);
     QFETCH(QString, resource);
     QFETCH(int, first);
     QFETCH(int, second);
     SetupChannelsFixture f;
     seed(f.service);
+    plantTomatoes(f);
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
     spoil(f.service, resource, first, Bare500);
     spoil(f.service, resource, second, Bare500);
@@ -643,7 +775,7 @@ void TestSetupConfigureRemovals::eachUnknownRemovalReadAgain()
     remove(f, dialog, path, list, first);
     QVERIFY(QTest::qWaitFor([&] { return reads() == 1; }, 3000));
     QTest::qWait(100);
-    remove(f, dialog, path, list, second);
+    remove(f, dialog, secondPath, list, second);
     QVERIFY(settled(dialog));
     QTest::qWait(300);
     QVERIFY(settled(dialog));
@@ -658,6 +790,11 @@ void TestSetupConfigureRemovals::eachUnknownRemovalReadAgain()
                                  "DELETE " + resource + "/" + QString::number(second), "GET " + resource}));
     QVERIFY(!stored(f.store.get(), resource, first));
     QVERIFY(!stored(f.store.get(), resource, second));
+    if (list.isEmpty()) {
+        QVERIFY(!itemAt(tree(dialog), path));
+        QVERIFY(!itemAt(tree(dialog), secondPath));
+        return;
+    }
     QTreeWidget *rows = childNamed<QTreeWidget>(&dialog, qPrintable(list + QStringLiteral("TreeWidget")));
     QVERIFY(!row(rows, first));
     QVERIFY(!row(rows, second));
@@ -750,6 +887,50 @@ void TestSetupConfigureRemovals::readAgainFails()
     QVERIFY(!itemAt(tree(dialog), path));
     QVERIFY(!stored(f.store.get(), resource, id));
     QCOMPARE(f.sent("PUT"), QStringList());
+}
+
+void TestSetupConfigureRemovals::removalOutNotOfferedForLinks_data()
+{
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("device, picked for a plant") << "Devices/Sensors/Stem A" << "SetupDevices/201" << "Plants/Tree 1"
+                                               << QStringList({"Sensors/Combo", "Sensors/Stem B"});
+    // A gateway's device goes after its link: it is leaving from the start.
+    QTest::newRow("gateway's device, picked for the sensor network")
+        << "Devices/Gateways/Gate" << "SetupGateways/60" << "Sensor Network" << QStringList();
+}
+
+// A setup device whose removal is out is not offered for a new link.
+void TestSetupConfigureRemovals::removalOutNotOfferedForLinks()
+{
+    QFETCH(QString, removed);
+    QFETCH(QString, deleted);
+    QFETCH(QString, parent);
+    QFETCH(QStringList, offered);
+    SetupChannelsFixture f;
+    seed(f.service);
+    f.service.setFault(QStringLiteral(".*/") + deleted, FakeFault(FakeFault::Delay, 1500, 1));
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    remove(f, dialog, removed, QString(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return f.sent("DELETE").size() == 1; }, 3000));
+    selectItem(dialog, parent);
+    QStringList shown;
+    bool out = false;
+    f.prompts.answer(QDialog::Rejected, [&](QDialog *d) {
+        out = f.sent("DELETE").size() == 1 && itemAt(tree(dialog), removed);
+        QTreeWidgetItem *root = childNamed<QTreeWidget>(d, "m_treeWidget")->topLevelItem(0);
+        for (int c = 0; c < root->childCount(); ++c)
+            for (int i = 0; i < root->child(c)->childCount(); ++i)
+                shown << root->child(c)->text(0) + QLatin1Char('/') + root->child(c)->child(i)->text(0);
+    });
+    button(dialog, "m_addToolButton")->click();
+    QVERIFY(out);
+    std::sort(shown.begin(), shown.end());
+    QCOMPARE(shown, offered);
+    QVERIFY(settled(dialog));
+    QCOMPARE(f.sent("POST"), QStringList());
 }
 
 QTEST_MAIN(TestSetupConfigureRemovals)

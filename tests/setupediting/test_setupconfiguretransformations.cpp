@@ -42,6 +42,8 @@ private Q_SLOTS:
     void inputGoneShownAndKept_data();
     void inputGoneShownAndKept();
     void removedWhilePickerOpen();
+    void removalOutNotOffered_data();
+    void removalOutNotOffered();
     void render();
 
 private:
@@ -796,6 +798,111 @@ void TestSetupConfigureTransformations::inputGoneShownAndKept()
     QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(503)->stream(), before);
     QTest::qWait(300);
     QCOMPARE(f.service.requests().size(), sent);
+}
+
+void TestSetupConfigureTransformations::removalOutNotOffered_data()
+{
+    // Where the removal is asked, and of what.
+    QTest::addColumn<QString>("removedOn");
+    QTest::addColumn<QString>("removedList");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("removed");
+    // The derived channel whose editor is opened meanwhile.
+    QTest::addColumn<QString>("editedOn");
+    QTest::addColumn<int>("edited");
+    QTest::addColumn<QStringList>("leaving");
+    QTest::addColumn<QString>("kept");
+    QString const stemB = QStringLiteral("Devices/Sensors/Stem B");
+    QString const combo = QStringLiteral("Devices/Sensors/Combo");
+    QTest::newRow("derived channel Y, editor of Z") << stemB << "m_deviceTransformations" << "DeviceTransformations" << 502
+                                                   << stemB << 503
+                                                   << QStringList({"Y - Flow (l/h)", "Y - Velocity (cm/h)"})
+                                                   << "Flow (l/h)";
+    QTest::newRow("combined channel V, editor on the combined device")
+        << combo << "m_deviceChannels" << "CombinedDeviceChannels" << 7 << combo << 504 << QStringList({"V (cm/h)"})
+        << QString::fromUtf8("D (\u00b5m)");
+    QTest::newRow("derived channel Y under combined channel V, editor on the combined device")
+        << stemB << "m_deviceTransformations" << "DeviceTransformations" << 502 << combo << 504
+        << QStringList({"V (cm/h)"}) << QString::fromUtf8("D (\u00b5m)");
+}
+
+// A derived or combined channel whose removal is out is no input of a
+// derived channel: the editor does not offer it, and Ok on the last input
+// offered writes no reference to it.
+void TestSetupConfigureTransformations::removalOutNotOffered()
+{
+    QFETCH(QString, removedOn);
+    QFETCH(QString, removedList);
+    QFETCH(QString, resource);
+    QFETCH(int, removed);
+    QFETCH(QString, editedOn);
+    QFETCH(int, edited);
+    QFETCH(QStringList, leaving);
+    QFETCH(QString, kept);
+    SetupChannelsFixture f;
+    // An Average of its own on the combined device.
+    QVERIFY(f.store->parseCombinedReplies({SetupEditingFixture::reply(
+        "DeviceTransformationsGet",
+        "<DeviceTransformations>"
+            + SetupChannelsFixture::average(504, 1, "C", SetupChannelsFixture::output(504, 0, "Mean", "")).replace(
+                "DeviceId=\"100\"", "DeviceId=\"104\"")
+            + "</DeviceTransformations>")}));
+    QVERIFY(f.store->deviceTransformations.deviceTransformationWithId(504));
+    QVERIFY(f.store->deviceTransformations.deviceTransformationWithId(503));
+    answerDelete(f.service);
+    f.service.on("DELETE", "^CombinedDeviceChannels/\\d+$", [](FakeRequest const &r, QRegularExpressionMatch const &) {
+        return FakeService::ok(SetupEditingFixture::reply(
+            "CombinedDeviceChannelsDeleteWithId",
+            "<CombinedDeviceChannel Id=\"" + r.resource.section(QLatin1Char('/'), -1).toUtf8() + "\"/>"));
+    });
+    f.service.on("PUT", "^DeviceTransformations$", [edited](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(SetupEditingFixture::reply(
+            "DeviceTransformationsPut", "<DeviceTransformationAverage Id=\"" + QByteArray::number(edited) + "\"/>"));
+    });
+    f.service.setFault(QStringLiteral(".*/%1/%2").arg(resource).arg(removed), FakeFault{FakeFault::Delay, 1500, 1});
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    select(dialog, removedOn);
+    QTreeWidget *rowsOfRemoval = child<QTreeWidget>(&dialog, qPrintable(removedList + QStringLiteral("TreeWidget")));
+    QTreeWidgetItem *row = nullptr;
+    for (int i = 0; i < rowsOfRemoval->topLevelItemCount(); ++i)
+        if (rowsOfRemoval->topLevelItem(i)->type() == removed)
+            row = rowsOfRemoval->topLevelItem(i);
+    click(rowsOfRemoval, row);
+    f.prompts.answer(QMessageBox::Yes);
+    button(&dialog, qPrintable(removedList + QStringLiteral("RemoveToolButton")))->click();
+    QVERIFY(QTest::qWaitFor([&] { return f.sent("DELETE").size() == 1; }, 3000));
+
+    select(dialog, editedOn);
+    QTreeWidget *tree = list(&dialog);
+    QTreeWidgetItem *editedRow = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->type() == edited)
+            editedRow = tree->topLevelItem(i);
+    click(tree, editedRow);
+    QStringList offered;
+    bool out = false;
+    f.prompts.answer(QDialog::Accepted, [&](QDialog *d) {
+        // Its DELETE is not answered yet: the store holds it.
+        out = resource == QLatin1String("DeviceTransformations")
+            ? f.store->deviceTransformations.deviceTransformationWithId(removed) != nullptr
+            : f.store->combinedDeviceChannels.combinedDeviceChannelWithId(removed) != nullptr;
+        auto *inputs = child<QComboBox>(d, "m_averageChannelComboBox");
+        for (int i = 0; i < inputs->count(); ++i)
+            offered << inputs->itemText(i);
+        // The user takes the last input offered.
+        inputs->setCurrentIndex(inputs->count() - 1);
+    });
+    button(&dialog, "m_deviceTransformationsEditToolButton")->click();
+    QVERIFY(out);
+    QVERIFY2(offered.contains(kept), qPrintable(offered.join(", ")));
+    for (QString const &text : leaving)
+        QVERIFY2(!offered.contains(text), qPrintable(offered.join(", ")));
+    QVERIFY(QTest::qWaitFor([&] { return f.sent("PUT").size() == 1; }, 5000));
+    QByteArray const body = f.service.requestsTo(QStringLiteral("DeviceTransformations")).last().body;
+    QVERIFY2(body.contains("Id=\"" + QByteArray::number(edited) + "\""), body.constData());
+    QVERIFY2(!body.contains("ChannelDeviceTransformationId=\"502\""), body.constData());
+    // The removal ends confirmed.
+    QVERIFY(QTest::qWaitFor([&] { return dialog.requestSender()->inFlight() == 0; }, 5000));
 }
 
 QTEST_MAIN(TestSetupConfigureTransformations)
