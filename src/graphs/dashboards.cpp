@@ -98,6 +98,10 @@ bool Dashboards::parseElement(QString name, QXmlStreamAttributes attributes)
     int id = 0;
     XmlValue::read(attributes, "Id", id);
     const bool held = exists(id);
+    if (held && kept.contains(id)) {
+        extract(name);
+        return true;
+    }
     Dashboard *dashboard = add(id);
     // A new one whose element breaks off would be listed with no name, setup
     // or rows; a held one keeps what it has.

@@ -34,6 +34,9 @@ public:
 
     DashboardItems *pool;
     QList<Dashboard *> dashboards;
+    // Held dashboards a parse leaves as they are (their name and rows): the
+    // client knows them better than the reply read.
+    QList<int> kept;
 
 private:
     void forget(QObject *object);

@@ -561,7 +561,11 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
                 dashboardItems.remove(id);
     }
     if (name == QLatin1String("Dashboards") && pathHas("DashboardsGet")) {
+        // One saved, being saved or still to be saved since the read left
+        // keeps its name and rows; the next save carries them.
+        dashboards.kept = writeLedger.heldAgainst(QStringLiteral("Dashboards"), m_parsingSentAt);
         dashboards.parseFrom(*this, name);
+        dashboards.kept.clear();
         for (int id : writeLedger.removedSince(QStringLiteral("Dashboards"), m_parsingSentAt))
             if (dashboards.dashboardWithId(id))
                 dashboards.remove(id);

@@ -25,6 +25,11 @@ void WriteLedger::written(QString const &collection, int id)
     e.writtenAt = ++m_clock;
 }
 
+void WriteLedger::edited(QString const &collection, int id)
+{
+    m_entries[collection][id].unsaved = true;
+}
+
 void WriteLedger::removalSent(QString const &collection, int id)
 {
     Entry &e = m_entries[collection][id];

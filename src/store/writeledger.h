@@ -30,6 +30,9 @@ public:
     // A write the service confirmed, without a send noted here: the store's
     // own write-back keeps its pending edits itself.
     void written(QString const &collection, int id);
+    // An edit made here that no write carries yet: the client's copy is
+    // kept until a write of it ends.
+    void edited(QString const &collection, int id);
 
     void removalSent(QString const &collection, int id);
     void removalEnded(QString const &collection, int id, Ending ending);

@@ -107,8 +107,13 @@ bool MainWindow::dashboardItemWritable(DashboardItem const *item) const
 
 void MainWindow::dashboardMarkModified(Dashboard *dashboard)
 {
-    if (dashboard && !m_dashboards->m_modifiedDashboardIds.contains(dashboard->Id))
+    if (!dashboard)
+        return;
+    if (!m_dashboards->m_modifiedDashboardIds.contains(dashboard->Id))
         m_dashboards->m_modifiedDashboardIds.append(dashboard->Id);
+    // A setup load under way must not put back what the next save carries.
+    if (m_settingsDialog)
+        m_settingsDialog->writeLedger.edited(dashboardLedgerCollection(false), dashboard->Id);
 }
 
 void MainWindow::dashboardConnect(Dashboard *dashboard)
@@ -297,6 +302,9 @@ void MainWindow::dashboardSaveSend(bool tiles, QString const &body, QHash<int, Q
     int const serial = ++m_dashboards->m_dashboardSaveSerial;
     m_dashboards->m_dashboardSaves.insert(serial, save);
     m_dashboards->m_dashboardSaveReplies.insert(reply, serial);
+    if (m_settingsDialog)
+        for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+            m_settingsDialog->writeLedger.writeSent(dashboardLedgerCollection(tiles), it.key());
 }
 
 int MainWindow::dashboardSaveTake(QNetworkReply *reply)
@@ -327,17 +335,31 @@ void MainWindow::dashboardSaveRead(int serial, bool refused)
         return;
     DashboardSave const save = it.value();
     m_dashboards->m_dashboardSaves.erase(it);
+    QList<int> const &pending =
+        save.tiles ? m_dashboards->m_modifiedDashboardItemIds : m_dashboards->m_modifiedDashboardIds;
+    QHash<int, QString> &refusals =
+        save.tiles ? m_dashboards->m_dashboardItemsRefused : m_dashboards->m_dashboardsRefused;
     if (refused) {
-        QList<int> const &pending =
-            save.tiles ? m_dashboards->m_modifiedDashboardItemIds : m_dashboards->m_modifiedDashboardIds;
-        QHash<int, QString> &refusals =
-            save.tiles ? m_dashboards->m_dashboardItemsRefused : m_dashboards->m_dashboardsRefused;
         for (auto text = save.texts.constBegin(); text != save.texts.constEnd(); ++text)
             if (!save.acknowledged.contains(text.key()) && pending.contains(text.key()))
                 refusals.insert(text.key(), text.value());
     }
-    if (m_settingsDialog)
-        m_dashboards->m_dashboardUpdateTimer.start();
+    if (!m_settingsDialog)
+        return;
+    // The store's reads are judged by how each record's write ended.
+    WriteLedger &ledger = m_settingsDialog->writeLedger;
+    QString const collection = dashboardLedgerCollection(save.tiles);
+    for (auto text = save.texts.constBegin(); text != save.texts.constEnd(); ++text) {
+        int const id = text.key();
+        ledger.writeEnded(collection, id,
+                          save.acknowledged.contains(id) ? WriteLedger::Ending::Confirmed
+                          : refused                      ? WriteLedger::Ending::Refused
+                                                         : WriteLedger::Ending::Unknown);
+        // Changed again while this save was out: the next one carries it.
+        if (pending.contains(id) && !refusals.contains(id))
+            ledger.edited(collection, id);
+    }
+    m_dashboards->m_dashboardUpdateTimer.start();
 }
 
 // A "DashboardsPut" or "DashboardItemsPut" element naming a saved record.
@@ -615,6 +637,8 @@ void MainWindow::dashboardCreatedRead(QXmlStreamAttributes const &attributes)
 {
     int const id = XmlValue::toInt(attributes.value(QLatin1String("Id")));
     m_settingsDialog->dashboards.parse(extract(QStringLiteral("Dashboard")));
+    if (id > 0)
+        m_settingsDialog->writeLedger.written(dashboardLedgerCollection(false), id);
     // The one the answer names, wherever the list holds it.
     Dashboard *dashboard = m_settingsDialog->dashboards.dashboardWithId(id);
     if (!dashboard)

@@ -159,6 +159,7 @@ void MainWindow::dashboardItemCreatedRead()
         delete read;
     if (!graph)
         return;
+    m_settingsDialog->writeLedger.written(dashboardLedgerCollection(true), graph->Id);
     if (Setup *setup = m_settingsDialog->setups.setupWithId(m_currentSetupId)) {
         // The limits and the time of day as at the setup's activation.
         graph->timeLockedPeriod().setSetupLimits(setup->StartDateTime, setup->StopDateTime,

@@ -16,6 +16,7 @@
 #include "plotmoveablemarker.h"
 #include "plotwidget.h"
 
+#include <QInputDialog>
 #include <QMenu>
 #include <qwt_plot_zoneitem.h>
 #include <QMessageBox>
@@ -41,6 +42,8 @@ private slots:
     void refusedSaveWaitsForAChange_data();
     void refusedSaveWaitsForAChange();
     void editWhileSavingStaysPending();
+    void saveOutlivesAnOlderSetupRead_data();
+    void saveOutlivesAnOlderSetupRead();
     void addedTile();
     void addedTileTakesTheClientClock();
     void removedTile_data();
@@ -72,6 +75,19 @@ private:
 
 namespace {
 QByteArray const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+enum Edit { Rename, RowHeight, TileTitle };
+// Where the record's save is when the late read is answered.
+enum Save { Acknowledged, StillOut, NotSentYet };
+
+// The HeightPercentage of the row that holds the tile, in a dashboard's XML.
+int rowHeightOf(QString const &xml, int tileId)
+{
+    QRegularExpression const row(
+        QStringLiteral("HeightPercentage=\"(\\d+)\">\\s*<DashboardRowItem DashboardItemId=\"%1\"").arg(tileId));
+    QRegularExpressionMatch const match = row.match(xml);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
 }
 
 void TestDashboards::init()
@@ -309,6 +325,150 @@ void TestDashboards::editWhileSavingStaysPending()
     QList<FakeRequest> const sent = requestsTo(QStringLiteral("^DashboardItems$"), 2);
     QVERIFY(sent.last().body.contains("Title=\"Typed on\""));
     QVERIFY(QTest::qWaitFor([&] { return a().dashboardItemsModified().isEmpty(); }, 5000));
+}
+
+void TestDashboards::saveOutlivesAnOlderSetupRead_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<int>("save");
+    for (Save save : {Acknowledged, StillOut, NotSentYet}) {
+        QString const put = save == Acknowledged ? QStringLiteral("PUT acknowledged")
+                            : save == StillOut   ? QStringLiteral("PUT still out")
+                                                 : QStringLiteral("PUT not sent yet");
+        QTest::newRow(qPrintable(QStringLiteral("dashboard renamed, ") + put)) << int(Rename) << int(save);
+        QTest::newRow(qPrintable(QStringLiteral("row height changed, ") + put)) << int(RowHeight) << int(save);
+        QTest::newRow(qPrintable(QStringLiteral("tile title changed, ") + put)) << int(TileTitle) << int(save);
+    }
+}
+
+// The setup's dashboards and tiles are read again, read by the service at
+// once and answered late; meanwhile a dashboard or tile is edited and its
+// PUT taken, still out or not sent yet. The late answer puts no old value
+// back: the store and the tree keep the edit, and no save sends the old
+// value.
+void TestDashboards::saveOutlivesAnOlderSetupRead()
+{
+    QFETCH(int, edit);
+    QFETCH(int, save);
+    NavBarItem *entry = nullptr;
+    for (NavBarItem *item : a().dashboardTreeItems().items())
+        if (item->m_textLabel->text() == QLatin1String("Greenhouse"))
+            entry = item;
+    QVERIFY(entry);
+    entry->setSelected(true);
+    Dashboard *greenhouse = store()->dashboards.dashboardWithId(501);
+    QVERIFY(greenhouse);
+    QCOMPARE(a().currentDashboard(), greenhouse);
+    DashboardItem *climate = store()->dashboardItems.dashboardItemWithId(601);
+    DashboardItem *sapFlow = store()->dashboardItems.dashboardItemWithId(602);
+    QVERIFY(climate && sapFlow);
+
+    bool const tiles = edit == TileTitle;
+    QString const resource = tiles ? QStringLiteral("DashboardItems") : QStringLiteral("Dashboards");
+    int const id = tiles ? 602 : 501;
+    auto puts = [&] {
+        QList<FakeRequest> sent;
+        for (FakeRequest const &request : service().requestsTo(QLatin1Char('^') + resource + QLatin1Char('$')))
+            if (request.method == "PUT")
+                sent << request;
+        return sent;
+    };
+    auto modified = [&]() -> QList<int> & { return tiles ? a().dashboardItemsModified() : a().dashboardsModified(); };
+
+    service().setFault(QStringLiteral(".*/DashboardItems$"), FakeFault{FakeFault::Delay, 4000, 1});
+    service().setFault(QStringLiteral(".*/Dashboards$"), FakeFault{FakeFault::Delay, 4000, 1});
+    // The setup chosen again, as after a load that broke off: read anew.
+    store()->loadedSetupIds.removeAll(1);
+    a().setupActivated();
+    QTRY_VERIFY_WITH_TIMEOUT(!service().requestsTo(QStringLiteral("^Dashboards$")).isEmpty()
+                                 && !service().requestsTo(QStringLiteral("^DashboardItems$")).isEmpty(),
+                             10000);
+    QVERIFY(store()->setupLoading);
+    if (save == StillOut)
+        service().setFault(QStringLiteral(".*/") + resource + QLatin1Char('$'), FakeFault{FakeFault::Delay, 8000, 1});
+
+    switch (Edit(edit)) {
+    case Rename:
+        m_demo->script.answer(QDialog::Accepted, [](QDialog *dialog) {
+            if (auto *input = qobject_cast<QInputDialog *>(dialog))
+                input->setTextValue(QStringLiteral("Greenhouse north"));
+        });
+        a().dashboardRename();
+        break;
+    case RowHeight:
+        climate->select();
+        a().ui().m_dashboardHeightSpinBox->setValue(80);
+        break;
+    case TileTitle:
+        sapFlow->select();
+        a().ui().m_dashboardTitleLineEdit->setText(QStringLiteral("Sap flow and light"));
+        break;
+    }
+    QCOMPARE(modified(), QList<int>{id});
+    if (save != NotSentYet) {
+        a().dashboardSave();
+        QTRY_COMPARE_WITH_TIMEOUT(puts().size(), 1, 5000);
+    }
+    if (save == Acknowledged)
+        QTRY_VERIFY_WITH_TIMEOUT(modified().isEmpty(), 5000);
+    // The late answers are still to come.
+    QVERIFY(store()->setupLoading);
+
+    // What the client holds of the record, and what a body or the service
+    // holds of it, as the value the edit changed.
+    auto heldValue = [&]() -> QString {
+        switch (Edit(edit)) {
+        case Rename:
+            return store()->dashboards.dashboardWithId(501)->Name;
+        case RowHeight:
+            return QString::number(store()->dashboards.dashboardWithId(501)->itemRow(climate)->HeightPercentage);
+        case TileTitle:
+            return store()->dashboardItems.dashboardItemWithId(602)->Title;
+        }
+        return QString();
+    };
+    auto xmlValue = [&](QString const &xml) -> QString {
+        if (edit == RowHeight)
+            return QString::number(rowHeightOf(xml, 601));
+        QRegularExpression const attribute(
+            QStringLiteral("<%1 Id=\"%2\"[^>]* %3=\"([^\"]*)\"")
+                .arg(tiles ? QStringLiteral("DashboardItemGraph") : QStringLiteral("Dashboard"))
+                .arg(id)
+                .arg(tiles ? QStringLiteral("Title") : QStringLiteral("Name")));
+        return attribute.match(xml).captured(1);
+    };
+    QString const edited = edit == Rename      ? QStringLiteral("Greenhouse north")
+                           : edit == RowHeight ? QStringLiteral("80")
+                                               : QStringLiteral("Sap flow and light");
+
+    QTRY_VERIFY_WITH_TIMEOUT(!store()->setupLoading, 15000);
+    if (save == NotSentYet)
+        QVERIFY(puts().isEmpty());
+    QCOMPARE(a().currentSetupId(), 1);
+    QVERIFY(store()->dashboards.dashboardWithId(501));
+    QCOMPARE(heldValue(), edited);
+    QStringList labels;
+    for (NavBarItem *item : a().dashboardTreeItems().items())
+        labels << item->m_textLabel->text();
+    QVERIFY2(labels.contains(edit == Rename ? QStringLiteral("Greenhouse north") : QStringLiteral("Greenhouse")),
+             qPrintable(labels.join(QLatin1String(", "))));
+    if (edit == Rename)
+        QVERIFY2(!labels.contains(QStringLiteral("Greenhouse")), qPrintable(labels.join(QLatin1String(", "))));
+
+    // Every save of the record so far has ended.
+    QTRY_VERIFY_WITH_TIMEOUT(modified().isEmpty() && a().dashboardUpdateTimer().isActive(), 15000);
+    QCOMPARE(heldValue(), edited);
+    // The next save of the record carries the edit.
+    int const before = puts().size();
+    modified() = {id};
+    a().dashboardSave();
+    QTRY_VERIFY_WITH_TIMEOUT(puts().size() > before, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(modified().isEmpty(), 5000);
+    for (FakeRequest const &put : puts())
+        QCOMPARE(xmlValue(QString::fromUtf8(put.body)), edited);
+    FakeOrganisation::Record const *saved = service().organisation.record(resource, id);
+    QVERIFY(saved);
+    QCOMPARE(xmlValue(saved->xml), edited);
 }
 
 void TestDashboards::addedTile()
