@@ -22,6 +22,17 @@ void serveUsers(FakeService &service, QByteArray const &all = people)
     });
 }
 
+// Both servers hold the listed users, as the fake service keeps them.
+void holdUsers(FakeService &service, QByteArray const &all = people)
+{
+    int start = 0;
+    while ((start = all.indexOf("<User ", start)) >= 0) {
+        const int end = all.indexOf("</User>", start) + 7;
+        service.organisation.add(QStringLiteral("Users"), QString::fromUtf8(all.mid(start, end - start)));
+        start = end;
+    }
+}
+
 struct Page : PageFixture
 {
     explicit Page(QByteArray const &users = people, QByteArray const &permissions = QByteArray())
@@ -605,11 +616,29 @@ void TestCataloguePagesUsers::removalOnTwoServers_data()
         << QStringLiteral("refused in acknowledgement") << confirmed << true << true << onlyOrganisation;
     QTest::newRow("organisation refuses in its acknowledgement")
         << confirmed << QStringLiteral("refused in acknowledgement") << false << false << onlyCentral;
+    // One server's ending unknown: the list is read again from the central one.
+    const QString removedBare500 = QStringLiteral("bare 500 after removing");
+    const QString bare500 = QStringLiteral("bare 500");
+    const QString byOrganisation = QStringLiteral(
+        "The organisation server removed the user \"annsmith\"; the list shows what the central server holds once it "
+        "is read again.");
+    const QString byCentral = QStringLiteral(
+        "The central server removed the user \"annsmith\"; whether the organisation server still holds it is not known.");
+    for (bool centralFirst : {true, false}) {
+        const char *order = centralFirst ? ", central first" : ", organisation first";
+        QTest::newRow(qPrintable(QStringLiteral("central removes, answering a bare 500") + order))
+            << removedBare500 << confirmed << centralFirst << false << byOrganisation;
+        QTest::newRow(qPrintable(QStringLiteral("central keeps him, answering a bare 500") + order))
+            << bare500 << confirmed << centralFirst << true << byOrganisation;
+        QTest::newRow(qPrintable(QStringLiteral("organisation removes, answering a bare 500") + order))
+            << confirmed << removedBare500 << centralFirst << false << byCentral;
+    }
 }
 
 // The DELETE of a user goes to both servers; the user leaves the list only
 // as far as the central server, which the page lists from, removed him, and
-// a refusal by either is told once, naming what each server holds.
+// a refusal or an unknown ending of either is told once, naming what each
+// server holds; an unknown one reads the list again.
 void TestCataloguePagesUsers::removalOnTwoServers()
 {
     QFETCH(QString, central);
@@ -618,27 +647,51 @@ void TestCataloguePagesUsers::removalOnTwoServers()
     QFETCH(bool, listed);
     QFETCH(QString, told);
     Page p;
-    p.f.authentication.organisationBaseUrl = p.f.service.organisationBaseUrl() + QStringLiteral("/");
-    p.f.service.onCentral("DELETE", QStringLiteral("Users/2"),
-                          [central](FakeRequest const &, QRegularExpressionMatch const &) { return removalAnswer(central); });
-    p.f.service.on("DELETE", QStringLiteral("Users/2"),
-                   [organisation](FakeRequest const &, QRegularExpressionMatch const &) { return removalAnswer(organisation); });
-    p.f.service.setFault(centralFirst ? QStringLiteral("/v1/demo/Users/2") : QStringLiteral("/Quorvane/v1/demo/Users/2"),
-                         FakeFault{FakeFault::Delay, 300, 1});
+    FakeService &service = p.f.service;
+    p.f.authentication.organisationBaseUrl = service.organisationBaseUrl() + QStringLiteral("/");
+    holdUsers(service);
+    // A server that removes him does so in the fake's records.
+    auto answer = [&service](QString const &ending) {
+        return [&service, ending](FakeRequest const &request, QRegularExpressionMatch const &) {
+            if (ending == QLatin1String("confirmed"))
+                return service.storeAnswerOf(request);
+            if (ending.startsWith(QLatin1String("bare 500"))) {
+                if (ending.endsWith(QLatin1String("after removing")))
+                    service.storeAnswerOf(request);
+                return FakeResponse{500, QByteArray(), {}};
+            }
+            return removalAnswer(ending);
+        };
+    };
+    service.onCentral("DELETE", QStringLiteral("Users/2"), answer(central));
+    service.on("DELETE", QStringLiteral("Users/2"), answer(organisation));
+    service.setFault(centralFirst ? QStringLiteral("/v1/demo/Users/2") : QStringLiteral("/Quorvane/v1/demo/Users/2"),
+                     FakeFault{FakeFault::Delay, 300, 1});
     QVERIFY(p.show(QStringLiteral("annsmith")));
+    service.clearRequests();
     Prompt::Script script;
     script.answer(QMessageBox::Yes);
     p.child<QToolButton>("m_usersRemoveToolButton")->click();
     QVERIFY(p.expect("DELETE", QStringLiteral("Users/2"), 2));
-    QTest::qWait(600);
+    // Ended once both answers are in and, after an unknown one, the list
+    // has been read again.
+    QTRY_VERIFY_WITH_TIMEOUT(p.store->pageWritesOut().isEmpty(), 10000);
 
+    auto removes = [](QString const &ending) {
+        return ending == QLatin1String("confirmed") || ending.endsWith(QLatin1String("after removing"));
+    };
+    QCOMPARE(service.userOnServer(service.shortName, 2, FakeRequest::Central), !removes(central));
+    QCOMPARE(service.userOnServer(service.shortName, 2, FakeRequest::Organisation), !removes(organisation));
     QCOMPARE(p.store->users.userWithId(2) != nullptr, listed);
     QCOMPARE(p.item("m_usersListWidget", QStringLiteral("annsmith")) != nullptr, listed);
+    const bool unknown = central.startsWith(QLatin1String("bare 500")) || organisation.startsWith(QLatin1String("bare 500"));
+    QCOMPARE(p.requests("GET", QStringLiteral("Users")).size(), unknown ? 1 : 0);
     QList<Prompt::Shown> boxes = script.shown();
     boxes.removeFirst();  // the question
     QCOMPARE(boxes.size(), told.isEmpty() ? 0 : 1);
     if (!told.isEmpty()) {
-        QCOMPARE(boxes.first().title, QStringLiteral("Quorvane Webservice Error"));
+        QCOMPARE(boxes.first().title,
+                 unknown ? QStringLiteral("Removal not confirmed") : QStringLiteral("Quorvane Webservice Error"));
         QVERIFY2(boxes.first().text.contains(told), qPrintable(boxes.first().text));
     }
     if (listed) {
@@ -714,13 +767,8 @@ void TestCataloguePagesUsers::additionOnTwoServers()
     Page p;
     FakeService &service = p.f.service;
     p.f.authentication.organisationBaseUrl = service.organisationBaseUrl() + QStringLiteral("/");
-    // Both servers hold the listed users; the new one is the sixth.
-    int start = 0;
-    while ((start = people.indexOf("<User ", start)) >= 0) {
-        const int end = people.indexOf("</User>", start) + 7;
-        service.organisation.add(QStringLiteral("Users"), QString::fromUtf8(people.mid(start, end - start)));
-        start = end;
-    }
+    // The new user is the sixth.
+    holdUsers(service);
     serveUsers(service, people + "<User Id=\"6\"></User>");
     auto answer = [&service, fault](FakeRequest const &request, QRegularExpressionMatch const &) {
         if (fault == QLatin1String("refused"))
