@@ -190,10 +190,19 @@ void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
 {
     using SetupChainBreak::Why;
     if (reply.key == QLatin1String("GET SetupModels")) {
+        bool read = false;
         if (reply.outcome == ServiceOutcome::Answered) {
-            m_settingsDialog->parseCombinedReplies({reply.body}, reply.departedAt);
+            read = m_settingsDialog->parseCombinedReplies({reply.body}, reply.departedAt);
             emit replied();
         }
+        if (read)
+            return;
+        // The box before promised a read: that it failed is told too.
+        QString text = tr("The models of the setup could not be read again, so they are shown as they were read "
+                          "before.");
+        if (!reply.message.isEmpty())
+            text += QLatin1String("\n\n") + reply.message;
+        Prompt::warning(this, tr("Not read again"), text);
         return;
     }
     if (!reply.hasStatus) {

@@ -1051,8 +1051,8 @@ private:
         // still to be selected.
         int createdId = -1;
         bool selectCreated = false;
-        // Sent to several servers (the users' central one first): a removal
-        // takes effect once each has answered, by what each holds.
+        // Sent to several servers (the users' central one first): it takes
+        // effect by what each holds, the central one deciding the list.
         int servers = 1;
         QList<bool> serverConfirmed;
         QList<bool> serverRefused;
@@ -1084,6 +1084,13 @@ private:
     // The write goes to several servers and its reply's refusal is told
     // with its ending, naming what each server holds.
     bool pageWriteRefusalHeld(QString const &text);
+    // A server's reply named the record it added; false when the record is
+    // not to be taken from it.
+    bool pageWriteAddTaken(QXmlStreamAttributes const &attributes);
+    void pageWriteSelectCreated(PageWrite const &write);
+    // What each server holds after a write to several of them; empty when
+    // they agree.
+    QString pageWriteHeldBy(PageWrite const &write) const;
     void pageWriteSplitEnded(PageWrite const &write);
     void pageWriteRereadFailed(int number, QString const &reason);
     // A whole read of the kind's collection: what was not read again is now.

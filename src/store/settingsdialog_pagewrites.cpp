@@ -150,8 +150,11 @@ void SettingsDialog::pageWriteEnded(int number)
     if (it == m_pageWrites.end())
         return;
     const PageWrite write = *it;
-    if (write.servers > 1 && write.write == ServiceCall::Write::Removal && write.unknown.isEmpty()) {
-        bool answered = true;
+    // Sent to several servers: it ends by what each one answered, and one
+    // that said nothing of the record leaves it unknown.
+    bool serverUnknown = false;
+    if (write.servers > 1) {
+        bool answered = write.unknown.isEmpty();
         for (int server = 0; server < write.servers; ++server)
             answered = answered && (write.serverConfirmed.at(server) || write.serverRefused.at(server));
         if (answered) {
@@ -159,10 +162,11 @@ void SettingsDialog::pageWriteEnded(int number)
             pageWriteSplitEnded(write);
             return;
         }
+        serverUnknown = true;
     }
     // An answer that neither refused nor named the record says nothing
     // either.
-    const bool unknown = !write.unknown.isEmpty() || (!write.refused && !write.confirmed);
+    const bool unknown = serverUnknown || !write.unknown.isEmpty() || (!write.refused && !write.confirmed);
     // Noted before a read goes again: that read is the first that may
     // judge an unknown ending.
     const WriteLedger::Ending ending = unknown ? WriteLedger::Ending::Unknown
@@ -180,12 +184,8 @@ void SettingsDialog::pageWriteEnded(int number)
     }
     if (!unknown) {
         m_pageWrites.erase(it);
-        if (write.selectCreated && !write.refused)
-            if (User *user = users.userWithId(write.createdId))
-                for (RecordReplies const &row : recordReplies())
-                    if (row.kind == KindUsers)
-                        selectCreated(row, m_usersListWidget, m_usersSearchLineEdit, user->Id, user->Username,
-                                      &SettingsDialog::usersItemClicked);
+        if (!write.refused)
+            pageWriteSelectCreated(write);
         return;
     }
     qDebug().noquote() << "SettingsDialog::pageWriteEnded - not confirmed:" << write.what << write.unknown;
@@ -220,13 +220,15 @@ void SettingsDialog::pageWriteEnded(int number)
     // One server refused, another did not answer: both in the one box.
     if (!write.refusal.isEmpty())
         text = write.refusal + QLatin1String("\n\n") + text;
+    const QString held = pageWriteHeldBy(write);
+    if (!held.isEmpty())
+        text += QLatin1String("\n\n") + held;
     Prompt::warning(this, ServiceCall::unconfirmedTitle(write.write), text);
 }
 
 bool SettingsDialog::pageWriteRefusalHeld(QString const &text)
 {
-    if (!m_currentPageWrite || m_currentPageWrite->servers < 2
-        || m_currentPageWrite->write != ServiceCall::Write::Removal)
+    if (!m_currentPageWrite || m_currentPageWrite->servers < 2)
         return false;
     m_currentPageWrite->serverRefused[m_currentPageWriteServer] = true;
     if (m_currentPageWrite->refusal.isEmpty())
@@ -234,28 +236,84 @@ bool SettingsDialog::pageWriteRefusalHeld(QString const &text)
     return true;
 }
 
+bool SettingsDialog::pageWriteAddTaken(QXmlStreamAttributes const &attributes)
+{
+    PageWrite &write = *m_currentPageWrite;
+    write.serverConfirmed[m_currentPageWriteServer] = true;
+    // Named by the server that made it, for the box of the ending.
+    const QString name = attributes.value(QLatin1String("Username")).toString();
+    write.what = name.isEmpty()
+        ? tr("the new user (Id %1)").arg(attributes.value(QLatin1String("Id")).toString())
+        : tr("the user \"%1\"").arg(name);
+    // The list is read from the central server: only its user is listed.
+    return m_currentPageWriteServer == 0;
+}
+
+void SettingsDialog::pageWriteSelectCreated(PageWrite const &write)
+{
+    if (!write.selectCreated)
+        return;
+    if (User *user = users.userWithId(write.createdId))
+        for (RecordReplies const &row : recordReplies())
+            if (row.kind == KindUsers)
+                selectCreated(row, m_usersListWidget, m_usersSearchLineEdit, user->Id, user->Username,
+                              &SettingsDialog::usersItemClicked);
+}
+
+QString SettingsDialog::pageWriteHeldBy(PageWrite const &write) const
+{
+    if (write.servers < 2)
+        return QString();
+    const bool removal = write.write == ServiceCall::Write::Removal;
+    const bool central = write.serverConfirmed.value(0);
+    const bool organisation = write.serverConfirmed.value(1);
+    if (central == organisation)
+        return QString();
+    if (central && write.serverRefused.value(1))
+        return (removal ? tr("Only the central server removed %1; the organisation server still holds it.")
+                        : tr("Only the central server added %1; the organisation server does not hold it."))
+            .arg(write.what);
+    if (organisation && write.serverRefused.value(0))
+        return (removal ? tr("Only the organisation server removed %1; the central server still holds it, so it "
+                             "stays listed.")
+                        : tr("Only the organisation server added %1; the central server does not hold it, so it "
+                             "is not listed."))
+            .arg(write.what);
+    // The other server's answer told nothing of it.
+    if (central)
+        return (removal ? tr("The central server removed %1; whether the organisation server still holds it is "
+                             "not known.")
+                        : tr("The central server added %1; whether the organisation server holds it too is not "
+                             "known."))
+            .arg(write.what);
+    return (removal ? tr("The organisation server removed %1; the list shows what the central server holds once "
+                         "it is read again.")
+                    : tr("The organisation server added %1; the list shows what the central server holds once it "
+                         "is read again."))
+        .arg(write.what);
+}
+
 void SettingsDialog::pageWriteSplitEnded(PageWrite const &write)
 {
     // The list shows what the first server (the one it is read from) holds.
-    const bool removedThere = write.serverConfirmed.value(0);
-    writeLedger.removalEnded(ledgerCollection(write.kind), write.id,
-                             removedThere ? WriteLedger::Ending::Confirmed : WriteLedger::Ending::Refused);
-    if (removedThere)
-        for (RecordReplies const &row : recordReplies())
-            if (row.kind == write.kind && row.remove)
-                row.removed(*this, row, write.id);
+    const bool centralHolds = write.serverConfirmed.value(0);
+    if (write.write == ServiceCall::Write::Removal) {
+        writeLedger.removalEnded(ledgerCollection(write.kind), write.id,
+                                 centralHolds ? WriteLedger::Ending::Confirmed : WriteLedger::Ending::Refused);
+        if (centralHolds)
+            for (RecordReplies const &row : recordReplies())
+                if (row.kind == write.kind && row.remove)
+                    row.removed(*this, row, write.id);
+    } else if (centralHolds) {
+        writeLedger.written(ledgerCollection(write.kind), write.createdId);
+        pageWriteSelectCreated(write);
+    }
     if (write.refusal.isEmpty())
         return;
-    int confirmedBy = 0;
-    for (bool confirmed : write.serverConfirmed)
-        confirmedBy += confirmed ? 1 : 0;
     QString text = write.refusal;
-    if (confirmedBy > 0)
-        text += QLatin1String("\n\n")
-            + (removedThere ? tr("Only the central server removed %1; the organisation server still holds it.")
-                            : tr("Only the organisation server removed %1; the central server still holds it, "
-                                 "so it stays listed."))
-                  .arg(write.what);
+    const QString held = pageWriteHeldBy(write);
+    if (!held.isEmpty())
+        text += QLatin1String("\n\n") + held;
     showRefusal(text);
 }
 

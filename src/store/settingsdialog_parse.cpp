@@ -400,6 +400,8 @@ void SettingsDialog::parseRecordReplies(QString const &name, QXmlStreamAttribute
         if (m_currentPageWrite && m_currentPageWrite->kind == row.kind) {
             if (creation && m_currentPageWrite->write == ServiceCall::Write::Add) {
                 m_currentPageWrite->confirmed = true;
+                if (m_currentPageWrite->servers > 1 && !pageWriteAddTaken(attributes))
+                    return;
                 m_currentPageWrite->createdId = idOf(attributes);
             }
             if (removal && m_currentPageWrite->id == idOf(attributes)) {

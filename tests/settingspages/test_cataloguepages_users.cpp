@@ -22,6 +22,17 @@ void serveUsers(FakeService &service, QByteArray const &all = people)
     });
 }
 
+// Both servers hold the listed users, as the fake service keeps them.
+void holdUsers(FakeService &service, QByteArray const &all = people)
+{
+    int start = 0;
+    while ((start = all.indexOf("<User ", start)) >= 0) {
+        const int end = all.indexOf("</User>", start) + 7;
+        service.organisation.add(QStringLiteral("Users"), QString::fromUtf8(all.mid(start, end - start)));
+        start = end;
+    }
+}
+
 struct Page : PageFixture
 {
     explicit Page(QByteArray const &users = people, QByteArray const &permissions = QByteArray())
@@ -75,6 +86,8 @@ private slots:
     void addAndRemoveGoToBothServers();
     void removalOnTwoServers_data();
     void removalOnTwoServers();
+    void additionOnTwoServers_data();
+    void additionOnTwoServers();
     void addedUserFetchedOncePerReply();
     void removeAsksFirst();
     void permissionsTable();
@@ -603,11 +616,29 @@ void TestCataloguePagesUsers::removalOnTwoServers_data()
         << QStringLiteral("refused in acknowledgement") << confirmed << true << true << onlyOrganisation;
     QTest::newRow("organisation refuses in its acknowledgement")
         << confirmed << QStringLiteral("refused in acknowledgement") << false << false << onlyCentral;
+    // One server's ending unknown: the list is read again from the central one.
+    const QString removedBare500 = QStringLiteral("bare 500 after removing");
+    const QString bare500 = QStringLiteral("bare 500");
+    const QString byOrganisation = QStringLiteral(
+        "The organisation server removed the user \"annsmith\"; the list shows what the central server holds once it "
+        "is read again.");
+    const QString byCentral = QStringLiteral(
+        "The central server removed the user \"annsmith\"; whether the organisation server still holds it is not known.");
+    for (bool centralFirst : {true, false}) {
+        const char *order = centralFirst ? ", central first" : ", organisation first";
+        QTest::newRow(qPrintable(QStringLiteral("central removes, answering a bare 500") + order))
+            << removedBare500 << confirmed << centralFirst << false << byOrganisation;
+        QTest::newRow(qPrintable(QStringLiteral("central keeps him, answering a bare 500") + order))
+            << bare500 << confirmed << centralFirst << true << byOrganisation;
+        QTest::newRow(qPrintable(QStringLiteral("organisation removes, answering a bare 500") + order))
+            << confirmed << removedBare500 << centralFirst << false << byCentral;
+    }
 }
 
 // The DELETE of a user goes to both servers; the user leaves the list only
 // as far as the central server, which the page lists from, removed him, and
-// a refusal by either is told once, naming what each server holds.
+// a refusal or an unknown ending of either is told once, naming what each
+// server holds; an unknown one reads the list again.
 void TestCataloguePagesUsers::removalOnTwoServers()
 {
     QFETCH(QString, central);
@@ -616,27 +647,51 @@ void TestCataloguePagesUsers::removalOnTwoServers()
     QFETCH(bool, listed);
     QFETCH(QString, told);
     Page p;
-    p.f.authentication.organisationBaseUrl = p.f.service.organisationBaseUrl() + QStringLiteral("/");
-    p.f.service.onCentral("DELETE", QStringLiteral("Users/2"),
-                          [central](FakeRequest const &, QRegularExpressionMatch const &) { return removalAnswer(central); });
-    p.f.service.on("DELETE", QStringLiteral("Users/2"),
-                   [organisation](FakeRequest const &, QRegularExpressionMatch const &) { return removalAnswer(organisation); });
-    p.f.service.setFault(centralFirst ? QStringLiteral("/v1/demo/Users/2") : QStringLiteral("/Quorvane/v1/demo/Users/2"),
-                         FakeFault{FakeFault::Delay, 300, 1});
+    FakeService &service = p.f.service;
+    p.f.authentication.organisationBaseUrl = service.organisationBaseUrl() + QStringLiteral("/");
+    holdUsers(service);
+    // A server that removes him does so in the fake's records.
+    auto answer = [&service](QString const &ending) {
+        return [&service, ending](FakeRequest const &request, QRegularExpressionMatch const &) {
+            if (ending == QLatin1String("confirmed"))
+                return service.storeAnswerOf(request);
+            if (ending.startsWith(QLatin1String("bare 500"))) {
+                if (ending.endsWith(QLatin1String("after removing")))
+                    service.storeAnswerOf(request);
+                return FakeResponse{500, QByteArray(), {}};
+            }
+            return removalAnswer(ending);
+        };
+    };
+    service.onCentral("DELETE", QStringLiteral("Users/2"), answer(central));
+    service.on("DELETE", QStringLiteral("Users/2"), answer(organisation));
+    service.setFault(centralFirst ? QStringLiteral("/v1/demo/Users/2") : QStringLiteral("/Quorvane/v1/demo/Users/2"),
+                     FakeFault{FakeFault::Delay, 300, 1});
     QVERIFY(p.show(QStringLiteral("annsmith")));
+    service.clearRequests();
     Prompt::Script script;
     script.answer(QMessageBox::Yes);
     p.child<QToolButton>("m_usersRemoveToolButton")->click();
     QVERIFY(p.expect("DELETE", QStringLiteral("Users/2"), 2));
-    QTest::qWait(600);
+    // Ended once both answers are in and, after an unknown one, the list
+    // has been read again.
+    QTRY_VERIFY_WITH_TIMEOUT(p.store->pageWritesOut().isEmpty(), 10000);
 
+    auto removes = [](QString const &ending) {
+        return ending == QLatin1String("confirmed") || ending.endsWith(QLatin1String("after removing"));
+    };
+    QCOMPARE(service.userOnServer(service.shortName, 2, FakeRequest::Central), !removes(central));
+    QCOMPARE(service.userOnServer(service.shortName, 2, FakeRequest::Organisation), !removes(organisation));
     QCOMPARE(p.store->users.userWithId(2) != nullptr, listed);
     QCOMPARE(p.item("m_usersListWidget", QStringLiteral("annsmith")) != nullptr, listed);
+    const bool unknown = central.startsWith(QLatin1String("bare 500")) || organisation.startsWith(QLatin1String("bare 500"));
+    QCOMPARE(p.requests("GET", QStringLiteral("Users")).size(), unknown ? 1 : 0);
     QList<Prompt::Shown> boxes = script.shown();
     boxes.removeFirst();  // the question
     QCOMPARE(boxes.size(), told.isEmpty() ? 0 : 1);
     if (!told.isEmpty()) {
-        QCOMPARE(boxes.first().title, QStringLiteral("Quorvane Webservice Error"));
+        QCOMPARE(boxes.first().title,
+                 unknown ? QStringLiteral("Removal not confirmed") : QStringLiteral("Quorvane Webservice Error"));
         QVERIFY2(boxes.first().text.contains(told), qPrintable(boxes.first().text));
     }
     if (listed) {
@@ -645,6 +700,119 @@ void TestCataloguePagesUsers::removalOnTwoServers()
         QVERIFY(p.show(QStringLiteral("annsmith")));
         QVERIFY(p.child<QLineEdit>("m_usersUsernameLineEdit")->isEnabled());
         QVERIFY(p.child<QToolButton>("m_usersRemoveToolButton")->isEnabled());
+    }
+}
+
+void TestCataloguePagesUsers::additionOnTwoServers_data()
+{
+    QTest::addColumn<bool>("centralFaulty");  // the fault is on the central server, else on the organisation's
+    QTest::addColumn<QString>("fault");       // empty: both confirm
+    QTest::addColumn<bool>("faultyFirst");    // the faulty server answers first
+    QTest::addColumn<bool>("centralHolds");
+    QTest::addColumn<bool>("organisationHolds");
+    QTest::addColumn<QString>("title");       // of the one box; empty: no box
+    QTest::addColumn<QStringList>("told");    // parts of its text
+
+    const QString webservice = QStringLiteral("Quorvane Webservice Error");
+    const QString unconfirmed = QStringLiteral("Addition not confirmed");
+    const QString notConfirmed
+        = QStringLiteral("The service did not confirm the addition of the new user (Id 6); it may have added it.");
+    const QString onlyOrganisation = QStringLiteral(
+        "Only the organisation server added the new user (Id 6); the central server does not hold it, so it is not listed.");
+    const QString onlyCentral
+        = QStringLiteral("Only the central server added the new user (Id 6); the organisation server does not hold it.");
+    const QString bare403 = QStringLiteral("The service refused the request (HTTP status 403).");
+    const QString bare500 = QStringLiteral("The service failed to answer the request (HTTP status 500).");
+    QTest::newRow("both confirm") << true << QString() << true << true << true << QString() << QStringList();
+    for (bool faultyFirst : {true, false}) {
+        const QString order = faultyFirst ? QStringLiteral(", it answers first") : QStringLiteral(", it answers last");
+        QTest::newRow(qPrintable(QStringLiteral("central refuses with Error") + order))
+            << true << QStringLiteral("refused") << faultyFirst << false << true << webservice
+            << QStringList{QStringLiteral("You may not add users."), onlyOrganisation};
+        QTest::newRow(qPrintable(QStringLiteral("central refuses with a bare 403") + order))
+            << true << QStringLiteral("bare 403") << faultyFirst << false << true << webservice
+            << QStringList{bare403, onlyOrganisation};
+        QTest::newRow(qPrintable(QStringLiteral("central stores and answers a bare 500") + order))
+            << true << QStringLiteral("bare 500") << faultyFirst << true << true << unconfirmed
+            << QStringList{notConfirmed, bare500,
+                           QStringLiteral("The organisation server added the new user (Id 6); the list shows what "
+                                          "the central server holds once it is read again.")};
+        QTest::newRow(qPrintable(QStringLiteral("organisation refuses with Error") + order))
+            << false << QStringLiteral("refused") << faultyFirst << true << false << webservice
+            << QStringList{QStringLiteral("You may not add users."), onlyCentral};
+        QTest::newRow(qPrintable(QStringLiteral("organisation refuses with a bare 403") + order))
+            << false << QStringLiteral("bare 403") << faultyFirst << true << false << webservice
+            << QStringList{bare403, onlyCentral};
+        QTest::newRow(qPrintable(QStringLiteral("organisation stores and answers a bare 500") + order))
+            << false << QStringLiteral("bare 500") << faultyFirst << true << true << unconfirmed
+            << QStringList{notConfirmed, bare500,
+                           QStringLiteral("The central server added the new user (Id 6); whether the organisation "
+                                          "server holds it too is not known.")};
+    }
+}
+
+// The POST of a user goes to both servers; the user is listed only as far as
+// the central server, which the page lists from, holds him. A refusal or an
+// unknown ending of either is told once, naming what each server holds, and
+// an unknown one reads the list again.
+void TestCataloguePagesUsers::additionOnTwoServers()
+{
+    QFETCH(bool, centralFaulty);
+    QFETCH(QString, fault);
+    QFETCH(bool, faultyFirst);
+    QFETCH(bool, centralHolds);
+    QFETCH(bool, organisationHolds);
+    QFETCH(QString, title);
+    QFETCH(QStringList, told);
+    Page p;
+    FakeService &service = p.f.service;
+    p.f.authentication.organisationBaseUrl = service.organisationBaseUrl() + QStringLiteral("/");
+    // The new user is the sixth.
+    holdUsers(service);
+    serveUsers(service, people + "<User Id=\"6\"></User>");
+    auto answer = [&service, fault](FakeRequest const &request, QRegularExpressionMatch const &) {
+        if (fault == QLatin1String("refused"))
+            return FakeService::error(403, QStringLiteral("You may not add users."), QStringLiteral("/Users"));
+        if (fault == QLatin1String("bare 403"))
+            return FakeResponse{403, QByteArray(), {}};
+        const FakeResponse stored = service.storeAnswerOf(request);
+        return fault.isEmpty() ? stored : FakeResponse{500, QByteArray(), {}};
+    };
+    if (centralFaulty)
+        service.onCentral("POST", QStringLiteral("Users"), answer);
+    else
+        service.on("POST", QStringLiteral("Users"), answer);
+    // The other server answers late.
+    const QString centralPath = QStringLiteral("/Quorvane/v1/demo/Users");
+    const QString organisationPath = QStringLiteral("/v1/demo/Users");
+    service.setFault(centralFaulty == faultyFirst ? organisationPath : centralPath, FakeFault{FakeFault::Delay, 300, 1});
+    QVERIFY(p.show(QStringLiteral("bob")));
+    service.clearRequests();
+    Prompt::Script script;
+    p.child<QToolButton>("m_usersAddToolButton")->click();
+    QVERIFY(p.expect("POST", QStringLiteral("Users"), 2));
+    // Ended once both answers are in and, after an unknown one, the list
+    // has been read again.
+    QTRY_VERIFY_WITH_TIMEOUT(p.store->pageWritesOut().isEmpty(), 10000);
+
+    QCOMPARE(service.userOnServer(service.shortName, 6, FakeRequest::Central), centralHolds);
+    QCOMPARE(service.userOnServer(service.shortName, 6, FakeRequest::Organisation), organisationHolds);
+    QCOMPARE(p.store->users.userWithId(6) != nullptr, centralHolds);
+    QCOMPARE(p.texts("m_usersListWidget").size(), centralHolds ? 6 : 5);
+    const bool unknown = fault == QLatin1String("bare 500");
+    QCOMPARE(p.requests("GET", QStringLiteral("Users")).size(), unknown ? 1 : 0);
+    for (FakeRequest const &r : p.requests("GET", QStringLiteral("Users")))
+        QCOMPARE(r.endpoint, FakeRequest::Central);
+    const QList<Prompt::Shown> boxes = script.shown();
+    QCOMPARE(boxes.size(), title.isEmpty() ? 0 : 1);
+    if (!title.isEmpty()) {
+        QCOMPARE(boxes.first().title, title);
+        for (QString const &part : told)
+            QVERIFY2(boxes.first().text.contains(part), qPrintable(boxes.first().text));
+    }
+    if (centralHolds && !unknown) {
+        // The user the central server made is the one shown.
+        QTRY_COMPARE_WITH_TIMEOUT(p.child<QLabel>("m_usersIdLabel")->text(), QStringLiteral("Id: 6"), 5000);
     }
 }
 

@@ -188,7 +188,7 @@ void TestSetupAddModelDialog::replies()
 // A POST whose answer is lost or cut may have been carried out: one box says
 // the addition is not confirmed, and the setup's models are read again, so
 // the store holds the model the service stored. One refused without a
-// message adds nothing.
+// message adds nothing. A read again that fails is told as well.
 void TestSetupAddModelDialog::brokenPost_data()
 {
     QTest::addColumn<int>("fault");
@@ -196,13 +196,22 @@ void TestSetupAddModelDialog::brokenPost_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("refused");
     QTest::addColumn<bool>("longRecord");  // the cut falls inside the returned record
-    QTest::newRow("never answered") << int(FakeFault::NeverAnswer) << 0 << QByteArray() << false << false;
-    QTest::newRow("cut") << int(FakeFault::Truncate) << 0 << QByteArray() << false << false;
-    QTest::newRow("truncated inside the record") << int(FakeFault::Truncate) << 0 << QByteArray() << false << true;
-    QTest::newRow("closed mid-body inside the record") << int(FakeFault::CloseMidBody) << 0 << QByteArray() << false << true;
-    QTest::newRow("500 without an error") << int(FakeFault::Replace) << 500 << QByteArray() << false << false;
+    QTest::addColumn<int>("rereadFault");  // of the models read again; None: it is answered
+    const int none = FakeFault::None;
+    QTest::newRow("never answered") << int(FakeFault::NeverAnswer) << 0 << QByteArray() << false << false << none;
+    QTest::newRow("cut") << int(FakeFault::Truncate) << 0 << QByteArray() << false << false << none;
+    QTest::newRow("truncated inside the record") << int(FakeFault::Truncate) << 0 << QByteArray() << false << true << none;
+    QTest::newRow("closed mid-body inside the record")
+        << int(FakeFault::CloseMidBody) << 0 << QByteArray() << false << true << none;
+    QTest::newRow("500 without an error") << int(FakeFault::Replace) << 500 << QByteArray() << false << false << none;
     QTest::newRow("403 without an error") << int(FakeFault::Replace) << 403 << declaration + "<QuorvaneReply></QuorvaneReply>"
-                                          << true << false;
+                                          << true << false << none;
+    QTest::newRow("500 without an error, read again with a bare 500")
+        << int(FakeFault::Replace) << 500 << QByteArray() << false << false << int(FakeFault::Replace);
+    QTest::newRow("cut, read again cut mid-body")
+        << int(FakeFault::Truncate) << 0 << QByteArray() << false << false << int(FakeFault::CloseMidBody);
+    QTest::newRow("never answered, read again truncated")
+        << int(FakeFault::NeverAnswer) << 0 << QByteArray() << false << false << int(FakeFault::Truncate);
 }
 
 void TestSetupAddModelDialog::brokenPost()
@@ -212,6 +221,7 @@ void TestSetupAddModelDialog::brokenPost()
     QFETCH(QByteArray, body);
     QFETCH(bool, refused);
     QFETCH(bool, longRecord);
+    QFETCH(int, rereadFault);
     ServiceCall::setTransferTimeoutForTests(400);
     SetupEditingFixture f;
     addCatalogue(f);
@@ -224,6 +234,12 @@ void TestSetupAddModelDialog::brokenPost()
         f.service.organisation.add(QStringLiteral("SetupModels"), QString::fromUtf8(model), {3});
         return FakeService::ok(declaration + "<QuorvaneReply><SetupModelsPost>" + model + "</SetupModelsPost></QuorvaneReply>");
     });
+    // Set first: the POST's fault below wins once, then this one spoils the read.
+    if (rereadFault != FakeFault::None) {
+        FakeFault reread(FakeFault::Kind(rereadFault), 0, 1);
+        reread.status = 500;
+        f.service.setFault(".*/SetupModels", reread);
+    }
     FakeFault broken(FakeFault::Kind(fault), 0, 1);
     broken.status = status;
     broken.body = body;
@@ -238,7 +254,9 @@ void TestSetupAddModelDialog::brokenPost()
     ServiceCall::setTransferTimeoutForTests(0);
     QCOMPARE(f.service.requests().size(), refused ? 1 : 2);
     QCOMPARE(dialog.addedSetupModelId(), -1);
-    QCOMPARE(f.prompts.shown().size(), 1);
+    if (rereadFault != FakeFault::None)
+        QTRY_COMPARE_WITH_TIMEOUT(f.prompts.shown().size(), 2, 5000);
+    QCOMPARE(f.prompts.shown().size(), rereadFault != FakeFault::None ? 2 : 1);
     if (refused) {
         QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Critical);
         QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Error adding setup model"));
@@ -259,6 +277,17 @@ void TestSetupAddModelDialog::brokenPost()
     // answered was not carried out).
     bool const held = f.service.organisation.record(QStringLiteral("SetupModels"), 302) != nullptr;
     QCOMPARE(held, fault != int(FakeFault::NeverAnswer));
+    if (rereadFault != FakeFault::None) {
+        // Not read: the models stay as they were, and that is told.
+        Prompt::Shown const &told = f.prompts.shown().at(1);
+        QCOMPARE(told.kind, Prompt::Kind::Warning);
+        QCOMPARE(told.title, QStringLiteral("Not read again"));
+        QVERIFY2(told.text.startsWith(QStringLiteral(
+                     "The models of the setup could not be read again, so they are shown as they were read before.")),
+                 qPrintable(told.text));
+        QCOMPARE(f.store->setupModels.size(), before);
+        return;
+    }
     QTRY_COMPARE(f.store->setupModels.setupModelWithId(302) != nullptr, held);
     QCOMPARE(f.store->setupModels.size(), before + (held ? 1 : 0));
 }

@@ -169,6 +169,8 @@ public:
     QMap<QString, FakeOrganisation> accountOrganisations;
     FakeOrganisation &store(QString const &shortName);
     FakeOrganisation const &store(QString const &shortName) const;
+    // Whether that server holds the user of that Id.
+    bool userOnServer(QString const &shortName, int id, FakeRequest::Endpoint endpoint) const;
     // When false, the store answers only the resources it holds records of;
     // any other path is a 404, as on the real service.
     bool answersUnknownResources = true;
@@ -241,7 +243,6 @@ private:
     FakeResponse answer(FakeRequest const &request);
     FakeResponse storeAnswer(FakeRequest const &request);
     FakeResponse usersAnswer(FakeRequest const &request, QString const &wrapper, bool withId, int id);
-    bool userOnServer(QString const &shortName, int id, FakeRequest::Endpoint endpoint) const;
     // The key of the store an account's requests go to: its short name, or
     // empty for the shared organisation.
     QString storeKey(QString const &shortName) const;
