@@ -179,6 +179,13 @@ void SetupRequestSender::resendUnsent()
 
 void SetupRequestSender::dropUnsent()
 {
+    if (WriteLedger *notes = ledger()) {
+        QString collection;
+        int id = -1;
+        for (auto it = m_unsent.cbegin(); it != m_unsent.cend(); ++it)
+            if (recordOfKey(it.key(), QStringLiteral("PUT"), &collection, &id))
+                notes->abandoned(collection, id);
+    }
     m_unsent.clear();
     m_resendTimer.stop();
     deleteWhenDone();

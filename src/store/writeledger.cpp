@@ -30,6 +30,16 @@ void WriteLedger::edited(QString const &collection, int id)
     m_entries[collection][id].unsaved = true;
 }
 
+void WriteLedger::abandoned(QString const &collection, int id)
+{
+    const auto records = m_entries.find(collection);
+    if (records == m_entries.end())
+        return;
+    const auto found = records->find(id);
+    if (found != records->end())
+        found->unsaved = false;
+}
+
 void WriteLedger::removalSent(QString const &collection, int id)
 {
     Entry &e = m_entries[collection][id];

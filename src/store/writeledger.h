@@ -33,6 +33,9 @@ public:
     // An edit made here that no write carries yet: the client's copy is
     // kept until a write of it ends.
     void edited(QString const &collection, int id);
+    // The user left an edit unsaved and the client's copy went back to what
+    // the service was last known to hold: the next read decides the record.
+    void abandoned(QString const &collection, int id);
 
     void removalSent(QString const &collection, int id);
     void removalEnded(QString const &collection, int id, Ending ending);

@@ -185,6 +185,11 @@ void TestSetupConfigureWritesLeft::closedWhileTheServiceIsAway()
     QTest::qWait(2000);
     QCOMPARE(puts(f.service, QStringLiteral("Devices")), 0);
     QCOMPARE(serialHeld(f.service), QStringLiteral("S-101"));
+    // The edit left behind holds nothing: another client's change is read.
+    f.service.organisation.put(QStringLiteral("Devices"),
+                               QStringLiteral("<Device Id=\"101\" Type=\"0\" SerialNumber=\"S-101-B\"></Device>"));
+    f.store->devicesLoadAll();
+    QTRY_COMPARE_WITH_TIMEOUT(f.store->devices.deviceWithId(101)->SerialNumber, QStringLiteral("S-101-B"), 10000);
 }
 
 void TestSetupConfigureWritesLeft::waitingWriteKeepsItsRecalculation_data()
