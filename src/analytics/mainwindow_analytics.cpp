@@ -301,10 +301,16 @@ bool MainWindow::analyticsReplyStart(QString const &name, QXmlStreamAttributes c
     if (name == QLatin1String("LogItem")) {
         if (!pathHolds(QStringLiteral("ServerLogGet")))
             return false;
+        // A line waits with the value chunks of its reply: merged only when
+        // the reply ended whole, or a server error or a cut body carrying part
+        // of the log would list it and make the span claim the hole.
         LogItem fields;
         if (LogItem::fromReply(attributes, &fields)) {
-            m_analytics->m_analyticsServerLog.add(fields.DeviceId, fields.DateTime, fields.Type, fields.Message);
-            timeControlsRaiseMaximum(fields.DateTime);
+            m_valuesMerges.append([this, id = fields.DeviceId, at = fields.DateTime, type = fields.Type,
+                                   message = fields.Message] {
+                m_analytics->m_analyticsServerLog.add(id, at, type, message);
+                timeControlsRaiseMaximum(at);
+            });
         }
         return true;
     }
@@ -366,12 +372,14 @@ bool MainWindow::analyticsReplyStart(QString const &name, QXmlStreamAttributes c
 void MainWindow::analyticsReplyEnd(QString const &name)
 {
     if (name == QLatin1String("LogItems") && pathHolds(QStringLiteral("ServerLogGet"))) {
-        if (m_timeControlsLive) {
-            timeControlsMoveToMaximum();
-            m_analytics->m_analyticsLiveTimer.start();
-        }
-        m_analytics->m_analyticsServerLogModel.setLog(&m_analytics->m_analyticsServerLog);
-        timeControlsUpdate();
+        // After the list's lines; the merge ends with a redraw of the bar.
+        m_valuesMerges.append([this] {
+            if (m_timeControlsLive) {
+                timeControlsMoveToMaximum();
+                m_analytics->m_analyticsLiveTimer.start();
+            }
+            m_analytics->m_analyticsServerLogModel.setLog(&m_analytics->m_analyticsServerLog);
+        });
         return;
     }
     bool const idsList = name == QLatin1String("StatisticsApiIds");

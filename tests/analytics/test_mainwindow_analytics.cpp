@@ -1,4 +1,5 @@
 #include "analyticstestaccess.h"
+#include "demoorganisation.h"
 #include "demowindow.h"
 #include "logindialog.h"
 #include "render.h"
@@ -14,9 +15,13 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QXmlStreamReader>
 
 #include <qwt_symbol.h>
 
@@ -40,6 +45,8 @@ private slots:
     void serverLogRanges_data();
     void serverLogRanges();
     void serverLogShowsDeviceZeroOnly();
+    void failedServerLogPieceIsNotShown_data();
+    void failedServerLogPieceIsNotShown();
     void waitCursorGoesWithTheLastReply();
     void liveTickOnAStatisticsPage();
     void liveTickOnTheServerPage_data();
@@ -89,6 +96,13 @@ private:
     void answerNextLater(QString const &resource, int delayMs);
     // What the models hold, as counts and flags.
     QStringList modelsHeld(QString const &resource);
+    // The server's log lines in [from, till) as the service sends them: the
+    // elements, and as "stamp text" lines; the lines the window holds; and
+    // those the server page lists.
+    QList<QByteArray> serviceLogElements(QDateTime const &from, QDateTime const &till);
+    QStringList serviceLogLines(QDateTime const &from, QDateTime const &till);
+    QStringList heldLogLines(QDateTime const &from, QDateTime const &till);
+    QStringList shownLogLines();
 
     std::unique_ptr<DemoWindow> m_demo;
     std::unique_ptr<AnalyticsTestAccess> a;
@@ -190,6 +204,8 @@ void TestMainWindowAnalytics::init()
 
 void TestMainWindowAnalytics::cleanup()
 {
+    if (a->ui().m_analyticsServerLogDebugToolButton->isChecked())
+        a->ui().m_analyticsServerLogDebugToolButton->click();
     m_demo->service.clearFaults();
     waitForReplies();
     cursorLevels();
@@ -520,6 +536,175 @@ void TestMainWindowAnalytics::serverLogShowsDeviceZeroOnly()
     a->ui().m_analyticsServerLogDebugToolButton->click();
     QVERIFY(a->ui().m_analyticsServerLogListView->model() == &a->serverLogProxy());
     QCOMPARE(rangesSentTo(QStringLiteral("ServerLog")), QStringList());
+}
+
+namespace {
+QString const logStamp = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
+QString const queryStamp = QStringLiteral("yyyy-MM-dd+hh:mm:ss");
+} // namespace
+
+QList<QByteArray> TestMainWindowAnalytics::serviceLogElements(QDateTime const &from, QDateTime const &till)
+{
+    QNetworkRequest request(QUrl(m_demo->service.organisationBaseUrl() + "/v1/demo/ServerLog?app_key="
+                                 + m_demo->service.applicationKey + "&from=" + from.toString(queryStamp)
+                                 + "&till=" + till.toString(queryStamp)));
+    DemoOrganisation::LogIn const logIn = DemoOrganisation::defaultLogIn();
+    request.setRawHeader("Authorization", "Basic " + (logIn.username + ':' + logIn.password).toUtf8().toBase64());
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(request);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
+        return {};
+    QString const body = QString::fromUtf8(reply->readAll());
+    delete reply;
+    QRegularExpression const element(QStringLiteral("<LogItem [^>]*DateTime=\"([^\"]+)\"[^>]*>(</LogItem>)?"));
+    QList<QByteArray> found;
+    for (auto it = element.globalMatch(body); it.hasNext();) {
+        QRegularExpressionMatch const m = it.next();
+        QDateTime const stamp = QDateTime::fromString(m.captured(1), logStamp);
+        if (m.captured(0).contains(QLatin1String("DeviceId=\"0\"")) && stamp >= from && stamp < till)
+            found << m.captured(0).toUtf8();
+    }
+    return found;
+}
+
+QStringList TestMainWindowAnalytics::serviceLogLines(QDateTime const &from, QDateTime const &till)
+{
+    QStringList lines;
+    for (QByteArray const &element : serviceLogElements(from, till)) {
+        QXmlStreamReader reader(element);
+        reader.readNextStartElement();
+        QXmlStreamAttributes const attributes = reader.attributes();
+        // The service writes line breaks, tabs and percent signs as words.
+        QString message = attributes.value("Message").toString();
+        message.replace(QLatin1String(";nl;"), QLatin1String("\n"))
+            .replace(QLatin1String(";ls;"), QString(QChar(0x2028)))
+            .replace(QLatin1String(";tab;"), QLatin1String("\t"))
+            .replace(QLatin1String(";perc;"), QLatin1String("%"));
+        lines << attributes.value("DateTime") + ' ' + message;
+    }
+    lines.sort();
+    return lines;
+}
+
+QStringList TestMainWindowAnalytics::heldLogLines(QDateTime const &from, QDateTime const &till)
+{
+    QStringList lines;
+    for (LogItem const *line : a->serverLog().items())
+        if (line->DeviceId == 0 && line->DateTime >= from && line->DateTime < till)
+            lines << line->DateTime.toString(logStamp) + ' ' + line->Message;
+    lines.sort();
+    return lines;
+}
+
+QStringList TestMainWindowAnalytics::shownLogLines()
+{
+    LogModelSortFilterProxy const &list = a->serverLogProxy();
+    QStringList lines;
+    for (int row = 0; row < list.rowCount(); ++row)
+        if (LogItem const *line = a->serverLog().logItem(list.mapToSource(list.index(row, 0)).row()))
+            lines << line->DateTime.toString(logStamp) + ' ' + line->Message;
+    lines.sort();
+    return lines;
+}
+
+void TestMainWindowAnalytics::failedServerLogPieceIsNotShown_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("withError");
+    QTest::addColumn<bool>("withLines");
+    QTest::newRow("HTTP 500 with an Error") << int(FakeFault::Replace) << true << false;
+    QTest::newRow("HTTP 500 with 40 % of the lines and an Error") << int(FakeFault::Replace) << true << true;
+    QTest::newRow("a bare HTTP 500 with 40 % of the lines") << int(FakeFault::Replace) << false << true;
+    QTest::newRow("a body cut after the headers announced it whole") << int(FakeFault::CloseMidBody) << false << false;
+    QTest::newRow("a complete reply whose body is cut in half") << int(FakeFault::Truncate) << false << false;
+}
+
+// The server page holds the last day up to its newest line; the bar's start
+// is moved two days back, and the request for what is not held fails. Then
+// the service answers again and the page is shown again.
+void TestMainWindowAnalytics::failedServerLogPieceIsNotShown()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, withError);
+    QFETCH(bool, withLines);
+    QDateTime const now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    setBar(now.addDays(-1), now);
+    // Every level listed, so that the page lists every line held.
+    a->ui().m_analyticsServerLogDebugToolButton->click();
+    QVERIFY(a->ui().m_analyticsServerLogDebugToolButton->isChecked());
+    a->serverItem()->setSelected(true);
+    QTRY_COMPARE_WITH_TIMEOUT(rangesSentTo(QStringLiteral("ServerLog")).size(), 1, 10000);
+    waitForReplies();
+    QDateTime const earliest = a->serverLog().earliestDateTimes.value(0);
+    QDateTime const latest = a->serverLog().latestDateTimes.value(0);
+    QVERIFY(earliest.isValid() && latest.isValid());
+    QVERIFY(earliest < now.addDays(-1).addSecs(3600));
+    // The bar ends at the newest line held: only what lies before is asked.
+    setBar(now.addDays(-1), latest);
+    QStringList const heldBefore = heldLogLines(now.addDays(-4), now.addDays(1));
+    QVERIFY(heldBefore.size() >= 5);
+    QCOMPARE(shownLogLines(), heldBefore);
+
+    // What the failing reply carries: the first 40 % of the service's own
+    // lines of what is not held.
+    QDateTime const wideFrom = now.addDays(-3);
+    QList<QByteArray> const hole = serviceLogElements(wideFrom, earliest);
+    QVERIFY2(hole.size() >= 5, qPrintable(QString::number(hole.size())));
+    FakeFault spoil{FakeFault::Kind(fault)};
+    if (fault == FakeFault::Replace) {
+        spoil.status = 500;
+        spoil.body = FakeService::prologue();
+        if (withLines) {
+            spoil.body += "<ServerLogGet><LogItems>";
+            for (int i = 0; i < hole.size() * 2 / 5; ++i)
+                spoil.body += hole.at(i);
+            spoil.body += "</LogItems></ServerLogGet>";
+        }
+        if (withError)
+            spoil.body += FakeService::errorElement(QStringLiteral("The log could not be read."),
+                                                    QStringLiteral("/ServerLog"));
+        spoil.body += "</QuorvaneReply>";
+    }
+    m_demo->service.setFault(QStringLiteral(".*/ServerLog"), spoil);
+    m_demo->service.clearRequests();
+    int const boxesBefore = m_demo->script.shown().size();
+
+    // The start typed into the bar; the page asks for what it lacks when the
+    // bar has been still for a moment.
+    a->ui().m_timeControlsFromDateTimeEdit->setDateTime(wideFrom);
+    QCOMPARE(a->from().toSecsSinceEpoch(), wideFrom.toSecsSinceEpoch());
+    QString const before = "&from=" + wideFrom.toString(queryStamp) + "&before=" + earliest.toString(queryStamp);
+    QTRY_VERIFY_WITH_TIMEOUT(!rangesSentTo(QStringLiteral("ServerLog")).isEmpty(), 20000);
+    waitForReplies();
+    QTest::qWait(200);
+
+    // The failed request is sent and told once; nothing of it is held or
+    // listed, and the span still starts where the held lines do.
+    QCOMPARE(rangesSentTo(QStringLiteral("ServerLog")), QStringList{before});
+    int boxes = 0;
+    for (int i = boxesBefore; i < m_demo->script.shown().size(); ++i)
+        if (m_demo->script.shown().at(i).title == QLatin1String("Quorvane Webservice Error"))
+            ++boxes;
+    QCOMPARE(boxes, withError ? 1 : 0);
+    QCOMPARE(a->serverLog().earliestDateTimes.value(0), earliest);
+    QCOMPARE(heldLogLines(now.addDays(-4), now.addDays(1)), heldBefore);
+    QCOMPARE(shownLogLines(), heldBefore);
+
+    // The service answers again: the page shown again asks for the hole and
+    // then holds and lists the service's lines of it.
+    m_demo->service.clearFaults();
+    m_demo->service.clearRequests();
+    a->clicksItem()->setSelected(true);
+    waitForReplies();
+    m_demo->service.clearRequests();
+    a->serverItem()->setSelected(true);
+    QTRY_COMPARE_WITH_TIMEOUT(rangesSentTo(QStringLiteral("ServerLog")).size(), 1, 10000);
+    waitForReplies();
+    QCOMPARE(rangesSentTo(QStringLiteral("ServerLog")), QStringList{before});
+    QStringList const service = serviceLogLines(wideFrom, earliest);
+    QCOMPARE(service.size(), hole.size());
+    QCOMPARE(heldLogLines(wideFrom, earliest), service);
+    QCOMPARE(shownLogLines(), QStringList(service + heldBefore));
 }
 
 void TestMainWindowAnalytics::waitCursorGoesWithTheLastReply()
