@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPixmap>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -166,6 +168,35 @@ struct SetupEditingFixture
             if (r.method == method)
                 result.append(r.resource + QLatin1Char('?') + r.rawQuery);
         return result;
+    }
+
+    // An add dialog whose step is out is cancelled and deleted before the
+    // answer; waits until its sender is done and returns how often the
+    // sender announced a change of the store meanwhile. The request log
+    // starts anew at the close.
+    template<class AddDialog>
+    int closeBeforeTheAnswer(AddDialog *dialog)
+    {
+        QMetaObject::invokeMethod(dialog, "progressCancelled");
+        QPointer<QObject> sender(dialog->requestSender());
+        QSignalSpy changed(dialog->requestSender(), SIGNAL(storeChanged()));
+        service.clearRequests();
+        delete dialog;
+        if (!QTest::qWaitFor([&sender] { return sender.isNull(); }, 10000))
+            return -1;
+        QCoreApplication::processEvents();
+        return changed.size();
+    }
+
+    // The titles and the texts of the boxes shown, in order.
+    QPair<QStringList, QStringList> shownBoxes() const
+    {
+        QPair<QStringList, QStringList> boxes;
+        for (Prompt::Shown const &box : prompts.shown()) {
+            boxes.first << box.title;
+            boxes.second << box.text;
+        }
+        return boxes;
     }
 };
 

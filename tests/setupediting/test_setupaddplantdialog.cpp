@@ -612,30 +612,19 @@ void TestSetupAddPlantDialog::replyAfterTheDialogClosed()
     }
     childNamed<QPushButton>(dialog, "m_addPushButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(arrived, 5000);
-    // Cancelled and closed before the answer.
-    QMetaObject::invokeMethod(dialog, "progressCancelled");
-    QPointer<SetupRequestSender> sender(dialog->requestSender());
-    QSignalSpy changed(sender.data(), &SetupRequestSender::storeChanged);
-    f.service.clearRequests();
-    delete dialog;
-    QTRY_VERIFY_WITH_TIMEOUT(sender.isNull(), 10000);
-    QCoreApplication::processEvents();
+    int const changes = f.closeBeforeTheAnswer(dialog);
     // The store holds what the service holds; what is not the end of the
     // addition is told.
     SetupPlant const *held = f.store->setupPlants.setupPlantWithSetupIdAndPlantId(3, plantId);
     QCOMPARE(held ? held->Name : QStringLiteral("-"), name);
-    QStringList titles, texts;
-    for (Prompt::Shown const &box : f.prompts.shown()) {
-        titles << box.title;
-        texts << box.text;
-    }
-    QCOMPARE(titles, title.isEmpty() ? QStringList() : QStringList({title}));
-    QCOMPARE(texts, text.isEmpty() ? QStringList() : QStringList({text}));
+    QPair<QStringList, QStringList> const boxes = f.shownBoxes();
+    QCOMPARE(boxes.first, title.isEmpty() ? QStringList() : QStringList({title}));
+    QCOMPARE(boxes.second, text.isEmpty() ? QStringList() : QStringList({text}));
     // The step went once; the setup's lists were read again into the store.
     QCOMPARE(f.sent("GET"), QStringList({"Plants?app_key=test-application-key&setup_id=3",
                                          "SetupPlants?app_key=test-application-key&setup_id=3"}));
     QVERIFY(f.sent("PUT").isEmpty() && f.sent("POST").isEmpty());
-    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changes, 2);
 }
 
 void TestSetupAddPlantDialog::render()
