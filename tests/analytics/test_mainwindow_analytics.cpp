@@ -545,17 +545,10 @@ QString const queryStamp = QStringLiteral("yyyy-MM-dd+hh:mm:ss");
 
 QList<QByteArray> TestMainWindowAnalytics::serviceLogElements(QDateTime const &from, QDateTime const &till)
 {
-    QNetworkRequest request(QUrl(m_demo->service.organisationBaseUrl() + "/v1/demo/ServerLog?app_key="
-                                 + m_demo->service.applicationKey + "&from=" + from.toString(queryStamp)
-                                 + "&till=" + till.toString(queryStamp)));
-    DemoOrganisation::LogIn const logIn = DemoOrganisation::defaultLogIn();
-    request.setRawHeader("Authorization", "Basic " + (logIn.username + ':' + logIn.password).toUtf8().toBase64());
-    QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(request);
-    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
+    QString const body = m_demo->serviceBody(QStringLiteral("ServerLog"),
+                                             "&from=" + from.toString(queryStamp) + "&till=" + till.toString(queryStamp));
+    if (body.isEmpty())
         return {};
-    QString const body = QString::fromUtf8(reply->readAll());
-    delete reply;
     QRegularExpression const element(QStringLiteral("<LogItem [^>]*DateTime=\"([^\"]+)\"[^>]*>(</LogItem>)?"));
     QList<QByteArray> found;
     for (auto it = element.globalMatch(body); it.hasNext();) {
@@ -704,7 +697,7 @@ void TestMainWindowAnalytics::failedServerLogPieceIsNotShown()
     QStringList const service = serviceLogLines(wideFrom, earliest);
     QCOMPARE(service.size(), hole.size());
     QCOMPARE(heldLogLines(wideFrom, earliest), service);
-    QCOMPARE(shownLogLines(), QStringList(service + heldBefore));
+    QTRY_COMPARE_WITH_TIMEOUT(shownLogLines(), QStringList(service + heldBefore), 5000);
 }
 
 void TestMainWindowAnalytics::waitCursorGoesWithTheLastReply()

@@ -9,6 +9,8 @@
 #include "prompt.h"
 #include "settingsdialog.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -87,6 +89,22 @@ struct DemoWindow
             if (!shown.text.isEmpty())
                 texts << shown.text;
         return texts;
+    }
+
+    // What the service answers the demo log-in for `resource` of the
+    // organisation (with `query` after the application key), asked beside
+    // the window's own connection; empty when it does not answer.
+    QString serviceBody(QString const &resource, QString const &query = QString()) const
+    {
+        QNetworkRequest request(QUrl(service.organisationBaseUrl() + "/v1/demo/" + resource
+                                     + "?app_key=" + service.applicationKey + query));
+        DemoOrganisation::LogIn const logIn = DemoOrganisation::defaultLogIn();
+        request.setRawHeader("Authorization", "Basic " + (logIn.username + ':' + logIn.password).toUtf8().toBase64());
+        QNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, 10000))
+            return QString();
+        return QString::fromUtf8(reply->readAll());
     }
 };
 

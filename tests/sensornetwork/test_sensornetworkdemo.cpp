@@ -178,17 +178,10 @@ QStringList TestSensorNetworkDemo::serviceCommands(bool gateway)
 {
     QString const family = gateway ? QStringLiteral("Gateway") : QStringLiteral("Node");
     QDateTime const from = m_access->ui().m_timeControlsFromDateTimeEdit->dateTime();
-    QNetworkRequest request(QUrl(m_demo->service.organisationBaseUrl() + "/v1/demo/" + family + "Commands/"
-                                 + (gateway ? "111" : "112") + "?app_key=" + m_demo->service.applicationKey
-                                 + "&from=" + from.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss"))));
-    DemoOrganisation::LogIn const logIn = DemoOrganisation::defaultLogIn();
-    request.setRawHeader("Authorization", "Basic " + (logIn.username + ':' + logIn.password).toUtf8().toBase64());
-    QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(request);
-    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
+    QString const body = m_demo->serviceBody(family + "Commands/" + (gateway ? "111" : "112"),
+                                             "&from=" + from.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss")));
+    if (body.isEmpty())
         return {QStringLiteral("no answer")};
-    QString const body = QString::fromUtf8(reply->readAll());
-    delete reply;
     QStringList lines;
     QRegularExpression const element("<(" + family + "Command\\w+) DateTime=\"([^\"]+)\" DeviceId=\"\\d+\" Status=\"(\\d+)\"");
     for (auto it = element.globalMatch(body); it.hasNext();) {
@@ -231,17 +224,10 @@ QList<QByteArray> TestSensorNetworkDemo::serviceElements(bool commands, QDateTim
 {
     QString const range = "&from=" + from.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss")) + "&till="
         + till.toString(QStringLiteral("yyyy-MM-dd+hh:mm:ss"));
-    QNetworkRequest request(QUrl(m_demo->service.organisationBaseUrl()
-                                 + (commands ? "/v1/demo/GatewayCommands/111?app_key=" : "/v1/demo/GatewayLog/111?app_key=")
-                                 + m_demo->service.applicationKey + (commands ? "" : "&setup_id=1") + range));
-    DemoOrganisation::LogIn const logIn = DemoOrganisation::defaultLogIn();
-    request.setRawHeader("Authorization", "Basic " + (logIn.username + ':' + logIn.password).toUtf8().toBase64());
-    QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(request);
-    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
+    QString const body = m_demo->serviceBody(commands ? QStringLiteral("GatewayCommands/111") : QStringLiteral("GatewayLog/111"),
+                                             (commands ? QString() : QStringLiteral("&setup_id=1")) + range);
+    if (body.isEmpty())
         return {};
-    QString const body = QString::fromUtf8(reply->readAll());
-    delete reply;
     QRegularExpression const element(commands ? "<(GatewayCommand\\w+) DateTime=\"([^\"]+)\"[^>]*>(</\\1>)?"
                                               : "<(LogItem) [^>]*DateTime=\"([^\"]+)\"[^>]*>(</LogItem>)?");
     QList<QByteArray> found;

@@ -151,6 +151,10 @@ void TestSetupConfigureDemo::unsavedNameKeptByRereadAfterAddition()
         tree->setCurrentItem(modelItem());
         QCOMPARE(name->text(), oldName);
         demo.service.setFault(QStringLiteral(".*/SetupModels"), FakeFault(FakeFault::NeverAnswer, 0, 1));
+        // What goes again by itself is lost too, so the edit stays unsaved
+        // however long the addition takes.
+        demo.service.on("PUT", "SetupModels",
+                        [](FakeRequest const &, QRegularExpressionMatch const &) { return FakeResponse{500, QByteArray(), {}}; });
         name->end(false);
         QTest::keyClicks(name, QStringLiteral("Z"));
         QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral("MID 1001 (not saved)"), 5000);
