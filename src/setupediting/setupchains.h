@@ -162,9 +162,10 @@ public:
         }
         if (!SetupChainBreak::mayHaveStored(why) || m_lists.resources.isEmpty())
             return;
-        // What the service holds is shown, and a retry goes on from it.
-        if (ended.recordId >= 0)
-            m_resumable = ended;
+        // What the service holds is shown, and a retry goes on from it: also
+        // one whose first step broke off, on the record that step may have
+        // made.
+        m_resumable = ended;
         readAgain(-1);
     }
     // A record of the reply carries a refusal of the chain's step.
