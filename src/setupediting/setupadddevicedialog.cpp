@@ -77,7 +77,14 @@ SetupAddDeviceDialog::SetupAddDeviceDialog(QWidget *parent, SettingsDialog *sett
                           [this](QByteArray const &body, quint64 departedAt) {
                               m_settingsDialog->parseCombinedReplies({body}, departedAt);
                           },
-                          [this](Chain &chain) { resumeChain(chain); }});
+                          [this](Chain &chain) { resumeChain(chain); },
+                          // A duplicate with its derived channels brings those too.
+                          [](Chain const &chain) {
+                              bool const withTransformations = chain.kind == Chain::ExistingDevice
+                                  && (chain.copyType == 2 || chain.copyType == 3);
+                              return withTransformations ? QStringList({QStringLiteral("DeviceTransformations")})
+                                                         : QStringList();
+                          }});
     connect(m_newDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::newDeviceClicked);
     connect(m_newCombinedDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::newCombinedDeviceClicked);
     connect(m_existingDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::existingDeviceClicked);

@@ -50,7 +50,7 @@ SetupAddPlantDialog::SetupAddPlantDialog(QWidget *parent, SettingsDialog *settin
                           [this](QByteArray const &body, quint64 departedAt) {
                               m_settingsDialog->parseCombinedReplies({body}, departedAt);
                           },
-                          [this](Chain &chain) { resumeChain(chain); }});
+                          [this](Chain &chain) { resumeChain(chain); }, {}});
     m_chainList.setFailures({
         {Chain::NewPlant, 1, "Error adding plant", "Bad plant", "Nothing was added to the setup.",
          "The service may hold a new plant that is in no setup."},

@@ -666,19 +666,32 @@ void TestSetupAddDeviceDialog::firstStepBreakThenRetry()
 }
 
 // Duplicated or linked from another setup, the answer cut after the service
-// stored the setup device: Add again ends as added with the setup device the
-// service holds and sends no second one.
+// stored the setup device: the lists it wrote into are read again (the
+// derived channels too, when they were duplicated), and Add again ends as
+// added with the setup device the service holds and sends no second one.
 void TestSetupAddDeviceDialog::existingBreakThenRetry_data()
 {
     QTest::addColumn<QString>("copyType");
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("status");
-    QList<QPair<char const *, char const *>> const ways = {{"link", "Link device"},
-                                                           {"duplicate", "Duplicate device (no transformations, no data)"}};
-    for (auto const &way : ways) {
-        QTest::addRow("%s, closed mid-body", way.first) << way.second << int(FakeFault::CloseMidBody) << 0;
-        QTest::addRow("%s, truncated", way.first) << way.second << int(FakeFault::Truncate) << 0;
-        QTest::addRow("%s, bare 500", way.first) << way.second << int(FakeFault::Replace) << 500;
+    QTest::addColumn<QStringList>("reads");  // after the break
+    QStringList const devices = {"Devices?app_key=test-application-key&setup_id=3",
+                                 "SetupDevices?app_key=test-application-key&setup_id=3"};
+    QStringList const withTransformations = devices + QStringList({"DeviceTransformations?app_key=test-application-key&setup_id=3"});
+    struct Way
+    {
+        char const *name;
+        char const *copyType;
+        QStringList reads;
+    };
+    QList<Way> const ways = {{"link", "Link device", devices},
+                             {"duplicate", "Duplicate device (no transformations, no data)", devices},
+                             {"duplicate with transformations", "Duplicate device and transformations (no data)",
+                              withTransformations}};
+    for (Way const &way : ways) {
+        QTest::addRow("%s, closed mid-body", way.name) << way.copyType << int(FakeFault::CloseMidBody) << 0 << way.reads;
+        QTest::addRow("%s, truncated", way.name) << way.copyType << int(FakeFault::Truncate) << 0 << way.reads;
+        QTest::addRow("%s, bare 500", way.name) << way.copyType << int(FakeFault::Replace) << 500 << way.reads;
     }
 }
 
@@ -687,6 +700,7 @@ void TestSetupAddDeviceDialog::existingBreakThenRetry()
     QFETCH(QString, copyType);
     QFETCH(int, fault);
     QFETCH(int, status);
+    QFETCH(QStringList, reads);
     SetupEditingFixture f;
     FakeOrganisation &o = f.service.organisation;
     int posts = 0;
@@ -695,10 +709,19 @@ void TestSetupAddDeviceDialog::existingBreakThenRetry()
         // A duplicate is a new device; a link is the source's own.
         QString device;
         int deviceId = 107;
-        if (r.queryValue(QStringLiteral("copy_type")) != QLatin1String("4")) {
+        QString const copyType = r.queryValue(QStringLiteral("copy_type"));
+        if (copyType != QLatin1String("4")) {
             deviceId = 140 + posts;
             device = QStringLiteral("<Device Id=\"%1\" Type=\"0\" DeviceTypeId=\"10\"></Device>").arg(deviceId);
             o.add(QStringLiteral("Devices"), device, {3});
+        }
+        if (copyType == QLatin1String("2") || copyType == QLatin1String("3")) {
+            QString const derived = QStringLiteral("<DeviceTransformationAverage Id=\"%1\" DeviceId=\"%2\" Name=\"Avg\">"
+                                                   "</DeviceTransformationAverage>")
+                                        .arg(910 + posts)
+                                        .arg(deviceId);
+            o.add(QStringLiteral("DeviceTransformations"), derived, {3});
+            device += derived;
         }
         QString const setupDevice = QStringLiteral("<SetupDevice Id=\"%1\" SetupId=\"3\" DeviceId=\"%2\" Name=\"%3\"></SetupDevice>")
                                         .arg(620 + posts)
@@ -714,10 +737,14 @@ void TestSetupAddDeviceDialog::existingBreakThenRetry()
     childNamed<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
     chooseText(&dialog, "m_existingDeviceCopyTypeComboBox", copyType);
     childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
-    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.sent("GET").size() == 2; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.sent("GET").size() >= 2
+                                         && dialog.requestSender()->inFlight() == 0; }, 5000));
     QTest::qWait(200);
     QVERIFY(armed);
     QCOMPARE(f.shownBoxes().first, QStringList({"Error adding setup device"}));
+    QCOMPARE(f.sent("GET"), reads);
+    // The duplicate's derived channel is shown as the service holds it.
+    QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(910) != nullptr, reads.size() == 3);
 
     childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
     QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.prompts.shown().size() == 2; }, 5000));
