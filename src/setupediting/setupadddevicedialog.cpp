@@ -12,7 +12,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSet>
 #include <QProgressDialog>
+
+#include <algorithm>
 
 namespace {
 
@@ -74,7 +77,14 @@ SetupAddDeviceDialog::SetupAddDeviceDialog(QWidget *parent, SettingsDialog *sett
                           [this](QByteArray const &body, quint64 departedAt) {
                               m_settingsDialog->parseCombinedReplies({body}, departedAt);
                           },
-                          [this](Chain &chain) { resumeChain(chain); }});
+                          [this](Chain &chain) { resumeChain(chain); },
+                          // A duplicate with its derived channels brings those too.
+                          [](Chain const &chain) {
+                              bool const withTransformations = chain.kind == Chain::ExistingDevice
+                                  && (chain.copyType == 2 || chain.copyType == 3);
+                              return withTransformations ? QStringList({QStringLiteral("DeviceTransformations")})
+                                                         : QStringList();
+                          }});
     connect(m_newDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::newDeviceClicked);
     connect(m_newCombinedDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::newCombinedDeviceClicked);
     connect(m_existingDevicePushButton, &QPushButton::clicked, this, &SetupAddDeviceDialog::existingDeviceClicked);
@@ -316,7 +326,9 @@ void SetupAddDeviceDialog::addClicked()
     }
     // Added again after a break: goes on with the record the service holds.
     auto const &held = m_chainList.resumable();
-    if (held && held->kind == chain.kind && held->name == chain.name && chain.kind != Chain::ExistingDevice) {
+    bool const sameSource = chain.kind != Chain::ExistingDevice
+        || (held && held->copyType == chain.copyType && held->sourceSetupDeviceId == chain.sourceSetupDeviceId);
+    if (held && held->kind == chain.kind && held->name == chain.name && sameSource) {
         Chain again = *held;
         again.deviceTypeId = chain.deviceTypeId;
         Chain &retried = m_chainList.retry(again);
@@ -351,8 +363,20 @@ void SetupAddDeviceDialog::progressCancelled()
     m_progress->endShown();
 }
 
+namespace {
+QList<int> deviceIds(Devices *devices)
+{
+    QList<int> ids;
+    for (int i = 0; i < devices->size(); ++i)
+        if (Device const *device = devices->device(i))
+            ids << device->Id;
+    return ids;
+}
+}
+
 void SetupAddDeviceDialog::newDeviceAdd(Chain &chain)
 {
+    chain.heldBefore = deviceIds(m_devices);
     chain.step = 1;
     m_chainList.send(chain, "POST", QStringLiteral("/Devices"), setupParameter(), SetupReplyFrame::declaration());
 }
@@ -440,6 +464,7 @@ void SetupAddDeviceDialog::newCombinedDeviceAdd(Chain &chain)
     DeviceCategory *category = m_deviceCategories->deviceCategoryWithId(chain.categoryId);
     if (!m_chainList.found(chain, category, "Error adding new combined device", "Problem finding the selected category"))
         return;
+    chain.heldBefore = deviceIds(m_devices);
     chain.step = 1;
     m_chainList.send(chain, "POST", QStringLiteral("/Devices"),
          setupParameter() + QStringLiteral("&type=1&combined_device_category_id=") + QString::number(category->Id),
@@ -471,8 +496,68 @@ void SetupAddDeviceDialog::newCombinedDeviceConfiguredSetupDevice(Chain &chain, 
                         "Successfully added the device ");
 }
 
+QList<int> SetupAddDeviceDialog::devicesMadeBy(Chain const &chain)
+{
+    QSet<int> const before(chain.heldBefore.cbegin(), chain.heldBefore.cend());
+    QSet<int> inSetups;
+    for (int i = 0; i < m_setupDevices->size(); ++i)
+        if (SetupDevice const *setupDevice = m_setupDevices->setupDevice(i))
+            inSetups.insert(setupDevice->DeviceId);
+    QList<int> made;
+    for (int i = 0; i < m_devices->size(); ++i) {
+        Device const *device = m_devices->device(i);
+        if (!device || before.contains(device->Id) || inSetups.contains(device->Id))
+            continue;
+        bool const ofKind = chain.kind == Chain::NewDevice
+            ? device->Type == 0
+            : device->Type == 1 && device->CombinedDeviceCategoryId == chain.categoryId;
+        if (ofKind)
+            made << device->Id;
+    }
+    return made;
+}
+
 void SetupAddDeviceDialog::resumeChain(Chain &chain)
 {
+    if (chain.kind == Chain::ExistingDevice) {
+        resumeExistingDevice(chain);
+        return;
+    }
+    bool const combined = chain.kind == Chain::NewCombinedDevice;
+    if (chain.recordId < 0) {
+        // The first step broke off: the device it made, if any, is not
+        // known by its Id. Only one that can be told for sure is taken.
+        QList<int> const made = devicesMadeBy(chain);
+        QString const kindName = combined ? QStringLiteral("combined device") : QStringLiteral("device");
+        if (made.size() > 1) {
+            QList<int> sorted = made;
+            std::sort(sorted.begin(), sorted.end());
+            QStringList ids;
+            for (int id : sorted)
+                ids << QStringLiteral("[DID %1]").arg(id);
+            m_chainList.fail(chain, combined ? QStringLiteral("Error adding combined device") : QStringLiteral("Error adding device"),
+                             tr("The service holds several new %1s that are in no setup (%2). Which of them the addition "
+                                "that broke off made cannot be told, so none of them was added to the setup and no "
+                                "other was made.")
+                                 .arg(kindName, ids.join(QStringLiteral(", "))));
+            return;
+        }
+        if (made.isEmpty()) {
+            Prompt::information(this, tr("Adding again"),
+                                tr("The service holds no new %1 that is in no setup: the addition that broke off made "
+                                   "none. A new %1 is added.")
+                                    .arg(kindName));
+            if (combined) {
+                progress(chain, QStringLiteral("Adding the combined device"), 1);
+                newCombinedDeviceAdd(chain);
+            } else {
+                progress(chain, QStringLiteral("Adding the device"), 1);
+                newDeviceAdd(chain);
+            }
+            return;
+        }
+        chain.recordId = made.first();
+    }
     // Where the chain stands on the service, as the lists just read show it.
     SetupDevice *setupDevice = m_setupDevices->setupDeviceWithSetupIdAndDeviceId(m_setup->Id, chain.recordId);
     Device *device = m_devices->deviceWithId(chain.recordId);
@@ -502,6 +587,39 @@ void SetupAddDeviceDialog::resumeChain(Chain &chain)
                         "Successfully added the device ");
 }
 
+void SetupAddDeviceDialog::resumeExistingDevice(Chain &chain)
+{
+    // A link is the source's device in this setup; a duplicate, a setup
+    // device of this setup made since the request left, of the name sent.
+    SetupDevice *added = nullptr;
+    if (chain.copyType == 4) {
+        added = m_setupDevices->setupDeviceWithSetupIdAndDeviceId(m_setup->Id, chain.sourceDeviceId);
+    } else {
+        QSet<int> const before(chain.heldBefore.cbegin(), chain.heldBefore.cend());
+        QList<SetupDevice *> made;
+        for (SetupDevice *setupDevice : m_setupDevices->setupDevicesWithSetupId(m_setup->Id))
+            if (!before.contains(setupDevice->Id) && setupDevice->Name == chain.sentName
+                && setupDevice->DeviceId != chain.sourceDeviceId)
+                made << setupDevice;
+        if (made.size() > 1) {
+            m_chainList.fail(chain, QStringLiteral("Error adding setup device"),
+                             tr("The setup holds several new devices named \"%1\". Which of them the addition that "
+                                "broke off made cannot be told, so no other was added.")
+                                 .arg(chain.sentName));
+            return;
+        }
+        added = made.value(0);
+    }
+    if (added) {
+        m_addedSetupDeviceId = added->Id;
+        existingDeviceAddedAsSetupDevice(chain, added);
+        return;
+    }
+    // The service did not take it: it is added now.
+    progress(chain, QStringLiteral("Adding the existing device"), 1);
+    existingDeviceAdd(chain);
+}
+
 void SetupAddDeviceDialog::existingDeviceAdd(Chain &chain)
 {
     Setup *source = m_setups->setupWithId(chain.sourceSetupId);
@@ -511,11 +629,23 @@ void SetupAddDeviceDialog::existingDeviceAdd(Chain &chain)
     if (!m_chainList.found(chain, sourceDevice && sourceDevice->SetupId == source->Id, "Error adding setup device",
                            "Problem finding the selected device"))
         return;
+    // A device is linked into a setup once.
+    if (chain.copyType == 4 && m_setupDevices->setupDeviceWithSetupIdAndDeviceId(m_setup->Id, sourceDevice->DeviceId)) {
+        Prompt::warning(this, QStringLiteral("Problem adding setup device"),
+                        QStringLiteral("The selected device is already part of the setup. It cannot be added twice."));
+        m_chainList.finish(chain);
+        return;
+    }
     SetupDevice setupDevice;
     setupDevice.Id = 0;
     setupDevice.SetupId = m_setup->Id;
     setupDevice.DeviceId = sourceDevice->DeviceId;
     setupDevice.Name = chain.name.isEmpty() ? sourceDevice->Name : chain.name;
+    chain.sourceDeviceId = sourceDevice->DeviceId;
+    chain.sentName = setupDevice.Name;
+    chain.heldBefore.clear();
+    for (SetupDevice const *held : m_setupDevices->setupDevicesWithSetupId(m_setup->Id))
+        chain.heldBefore << held->Id;
     chain.step = 1;
     m_chainList.send(chain, "POST", QStringLiteral("/SetupDevices"),
          QStringLiteral("&copy_type=") + QString::number(chain.copyType),

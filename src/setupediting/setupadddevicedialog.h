@@ -64,6 +64,11 @@ public:
         int sourceSetupDeviceId = -1;
         int recordId = -1;  // the device the service stored for the chain
         QString sentName;   // the name the naming step sent
+        int sourceDeviceId = -1;  // the device of the source setup device
+        // The Ids of the records of the kind the first step makes (devices;
+        // the setup's devices for an existing device) that the store held
+        // when it left: a record beyond them may be the one it made.
+        QList<int> heldBefore;
     };
 
 Q_SIGNALS:
@@ -106,6 +111,10 @@ private:
     void newCombinedDeviceConfiguredSetupDevice(Chain &chain, SetupDevice *setupDevice);
     // A retry after a break, once the setup's lists are read again.
     void resumeChain(Chain &chain);
+    void resumeExistingDevice(Chain &chain);
+    // The devices of the chain's kind that came after its first step left
+    // and are in no setup: the one it made, if the service made it.
+    QList<int> devicesMadeBy(Chain const &chain);
     void existingDeviceAdd(Chain &chain);
     void existingDeviceAddedAsSetupDevice(Chain &chain, SetupDevice *setupDevice);
 

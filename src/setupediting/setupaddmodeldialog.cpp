@@ -124,14 +124,66 @@ void SetupAddModelDialog::addClicked()
     m_progressDialog->setLabelText(QStringLiteral("Adding the model"));
     m_progressDialog->setValue(1);
 
+    QString const name = m_nameLineEdit->text().isEmpty() ? m_model->Name : m_nameLineEdit->text();
+    // Added again after an answer that was lost: what the service holds is
+    // read first.
+    if (m_doubt && m_doubt->modelId == m_model->Id && m_doubt->name == name) {
+        m_progressDialog->setLabelText(QStringLiteral("Reading the setup's models"));
+        m_sentModelId = m_model->Id;
+        m_sentName = name;
+        if (!m_sender->send("GET", QStringLiteral("/SetupModels"), QStringLiteral("&setup_id=") + QString::number(m_setup->Id),
+                            QByteArray(), QStringLiteral("GET SetupModels again")))
+            chainEnd();
+        return;
+    }
+    sendPost(m_model->Id, name);
+}
+
+void SetupAddModelDialog::sendPost(int modelId, QString const &name)
+{
     SetupModel setupModel;
     setupModel.SetupId = m_setup->Id;
-    setupModel.ModelId = m_model->Id;
-    setupModel.Name = m_nameLineEdit->text().isEmpty() ? m_model->Name : m_nameLineEdit->text();
+    setupModel.ModelId = modelId;
+    setupModel.Name = name;
     m_sentName = setupModel.Name;
+    m_sentModelId = modelId;
+    m_heldBefore.clear();
+    for (SetupModel const *held : m_setupModels->filtered([setupId = m_setup->Id](SetupModel const &model) { return model.SetupId == setupId; }))
+        m_heldBefore << held->Id;
     if (!m_sender->send("POST", QStringLiteral("/SetupModels"), QString(),
                         SetupReplyFrame::listBody("SetupModels", setupModel), QStringLiteral("POST SetupModels")))
         chainEnd();
+}
+
+void SetupAddModelDialog::retryRead(SetupRequestSender::Reply const &reply)
+{
+    bool const read = reply.outcome == ServiceOutcome::Answered
+        && m_settingsDialog->parseCombinedReplies({reply.body}, reply.departedAt);
+    if (read)
+        emit replied();
+    if (!read || !m_doubt) {
+        chainEnd();
+        QString text = tr("The models of the setup could not be read again, so they are shown as they were read "
+                          "before. Nothing more was added; adding again reads them first.");
+        if (!reply.message.isEmpty())
+            text += QLatin1String("\n\n") + reply.message;
+        Prompt::warning(this, tr("Not read again"), text);
+        return;
+    }
+    // A setup model of this model and name that came after the lost POST
+    // left is the one it made.
+    Doubt const doubt = *m_doubt;
+    m_doubt.reset();
+    SetupModel *made = nullptr;
+    for (SetupModel *held : m_setupModels->filtered([setupId = m_setup->Id](SetupModel const &model) { return model.SetupId == setupId; }))
+        if (!made && !doubt.heldBefore.contains(held->Id) && held->ModelId == doubt.modelId && held->Name == doubt.name)
+            made = held;
+    if (made) {
+        setupModelAdded(made);
+        return;
+    }
+    m_progressDialog->setLabelText(QStringLiteral("Adding the model"));
+    sendPost(doubt.modelId, doubt.name);
 }
 
 void SetupAddModelDialog::chainEnd()
@@ -177,6 +229,7 @@ void SetupAddModelDialog::chainBroken(SetupChainBreak::Why why, QString const &s
 void SetupAddModelDialog::addUnconfirmed(QString const &reason)
 {
     chainEnd();
+    m_doubt = Doubt{m_sentModelId, m_sentName, m_heldBefore};
     Prompt::warning(this, ServiceCall::unconfirmedTitle(ServiceCall::Write::Add),
                     ServiceCall::unconfirmedText(ServiceCall::Write::Add,
                                                  QStringLiteral("the model \"%1\"").arg(m_sentName), reason));
@@ -189,6 +242,10 @@ void SetupAddModelDialog::addUnconfirmed(QString const &reason)
 void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
 {
     using SetupChainBreak::Why;
+    if (reply.key == QLatin1String("GET SetupModels again")) {
+        retryRead(reply);
+        return;
+    }
     if (reply.key == QLatin1String("GET SetupModels")) {
         bool read = false;
         if (reply.outcome == ServiceOutcome::Answered) {

@@ -10,6 +10,9 @@
 #include <QDialog>
 #include <QList>
 #include <QSslError>
+#include <QString>
+
+#include <optional>
 
 class Authentication;
 class Model;
@@ -64,6 +67,22 @@ private:
     // model. Told as not confirmed; the setup's models are read again.
     void addUnconfirmed(QString const &reason);
     QString m_sentName;
+    int m_sentModelId = -1;
+    // The setup's models when the POST left: one beyond them may be the one
+    // it made.
+    QList<int> m_heldBefore;
+    // An addition not known to be done (model, name, models held before):
+    // added again, the setup's models are read first, and it ends as added
+    // when the service holds it, so no second one is made.
+    struct Doubt
+    {
+        int modelId = -1;
+        QString name;
+        QList<int> heldBefore;
+    };
+    std::optional<Doubt> m_doubt;
+    void sendPost(int modelId, QString const &name);
+    void retryRead(SetupRequestSender::Reply const &reply);
     void networkReply(SetupRequestSender::Reply const &reply);
 
     SettingsDialog *m_settingsDialog;

@@ -11,7 +11,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSet>
 #include <QProgressDialog>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,7 +50,7 @@ SetupAddPlantDialog::SetupAddPlantDialog(QWidget *parent, SettingsDialog *settin
                           [this](QByteArray const &body, quint64 departedAt) {
                               m_settingsDialog->parseCombinedReplies({body}, departedAt);
                           },
-                          [this](Chain &chain) { resumeChain(chain); }});
+                          [this](Chain &chain) { resumeChain(chain); }, {}});
     m_chainList.setFailures({
         {Chain::NewPlant, 1, "Error adding plant", "Bad plant", "Nothing was added to the setup.",
          "The service may hold a new plant that is in no setup."},
@@ -235,7 +238,9 @@ void SetupAddPlantDialog::addClicked()
     }
     // Added again after a break: goes on with the record the service holds.
     auto const &held = m_chainList.resumable();
-    if (held && held->kind == chain.kind && held->name == chain.name && chain.kind == Chain::NewPlant) {
+    bool const sameSource = chain.kind == Chain::NewPlant
+        || (held && held->sourceSetupPlantId == chain.sourceSetupPlantId);
+    if (held && held->kind == chain.kind && held->name == chain.name && sameSource) {
         Chain again = *held;
         again.plantTypeId = chain.plantTypeId;
         Chain &retried = m_chainList.retry(again);
@@ -264,6 +269,10 @@ void SetupAddPlantDialog::progressCancelled()
 
 void SetupAddPlantDialog::newPlantAdd(Chain &chain)
 {
+    chain.heldBefore.clear();
+    for (int i = 0; i < m_plants->size(); ++i)
+        if (Plant const *plant = m_plants->plant(i))
+            chain.heldBefore << plant->Id;
     chain.step = 1;
     m_chainList.send(chain, "POST", QStringLiteral("/Plants"), setupParameter(), SetupReplyFrame::declaration());
 }
@@ -332,6 +341,47 @@ void SetupAddPlantDialog::newPlantConfiguredSetupPlant(Chain &chain, SetupPlant 
 
 void SetupAddPlantDialog::resumeChain(Chain &chain)
 {
+    if (chain.kind == Chain::ExistingPlant) {
+        resumeExistingPlant(chain);
+        return;
+    }
+    if (chain.recordId < 0) {
+        // The first step broke off: the plant it made, if any, is one that
+        // came after it left and is in no setup. Only one that can be told
+        // for sure is taken.
+        QSet<int> const before(chain.heldBefore.cbegin(), chain.heldBefore.cend());
+        QSet<int> inSetups;
+        for (int i = 0; i < m_setupPlants->size(); ++i)
+            if (SetupPlant const *setupPlant = m_setupPlants->setupPlant(i))
+                inSetups.insert(setupPlant->PlantId);
+        QList<int> made;
+        for (int i = 0; i < m_plants->size(); ++i)
+            if (Plant const *plant = m_plants->plant(i))
+                if (!before.contains(plant->Id) && !inSetups.contains(plant->Id))
+                    made << plant->Id;
+        if (made.size() > 1) {
+            QList<int> sorted = made;
+            std::sort(sorted.begin(), sorted.end());
+            QStringList ids;
+            for (int id : sorted)
+                ids << QStringLiteral("[PLID %1]").arg(id);
+            m_chainList.fail(chain, QStringLiteral("Error adding plant"),
+                             tr("The service holds several new plants that are in no setup (%1). Which of them the "
+                                "addition that broke off made cannot be told, so none of them was added to the setup "
+                                "and no other was made.")
+                                 .arg(ids.join(QStringLiteral(", "))));
+            return;
+        }
+        if (made.isEmpty()) {
+            Prompt::information(this, tr("Adding again"),
+                                tr("The service holds no new plant that is in no setup: the addition that broke off "
+                                   "made none. A new plant is added."));
+            progress(chain, QStringLiteral("Adding the plant"), 1);
+            newPlantAdd(chain);
+            return;
+        }
+        chain.recordId = made.first();
+    }
     // Where the chain stands on the service, as the lists just read show it.
     SetupPlant *setupPlant = m_setupPlants->setupPlantWithSetupIdAndPlantId(m_setup->Id, chain.recordId);
     Plant *plant = m_plants->plantWithId(chain.recordId);
@@ -354,6 +404,20 @@ void SetupAddPlantDialog::resumeChain(Chain &chain)
     }
     m_chainList.succeed(chain, setupPlant, "Error configuring setup plant", "Bad setup plant", "Plant added",
                         "Successfully added the plant ");
+}
+
+void SetupAddPlantDialog::resumeExistingPlant(Chain &chain)
+{
+    // Taken by the service after all: the addition ends as added.
+    SetupPlant *source = m_setupPlants->setupPlantWithId(chain.sourceSetupPlantId);
+    SetupPlant *added = source ? m_setupPlants->setupPlantWithSetupIdAndPlantId(m_setup->Id, source->PlantId) : nullptr;
+    if (added) {
+        m_addedSetupPlantId = added->Id;
+        existingPlantAddedAsSetupPlant(chain, added);
+        return;
+    }
+    progress(chain, QStringLiteral("Adding the setup plant"), 1);
+    existingPlantAdd(chain);
 }
 
 void SetupAddPlantDialog::existingPlantAdd(Chain &chain)

@@ -60,6 +60,9 @@ public:
         int sourceSetupPlantId = -1;
         int recordId = -1;  // the plant the service stored for the chain
         QString sentName;   // the name the naming step sent
+        // The plants the store held when the first step left: a plant
+        // beyond them may be the one it made.
+        QList<int> heldBefore;
     };
 
 Q_SIGNALS:
@@ -92,6 +95,7 @@ private:
     void newPlantConfiguredSetupPlant(Chain &chain, SetupPlant *setupPlant);
     // A retry after a break, once the setup's lists are read again.
     void resumeChain(Chain &chain);
+    void resumeExistingPlant(Chain &chain);
     void existingPlantAdd(Chain &chain);
     void existingPlantAddedAsSetupPlant(Chain &chain, SetupPlant *setupPlant);
 

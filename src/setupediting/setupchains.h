@@ -121,6 +121,8 @@ public:
         QString parameters;
         std::function<void(QByteArray const &, quint64)> take;
         std::function<void(Chain &)> resume;
+        // Further lists that one kind of chain writes into as well.
+        std::function<QStringList(Chain const &)> more;
     };
     void setLists(Lists lists) { m_lists = std::move(lists); }
     // A chain that broke off after the service took a step on its record: a
@@ -133,7 +135,7 @@ public:
         m_resumable.reset();
         chain.step = 0;
         Chain &started = start(chain);
-        readAgain(started.number);
+        readAgain(started.number, resourcesOf(started));
         return started;
     }
     // The answer held no record for the chain's step: the step's own box.
@@ -162,10 +164,11 @@ public:
         }
         if (!SetupChainBreak::mayHaveStored(why) || m_lists.resources.isEmpty())
             return;
-        // What the service holds is shown, and a retry goes on from it.
-        if (ended.recordId >= 0)
-            m_resumable = ended;
-        readAgain(-1);
+        // What the service holds is shown, and a retry goes on from it: also
+        // one whose first step broke off, on the record that step may have
+        // made.
+        m_resumable = ended;
+        readAgain(-1, resourcesOf(ended));
     }
     // A record of the reply carries a refusal of the chain's step.
     void refused() { m_replyRefused = true; }
@@ -369,11 +372,15 @@ private:
     }
 
 private:
+    QStringList resourcesOf(Chain const &chain) const
+    {
+        return m_lists.more ? m_lists.resources + m_lists.more(chain) : m_lists.resources;
+    }
     // The lists read again for a chain (-1: to show what a break left).
-    void readAgain(int number)
+    void readAgain(int number, QStringList const &resources)
     {
         Read &read = m_reads[number];
-        for (QString const &resource : qAsConst(m_lists.resources)) {
+        for (QString const &resource : resources) {
             if (m_sender->send("GET", QLatin1Char('/') + resource, m_lists.parameters, QByteArray(),
                                QStringLiteral("GET %1 %2").arg(resource).arg(number)))
                 ++read.open;

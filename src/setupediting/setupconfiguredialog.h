@@ -189,6 +189,22 @@ private:
     // not confirmed, and its list read again (addReread takes the answer).
     void addUnconfirmed(SetupRequestSender::Reply const &reply);
     void addReread(SetupRequestSender::Reply const &reply);
+    // An addition not known to be done, by its POST key, until a read of its
+    // list that left after its ending shows what the service holds. The
+    // same addition is not sent on a guess meanwhile: asked for again, it
+    // goes once a read shows that the service lacks it.
+    struct Addition
+    {
+        QString resource;
+        quint64 unknownAt = 0;
+        bool unread = false;  // its list could not be read again
+        QByteArray again;     // the body of the addition asked for again
+    };
+    QHash<QString, Addition> m_additionsInDoubt;
+    // Whether the store holds the link a link POST's key names.
+    bool linkHeld(QString const &key);
+    // "devices", "gateways"...: a collection of the setup in words.
+    static QString listInWords(QString const &resource);
     QString additionInWords(QString const &key) const;
     bool wrapperOpen(QString const &wrapper) const;
     // A record of a POST's answer that carries a refusal: told, not stored.

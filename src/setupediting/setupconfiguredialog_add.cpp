@@ -194,8 +194,20 @@ void SetupConfigureDialog::sendLinkPost(char const *resource, Record *link, int 
     if (parentId >= 0)
         key += QLatin1Char(' ') + QString::number(parentId);
     key += QLatin1Char(' ') + QString::number(link->SetupDeviceId);
-    send("POST", QLatin1Char('/') + QLatin1String(resource), setupParameter(),
-         SetupReplyFrame::listBody(resource, *link), key);
+    QByteArray const body = SetupReplyFrame::listBody(resource, *link);
+    // The same addition not known to be done goes only when a read has
+    // shown that the service lacks it; a read that failed is made anew.
+    auto const doubt = m_additionsInDoubt.find(key);
+    if (doubt != m_additionsInDoubt.end()) {
+        doubt->again = body;
+        if (doubt->unread) {
+            doubt->unread = false;
+            m_sender->send("GET", QLatin1Char('/') + QLatin1String(resource), setupParameter(), QByteArray(),
+                           QStringLiteral("GET %1 added").arg(QLatin1String(resource)));
+        }
+        return;
+    }
+    send("POST", QLatin1Char('/') + QLatin1String(resource), setupParameter(), body, key);
 }
 
 void SetupConfigureDialog::setupPlantDeviceAdd(SetupPlantDevice *setupPlantDevice)

@@ -219,6 +219,17 @@ void SetupConfigureDialog::removalReread(SetupRequestSender::Reply const &reply)
     }
     if (names.isEmpty())
         return;
+    QString text = tr("The %1 of the setup could not be read again, so they are shown as they were read before. "
+                      "Nothing is written for %2 until a read shows whether the service still holds it.")
+                       .arg(listInWords(resource), names.join(QStringLiteral(", ")));
+    if (!reply.message.isEmpty())
+        text += QLatin1String("\n\n") + reply.message;
+    removalPageUpdate();
+    Prompt::warning(this, tr("Not read again"), text);
+}
+
+QString SetupConfigureDialog::listInWords(QString const &resource)
+{
     static QHash<QString, char const *> const lists = {
         {QStringLiteral("SetupDevices"), QT_TR_NOOP("devices")},
         {QStringLiteral("SetupPlants"), QT_TR_NOOP("plants")},
@@ -231,13 +242,7 @@ void SetupConfigureDialog::removalReread(SetupRequestSender::Reply const &reply)
         {QStringLiteral("CombinedDeviceChannels"), QT_TR_NOOP("combined device channels")},
         {QStringLiteral("DeviceTransformations"), QT_TR_NOOP("derived channels")},
     };
-    QString text = tr("The %1 of the setup could not be read again, so they are shown as they were read before. "
-                      "Nothing is written for %2 until a read shows whether the service still holds it.")
-                       .arg(tr(lists.value(resource, QT_TR_NOOP("records"))), names.join(QStringLiteral(", ")));
-    if (!reply.message.isEmpty())
-        text += QLatin1String("\n\n") + reply.message;
-    removalPageUpdate();
-    Prompt::warning(this, tr("Not read again"), text);
+    return tr(lists.value(resource, QT_TR_NOOP("records")));
 }
 
 void SetupConfigureDialog::removalsRead(QString const &resource, QSet<int> const &held, quint64 departedAt)

@@ -340,6 +340,11 @@ void SetupConfigureDialog::addUnconfirmed(SetupRequestSender::Reply const &reply
     QString const resource = reply.key.section(QLatin1Char(' '), 1, 1);
     Prompt::warning(this, ServiceCall::unconfirmedTitle(ServiceCall::Write::Add),
                     ServiceCall::unconfirmedText(ServiceCall::Write::Add, additionInWords(reply.key), reply.message));
+    // Nothing of it is sent again until the read has shown it.
+    Addition &doubt = m_additionsInDoubt[reply.key];
+    doubt.resource = resource;
+    doubt.unknownAt = m_settingsDialog->writeLedger.now();
+    doubt.unread = false;
     // The list it goes into, read again: what the service holds is shown.
     // Combined channels are read whole, as the store loads them.
     bool const catalogue = resource == QLatin1String("CombinedDeviceChannels");
@@ -349,21 +354,73 @@ void SetupConfigureDialog::addUnconfirmed(SetupRequestSender::Reply const &reply
 
 void SetupConfigureDialog::addReread(SetupRequestSender::Reply const &reply)
 {
-    if (reply.outcome != ServiceOutcome::Answered) {
-        qDebug().noquote() << "SetupConfigureDialog::networkReply - not read again:" << reply.message;
-        return;
-    }
+    QString const resource = reply.key.section(QLatin1Char(' '), 1, 1);
+    // The additions this read tells about: those whose ending came before
+    // it left.
+    QStringList told;
+    for (auto it = m_additionsInDoubt.cbegin(); it != m_additionsInDoubt.cend(); ++it)
+        if (it->resource == resource && it->unknownAt <= reply.departedAt)
+            told << it.key();
     // The store reads the list as it does when it loads the setup: links
     // held are brought up to date and new ones added.
     // Edits sent since the read left keep what the user typed.
-    m_settingsDialog->parseCombinedReplies({reply.body}, reply.departedAt);
+    bool const read = reply.hasStatus && reply.outcome == ServiceOutcome::Answered
+        && m_settingsDialog->parseCombinedReplies({reply.body}, reply.departedAt);
+    if (!read) {
+        qDebug().noquote() << "SetupConfigureDialog::networkReply - not read again:" << resource << reply.message;
+        // Shown as before; the box before promised a read, so its failure is
+        // told, once for the additions it leaves in doubt.
+        QStringList names;
+        for (QString const &key : qAsConst(told)) {
+            Addition &doubt = m_additionsInDoubt[key];
+            if (doubt.unread)
+                continue;
+            doubt.unread = true;
+            names << additionInWords(key);
+        }
+        if (names.isEmpty())
+            return;
+        QString text = tr("The %1 of the setup could not be read again, so they are shown as they were read before. "
+                          "Nothing is added again for %2 until a read shows whether the service holds it.")
+                           .arg(listInWords(resource), names.join(QStringLiteral(", ")));
+        if (!reply.message.isEmpty())
+            text += QLatin1String("\n\n") + reply.message;
+        Prompt::warning(this, tr("Not read again"), text);
+        return;
+    }
     // It also tells what became of removals not known to be done.
     QSet<int> held;
-    QString const resource = reply.key.section(QLatin1Char(' '), 1, 1);
     if (SetupRemoval::heldIds(reply, resource, &held))
         removalsRead(resource, held, reply.departedAt);
     treeWidgetUpdateKeepingView();
     pageRefill();
+    // Settled: an addition asked for again meanwhile goes now when the
+    // service turned out not to hold it.
+    for (QString const &key : qAsConst(told)) {
+        Addition const doubt = m_additionsInDoubt.take(key);
+        if (!doubt.again.isEmpty() && !linkHeld(key))
+            send("POST", QLatin1Char('/') + resource, setupParameter(), doubt.again, key);
+    }
+}
+
+bool SetupConfigureDialog::linkHeld(QString const &key)
+{
+    // "POST <resource> [<parent Id>] <setup device Id>"
+    QStringList const parts = key.split(QLatin1Char(' '));
+    QString const resource = parts.value(1);
+    int const setupDevice = parts.value(parts.size() - 1).toInt();
+    int const parent = parts.size() > 3 ? parts.value(2).toInt() : -1;
+    if (resource == QLatin1String("SetupPlantDevices"))
+        return m_setupPlantDevices->setupPlantDeviceWithSetupPlantIdAndSetupDeviceId(parent, setupDevice);
+    if (resource == QLatin1String("SetupGateways"))
+        return m_setupGateways->setupGatewayWithSetupDeviceId(setupDevice);
+    if (resource == QLatin1String("SetupNodes"))
+        return m_setupNodes->setupNodeWithSetupDeviceIdAndSetupGatewayId(setupDevice, parent);
+    if (resource == QLatin1String("SetupGatewaySensors"))
+        return m_setupGatewaySensors->setupGatewaySensorWithSetupDeviceIdAndSetupGatewayId(setupDevice, parent);
+    if (resource == QLatin1String("SetupSensors"))
+        return m_setupSensors->setupSensorWithSetupDeviceIdAndSetupNodeId(setupDevice, parent);
+    return false;
 }
 
 bool SetupConfigureDialog::wrapperOpen(QString const &wrapper) const

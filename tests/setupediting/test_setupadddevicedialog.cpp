@@ -35,6 +35,13 @@ private Q_SLOTS:
     void chainBreaks();
     void breakThenRetry_data();
     void breakThenRetry();
+    void firstStepBreakThenRetry_data();
+    void firstStepBreakThenRetry();
+    void existingBreakThenRetry_data();
+    void existingBreakThenRetry();
+    void linkAlreadyInTheSetup();
+    void breakThenNotReadAgain_data();
+    void breakThenNotReadAgain();
     void newDeviceHoldsTypeChannels();
     void cutDerivedChannelNotStored();
     void cancelThenLateReply();
@@ -108,8 +115,13 @@ static void serveStoring(FakeService &service, int *devicesMade, QString const &
         return FakeResponse{status, QByteArray(), {}};
     };
     service.on("POST", "^Devices$", [&o, devicesMade, answer](FakeRequest const &r, QRegularExpressionMatch const &) {
-        return answer(r, [&o, devicesMade] {
-            QString const device = QStringLiteral("<Device Id=\"%1\" Type=\"0\" DeviceTypeId=\"-1\"></Device>").arg(115 + (*devicesMade)++);
+        return answer(r, [&o, &r, devicesMade] {
+            // A combined device takes its category from the query.
+            QString const combined = r.queryValue(QStringLiteral("type")) == QLatin1String("1")
+                ? QStringLiteral("Type=\"1\" DeviceTypeId=\"-1\" CombinedDeviceCategoryId=\"%1\"")
+                      .arg(r.queryValue(QStringLiteral("combined_device_category_id")))
+                : QStringLiteral("Type=\"0\" DeviceTypeId=\"-1\"");
+            QString const device = QStringLiteral("<Device Id=\"%1\" %2></Device>").arg(115 + (*devicesMade)++).arg(combined);
             o.add(QStringLiteral("Devices"), device, {3});
             return FakeService::ok(SetupEditingFixture::reply("DevicesPost", device.toUtf8()));
         });
@@ -549,6 +561,305 @@ void TestSetupAddDeviceDialog::breakThenRetry()
     for (int i = 0; i < f.store->setupDevices.size(); ++i)
         named += f.store->setupDevices.setupDevice(i)->Name == QLatin1String("Lost stem") ? 1 : 0;
     QCOMPARE(named, 1);
+}
+
+// The first step's answer is lost after the service made the device: the
+// device's Id never reached the client. The lists read again show it, and
+// Add again with the same name puts that device into the setup instead of
+// making a second one. Where none or several could be the one, that is told.
+void TestSetupAddDeviceDialog::firstStepBreakThenRetry_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("otherNew");  // another new device in no setup on the service
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("told");     // the retry's own box; empty for none
+    QTest::addColumn<int>("devices");      // devices on the service afterwards
+    QTest::addColumn<int>("posts");        // POST "/Devices" sent
+    QTest::addColumn<bool>("added");
+    struct Cut
+    {
+        char const *name;
+        int fault;
+        int status;
+    };
+    QList<Cut> const cuts = {{"closed mid-body", int(FakeFault::CloseMidBody), 0},
+                             {"truncated", int(FakeFault::Truncate), 0},
+                             {"bare 500", int(FakeFault::Replace), 500}};
+    for (Cut const &cut : cuts) {
+        QTest::addRow("device, %s", cut.name) << "new" << cut.fault << cut.status << false
+                                              << QStringList({"Error adding device", "Device added"}) << "" << 1 << 1 << true;
+        QTest::addRow("combined device, %s", cut.name)
+            << "combined" << cut.fault << cut.status << false
+            << QStringList({"Error adding combined device", "Device added"}) << "" << 1 << 1 << true;
+    }
+    QTest::newRow("device, never answered, none made")
+        << "new" << int(FakeFault::NeverAnswer) << 0 << false
+        << QStringList({"Error adding device", "Adding again", "Device added"})
+        << "The service holds no new device that is in no setup: the addition that broke off made none. A new device "
+           "is added."
+        << 1 << 2 << true;
+    QTest::newRow("device, closed mid-body, another new device")
+        << "new" << int(FakeFault::CloseMidBody) << 0 << true << QStringList({"Error adding device", "Error adding device"})
+        << "The service holds several new devices that are in no setup ([DID 115], [DID 130]). Which of them the "
+           "addition that broke off made cannot be told, so none of them was added to the setup and no other was made."
+        << 2 << 1 << false;
+}
+
+void TestSetupAddDeviceDialog::firstStepBreakThenRetry()
+{
+    QFETCH(QString, way);
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    QFETCH(bool, otherNew);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, told);
+    QFETCH(int, devices);
+    QFETCH(int, posts);
+    QFETCH(bool, added);
+    ServiceCall::setTransferTimeoutForTests(fault == int(FakeFault::NeverAnswer) ? 400 : 0);
+    SetupEditingFixture f;
+    int devicesMade = 0;
+    serveStoring(f.service, &devicesMade);
+    if (otherNew)
+        f.service.organisation.add(QStringLiteral("Devices"), QStringLiteral("<Device Id=\"130\" Type=\"0\" DeviceTypeId=\"-1\"></Device>"), {3});
+    bool armed = false;
+    f.breakFirst("POST", QStringLiteral("Devices"), FakeFault::Kind(fault), status, QByteArray(), &armed);
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    if (way == QLatin1String("combined")) {
+        childNamed<QPushButton>(&dialog, "m_newCombinedDevicePushButton")->click();
+        chooseText(&dialog, "m_newCombinedDeviceCategoryComboBox", "Sensors");
+        childNamed<QLineEdit>(&dialog, "m_newCombinedDeviceNameLineEdit")->setText(QStringLiteral("Lost stem"));
+    } else {
+        chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+        childNamed<QLineEdit>(&dialog, "m_newDeviceNameLineEdit")->setText(QStringLiteral("Lost stem"));
+    }
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.sent("GET").size() == 2; }, 5000));
+    QTest::qWait(200);
+    QVERIFY(armed);
+    QCOMPARE(f.prompts.shown().size(), 1);
+
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.prompts.shown().size() == titles.size(); }, 5000));
+    QTest::qWait(200);
+    ServiceCall::setTransferTimeoutForTests(0);
+    QCOMPARE(f.shownBoxes().first, titles);
+    if (!told.isEmpty())
+        QCOMPARE(f.shownBoxes().second.at(1), told);
+    // The service holds one device of the addition, in the setup once.
+    QCOMPARE(f.service.organisation.records(QStringLiteral("Devices")).size(), devices);
+    QCOMPARE(f.sent("POST").count(f.sent("POST").value(0)), posts);
+    QList<FakeOrganisation::Record> const setupDevices = f.service.organisation.records(QStringLiteral("SetupDevices"), 3);
+    QCOMPARE(setupDevices.size(), added ? 1 : 0);
+    int named = 0;
+    for (int i = 0; i < f.store->setupDevices.size(); ++i)
+        named += f.store->setupDevices.setupDevice(i)->Name == QLatin1String("Lost stem") ? 1 : 0;
+    QCOMPARE(named, added ? 1 : 0);
+    if (!added)
+        return;
+    QVERIFY2(setupDevices.first().xml.contains(QStringLiteral("DeviceId=\"115\" Name=\"Lost stem\"")),
+             qPrintable(setupDevices.first().xml));
+    QCOMPARE(f.prompts.shown().last().text, QStringLiteral("Successfully added the device Lost stem"));
+    QCOMPARE(dialog.addedSetupDeviceId(), 315);
+}
+
+// Duplicated or linked from another setup, the answer cut after the service
+// stored the setup device: the lists it wrote into are read again (the
+// derived channels too, when they were duplicated), and Add again ends as
+// added with the setup device the service holds and sends no second one.
+void TestSetupAddDeviceDialog::existingBreakThenRetry_data()
+{
+    QTest::addColumn<QString>("copyType");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("reads");  // after the break
+    QStringList const devices = {"Devices?app_key=test-application-key&setup_id=3",
+                                 "SetupDevices?app_key=test-application-key&setup_id=3"};
+    QStringList const withTransformations = devices + QStringList({"DeviceTransformations?app_key=test-application-key&setup_id=3"});
+    struct Way
+    {
+        char const *name;
+        char const *copyType;
+        QStringList reads;
+    };
+    QList<Way> const ways = {{"link", "Link device", devices},
+                             {"duplicate", "Duplicate device (no transformations, no data)", devices},
+                             {"duplicate with transformations", "Duplicate device and transformations (no data)",
+                              withTransformations}};
+    for (Way const &way : ways) {
+        QTest::addRow("%s, closed mid-body", way.name) << way.copyType << int(FakeFault::CloseMidBody) << 0 << way.reads;
+        QTest::addRow("%s, truncated", way.name) << way.copyType << int(FakeFault::Truncate) << 0 << way.reads;
+        QTest::addRow("%s, bare 500", way.name) << way.copyType << int(FakeFault::Replace) << 500 << way.reads;
+    }
+}
+
+void TestSetupAddDeviceDialog::existingBreakThenRetry()
+{
+    QFETCH(QString, copyType);
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    QFETCH(QStringList, reads);
+    SetupEditingFixture f;
+    FakeOrganisation &o = f.service.organisation;
+    int posts = 0;
+    f.service.on("POST", "^SetupDevices$", [&](FakeRequest const &r, QRegularExpressionMatch const &) {
+        QString const name = QRegularExpression(" Name=\"([^\"]*)\"").match(QString::fromUtf8(r.body)).captured(1);
+        // A duplicate is a new device; a link is the source's own.
+        QString device;
+        int deviceId = 107;
+        QString const copyType = r.queryValue(QStringLiteral("copy_type"));
+        if (copyType != QLatin1String("4")) {
+            deviceId = 140 + posts;
+            device = QStringLiteral("<Device Id=\"%1\" Type=\"0\" DeviceTypeId=\"10\"></Device>").arg(deviceId);
+            o.add(QStringLiteral("Devices"), device, {3});
+        }
+        if (copyType == QLatin1String("2") || copyType == QLatin1String("3")) {
+            QString const derived = QStringLiteral("<DeviceTransformationAverage Id=\"%1\" DeviceId=\"%2\" Name=\"Avg\">"
+                                                   "</DeviceTransformationAverage>")
+                                        .arg(910 + posts)
+                                        .arg(deviceId);
+            o.add(QStringLiteral("DeviceTransformations"), derived, {3});
+            device += derived;
+        }
+        QString const setupDevice = QStringLiteral("<SetupDevice Id=\"%1\" SetupId=\"3\" DeviceId=\"%2\" Name=\"%3\"></SetupDevice>")
+                                        .arg(620 + posts)
+                                        .arg(deviceId)
+                                        .arg(name);
+        ++posts;
+        o.add(QStringLiteral("SetupDevices"), setupDevice, {3});
+        return FakeService::ok(SetupEditingFixture::reply("SetupDevicesPost", (device + setupDevice).toUtf8()));
+    });
+    bool armed = false;
+    f.breakFirst("POST", QStringLiteral("SetupDevices"), FakeFault::Kind(fault), status, QByteArray(), &armed);
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    childNamed<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
+    chooseText(&dialog, "m_existingDeviceCopyTypeComboBox", copyType);
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.sent("GET").size() >= 2
+                                         && dialog.requestSender()->inFlight() == 0; }, 5000));
+    QTest::qWait(200);
+    QVERIFY(armed);
+    QCOMPARE(f.shownBoxes().first, QStringList({"Error adding setup device"}));
+    QCOMPARE(f.sent("GET"), reads);
+    // The duplicate's derived channel is shown as the service holds it.
+    QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(910) != nullptr, reads.size() == 3);
+
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.prompts.shown().size() == 2; }, 5000));
+    QTest::qWait(200);
+    QCOMPARE(f.shownBoxes().first, QStringList({"Error adding setup device", "Device added"}));
+    QCOMPARE(f.prompts.shown().last().text, QStringLiteral("Successfully added the device Elsewhere"));
+    QCOMPARE(posts, 1);
+    QCOMPARE(o.records(QStringLiteral("SetupDevices"), 3).size(), 1);
+    QList<SetupDevice *> named;
+    for (SetupDevice *setupDevice : f.store->setupDevices.setupDevicesWithSetupId(3))
+        if (setupDevice->Name == QLatin1String("Elsewhere"))
+            named << setupDevice;
+    QCOMPARE(named.size(), 1);
+    QCOMPARE(named.first()->Id, 620);
+    QCOMPARE(dialog.addedSetupDeviceId(), 620);
+}
+
+// A device of another setup that is linked into this setup already is not
+// linked a second time.
+void TestSetupAddDeviceDialog::linkAlreadyInTheSetup()
+{
+    SetupEditingFixture f;
+    f.store->setupDevices.add(SetupDevice(650, 3, 107, QStringLiteral("Linked here")));
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    childNamed<QPushButton>(&dialog, "m_existingDevicePushButton")->click();
+    chooseText(&dialog, "m_existingDeviceCopyTypeComboBox", "Link device");
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog); }, 5000));
+    QTest::qWait(100);
+    QVERIFY(f.service.requests().isEmpty());
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().kind, Prompt::Kind::Warning);
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Problem adding setup device"));
+    QCOMPARE(f.prompts.shown().first().text,
+             QStringLiteral("The selected device is already part of the setup. It cannot be added twice."));
+    QCOMPARE(f.store->setupDevices.setupDevicesWithSetupId(3).size(), 8);
+}
+
+// The setup's lists read again after a break get no usable answer: that is
+// told, the lists stay as read before, and Add again reads them first and
+// goes on with the device the service holds.
+void TestSetupAddDeviceDialog::breakThenNotReadAgain_data()
+{
+    QTest::addColumn<bool>("atRetry");  // the retry's read fails, not the one after the break
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    for (bool atRetry : {false, true}) {
+        char const *when = atRetry ? "at the retry" : "after the break";
+        QTest::addRow("bare 500 %s", when) << atRetry << int(FakeFault::Replace) << 500;
+        QTest::addRow("closed mid-body %s", when) << atRetry << int(FakeFault::CloseMidBody) << 0;
+        QTest::addRow("never answered %s", when) << atRetry << int(FakeFault::NeverAnswer) << 0;
+    }
+}
+
+void TestSetupAddDeviceDialog::breakThenNotReadAgain()
+{
+    QFETCH(bool, atRetry);
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    ServiceCall::setTransferTimeoutForTests(400);
+    SetupEditingFixture f;
+    int devicesMade = 0;
+    serveStoring(f.service, &devicesMade);
+    bool armed = false;
+    f.breakFirst("POST", QStringLiteral("SetupDevices"), FakeFault::CloseMidBody, 0, QByteArray(), &armed);
+    bool readsArmed[2] = {false, false};
+    auto spoilReads = [&] {
+        f.breakFirst("GET", QStringLiteral("Devices"), FakeFault::Kind(fault), status, QByteArray(), &readsArmed[0]);
+        f.breakFirst("GET", QStringLiteral("SetupDevices"), FakeFault::Kind(fault), status, QByteArray(), &readsArmed[1]);
+    };
+    if (!atRetry)
+        spoilReads();
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    childNamed<QLineEdit>(&dialog, "m_newDeviceNameLineEdit")->setText(QStringLiteral("Lost stem"));
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    int const boxesAfterBreak = atRetry ? 1 : 2;
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.prompts.shown().size() == boxesAfterBreak
+                                         && dialog.requestSender()->inFlight() == 0; }, 5000));
+    QVERIFY(armed);
+    if (atRetry) {
+        spoilReads();
+        childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+        QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.prompts.shown().size() == 2
+                                             && dialog.requestSender()->inFlight() == 0; }, 5000));
+    }
+    QTest::qWait(100);
+    QVERIFY(readsArmed[0] && readsArmed[1]);
+    QCOMPARE(f.shownBoxes().first, QStringList({"Error adding setup device", "Not read again"}));
+    Prompt::Shown const told = f.prompts.shown().at(1);
+    QCOMPARE(told.kind, Prompt::Kind::Warning);
+    QVERIFY2(told.text.startsWith(QStringLiteral(
+                 "The devices of the setup could not be read again, so they are shown as they were read before.")),
+             qPrintable(told.text));
+    // Shown as read before: after the break nothing the service holds came
+    // in but what the chain's own answers brought.
+    if (!atRetry)
+        QVERIFY(!f.store->setupDevices.setupDeviceWithId(315));
+    int const requestsBefore = f.sent("POST").size() + f.sent("PUT").size();
+
+    // Added again: the lists are read first, and the chain goes on with the
+    // setup device the service holds.
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.prompts.shown().size() == 3; }, 5000));
+    QTest::qWait(200);
+    ServiceCall::setTransferTimeoutForTests(0);
+    QCOMPARE(f.shownBoxes().first, QStringList({"Error adding setup device", "Not read again", "Device added"}));
+    QCOMPARE(f.prompts.shown().last().text, QStringLiteral("Successfully added the device Lost stem"));
+    QCOMPARE(devicesMade, 1);
+    QCOMPARE(f.sent("POST").size(), 2);  // the device, its setup device
+    QCOMPARE(f.sent("PUT").size() + f.sent("POST").size() - requestsBefore, 2);  // type and name
+    QList<FakeOrganisation::Record> const setupDevices = f.service.organisation.records(QStringLiteral("SetupDevices"), 3);
+    QCOMPARE(setupDevices.size(), 1);
+    QVERIFY2(setupDevices.first().xml.contains(QStringLiteral("Name=\"Lost stem\"")), qPrintable(setupDevices.first().xml));
+    QCOMPARE(f.store->setupDevices.setupDeviceWithId(315)->Name, QStringLiteral("Lost stem"));
 }
 
 void TestSetupAddDeviceDialog::chainBreaks()

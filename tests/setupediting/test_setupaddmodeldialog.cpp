@@ -26,6 +26,8 @@ private Q_SLOTS:
     void replies();
     void brokenPost_data();
     void brokenPost();
+    void unconfirmedThenAddAgain_data();
+    void unconfirmedThenAddAgain();
     void cancelThenLateReply();
     void replyAfterTheDialogClosed_data();
     void replyAfterTheDialogClosed();
@@ -290,6 +292,77 @@ void TestSetupAddModelDialog::brokenPost()
     }
     QTRY_COMPARE(f.store->setupModels.setupModelWithId(302) != nullptr, held);
     QCOMPARE(f.store->setupModels.size(), before + (held ? 1 : 0));
+}
+
+// The answer to the POST is lost after the service stored the model; Add
+// again with the same model and name reads the setup's models first and ends
+// as added with the one the service holds: no second one is made.
+void TestSetupAddModelDialog::unconfirmedThenAddAgain_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("readFails");  // the read after the lost answer
+    QTest::addColumn<int>("posts");       // that reached the service's store
+    QTest::newRow("truncated") << int(FakeFault::Truncate) << 0 << false << 1;
+    QTest::newRow("closed mid-body") << int(FakeFault::CloseMidBody) << 0 << false << 1;
+    QTest::newRow("bare 500") << int(FakeFault::Replace) << 500 << false << 1;
+    QTest::newRow("bare 500, read again with a bare 500") << int(FakeFault::Replace) << 500 << true << 1;
+    QTest::newRow("never answered, not stored") << int(FakeFault::NeverAnswer) << 0 << false << 1;
+}
+
+void TestSetupAddModelDialog::unconfirmedThenAddAgain()
+{
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    QFETCH(bool, readFails);
+    QFETCH(int, posts);
+    ServiceCall::setTransferTimeoutForTests(400);
+    SetupEditingFixture f;
+    addCatalogue(f);
+    FakeOrganisation &o = f.service.organisation;
+    o.hold(QStringLiteral("SetupModels"));
+    int stored = 0;
+    f.service.on("POST", "SetupModels", [&](FakeRequest const &r, QRegularExpressionMatch const &) {
+        QString const name = QRegularExpression(" Name=\"([^\"]*)\"").match(QString::fromUtf8(r.body)).captured(1);
+        QString const model = QStringLiteral("<SetupModel Id=\"%1\" SetupId=\"3\" ModelId=\"2\" Name=\"%2\"></SetupModel>")
+                                  .arg(302 + stored++)
+                                  .arg(name);
+        o.add(QStringLiteral("SetupModels"), model, {3});
+        return FakeService::ok(SetupEditingFixture::reply("SetupModelsPost", model.toUtf8()));
+    });
+    bool posted = false;
+    bool read = false;
+    f.breakFirst("POST", QStringLiteral("SetupModels"), FakeFault::Kind(fault), status, QByteArray(), &posted);
+    if (readFails)
+        f.breakFirst("GET", QStringLiteral("SetupModels"), FakeFault::Replace, 500, QByteArray(), &read);
+    SetupAddModelDialog dialog(nullptr, f.store.get(), f.setup(3));
+    child<QLineEdit>(&dialog, "m_nameLineEdit")->setText(QStringLiteral("Mine"));
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    QStringList titles({"Addition not confirmed"});
+    if (readFails)
+        titles << QStringLiteral("Not read again");
+    QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>(&dialog, "m_addPushButton")->isEnabled() && !f.sent("GET").isEmpty()
+                                         && dialog.requestSender()->inFlight() == 0 && f.prompts.shown().size() == titles.size(); },
+                            5000));
+    QTest::qWait(100);
+    QVERIFY(posted);
+    QCOMPARE(f.shownBoxes().first, titles);
+
+    child<QPushButton>(&dialog, "m_addPushButton")->click();
+    titles << QStringLiteral("Model added");
+    QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>(&dialog, "m_addPushButton")->isEnabled()
+                                         && f.prompts.shown().size() == titles.size(); }, 5000));
+    QTest::qWait(200);
+    ServiceCall::setTransferTimeoutForTests(0);
+    QCOMPARE(f.shownBoxes().first, titles);
+    QCOMPARE(f.prompts.shown().last().text, QStringLiteral("Successfully added the model Mine"));
+    QCOMPARE(stored, posts);
+    QCOMPARE(o.records(QStringLiteral("SetupModels"), 3).size(), 1);
+    QCOMPARE(dialog.addedSetupModelId(), 302);
+    int named = 0;
+    for (int i = 0; i < f.store->setupModels.size(); ++i)
+        named += f.store->setupModels.setupModel(i)->Name == QLatin1String("Mine") ? 1 : 0;
+    QCOMPARE(named, 1);
 }
 
 void TestSetupAddModelDialog::cancelThenLateReply()

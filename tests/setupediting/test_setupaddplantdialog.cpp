@@ -33,6 +33,12 @@ private Q_SLOTS:
     void chainBreaks();
     void breakThenRetry_data();
     void breakThenRetry();
+    void firstStepBreakThenRetry_data();
+    void firstStepBreakThenRetry();
+    void breakThenNotReadAgain_data();
+    void breakThenNotReadAgain();
+    void existingBreakThenRetry_data();
+    void existingBreakThenRetry();
     void cancelThenLateReply();
     void fromTheConfigureDialog_data();
     void fromTheConfigureDialog();
@@ -457,6 +463,185 @@ void TestSetupAddPlantDialog::breakThenRetry()
     QVERIFY(o.record(QStringLiteral("Plants"), 35)->xml.contains(QStringLiteral("PlantTypeId=\"20\"")));
     QCOMPARE(f.store->setupPlants.setupPlantWithId(251)->Name, QStringLiteral("Big oak"));
     QCOMPARE(f.store->plants.plantWithId(35)->PlantTypeId, 20);
+}
+
+// The new plant's first answer is lost after the service made the plant:
+// its Id never reached the client. The lists read again show it, and Add
+// again with the same name puts that plant into the setup instead of making
+// a second one. Where none or several could be the one, that is told.
+void TestSetupAddPlantDialog::firstStepBreakThenRetry_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("otherNew");  // another new plant in no setup on the service
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("told");  // the retry's own box; empty for none
+    QTest::addColumn<int>("plants");    // plants on the service afterwards
+    QTest::addColumn<int>("posts");     // POST "/Plants" sent
+    QTest::addColumn<bool>("added");
+    QTest::newRow("closed mid-body") << int(FakeFault::CloseMidBody) << 0 << false
+                                     << QStringList({"Error adding plant", "Plant added"}) << "" << 1 << 1 << true;
+    QTest::newRow("truncated") << int(FakeFault::Truncate) << 0 << false
+                               << QStringList({"Error adding plant", "Plant added"}) << "" << 1 << 1 << true;
+    QTest::newRow("bare 500") << int(FakeFault::Replace) << 500 << false
+                              << QStringList({"Error adding plant", "Plant added"}) << "" << 1 << 1 << true;
+    QTest::newRow("never answered, none made")
+        << int(FakeFault::NeverAnswer) << 0 << false << QStringList({"Error adding plant", "Adding again", "Plant added"})
+        << "The service holds no new plant that is in no setup: the addition that broke off made none. A new plant is "
+           "added."
+        << 1 << 2 << true;
+    QTest::newRow("closed mid-body, another new plant")
+        << int(FakeFault::CloseMidBody) << 0 << true << QStringList({"Error adding plant", "Error adding plant"})
+        << "The service holds several new plants that are in no setup ([PLID 35], [PLID 38]). Which of them the "
+           "addition that broke off made cannot be told, so none of them was added to the setup and no other was made."
+        << 2 << 1 << false;
+}
+
+void TestSetupAddPlantDialog::firstStepBreakThenRetry()
+{
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    QFETCH(bool, otherNew);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, told);
+    QFETCH(int, plants);
+    QFETCH(int, posts);
+    QFETCH(bool, added);
+    ServiceCall::setTransferTimeoutForTests(fault == int(FakeFault::NeverAnswer) ? 400 : 0);
+    SetupEditingFixture f;
+    FakeOrganisation &o = f.service.organisation;
+    serveStoring(f.service, QString(), 200);
+    // Another plant made meanwhile: the service's next one is 35 all the same.
+    if (otherNew)
+        f.service.on("POST", "^Plants$", [&o](FakeRequest const &, QRegularExpressionMatch const &) {
+            QString const plant = QStringLiteral("<Plant Id=\"35\" PlantTypeId=\"-1\"></Plant>");
+            o.add(QStringLiteral("Plants"), plant, {3});
+            o.add(QStringLiteral("Plants"), QStringLiteral("<Plant Id=\"38\" PlantTypeId=\"-1\"></Plant>"), {3});
+            return FakeService::ok(SetupEditingFixture::reply("PlantsPost", plant.toUtf8()));
+        });
+    bool armed = false;
+    f.breakFirst("POST", QStringLiteral("Plants"), FakeFault::Kind(fault), status, QByteArray(), &armed);
+    SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
+    childNamed<QLineEdit>(&dialog, "m_newPlantNameLineEdit")->setText(QStringLiteral("Big oak"));
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.sent("GET").size() == 2; }, 5000));
+    QTest::qWait(200);
+    QVERIFY(armed);
+    QCOMPARE(f.prompts.shown().size(), 1);
+
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.prompts.shown().size() == titles.size(); }, 5000));
+    QTest::qWait(200);
+    ServiceCall::setTransferTimeoutForTests(0);
+    QCOMPARE(f.shownBoxes().first, titles);
+    if (!told.isEmpty())
+        QCOMPARE(f.shownBoxes().second.at(1), told);
+    QCOMPARE(o.records(QStringLiteral("Plants")).size(), plants);
+    QCOMPARE(f.sent("POST").count(QStringLiteral("Plants?app_key=test-application-key&setup_id=3")), posts);
+    QList<FakeOrganisation::Record> const setupPlants = o.records(QStringLiteral("SetupPlants"), 3);
+    QCOMPARE(setupPlants.size(), added ? 1 : 0);
+    int named = 0;
+    for (int i = 0; i < f.store->setupPlants.size(); ++i)
+        named += f.store->setupPlants.setupPlant(i)->Name == QLatin1String("Big oak") ? 1 : 0;
+    QCOMPARE(named, added ? 1 : 0);
+    if (!added)
+        return;
+    QVERIFY2(setupPlants.first().xml.contains(QStringLiteral("PlantId=\"35\"")), qPrintable(setupPlants.first().xml));
+    QVERIFY2(setupPlants.first().xml.contains(QStringLiteral("Name=\"Big oak\"")), qPrintable(setupPlants.first().xml));
+    QCOMPARE(f.prompts.shown().last().text, QStringLiteral("Successfully added the plant Big oak"));
+}
+
+// The setup's lists read again after a break get no usable answer: that is
+// told, the lists stay as read before, and Add again reads them first and
+// goes on with the plant the service holds.
+void TestSetupAddPlantDialog::breakThenNotReadAgain_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    QTest::newRow("bare 500") << int(FakeFault::Replace) << 500;
+    QTest::newRow("closed mid-body") << int(FakeFault::CloseMidBody) << 0;
+    QTest::newRow("never answered") << int(FakeFault::NeverAnswer) << 0;
+}
+
+void TestSetupAddPlantDialog::breakThenNotReadAgain()
+{
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    ServiceCall::setTransferTimeoutForTests(400);
+    SetupEditingFixture f;
+    FakeOrganisation &o = f.service.organisation;
+    serveStoring(f.service, QString(), 200);
+    bool armed = false;
+    bool readsArmed[2] = {false, false};
+    f.breakFirst("POST", QStringLiteral("SetupPlants"), FakeFault::Truncate, 0, QByteArray(), &armed);
+    f.breakFirst("GET", QStringLiteral("Plants"), FakeFault::Kind(fault), status, QByteArray(), &readsArmed[0]);
+    f.breakFirst("GET", QStringLiteral("SetupPlants"), FakeFault::Kind(fault), status, QByteArray(), &readsArmed[1]);
+    SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
+    childNamed<QLineEdit>(&dialog, "m_newPlantNameLineEdit")->setText(QStringLiteral("Big oak"));
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.prompts.shown().size() == 2
+                                         && dialog.requestSender()->inFlight() == 0; }, 5000));
+    QTest::qWait(100);
+    QVERIFY(armed && readsArmed[0] && readsArmed[1]);
+    QCOMPARE(f.shownBoxes().first, QStringList({"Error adding setup plant", "Not read again"}));
+    QCOMPARE(f.prompts.shown().at(1).kind, Prompt::Kind::Warning);
+    QVERIFY2(f.prompts.shown().at(1).text.startsWith(QStringLiteral(
+                 "The plants of the setup could not be read again, so they are shown as they were read before.")),
+             qPrintable(f.prompts.shown().at(1).text));
+    QVERIFY(!f.store->setupPlants.setupPlantWithSetupIdAndPlantId(3, 35));
+
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.prompts.shown().size() == 3; }, 5000));
+    QTest::qWait(200);
+    ServiceCall::setTransferTimeoutForTests(0);
+    QCOMPARE(f.shownBoxes().first, QStringList({"Error adding setup plant", "Not read again", "Plant added"}));
+    QCOMPARE(f.prompts.shown().last().text, QStringLiteral("Successfully added the plant Big oak"));
+    QCOMPARE(f.sent("POST"), QStringList({"Plants?app_key=test-application-key&setup_id=3",
+                                          "SetupPlants?app_key=test-application-key"}));
+    QCOMPARE(o.records(QStringLiteral("Plants")).size(), 1);
+    QList<FakeOrganisation::Record> const setupPlants = o.records(QStringLiteral("SetupPlants"), 3);
+    QCOMPARE(setupPlants.size(), 1);
+    QVERIFY2(setupPlants.first().xml.contains(QStringLiteral("Name=\"Big oak\"")), qPrintable(setupPlants.first().xml));
+}
+
+// A plant of another setup added, the answer cut after the service stored
+// it: Add again ends as added with the setup plant the service holds.
+void TestSetupAddPlantDialog::existingBreakThenRetry_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    QTest::newRow("closed mid-body") << int(FakeFault::CloseMidBody) << 0;
+    QTest::newRow("truncated") << int(FakeFault::Truncate) << 0;
+    QTest::newRow("bare 500") << int(FakeFault::Replace) << 500;
+}
+
+void TestSetupAddPlantDialog::existingBreakThenRetry()
+{
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    SetupEditingFixture f;
+    morePlants(f);
+    serveStoring(f.service, QString(), 200);
+    bool armed = false;
+    f.breakFirst("POST", QStringLiteral("SetupPlants"), FakeFault::Kind(fault), status, QByteArray(), &armed);
+    SetupAddPlantDialog dialog(nullptr, f.store.get(), f.setup(3));
+    childNamed<QPushButton>(&dialog, "m_existingPlantPushButton")->click();
+    chooseText(&dialog, "m_existingPlantPlantComboBox", "Far tree");
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.sent("GET").size() == 2; }, 5000));
+    QTest::qWait(200);
+    QVERIFY(armed);
+    QCOMPARE(f.shownBoxes().first, QStringList({"Error adding setup plant"}));
+
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.prompts.shown().size() == 2; }, 5000));
+    QTest::qWait(200);
+    QCOMPARE(f.shownBoxes().first, QStringList({"Error adding setup plant", "Plant added"}));
+    QCOMPARE(f.prompts.shown().last().text, QStringLiteral("Successfully added the plant Far tree"));
+    QCOMPARE(f.sent("POST"), QStringList({"SetupPlants?app_key=test-application-key"}));
+    QCOMPARE(f.service.organisation.records(QStringLiteral("SetupPlants"), 3).size(), 1);
+    QCOMPARE(f.store->setupPlants.setupPlantWithSetupIdAndPlantId(3, 31)->Id, 251);
+    QCOMPARE(dialog.addedSetupPlantId(), 251);
 }
 
 void TestSetupAddPlantDialog::chainBreaks()

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void linkRefusedInItsAnswer();
     void addLinkBroken_data();
     void addLinkBroken();
+    void addLinkNotReadAgain_data();
+    void addLinkNotReadAgain();
     void postReplyShowsParent();
     void cutOffReplyKeepsCompleteRecords();
     void replyDuringOpenBoxWaits();
@@ -746,6 +748,78 @@ void TestSetupConfigureReplies::addLinkBroken()
     QCOMPARE(f.store->setupPlantDevices.setupPlantDeviceWithId(51) != nullptr, held);
     QCOMPARE(f.store->setupPlantDevices.size(), links + (held ? 1 : 0));
     QCOMPARE(childTexts(itemAt(tree, "Plants/Tree 1")), held ? QStringList({"Stem A", "Stem B"}) : QStringList({"Stem B"}));
+}
+
+// A link's POST whose answer is lost, and the read of its list that was to
+// show what the service holds gets no usable answer either: that is told, the
+// tree stays as read before, and the same link asked for again is not sent on
+// a guess: its list is read first, and the link goes only when the service
+// turns out not to hold it.
+void TestSetupConfigureReplies::addLinkNotReadAgain_data()
+{
+    QTest::addColumn<int>("postFault");
+    QTest::addColumn<int>("readFault");
+    QTest::addColumn<int>("readStatus");
+    QTest::addColumn<bool>("stored");  // the service took the first POST
+    QTest::newRow("read gets a bare 500") << int(FakeFault::Truncate) << int(FakeFault::Replace) << 500 << true;
+    QTest::newRow("read cut") << int(FakeFault::Truncate) << int(FakeFault::CloseMidBody) << 0 << true;
+    QTest::newRow("read never answered") << int(FakeFault::Truncate) << int(FakeFault::NeverAnswer) << 0 << true;
+    QTest::newRow("post and read never answered") << int(FakeFault::NeverAnswer) << int(FakeFault::Replace) << 500 << false;
+}
+
+void TestSetupConfigureReplies::addLinkNotReadAgain()
+{
+    QFETCH(int, postFault);
+    QFETCH(int, readFault);
+    QFETCH(int, readStatus);
+    QFETCH(bool, stored);
+    ServiceCall::setTransferTimeoutForTests(400);
+    SetupEditingFixture f;
+    FakeOrganisation &o = f.service.organisation;
+    o.hold(QStringLiteral("SetupPlantDevices"));
+    int posts = 0;
+    f.service.on("POST", "SetupPlantDevices", [&](FakeRequest const &, QRegularExpressionMatch const &) {
+        QString const link = QStringLiteral("<SetupPlantDevice Id=\"%1\" SetupPlantId=\"40\" SetupDeviceId=\"201\"></SetupPlantDevice>")
+                                 .arg(51 + posts++);
+        o.add(QStringLiteral("SetupPlantDevices"), link, {3});
+        return FakeService::ok(SetupEditingFixture::reply("SetupPlantDevicesPost", link.toUtf8()));
+    });
+    bool posted = false;
+    bool read = false;
+    f.breakFirst("POST", QStringLiteral("SetupPlantDevices"), FakeFault::Kind(postFault), 0, QByteArray(), &posted);
+    f.breakFirst("GET", QStringLiteral("SetupPlantDevices"), FakeFault::Kind(readFault), readStatus, QByteArray(), &read);
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    QTreeWidget *tree = treeOf(dialog);
+    SetupPlantDevice mount;
+    mount.SetupPlantId = 40;
+    mount.SetupDeviceId = 201;
+    dialog.setupPlantDeviceAdd(&mount);
+    QVERIFY(QTest::qWaitFor([&] { return read && f.prompts.shown().size() == 2 && dialog.m_sender->inFlight() == 0; }, 5000));
+    QTest::qWait(100);
+    QVERIFY(posted);
+    QCOMPARE(f.shownBoxes().first, QStringList({"Addition not confirmed", "Not read again"}));
+    Prompt::Shown const told = f.prompts.shown().at(1);
+    QCOMPARE(told.kind, Prompt::Kind::Warning);
+    QVERIFY2(told.text.startsWith(QStringLiteral("The devices of the plants of the setup could not be read again, so they "
+                                                 "are shown as they were read before.")),
+             qPrintable(told.text));
+    QVERIFY2(told.text.contains(QStringLiteral("the device \"Stem A\" to the plant \"Tree 1\"")), qPrintable(told.text));
+    // Shown as read before.
+    QVERIFY(!f.store->setupPlantDevices.setupPlantDeviceWithId(51));
+    QCOMPARE(childTexts(itemAt(tree, "Plants/Tree 1")), QStringList({"Stem B"}));
+
+    // Asked for again: read first; sent only when the service lacks it.
+    f.service.clearRequests();
+    dialog.setupPlantDeviceAdd(&mount);
+    QVERIFY(QTest::qWaitFor([&] { return f.service.requests().size() == (stored ? 1 : 2) && dialog.m_sender->inFlight() == 0; }, 5000));
+    QTest::qWait(200);
+    ServiceCall::setTransferTimeoutForTests(0);
+    QCOMPARE(f.sent("GET"), QStringList({"SetupPlantDevices?app_key=test-application-key&setup_id=3"}));
+    QCOMPARE(f.sent("POST"), stored ? QStringList() : QStringList({"SetupPlantDevices?app_key=test-application-key&setup_id=3"}));
+    QCOMPARE(f.prompts.shown().size(), 2);
+    QCOMPARE(o.records(QStringLiteral("SetupPlantDevices")).size(), 1);
+    QVERIFY(f.store->setupPlantDevices.setupPlantDeviceWithId(51));
+    QCOMPARE(childTexts(itemAt(tree, "Plants/Tree 1")), QStringList({"Stem A", "Stem B"}));
 }
 
 void TestSetupConfigureReplies::postReplyShowsParent()
