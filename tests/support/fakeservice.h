@@ -128,8 +128,8 @@ struct FakeUser
     // A server that holds another name or password than the other one (a
     // change that only it took), by FakeRequest::Endpoint; a server not
     // named here holds username and password.
-    QMap<int, QString> usernameOn;
-    QMap<int, QString> passwordOn;
+    QMap<int, QString> usernameOn = {};
+    QMap<int, QString> passwordOn = {};
     QString usernameAt(FakeRequest::Endpoint endpoint) const { return usernameOn.value(endpoint, username); }
     QString passwordAt(FakeRequest::Endpoint endpoint) const { return passwordOn.value(endpoint, password); }
 };
