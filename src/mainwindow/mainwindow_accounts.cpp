@@ -226,6 +226,7 @@ void MainWindow::accountTake(int index, QString const &fullName, QString const &
     m_authentication.organisationBaseUrl = m_authentication.organisationBaseUrls.at(index);
     m_authentication.supportEmail = m_authentication.supportEmails.at(index);
     m_authentication.email = m_logInEmail;
+    m_authentication.forgetHeld();
     // A log-in whose password cannot be kept would send every later request
     // without it.
     if (!m_authentication.setPassword(m_logInPassword)) {
@@ -355,6 +356,7 @@ void MainWindow::authenticationAccountActivated(int)
     m_authentication.organisationBaseUrl = m_authentication.organisationBaseUrls.at(index);
     m_authentication.supportEmail = m_authentication.supportEmails.at(index);
     m_authentication.username = username;
+    m_authentication.forgetHeld();
     showLogInState(m_statusbar, translate("Logged in as ") + username + QLatin1String(" @ ") + fullName);
     accountsForgetOld();
     settingsDialogCreate(true);

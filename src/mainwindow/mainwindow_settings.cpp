@@ -214,9 +214,11 @@ void MainWindow::appWriteSettings()
     settings.beginGroup(QStringLiteral("Authentication"));
     settings.setValue(QStringLiteral("Email"), m_authentication.email);
     if (m_logInDialog->m_rememberMeCheckBox->isChecked()) {
-        settings.setValue(QStringLiteral("Username"), m_authentication.username);
+        // What the central service holds, which the next log-in goes to.
+        settings.setValue(QStringLiteral("Username"), m_authentication.usernameOn(Authentication::Server::Central));
         // Obscured, not secret: the key material ships with every installation.
-        settings.setValue(QStringLiteral("Password"), m_authentication.encryptedPassword);
+        settings.setValue(QStringLiteral("Password"),
+                          m_authentication.encryptedPasswordOn(Authentication::Server::Central));
         settings.setValue(QStringLiteral("OrganisationFullName"), m_authentication.organisationFullName);
         settings.setValue(QStringLiteral("OrganisationShortName"), m_authentication.organisationShortName);
     } else {

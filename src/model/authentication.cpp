@@ -39,7 +39,62 @@ bool Authentication::operator==(Authentication const &other) const
         && organisationFullNames == other.organisationFullNames
         && organisationShortNames == other.organisationShortNames
         && organisationBaseUrls == other.organisationBaseUrls && usernames == other.usernames
-        && supportEmails == other.supportEmails;
+        && supportEmails == other.supportEmails && usernameOn(Server::Central) == other.usernameOn(Server::Central)
+        && usernameOn(Server::Organisation) == other.usernameOn(Server::Organisation)
+        && encryptedPasswordOn(Server::Central) == other.encryptedPasswordOn(Server::Central)
+        && encryptedPasswordOn(Server::Organisation) == other.encryptedPasswordOn(Server::Organisation);
+}
+
+QString Authentication::usernameOn(Server server) const
+{
+    Held const &held = m_held[int(server)];
+    return held.set ? held.username : username;
+}
+
+QByteArray Authentication::encryptedPasswordOn(Server server) const
+{
+    Held const &held = m_held[int(server)];
+    return held.set ? held.encryptedPassword : encryptedPassword;
+}
+
+QString Authentication::passwordOn(Server server) const
+{
+    const QByteArray bytes = encryptedPasswordOn(server);
+    if (bytes.isEmpty())
+        return QString();
+    return Encryption::decryptString(bytes, passphrase, cipherSalt);
+}
+
+bool Authentication::holdOn(Server server, QString const &name, QString const &pass)
+{
+    const Server other = server == Server::Central ? Server::Organisation : Server::Central;
+    if (name == usernameOn(other) && pass == passwordOn(other)) {
+        // Both hold the same again: one record for both.
+        forgetHeld();
+        username = name;
+        return setPassword(pass);
+    }
+    Held &held = m_held[int(server)];
+    if (name == username && pass == password()) {
+        held = Held();
+        return true;
+    }
+    if (!canEncipher())
+        return false;
+    QString kept = pass;
+    const int zero = kept.indexOf(QChar(0));
+    if (zero >= 0)
+        kept.truncate(zero);
+    held.set = true;
+    held.username = name;
+    held.encryptedPassword = Encryption::encryptString(kept, passphrase, cipherSalt);
+    return !held.encryptedPassword.isEmpty();
+}
+
+void Authentication::forgetHeld()
+{
+    m_held[0] = Held();
+    m_held[1] = Held();
 }
 
 bool Authentication::canEncipher() const

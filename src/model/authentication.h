@@ -38,6 +38,22 @@ public:
     bool passwordReadable() const;
     bool canEncipher() const;
 
+    // The two ends of the service: the central one (log-in, versions, the
+    // organisation's users) and the organisation server (everything else).
+    enum class Server { Central, Organisation };
+    // What one server holds of one's own name and password. They differ
+    // from username and password() only after a change that one server
+    // took and the other refused or has not confirmed; the record's own
+    // fields keep what was in force before until both hold the same, and
+    // then take it.
+    QString usernameOn(Server server) const;
+    QString passwordOn(Server server) const;
+    QByteArray encryptedPasswordOn(Server server) const;
+    bool holdOn(Server server, QString const &username, QString const &password);
+    bool serversDiffer() const { return m_held[0].set || m_held[1].set; }
+    // A new log-in or another account: what each server held is not known.
+    void forgetHeld();
+
     QString stream() override;
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
 
@@ -64,4 +80,12 @@ public:
 
 private:
     Authentication(QString key, QString pass, QByteArray salt);
+
+    struct Held
+    {
+        bool set = false;
+        QString username;
+        QByteArray encryptedPassword;
+    };
+    Held m_held[2];
 };

@@ -238,15 +238,32 @@ int SettingsDialog::ownUserId()
     return me ? me->Id : -1;
 }
 
-void SettingsDialog::usersCredentialsAcknowledged(int, QString const &username, QString const &password)
+void SettingsDialog::usersCredentialsAcknowledged(int server, QString const &username, QString const &password)
 {
-    if (!password.isEmpty())
-        authentication->setPassword(password);
-    if (!username.isEmpty() && username != authentication->username) {
-        const QString before = authentication->username;
-        authentication->username = username;
+    if (server < 0 || server >= ServerCount)
+        return;
+    if (!m_ownChangeOpen[server].probing)
+        m_ownChangeOpen[server] = OwnChangeOpen();
+    // With one users URL both ends are the one server that answered.
+    QList<Authentication::Server> ends;
+    if (usersServerCount() == 1)
+        ends = {Authentication::Server::Central, Authentication::Server::Organisation};
+    else
+        ends = {server == ServerFirst ? Authentication::Server::Central : Authentication::Server::Organisation};
+    const QString before = authentication->username;
+    for (Authentication::Server end : qAsConst(ends)) {
+        const QString kept = password.isEmpty() ? authentication->passwordOn(end) : password;
+        const QString name = username.isEmpty() ? authentication->usernameOn(end) : username;
+        authentication->holdOn(end, name, kept);
+    }
+    // Settled everywhere: a later change of the same is told anew.
+    if (!authentication->serversDiffer() && m_ownChangeOpen[ServerFirst].id < 0
+        && m_ownChangeOpen[ServerOrganisationUsers].id < 0)
+        m_ownChangeTold = QPair<QString, QString>();
+    // The record's own name changes only once both servers hold the same.
+    if (authentication->username != before) {
         // The window's labels and account switch take the new name too.
-        emit ownUsernameChanged(before, username);
+        emit ownUsernameChanged(before, authentication->username);
         // Rights and the users page show the own user under the new name.
         dialogUpdate();
         usersItemDisplay();
@@ -255,56 +272,92 @@ void SettingsDialog::usersCredentialsAcknowledged(int, QString const &username, 
 
 void SettingsDialog::usersWriteFailed(PutInfo const &put, QString const &reason)
 {
-    if (put.kind != KindUsers || m_usersProbeId != -1)
+    if (put.kind != KindUsers || put.server < 0 || put.server >= ServerCount)
         return;
+    OwnChangeOpen &open = m_ownChangeOpen[put.server];
+    if (open.probing)
+        return;
+    const Authentication::Server end
+        = put.server == ServerFirst ? Authentication::Server::Central : Authentication::Server::Organisation;
     for (auto it = put.credentials.cbegin(); it != put.credentials.cend(); ++it) {
         const QString username = it.value().first;
-        const QString password = it.value().second.isEmpty() ? authentication->password() : it.value().second;
-        if (username == authentication->username && password == authentication->password())
-            continue;  // nothing of the log-in changed
-        QNetworkRequest request;
-        if (!serviceRequest.request(serviceRequest.centralUrl(QStringLiteral("/Users/") + QString::number(it.key())),
-                                    &request))
-            return;
-        request.setRawHeader("Authorization",
-                             QByteArrayLiteral("Basic ") + (username + QLatin1Char(':') + password).toUtf8().toBase64());
-        // Its own manager: the answer is not one of the store's replies.
-        if (!m_usersProbeManager)
-            m_usersProbeManager = new QNetworkAccessManager(this);
-        QNetworkReply *reply = ServiceCall::send(m_usersProbeManager, QByteArrayLiteral("GET"), request);
-        if (!reply)
-            return;
-        const int id = it.key();
-        const QPair<QString, QString> sent = it.value();
-        m_usersProbeId = id;
-        connect(reply, &QNetworkReply::finished, this,
-                [this, reply, id, sent, reason] { usersCredentialsProbed(reply, id, sent, reason); });
+        const QString password = it.value().second.isEmpty() ? authentication->passwordOn(end) : it.value().second;
+        if (username == authentication->usernameOn(end) && password == authentication->passwordOn(end))
+            continue;  // nothing of the log-in changed on that server
+        open = OwnChangeOpen();
+        open.id = it.key();
+        open.sent = qMakePair(username, password);
+        open.reason = reason;
+        usersProbe(put.server);
         return;
     }
 }
 
-void SettingsDialog::usersCredentialsProbed(QNetworkReply *reply, int id, QPair<QString, QString> const &sent,
-                                            QString const &reason)
+bool SettingsDialog::usersRefusedAfterOpenChange(PutInfo const &put)
+{
+    if (put.kind != KindUsers || put.server < 0 || put.server >= ServerCount)
+        return false;
+    OwnChangeOpen &open = m_ownChangeOpen[put.server];
+    if (open.id < 0 || open.probing || open.retried)
+        return false;
+    open.retried = true;
+    usersProbe(put.server);
+    return open.probing;
+}
+
+void SettingsDialog::usersProbe(int server)
+{
+    OwnChangeOpen &open = m_ownChangeOpen[server];
+    const QString path = QStringLiteral("/") + QString::number(open.id);
+    const QStringList urls = usersUrls(path);
+    const QString url = server == ServerFirst ? urls.first() : urls.last();
+    QNetworkRequest request;
+    if (!serviceRequest.request(url, &request))
+        return;
+    request.setRawHeader("Authorization", QByteArrayLiteral("Basic ")
+                                              + (open.sent.first + QLatin1Char(':') + open.sent.second).toUtf8().toBase64());
+    // Its own manager: the answer is not one of the store's replies.
+    if (!m_usersProbeManager)
+        m_usersProbeManager = new QNetworkAccessManager(this);
+    QNetworkReply *reply = ServiceCall::send(m_usersProbeManager, QByteArrayLiteral("GET"), request);
+    if (!reply)
+        return;
+    open.probing = true;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, server] { usersCredentialsProbed(reply, server); });
+}
+
+void SettingsDialog::usersCredentialsProbed(QNetworkReply *reply, int server)
 {
     reply->deleteLater();
     if (!ServiceCall::isCurrent(reply))
         return;
-    m_usersProbeId = -1;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.toInt() == 200) {
-        // The service holds them: every later request goes with them.
-        usersCredentialsAcknowledged(id, sent.first, sent.second);
+    OwnChangeOpen &open = m_ownChangeOpen[server];
+    open.probing = false;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 200) {
+        // That server holds them: every later request to it goes with them.
+        const QPair<QString, QString> sent = open.sent;
+        usersCredentialsAcknowledged(server, sent.first, sent.second);
         return;
     }
-    // Refused: the service still holds the old ones, under which the change
-    // goes again. Anything else leaves it open.
-    if (status.toInt() == 401)
+    if (status == 401) {
+        // It still holds the old ones, under which the change goes again.
+        open = OwnChangeOpen();
         return;
+    }
+    // Unknown still: told, and tried again should that server refuse the
+    // old ones. Told once for a change both servers left open.
+    if (m_ownChangeTold == open.sent)
+        return;
+    m_ownChangeTold = open.sent;
+    const bool password = open.sent.second != authentication->passwordOn(
+                              server == ServerFirst ? Authentication::Server::Central
+                                                    : Authentication::Server::Organisation);
     QString text = tr("The service did not confirm the change of %1; it may have stored it. The new one may be in "
                       "force: if the service refuses the next requests, log in again with it.")
-                       .arg(sent.second.isEmpty() ? tr("your user name") : tr("your password"));
-    if (!reason.isEmpty())
-        text += QLatin1String("\n\n") + reason;
+                       .arg(password ? tr("your password") : tr("your user name"));
+    if (!open.reason.isEmpty())
+        text += QLatin1String("\n\n") + open.reason;
     Prompt::warning(this, ServiceCall::unconfirmedTitle(ServiceCall::Write::Change), text);
 }
 

@@ -41,10 +41,18 @@ QString ServiceRequest::organisationUsersUrl() const
     return prefix(base) + QLatin1String("/Users?app_key=") + encoded(m_authentication->appKey);
 }
 
-QByteArray ServiceRequest::authorization() const
+QByteArray ServiceRequest::authorization(Authentication::Server server) const
 {
-    const QString credentials = m_authentication->username + QLatin1Char(':') + m_authentication->password();
+    const QString credentials
+        = m_authentication->usernameOn(server) + QLatin1Char(':') + m_authentication->passwordOn(server);
     return QByteArrayLiteral("Basic ") + credentials.toUtf8().toBase64();
+}
+
+Authentication::Server ServiceRequest::serverOf(QString const &urlText) const
+{
+    if (!centralServiceUrl.isEmpty() && urlText.startsWith(centralServiceUrl + QLatin1String("/Quorvane/v1/")))
+        return Authentication::Server::Central;
+    return Authentication::Server::Organisation;
 }
 
 bool ServiceRequest::request(QString const &urlText, QNetworkRequest *request, QString *error) const
@@ -62,7 +70,7 @@ bool ServiceRequest::request(QString const &urlText, QNetworkRequest *request, Q
         return false;
     }
     QNetworkRequest result(url);
-    result.setRawHeader("Authorization", authorization());
+    result.setRawHeader("Authorization", authorization(serverOf(urlText)));
     result.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
     *request = result;
     return true;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QUrl>
 
-class Authentication;
+#include "authentication.h"
 
 // The one place where the client's requests to the service are put together.
 //
@@ -22,7 +22,8 @@ class Authentication;
 // types) must pass through encoded() before it is put into either.
 //
 // Every request carries "Authorization: Basic " + Base64 of the UTF-8 text
-// user name + ":" + password, and the content type
+// user name + ":" + password, those that the server of its URL holds (see
+// Authentication::usernameOn()), and the content type
 // "application/octet-stream". Credentials only go over https or to a
 // loopback address: request() refuses a URL of any other scheme or host and
 // says why. Debug output names a URL only through redacted(), which drops the
@@ -46,7 +47,11 @@ public:
     // valid or would carry the credentials in clear to another host.
     bool request(QString const &urlText, QNetworkRequest *request, QString *error = nullptr) const;
 
-    QByteArray authorization() const;
+    // The header value for a request to that server.
+    QByteArray authorization(Authentication::Server server) const;
+    // The server a URL text of this class goes to: the central service's
+    // prefix, else the organisation server.
+    Authentication::Server serverOf(QString const &urlText) const;
 
     // Percent-encodes everything but the unreserved characters of RFC 3986.
     static QString encoded(QString const &text);

@@ -677,9 +677,10 @@ private:
     User *userShown();
     void usersFieldEdited(QString User::*field, QString const &text);
     void usersPasswordEdited();
-    // The own user's PUT was acknowledged with this name and password: the
-    // log-in record follows them.
-    void usersCredentialsAcknowledged(int id, QString const &username, QString const &password);
+    // A users server (Server) holds this own name and password (empty: the
+    // one it held): requests to it carry them, and the log-in record takes
+    // them once both servers hold the same.
+    void usersCredentialsAcknowledged(int server, QString const &username, QString const &password);
     // Every server holds the user as it stands: a confirmed password ends.
     void usersSaved(int id);
     // The own user's Id, kept by the users list once found: a rename not yet
@@ -744,14 +745,28 @@ private:
         bool failed = false;
     };
     // The answer to a write-back of one's own user name or password was
-    // lost: the service may hold them. The central service is asked with
-    // the credentials sent, which are taken when they work; meanwhile the
-    // own user is not written again under the old ones.
+    // lost: that server may hold them. It is asked with the credentials
+    // sent, which are taken when they work; meanwhile the own user is not
+    // written to it again under the old ones.
     void usersWriteFailed(PutInfo const &put, QString const &reason);
-    void usersCredentialsProbed(QNetworkReply *reply, int id, QPair<QString, QString> const &sent,
-                                QString const &reason);
+    // A users PUT refused as unauthorised while a change sent to that
+    // server is unconfirmed: the credentials sent are tried first, once.
+    bool usersRefusedAfterOpenChange(PutInfo const &put);
+    void usersProbe(int server);
+    void usersCredentialsProbed(QNetworkReply *reply, int server);
     QNetworkAccessManager *m_usersProbeManager = nullptr;
-    int m_usersProbeId = -1;
+    // Per users server: the own change whose outcome is open.
+    struct OwnChangeOpen
+    {
+        int id = -1;
+        QPair<QString, QString> sent;  // name and password, resolved
+        QString reason;
+        bool probing = false;
+        bool retried = false;
+    };
+    OwnChangeOpen m_ownChangeOpen[ServerCount];
+    // The change last told as unconfirmed: told once, whichever server asks.
+    QPair<QString, QString> m_ownChangeTold;
     // The requests of an element table: an edit's, or a duplicate's (the
     // source's table, for the copy).
     enum TableEditKind {
@@ -1108,8 +1123,6 @@ private:
     // Users: the editable text each server acknowledged, per id; the id
     // leaves its list once every server holds its current text.
     QHash<int, QString> m_usersAcknowledged[ServerCount];
-    // The own user name and password each users server acknowledged last.
-    QPair<QString, QString> m_ownCredentialsHeld[ServerCount];
     QHash<QNetworkReply *, int> m_loadAllRequests;
     // The replies on their way through the store, one at a time.
     struct Intake

@@ -498,8 +498,10 @@ void SettingsDialog::drainArrivals()
         case ReplyFate::LoadUnanswered:
         case ReplyFate::Unanswered:
             qDebug().noquote() << "SettingsDialog::networkReply - could not get HTTP status code";
-            if (arrival.isPut)
+            if (arrival.isPut) {
                 putClosed(arrival.put);
+                usersWriteFailed(arrival.put, arrival.error);
+            }
             if (fate == ReplyFate::LoadUnanswered)
                 loadFailed(arrival.load.catalogue, tr("no answer from the service (%1)").arg(arrival.error));
             if (!arrival.reread.isEmpty())
@@ -519,6 +521,11 @@ void SettingsDialog::drainArrivals()
             m_intake.held.append(arrival);
             break;
         case ReplyFate::Parsed: {
+            // Not told yet: the server may hold the own credentials sent.
+            if (arrival.isPut && arrival.status == 401 && usersRefusedAfterOpenChange(arrival.put)) {
+                putClosed(arrival.put);
+                break;
+            }
             PutInfo put = arrival.put;
             // A failed write-back is not a refusal: it goes again with the
             // next pass. Only a refusal parks it until the record changes.

@@ -96,8 +96,9 @@ bool SettingsDialog::pendingGoesTo(int kind, int server, int id)
 {
     if (removalOut(kind, id) || refusedUnchanged(kind, server, id))
         return false;
-    // The service may hold new own credentials: not written under the old.
-    if (kind == KindUsers && id == m_usersProbeId)
+    // That server may hold new own credentials: not written under the old.
+    if (kind == KindUsers && server < ServerCount && m_ownChangeOpen[server].probing
+        && id == m_ownChangeOpen[server].id)
         return false;
     // The other users server already holds it as it stands.
     if (kind == KindUsers) {
@@ -343,15 +344,10 @@ void SettingsDialog::acknowledge(int kind, QXmlStreamAttributes const &attribute
         QPair<QString, QString> credentials;
         const bool own = m_currentPut->credentials.contains(id);
         if (own) {
-            // Taken once every users server holds them: a server that
-            // refused still knows the account by what it held before.
+            // Requests to this server go with them from now on; a server
+            // that refused still knows the account by what it held before.
             credentials = m_currentPut->credentials.value(id);
-            m_ownCredentialsHeld[server] = credentials;
-            bool everywhere = true;
-            for (int s = 0; s < usersServerCount(); ++s)
-                everywhere = everywhere && m_ownCredentialsHeld[s] == credentials;
-            if (everywhere)
-                usersCredentialsAcknowledged(id, credentials.first, credentials.second);
+            usersCredentialsAcknowledged(server, credentials.first, credentials.second);
         }
         // Edited again while the PUT was on its way: that edit still has
         // to go.

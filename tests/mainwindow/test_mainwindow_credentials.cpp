@@ -2,6 +2,9 @@
 #include "logindialog.h"
 
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -20,6 +23,8 @@ private slots:
     void configurationProblems();
     void unreadableRememberedPassword_data();
     void unreadableRememberedPassword();
+    void rememberedPasswordIsTheCentralOne_data();
+    void rememberedPasswordIsTheCentralOne();
 
 private:
     static QList<Prompt::Shown> criticals(Prompt::Script const &script)
@@ -280,6 +285,85 @@ void TestMainWindowCredentials::unreadableRememberedPassword()
     QTRY_VERIFY_WITH_TIMEOUT(access.store(), 10000);
     QCOMPARE(access.logInState(), QStringLiteral("Logged in as Demo Growers (demo)"));
     QCOMPARE(demo.script.shown().size(), 0);
+}
+
+void TestMainWindowCredentials::rememberedPasswordIsTheCentralOne_data()
+{
+    QTest::addColumn<bool>("organisationRefuses");
+    QTest::newRow("organisation refuses") << true;
+    QTest::newRow("both take it") << false;
+}
+
+// One's own new password, set on the users page, is taken by the central
+// service and perhaps not by the organisation server. Each is then sent
+// what it holds; the remembered log-in is what the central service, where
+// the next log-in goes, holds; a log-out forgets what each server held.
+void TestMainWindowCredentials::rememberedPasswordIsTheCentralOne()
+{
+    QFETCH(bool, organisationRefuses);
+    const DemoOrganisation::LogIn logIn = DemoOrganisation::defaultLogIn();
+    const QString fresh = QStringLiteral("fresh-pw");
+    DemoWindow demo;
+    QVERIFY(demo.start(true, [&](FakeService &service) {
+        auto answer = [&service](bool refuses) {
+            return [&service, refuses](FakeRequest const &r, QRegularExpressionMatch const &) {
+                if (refuses)
+                    return FakeService::error(403, QStringLiteral("You may not change this user."), QStringLiteral("/Users"));
+                static const QRegularExpression sent(QStringLiteral(" Password=\"([^\"]+)\""));
+                const QString password = sent.match(QString::fromUtf8(r.body)).captured(1);
+                if (!password.isEmpty())
+                    service.users.first().passwordOn[r.endpoint] = password;
+                return FakeService::ok(FakeService::reply(QStringLiteral("UsersPut"), "<User Id=\"1\"></User>"));
+            };
+        };
+        service.onCentral("PUT", QStringLiteral("Users"), answer(false));
+        service.on("PUT", QStringLiteral("Users"), answer(organisationRefuses));
+    }));
+    MainWindowTestAccess &access = *demo.access;
+    SettingsDialog *store = access.store();
+    auto *list = store->findChild<QListWidget *>(QStringLiteral("m_usersListWidget"));
+    QVERIFY(list);
+    QTRY_VERIFY(!list->findItems(logIn.username, Qt::MatchExactly).isEmpty());
+    list->setCurrentItem(list->findItems(logIn.username, Qt::MatchExactly).first());
+    QTRY_COMPARE(store->findChild<QLabel *>(QStringLiteral("m_usersIdLabel"))->text(), QStringLiteral("Id: 1"));
+    for (const char *name : {"m_usersPasswordLineEdit", "m_usersConfirmPasswordLineEdit"}) {
+        auto *field = store->findChild<QLineEdit *>(QLatin1String(name));
+        QVERIFY(field && field->isEnabled());
+        field->setFocus();
+        QTest::keyClicks(field, fresh);
+    }
+    QTRY_COMPARE(demo.service.users.first().passwordAt(FakeRequest::Central), fresh);
+    QTest::qWait(500);
+    QCOMPARE(demo.service.users.first().passwordAt(FakeRequest::Organisation),
+             organisationRefuses ? logIn.password : fresh);
+    QCOMPARE(access.authentication().password(), organisationRefuses ? logIn.password : fresh);
+
+    // Each server takes the next requests under what it holds.
+    demo.service.clearRequests();
+    store->loadSetupSettings(access.currentSetupId());
+    list->setCurrentItem(nullptr);
+    list->setCurrentItem(list->findItems(logIn.username, Qt::MatchExactly).first());
+    QTRY_VERIFY(!demo.service.requestsTo(QStringLiteral("Users/1")).isEmpty());
+    QTRY_VERIFY(!demo.service.requestsTo(QStringLiteral("Devices")).isEmpty());
+    QTest::qWait(500);
+    QVERIFY(demo.service.unauthorised().isEmpty());
+    for (FakeRequest const &r : demo.service.requests()) {
+        QString user, password;
+        QVERIFY(r.basicCredentials(&user, &password));
+        QCOMPARE(password, r.endpoint == FakeRequest::Central || !organisationRefuses ? fresh : logIn.password);
+    }
+
+    access.writeSettings();
+    {
+        QSettings settings;
+        Authentication remembered(demo.config);
+        remembered.encryptedPassword = settings.value(QStringLiteral("Authentication/Password")).toByteArray();
+        QCOMPARE(remembered.password(), fresh);
+        QCOMPARE(settings.value(QStringLiteral("Authentication/Username")).toString(), logIn.username);
+    }
+    access.logOut();
+    QVERIFY(!access.authentication().serversDiffer());
+    QCOMPARE(access.authentication().passwordOn(Authentication::Server::Central), QString());
 }
 
 QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestMainWindowCredentials)

@@ -1,4 +1,5 @@
 #include "cataloguefixture.h"
+#include "servicecall.h"
 
 #include <QTableView>
 
@@ -359,36 +360,94 @@ void TestCataloguePagesUsers::ownRenameFollowedByLogin()
     }
 }
 
+namespace {
+// The attribute of user 1's element in a users PUT body; empty without one.
+QString ownAttribute(QByteArray const &body, QString const &name)
+{
+    const QString text = QString::fromUtf8(body);
+    const QRegularExpression element(QStringLiteral("<User Id=\"1\"[^>]*>"));
+    const QString own = element.match(text).captured(0);
+    const QRegularExpression attribute(QLatin1Char(' ') + name + QStringLiteral("=\"([^\"]*)\""));
+    return attribute.match(own).captured(1);
+}
+
+// A server that takes a users PUT holds user 1's name and password (when
+// one is sent) from then on; one that refuses keeps what it held.
+FakeResponse ownPutAnswer(FakeService &service, FakeRequest const &r, bool refuses)
+{
+    if (refuses)
+        return FakeService::error(403, QStringLiteral("You may not rename this user."), QStringLiteral("/Users"));
+    FakeUser &me = service.users.first();
+    const QString name = ownAttribute(r.body, QStringLiteral("Username"));
+    const QString password = ownAttribute(r.body, QStringLiteral("Password"));
+    if (!name.isEmpty())
+        me.usernameOn[r.endpoint] = name;
+    if (!password.isEmpty())
+        me.passwordOn[r.endpoint] = password;
+    return FakeService::ok(FakeService::reply(QStringLiteral("UsersPut"), "<User Id=\"1\"></User>"));
+}
+
+// The Basic user name of each request, and that none was refused as
+// unauthorised.
+bool sentAs(QList<FakeRequest> const &requests, QList<FakeRequest> const &unauthorised, QString const &username)
+{
+    if (requests.isEmpty())
+        return false;
+    for (FakeRequest const &r : requests) {
+        QString user, password;
+        if (!r.basicCredentials(&user, &password) || user != username) {
+            qWarning("%s went as %s, not %s", qPrintable(r.path), qPrintable(user), qPrintable(username));
+            return false;
+        }
+        for (FakeRequest const &refused : unauthorised)
+            if (refused.path == r.path && refused.rawQuery == r.rawQuery)
+                return false;
+    }
+    return true;
+}
+}
+
 void TestCataloguePagesUsers::ownRenameOnTwoServers_data()
 {
     QTest::addColumn<bool>("centralRefuses");
     QTest::addColumn<bool>("organisationRefuses");
     QTest::addColumn<QString>("username");  // the log-in record's afterwards
-    QTest::newRow("both acknowledge") << false << false << "tess";
-    QTest::newRow("organisation refuses") << false << true << "tester";
-    QTest::newRow("central refuses") << true << false << "tester";
+    QTest::addColumn<QString>("centralName");
+    QTest::addColumn<QString>("organisationName");
+    QTest::newRow("both acknowledge") << false << false << "tess" << "tess" << "tess";
+    QTest::newRow("organisation refuses") << false << true << "tester" << "tess" << "tester";
+    QTest::newRow("central refuses") << true << false << "tester" << "tester" << "tess";
 }
 
 // The own rename is written to both servers; the log-in record takes the new
-// name only once both hold it, and a refusal leaves requests under the name
-// the refusing server holds.
+// name only once both hold it, and each server is sent the name it holds.
 void TestCataloguePagesUsers::ownRenameOnTwoServers()
 {
     QFETCH(bool, centralRefuses);
     QFETCH(bool, organisationRefuses);
     QFETCH(QString, username);
+    QFETCH(QString, centralName);
+    QFETCH(QString, organisationName);
     Page p;
-    auto answer = [](bool refuses) {
-        return [refuses](FakeRequest const &, QRegularExpressionMatch const &) {
-            if (refuses)
-                return FakeService::error(403, QStringLiteral("You may not rename this user."), QStringLiteral("/Users"));
-            return FakeService::ok(FakeService::reply(QStringLiteral("UsersPut"), "<User Id=\"1\"></User>"));
-        };
-    };
-    p.f.service.onCentral("PUT", QStringLiteral("Users"), answer(centralRefuses));
-    p.f.service.on("PUT", QStringLiteral("Users"), answer(organisationRefuses));
+    FakeService &service = p.f.service;
+    service.onCentral("PUT", QStringLiteral("Users"), [&](FakeRequest const &r, QRegularExpressionMatch const &) {
+        return ownPutAnswer(service, r, centralRefuses);
+    });
+    service.on("PUT", QStringLiteral("Users"), [&](FakeRequest const &r, QRegularExpressionMatch const &) {
+        return ownPutAnswer(service, r, organisationRefuses);
+    });
     // The organisation's answer comes last.
-    p.f.service.setFault(QStringLiteral("/v1/demo/Users"), FakeFault{FakeFault::Delay, 300, 1});
+    service.setFault(QStringLiteral("/v1/demo/Users"), FakeFault{FakeFault::Delay, 300, 1});
+    // The fetch tells the name the central service holds.
+    service.onCentral("GET", QStringLiteral("Users/1"), [&](FakeRequest const &, QRegularExpressionMatch const &) {
+        const QByteArray held = FakeService::escape(service.users.first().usernameAt(FakeRequest::Central)).toUtf8();
+        return FakeService::ok(FakeService::reply(
+            QStringLiteral("UsersGetWithId"),
+            "<User Id=\"1\" Username=\"" + held + "\" FirstName=\"Test\" LastName=\"Er\" Email=\"tester@example.org\" "
+            "Admin=\"1\" Hidden=\"1\"></User>"));
+    });
+    const int boxes = centralRefuses || organisationRefuses ? 1 : 0;
+    QSignalSpy renamed(p.store.get(), &SettingsDialog::ownUsernameChanged);
     QVERIFY(p.show(QStringLiteral("tester")));
     Prompt::Script script;
     QLineEdit *name = p.child<QLineEdit>("m_usersUsernameLineEdit");
@@ -398,55 +457,131 @@ void TestCataloguePagesUsers::ownRenameOnTwoServers()
     QVERIFY(p.expect("PUT", QStringLiteral("Users"), 2));
     QTest::qWait(500);
     QCOMPARE(p.f.authentication.username, username);
-    QCOMPARE(script.shown().size(), centralRefuses || organisationRefuses ? 1 : 0);
+    QCOMPARE(renamed.count(), username == QLatin1String("tess") ? 1 : 0);
+    QCOMPARE(script.shown().size(), boxes);
     if (!script.shown().isEmpty())
         QCOMPARE(script.shown().first().text, QStringLiteral("You may not rename this user.\n(@ /Users)"));
-    // The next request to the organisation server goes under the name it holds.
-    p.f.service.clearRequests();
+    QCOMPARE(service.users.first().usernameAt(FakeRequest::Central), centralName);
+    QCOMPARE(service.users.first().usernameAt(FakeRequest::Organisation), organisationName);
+
+    // Each server is next sent the name it holds, and takes the requests: a
+    // setup loads whole from the organisation, a user is fetched from the
+    // central service.
+    service.clearRequests();
+    QSignalSpy setupLoaded(p.store.get(), &SettingsDialog::setupSettingsLoaded);
+    p.store->loadSetupSettings(3);
+    QVERIFY(p.waitFor([&] { return setupLoaded.count() == 1; }));
+    QVERIFY(p.show(QStringLiteral("bob")));
+    QList<FakeRequest> central, organisation;
+    for (FakeRequest const &r : service.requests())
+        (r.endpoint == FakeRequest::Central ? central : organisation).append(r);
+    QVERIFY(sentAs(organisation, service.unauthorised(), organisationName));
+    QVERIFY(sentAs(central, service.unauthorised(), centralName));
+    QVERIFY(service.unauthorised().isEmpty());
+    QCOMPARE(script.shown().size(), boxes);
+
+    // A later edit that both take brings them to one name again.
+    centralRefuses = false;
+    organisationRefuses = false;
+    QVERIFY(p.show(QStringLiteral("tess")));
+    p.type("m_usersFirstNameLineEdit", QStringLiteral("Tessa"));
+    service.clearRequests();
+    QVERIFY(QMetaObject::invokeMethod(p.store.get(), "networkUpdate"));
+    QVERIFY(p.waitFor([&] { return p.store->usersPendingUpdates.isEmpty(); }));
+    QCOMPARE(p.f.authentication.username, QStringLiteral("tess"));
+    QCOMPARE(renamed.count(), 1);
+    QCOMPARE(renamed.last().at(0).toString(), QStringLiteral("tester"));
+    QCOMPARE(renamed.last().at(1).toString(), QStringLiteral("tess"));
+    QVERIFY(service.unauthorised().isEmpty());
+    service.clearRequests();
     QVERIFY(QMetaObject::invokeMethod(p.store.get(), "deviceCategoriesInit"));
-    QVERIFY(p.waitFor([&] { return !p.requests("GET", QStringLiteral("DeviceCategories")).isEmpty(); }));
-    QString user, password;
-    QVERIFY(p.requests("GET", QStringLiteral("DeviceCategories")).first().basicCredentials(&user, &password));
-    QCOMPARE(user, organisationRefuses ? QStringLiteral("tester") : username);
+    QVERIFY(p.show(QStringLiteral("bob")));
+    QVERIFY(sentAs(p.requests("GET", QStringLiteral("DeviceCategories")), service.unauthorised(), QStringLiteral("tess")));
+    QVERIFY(sentAs(p.requests("GET", QStringLiteral("Users/5")), service.unauthorised(), QStringLiteral("tess")));
+    QCOMPARE(script.shown().size(), boxes);
 }
 
 void TestCataloguePagesUsers::ownCredentialsAnswerLost_data()
 {
     QTest::addColumn<bool>("password");  // else the user name
     QTest::addColumn<int>("fault");
-    QTest::newRow("password, closed mid-body") << true << int(FakeFault::CloseMidBody);
-    QTest::newRow("password, truncated") << true << int(FakeFault::Truncate);
-    QTest::newRow("user name, closed mid-body") << false << int(FakeFault::CloseMidBody);
-    QTest::newRow("user name, truncated") << false << int(FakeFault::Truncate);
+    QTest::addColumn<QString>("cut");      // the paths whose answers are cut
+    QTest::addColumn<bool>("stored");      // by the first PUT; else by the next
+    QTest::addColumn<int>("probeFault");   // on the first probe of each server
+    QTest::addColumn<int>("oldPuts");      // to each server under the old credentials
+    QTest::addColumn<bool>("told");
+    const QString both = QStringLiteral(".*/Users");
+    const QString organisation = QStringLiteral("/v1/demo/Users");
+    const int none = FakeFault::None;
+    const int closed = FakeFault::CloseMidBody;
+    const int truncated = FakeFault::Truncate;
+    QTest::newRow("password, closed mid-body") << true << closed << both << true << none << 1 << false;
+    QTest::newRow("password, truncated") << true << truncated << both << true << none << 1 << false;
+    QTest::newRow("user name, closed mid-body") << false << closed << both << true << none << 1 << false;
+    QTest::newRow("user name, truncated") << false << truncated << both << true << none << 1 << false;
+    QTest::newRow("password, only the organisation's cut") << true << closed << organisation << true << none << 1 << false;
+    QTest::newRow("user name, only the organisation's cut") << false << truncated << organisation << true << none << 1
+                                                            << false;
+    // The service did not store it: the old ones stay, and the change goes
+    // again and is then confirmed.
+    QTest::newRow("password, not stored") << true << closed << both << false << none << 2 << false;
+    QTest::newRow("user name, not stored") << false << truncated << both << false << none << 2 << false;
+    // Asking gets no answer: told that the new ones may be in force; the
+    // write refused under the old ones then tries the new.
+    QTest::newRow("password, probe never answered") << true << closed << both << true << int(FakeFault::NeverAnswer) << 2
+                                                    << true;
+    QTest::newRow("password, probe bare 500") << true << truncated << both << true << int(FakeFault::Replace) << 2
+                                              << true;
+    QTest::newRow("user name, probe bare 500") << false << closed << both << true << int(FakeFault::Replace) << 2
+                                               << true;
 }
 
-// The service takes one's own new password or name on both servers, but the
-// answers are cut. The session is not locked out: the credentials sent are
-// found to work and are taken, and no write goes under the old ones.
+// The service takes one's own new password or name, but answers are cut.
+// The session is not locked out: each server whose answer was lost is asked
+// with the credentials sent, which are taken when they work; no write goes
+// to it under the old ones meanwhile.
 void TestCataloguePagesUsers::ownCredentialsAnswerLost()
 {
     QFETCH(bool, password);
     QFETCH(int, fault);
+    QFETCH(QString, cut);
+    QFETCH(bool, stored);
+    QFETCH(int, probeFault);
+    QFETCH(int, oldPuts);
+    QFETCH(bool, told);
+    struct Timeout
+    {
+        Timeout() { ServiceCall::setTransferTimeoutForTests(400); }
+        ~Timeout() { ServiceCall::setTransferTimeoutForTests(0); }
+    } timeout;
     Page p;
     FakeService &service = p.f.service;
     QVERIFY(!service.users.isEmpty());
-    auto ack = [](FakeRequest const &, QRegularExpressionMatch const &) {
-        return FakeService::ok(FakeService::reply(QStringLiteral("UsersPut"), "<User Id=\"1\"></User>"));
+    QMap<int, int> putsSeen;  // by endpoint
+    auto put = [&](FakeRequest const &r, QRegularExpressionMatch const &) {
+        // The organisation's change comes after the central one was taken.
+        if (r.endpoint == FakeRequest::Organisation)
+            QTest::qWait(200);
+        const bool storing = stored || putsSeen[r.endpoint]++ > 0;
+        if (!storing)
+            return FakeService::ok(FakeService::reply(QStringLiteral("UsersPut"), "<User Id=\"1\"></User>"));
+        return ownPutAnswer(service, r, false);
     };
-    service.onCentral("PUT", QStringLiteral("Users"), ack);
-    // The credentials change on the service with the organisation's PUT,
-    // after the central one was taken under the old ones.
-    service.on("PUT", QStringLiteral("Users"), [&service, ack, password](FakeRequest const &r, QRegularExpressionMatch const &m) {
-        QTest::qWait(200);
-        if (password)
-            service.users.first().password = QStringLiteral("newpw");
-        else
-            service.users.first().username = QStringLiteral("tess");
-        return ack(r, m);
-    });
-    service.setFault(QStringLiteral(".*/Users"), FakeFault(FakeFault::Kind(fault), 0, 2));
+    service.onCentral("PUT", QStringLiteral("Users"), put);
+    service.on("PUT", QStringLiteral("Users"), put);
+    // The organisation server holds the users too: it can be asked.
+    holdUsers(service);
+    service.setFault(cut, FakeFault(FakeFault::Kind(fault), 0, cut == QLatin1String(".*/Users") ? 2 : 1));
     QVERIFY(p.show(QStringLiteral("tester")));
+    if (probeFault != FakeFault::None) {
+        FakeFault spoiled(FakeFault::Kind(probeFault), 0, 1);
+        spoiled.status = 500;  // bare: no body
+        for (QString const &path : {QStringLiteral("/Quorvane/v1/demo/Users/1"), QStringLiteral("/v1/demo/Users/1")})
+            service.setFault(path, spoiled);
+    }
+    service.clearRequests();
     Prompt::Script script;
+    p.store->networkUpdateInterval = 100;
     if (password) {
         p.type("m_usersPasswordLineEdit", QStringLiteral("newpw"));
         p.type("m_usersConfirmPasswordLineEdit", QStringLiteral("newpw"));
@@ -456,29 +591,56 @@ void TestCataloguePagesUsers::ownCredentialsAnswerLost()
         name->insert(QStringLiteral("tess"));
         QVERIFY(QMetaObject::invokeMethod(p.store.get(), "networkUpdate"));
     }
-    QVERIFY(p.expect("PUT", QStringLiteral("Users"), 2));
+    const QString newName = password ? QStringLiteral("tester") : QStringLiteral("tess");
+    const QString newPassword = password ? QStringLiteral("newpw") : QStringLiteral("secret");
     QVERIFY(p.waitFor([&] {
-        return password ? p.f.authentication.password() == QLatin1String("newpw")
-                        : p.f.authentication.username == QLatin1String("tess");
-    }));
-    // Written again, now under the credentials the service holds.
-    p.store->networkUpdateTimer.start(100);
-    QTest::qWait(800);
-    QCOMPARE(script.shown().size(), 0);
-    // The first two under the old credentials, any later one under the new.
-    const QList<FakeRequest> puts = p.requests("PUT", QStringLiteral("Users"));
-    for (int i = 0; i < puts.size(); ++i) {
-        QString user, pass;
-        QVERIFY(puts.at(i).basicCredentials(&user, &pass));
-        QCOMPARE(user, i < 2 || password ? QStringLiteral("tester") : QStringLiteral("tess"));
-        QCOMPARE(pass, i < 2 || !password ? QStringLiteral("secret") : QStringLiteral("newpw"));
+        return p.f.authentication.username == newName && p.f.authentication.password() == newPassword
+            && p.store->usersPendingUpdates.isEmpty();
+    }, 8000));
+    QCOMPARE(service.users.first().usernameAt(FakeRequest::Central), newName);
+    QCOMPARE(service.users.first().usernameAt(FakeRequest::Organisation), newName);
+    QCOMPARE(service.users.first().passwordAt(FakeRequest::Central), newPassword);
+    QCOMPARE(service.users.first().passwordAt(FakeRequest::Organisation), newPassword);
+    QCOMPARE(script.shown().size(), told ? 1 : 0);
+    if (told) {
+        QCOMPARE(script.shown().first().title, QStringLiteral("Change not confirmed"));
+        QVERIFY2(script.shown().first().text.contains(
+                     QStringLiteral("it may have stored it. The new one may be in force: if the service refuses the next "
+                                    "requests, log in again with it.")),
+                 qPrintable(script.shown().first().text));
     }
-    // The session goes on.
+    // Only a server whose answer was lost is asked, and with what was sent.
+    const QList<FakeRequest> probes = p.requests("GET", QStringLiteral("Users/1"));
+    QVERIFY(!probes.isEmpty());
+    for (FakeRequest const &probe : probes) {
+        QVERIFY(cut == QLatin1String(".*/Users") || probe.endpoint == FakeRequest::Organisation);
+        QString user, pass;
+        QVERIFY(probe.basicCredentials(&user, &pass));
+        QCOMPARE(user, newName);
+        QCOMPARE(pass, newPassword);
+    }
+    // The first writes to each server under the old credentials, any later
+    // one under the new.
+    for (FakeRequest::Endpoint endpoint : {FakeRequest::Central, FakeRequest::Organisation}) {
+        QList<FakeRequest> puts;
+        for (FakeRequest const &r : p.requests("PUT", QStringLiteral("Users")))
+            if (r.endpoint == endpoint)
+                puts.append(r);
+        QVERIFY(puts.size() >= oldPuts);
+        for (int i = 0; i < puts.size(); ++i) {
+            QString user, pass;
+            QVERIFY(puts.at(i).basicCredentials(&user, &pass));
+            QCOMPARE(user, i < oldPuts ? QStringLiteral("tester") : newName);
+            QCOMPARE(pass, i < oldPuts ? QStringLiteral("secret") : newPassword);
+        }
+    }
+    // The session goes on with both servers.
     service.clearRequests();
     QVERIFY(QMetaObject::invokeMethod(p.store.get(), "deviceCategoriesInit"));
-    QVERIFY(p.waitFor([&] { return !p.requests("GET", QStringLiteral("DeviceCategories")).isEmpty(); }));
-    QTest::qWait(200);
-    QCOMPARE(script.shown().size(), 0);
+    QVERIFY(p.show(QStringLiteral("bob")));
+    QVERIFY(sentAs(p.requests("GET", QStringLiteral("DeviceCategories")), service.unauthorised(), newName));
+    QVERIFY(sentAs(p.requests("GET", QStringLiteral("Users/5")), service.unauthorised(), newName));
+    QCOMPARE(script.shown().size(), told ? 1 : 0);
 }
 
 void TestCataloguePagesUsers::ownRenameKeepsRightsUntilAcknowledged_data()

@@ -29,6 +29,8 @@ private slots:
     void credentialsOnlyOverSafeRoutes_data();
     void credentialsOnlyOverSafeRoutes();
     void headers();
+    void credentialsPerServer_data();
+    void credentialsPerServer();
     void redactedHidesKey();
 };
 
@@ -133,6 +135,63 @@ void TestServiceRequest::headers()
              QByteArray("Basic ") + QStringLiteral("jürgen:pässwörd").toUtf8().toBase64());
     QCOMPARE(request.header(QNetworkRequest::ContentTypeHeader).toByteArray(), QByteArray("application/octet-stream"));
     QCOMPARE(request.rawHeaderList().contains("X-Request-ID"), false);
+}
+
+void TestServiceRequest::credentialsPerServer_data()
+{
+    QTest::addColumn<QString>("centralName");  // what each server holds
+    QTest::addColumn<QString>("centralPassword");
+    QTest::addColumn<QString>("organisationName");
+    QTest::addColumn<QString>("organisationPassword");
+    QTest::addColumn<QString>("recordName");  // the log-in record's afterwards
+    QTest::newRow("one name") << "ann" << "pw" << "ann" << "pw" << "ann";
+    QTest::newRow("central renamed") << "anna" << "pw" << "ann" << "pw" << "ann";
+    QTest::newRow("organisation renamed") << "ann" << "pw" << "anna" << "pw" << "ann";
+    QTest::newRow("central's password") << "ann" << "new" << "ann" << "pw" << "ann";
+    QTest::newRow("both renamed alike") << "anna" << "new" << "anna" << "new" << "anna";
+    QTest::newRow("both apart") << "anna" << "pw" << "annie" << "new" << "ann";
+}
+
+// Every request carries what the server of its URL holds.
+void TestServiceRequest::credentialsPerServer()
+{
+    QFETCH(QString, centralName);
+    QFETCH(QString, centralPassword);
+    QFETCH(QString, organisationName);
+    QFETCH(QString, organisationPassword);
+    QFETCH(QString, recordName);
+    Authentication authentication(config());
+    authentication.organisationBaseUrl = QStringLiteral("https://org.example");
+    authentication.organisationShortName = QStringLiteral("acme");
+    authentication.username = QStringLiteral("ann");
+    QVERIFY(authentication.setPassword(QStringLiteral("pw")));
+    QVERIFY(authentication.holdOn(Authentication::Server::Central, centralName, centralPassword));
+    QVERIFY(authentication.holdOn(Authentication::Server::Organisation, organisationName, organisationPassword));
+    QCOMPARE(authentication.username, recordName);
+    const bool apart = centralName != organisationName || centralPassword != organisationPassword;
+    QCOMPARE(authentication.serversDiffer(), apart);
+    ServiceRequest builder(&authentication, QStringLiteral("https://central.example"));
+    auto header = [&](QString const &url) {
+        QNetworkRequest request;
+        if (!builder.request(url, &request))
+            return QByteArray();
+        return request.rawHeader("Authorization");
+    };
+    const QByteArray central = "Basic " + (centralName + QLatin1Char(':') + centralPassword).toUtf8().toBase64();
+    const QByteArray organisation
+        = "Basic " + (organisationName + QLatin1Char(':') + organisationPassword).toUtf8().toBase64();
+    QCOMPARE(header(builder.centralUrl(QStringLiteral("/Users"))), central);
+    QCOMPARE(header(QStringLiteral("https://central.example/Quorvane/v1/Versions?app_key=key-1")), central);
+    QCOMPARE(header(builder.organisationUsersUrl()), organisation);
+    QCOMPARE(header(builder.organisationUrl(QStringLiteral("/Setups"))), organisation);
+    // A new log-in or another account: one record for both again.
+    authentication.forgetHeld();
+    const QByteArray record = "Basic " + (recordName + QLatin1Char(':') + authentication.password()).toUtf8().toBase64();
+    QCOMPARE(header(builder.centralUrl(QStringLiteral("/Users"))), record);
+    QCOMPARE(header(builder.organisationUrl(QStringLiteral("/Setups"))), record);
+    authentication.holdOn(Authentication::Server::Central, QStringLiteral("x"), QStringLiteral("y"));
+    authentication.reset();
+    QVERIFY(!authentication.serversDiffer());
 }
 
 void TestServiceRequest::redactedHidesKey()

@@ -395,6 +395,8 @@ void FakeService::serve(QTcpSocket *socket, FakeRequest request)
     FakeResponse response = answer(request);
     if (response.status == 404)
         m_unanswered.append(request);
+    if (response.status == 401)
+        m_unauthorised.append(request);
     if (fault.kind == FakeFault::Delay) {
         QPointer<QTcpSocket> guard(socket);
         QTimer::singleShot(fault.delayMs, this, [this, guard, request, response, fault] {
@@ -643,8 +645,9 @@ bool FakeService::authorised(FakeRequest const &request, FakeResponse *refusal) 
     if (request.basicCredentials(&name, &password)) {
         bool const logIn = request.endpoint == FakeRequest::Central && request.resource == QLatin1String("LogIn");
         for (FakeUser const &u : users) {
-            bool const nameMatches = logIn ? (u.email == name || u.username == name) : u.username == name;
-            if (nameMatches && u.password == password)
+            QString const username = u.usernameAt(request.endpoint);
+            bool const nameMatches = logIn ? (u.email == name || username == name) : username == name;
+            if (nameMatches && u.passwordAt(request.endpoint) == password)
                 return true;
         }
     }
@@ -933,7 +936,8 @@ void FakeService::installDefaults()
         request.basicCredentials(&name, &password);
         QByteArray content = "<Authentication>";
         for (FakeUser const &u : users) {
-            if ((u.email != name && u.username != name) || u.password != password)
+            if ((u.email != name && u.usernameAt(FakeRequest::Central) != name)
+                || u.passwordAt(FakeRequest::Central) != password)
                 continue;
             for (auto const &account : u.accounts) {
                 content += "<AuthenticationAccount";

@@ -125,6 +125,13 @@ struct FakeUser
     QString username;  // the name of every other request
     QString password;
     QList<QMap<QString, QString>> accounts;  // AuthenticationAccount attributes
+    // A server that holds another name or password than the other one (a
+    // change that only it took), by FakeRequest::Endpoint; a server not
+    // named here holds username and password.
+    QMap<int, QString> usernameOn = {};
+    QMap<int, QString> passwordOn = {};
+    QString usernameAt(FakeRequest::Endpoint endpoint) const { return usernameOn.value(endpoint, username); }
+    QString passwordAt(FakeRequest::Endpoint endpoint) const { return passwordOn.value(endpoint, password); }
 };
 
 // Plays the central service (/Quorvane/v1/...) and one organisation server
@@ -190,10 +197,13 @@ public:
     QList<FakeRequest> requestsTo(QString const &resourcePattern) const;
     // The requests answered with 404: no handler and no such resource.
     QList<FakeRequest> const &unanswered() const { return m_unanswered; }
+    // The requests answered with 401: credentials the server does not hold.
+    QList<FakeRequest> const &unauthorised() const { return m_unauthorised; }
     void clearRequests()
     {
         m_requests.clear();
         m_unanswered.clear();
+        m_unauthorised.clear();
     }
 
     // Reply bodies in the service's frame.
@@ -260,6 +270,7 @@ private:
     QList<FaultRule> m_faults;
     QList<FakeRequest> m_requests;
     QList<FakeRequest> m_unanswered;
+    QList<FakeRequest> m_unauthorised;
     QMap<QTcpSocket *, QByteArray> m_pending;
     // A user lives on the central and on the organisation server under one
     // Id. One that a server added and the other has not taken yet, or that
