@@ -779,6 +779,8 @@ private:
         bool held = false;
         PutInfo put;
         bool hasStatus = false;
+        // No connection was made: the service saw nothing of it.
+        bool neverSent = false;
         int status = 0;
         QString error;
         ServiceOutcome outcome = ServiceOutcome::Answered;

@@ -417,6 +417,7 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
     const ServiceCall::Result result = ServiceCall::finish(reply);
     emit serviceReached(!ServiceCall::unreached(reply, result));
     arrival.hasStatus = result.httpStatus > 0;
+    arrival.neverSent = ServiceCall::neverSent(result);
     arrival.status = result.httpStatus;
     arrival.error = result.message;
     arrival.outcome = result.outcome;
@@ -500,7 +501,9 @@ void SettingsDialog::drainArrivals()
             qDebug().noquote() << "SettingsDialog::networkReply - could not get HTTP status code";
             if (arrival.isPut) {
                 putClosed(arrival.put);
-                usersWriteFailed(arrival.put, arrival.error);
+                // One that never left changed nothing there: it simply goes again.
+                if (!arrival.neverSent)
+                    usersWriteFailed(arrival.put, arrival.error);
             }
             if (fate == ReplyFate::LoadUnanswered)
                 loadFailed(arrival.load.catalogue, tr("no answer from the service (%1)").arg(arrival.error));

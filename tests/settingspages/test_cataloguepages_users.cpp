@@ -81,6 +81,7 @@ private slots:
     void ownRenameOnTwoServers();
     void ownCredentialsAnswerLost_data();
     void ownCredentialsAnswerLost();
+    void ownCredentialsChangeNeverLeft();
     void ownRenameKeepsRightsUntilAcknowledged_data();
     void ownRenameKeepsRightsUntilAcknowledged();
     void pendingUserKeepsEditsOnFetch();
@@ -641,6 +642,41 @@ void TestCataloguePagesUsers::ownCredentialsAnswerLost()
     QVERIFY(sentAs(p.requests("GET", QStringLiteral("DeviceCategories")), service.unauthorised(), newName));
     QVERIFY(sentAs(p.requests("GET", QStringLiteral("Users/5")), service.unauthorised(), newName));
     QCOMPARE(script.shown().size(), told ? 1 : 0);
+}
+
+// The service is away when one's own new password leaves: the connection
+// is refused, so nothing can have been stored. No box says the new one may
+// be in force and nothing is asked; the change goes again once the service
+// is back, and is taken then.
+void TestCataloguePagesUsers::ownCredentialsChangeNeverLeft()
+{
+    Page p;
+    FakeService &service = p.f.service;
+    service.onCentral("PUT", QStringLiteral("Users"),
+                      [&](FakeRequest const &r, QRegularExpressionMatch const &) { return ownPutAnswer(service, r, false); });
+    service.on("PUT", QStringLiteral("Users"),
+               [&](FakeRequest const &r, QRegularExpressionMatch const &) { return ownPutAnswer(service, r, false); });
+    holdUsers(service);
+    QVERIFY(p.show(QStringLiteral("tester")));
+    Prompt::Script script;
+    p.store->networkUpdateInterval = 100;
+    service.stopListening();
+    p.type("m_usersPasswordLineEdit", QStringLiteral("newpw"));
+    p.type("m_usersConfirmPasswordLineEdit", QStringLiteral("newpw"));
+    QVERIFY(QMetaObject::invokeMethod(p.store.get(), "networkUpdate"));
+    // Several passes of the write-back go to a service that is not there.
+    QTest::qWait(1200);
+    QCOMPARE(script.shown().size(), 0);
+    QCOMPARE(p.f.authentication.password(), QStringLiteral("secret"));
+    service.clearRequests();
+    QVERIFY(service.listenAgain());
+    QVERIFY(p.waitFor([&] {
+        return p.f.authentication.password() == QLatin1String("newpw") && p.store->usersPendingUpdates.isEmpty();
+    }, 8000));
+    QCOMPARE(service.users.first().passwordAt(FakeRequest::Central), QStringLiteral("newpw"));
+    QCOMPARE(service.users.first().passwordAt(FakeRequest::Organisation), QStringLiteral("newpw"));
+    QVERIFY(p.requests("GET", QStringLiteral("Users/1")).isEmpty());
+    QCOMPARE(script.shown().size(), 0);
 }
 
 void TestCataloguePagesUsers::ownRenameKeepsRightsUntilAcknowledged_data()
