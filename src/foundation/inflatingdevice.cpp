@@ -70,6 +70,16 @@ struct InflatingDevice::State
     bool overLimit = false;
     bool damaged = false;
     bool failed() const { return overLimit || damaged; }
+    // Counts n bytes about to be given; false, once past the limit.
+    bool give(qint64 n)
+    {
+        if (n > limit - given) {
+            overLimit = true;
+            return false;
+        }
+        given += n;
+        return true;
+    }
 };
 
 // One level of text. read() gives up to max bytes: 0 at its end, -1 once
@@ -108,8 +118,10 @@ public:
 class Inflater : public Text
 {
 public:
-    Inflater(SectionInput &input, State &state, quint64 declared, uchar const zlibHead[2])
-        : m_input(input), m_state(state), m_declared(declared)
+    // `given`: what it inflates is the text the reader sees, not the input
+    // of another level.
+    Inflater(SectionInput &input, State &state, quint64 declared, uchar const zlibHead[2], bool given)
+        : m_input(input), m_state(state), m_declared(declared), m_givenText(given)
     {
         std::memset(&m_z, 0, sizeof m_z);
         m_ready = inflateInit(&m_z) == Z_OK;
@@ -138,6 +150,8 @@ public:
         qint64 got = 0;
         if (!inflateInto(reinterpret_cast<uchar *>(out), room, &got))
             return damaged();
+        if (m_givenText && !m_state.give(got))
+            return -1;
         m_given += quint64(got);
         if (m_ended && finish() < 0)
             return -1;
@@ -188,6 +202,7 @@ private:
     State &m_state;
     quint64 const m_declared;
     quint64 m_given = 0;
+    bool const m_givenText;
     z_stream m_z;
     uchar m_in[16 * 1024];
     bool m_ready = false;
@@ -234,6 +249,8 @@ public:
             qint64 const plain = lt ? lt - from : held;
             if (plain > 0) {
                 qint64 const n = std::min(plain, max - done);
+                if (!m_state.give(n))
+                    return -1;
                 std::memcpy(out + done, from, size_t(n));
                 m_position += int(n);
                 done += n;
@@ -243,6 +260,8 @@ public:
             if (m_state.failed())
                 return -1;
             if (!whole || std::memcmp(m_buffer.constData() + m_position, sectionOpen, sectionOpenSize) != 0) {
+                if (!m_state.give(1))
+                    return -1;
                 out[done++] = '<';
                 ++m_position;
                 continue;
@@ -346,14 +365,15 @@ std::unique_ptr<Text> sectionText(SectionInput &input, State &state, int depth, 
         state.overLimit = true;
         return nullptr;
     }
-    auto inflater = std::make_unique<Inflater>(input, state, declared, head + 4);
-    if (depth >= InflatingDevice::MaximumNesting)
+    bool const raw = depth >= InflatingDevice::MaximumNesting;
+    auto inflater = std::make_unique<Inflater>(input, state, declared, head + 4, raw);
+    if (raw)
         return inflater;
     return std::make_unique<Spliced>(std::move(inflater), state, depth + 1);
 }
 
 // The body as read: held whole, its own sections found before the first
-// read. Only this level's bytes count towards the text given.
+// read.
 class Body : public Text, private SectionInput
 {
 public:
@@ -417,16 +437,16 @@ public:
                     m_position = m_sections.at(m_next - 1).close + sectionCloseSize;
                 }
                 done += n;
-                m_state.given += n;
                 continue;
             }
             qint64 const plainEnd = m_next < m_sections.size() ? m_sections.at(m_next).open : m_body.size();
             if (m_position < plainEnd) {
                 qint64 const n = std::min(plainEnd - m_position, max - done);
+                if (!m_state.give(n))
+                    return -1;
                 std::memcpy(out + done, m_body.constData() + m_position, size_t(n));
                 m_position += n;
                 done += n;
-                m_state.given += n;
                 continue;
             }
             if (m_next >= m_sections.size())
@@ -514,10 +534,6 @@ qint64 InflatingDevice::readData(char *data, qint64 maxSize)
     if (n < 0) {
         if (!failed())
             m_state->damaged = true;
-        return -1;
-    }
-    if (m_state->given > m_state->limit) {
-        m_state->overLimit = true;
         return -1;
     }
     m_ended = n == 0;
