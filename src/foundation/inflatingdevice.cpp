@@ -53,6 +53,16 @@ struct Base64
     int count = 0;
 };
 
+// The head of a section in Qt's compression format: the declared length,
+// and whether a zlib stream follows that can reach it (compressedSize, when
+// known before the section is read, is -1 otherwise).
+bool usableHead(uchar const head[6], qint64 compressedSize, quint64 *declared)
+{
+    *declared = (quint64(head[0]) << 24) | (quint64(head[1]) << 16) | (quint64(head[2]) << 8) | head[3];
+    bool const stream = (head[4] & 0x0F) == 8 && ((head[4] << 8) | head[5]) % 31 == 0;
+    return stream && (compressedSize < 0 || *declared <= quint64(compressedSize - 4) * deflateMostRatio);
+}
+
 // The bytes Base64 text decodes to, without decoding it.
 qint64 decodedSize(char const *text, qint64 size)
 {
@@ -354,10 +364,8 @@ std::unique_ptr<Text> sectionText(SectionInput &input, State &state, int depth, 
             return nullptr;  // empty or too short: at its close already
         got += n;
     }
-    quint64 const declared = (quint64(head[0]) << 24) | (quint64(head[1]) << 16) | (quint64(head[2]) << 8) | head[3];
-    bool const stream = (head[4] & 0x0F) == 8 && ((head[4] << 8) | head[5]) % 31 == 0;
-    bool const reachable = compressedSize < 0 || declared <= quint64(compressedSize - 4) * deflateMostRatio;
-    if (!stream || !reachable || declared == 0) {
+    quint64 declared = 0;
+    if (!usableHead(head, compressedSize, &declared) || declared == 0) {
         input.skipRest();
         return nullptr;
     }
@@ -411,12 +419,8 @@ public:
             qint64 n = 0;
             while (got < 6 && (n = compressed(head + got, 6 - got)) > 0)
                 got += n;
-            if (got < 6)
-                continue;
-            quint64 const declared =
-                (quint64(head[0]) << 24) | (quint64(head[1]) << 16) | (quint64(head[2]) << 8) | head[3];
-            bool const stream = (head[4] & 0x0F) == 8 && ((head[4] << 8) | head[5]) % 31 == 0;
-            if (stream && declared <= quint64(section.compressedSize - 4) * deflateMostRatio)
+            quint64 declared = 0;
+            if (got == 6 && usableHead(head, section.compressedSize, &declared))
                 size += qint64(declared);
         }
         return size;
