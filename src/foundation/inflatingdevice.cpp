@@ -254,9 +254,7 @@ public:
                 break;
             }
             char const *from = m_buffer.constData() + m_position;
-            qint64 const held = m_buffer.size() - m_position;
-            auto const *lt = static_cast<char const *>(std::memchr(from, '<', size_t(held)));
-            qint64 const plain = lt ? lt - from : held;
+            qint64 const plain = plainLength(from, m_buffer.size() - m_position);
             if (plain > 0) {
                 qint64 const n = std::min(plain, max - done);
                 if (!m_state.give(n))
@@ -288,6 +286,22 @@ public:
     }
 
 private:
+    // The bytes up to a "<" that may open a section: one that does, or one
+    // too near the end of what is held to tell. Tags go by in one run.
+    static qint64 plainLength(char const *from, qint64 held)
+    {
+        qint64 at = 0;
+        while (true) {
+            auto const *lt = static_cast<char const *>(std::memchr(from + at, '<', size_t(held - at)));
+            if (!lt)
+                return held;
+            qint64 const i = lt - from;
+            if (held - i < sectionOpenSize || std::memcmp(lt, sectionOpen, sectionOpenSize) == 0)
+                return i;
+            at = i + 1;
+        }
+    }
+
     // At least n bytes held unread; false at the input's end (or failure).
     bool available(int n)
     {
