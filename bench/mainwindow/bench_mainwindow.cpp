@@ -5,10 +5,12 @@
 // inflation of bodies of many small compressed sections. A queued value
 // reply over the demo service's socket whose section inflates to 1 MB or to
 // 200 MB: how long the window stood still at most while it was read, beside
-// the whole time from the request to the merged cache.
+// the whole time from the request to the merged cache, and how much the
+// process's resident memory grew at most meanwhile.
 #include "demowindow.h"
 #include "device.h"
 #include "largevaluereply.h"
+#include "residentmemory.h"
 
 #include "../foundation/benchxmlfloor.h"
 #include "../foundation/benchzones.h"
@@ -141,6 +143,7 @@ void BM_QueuedValueReplyStall(benchmark::State &state)
                       [body](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(body); });
     qint64 longest = 0;
     qint64 busiest = 0;
+    qint64 grown = 0;
     for (auto _ : state) {
         state.PauseTiming();
         access.queueClear();
@@ -154,12 +157,18 @@ void BM_QueuedValueReplyStall(benchmark::State &state)
         QElapsedTimer total;
         total.start();
         StallWatch watch;
+        qint64 const before = residentBytes();
+        qint64 peak = 0;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&peak, before] { peak = qMax(peak, residentBytes() - before); });
+        sampler.start(10);
         access.deviceRequest(d, QStringLiteral("&from=2020-01-01+00:00:00&till=2021-01-01+00:00:00"), false);
         access.pump();
         bool const merged = QTest::qWaitFor([&] { return access.queued() == 0 && d->dateTimes.size() >= samples; },
                                             120000);
         longest = watch.longestMs();
         busiest = watch.longestBusyMs();
+        grown = qMax(peak, residentBytes() - before);
         state.SetIterationTime(total.nsecsElapsed() * 1e-9);
         if (!merged) {
             state.SkipWithError("the reply was not merged");
@@ -170,6 +179,7 @@ void BM_QueuedValueReplyStall(benchmark::State &state)
     d->clearData();
     state.counters["longest_stall_ms"] = double(longest);
     state.counters["longest_busy_ms"] = double(busiest);
+    state.counters["peak_rss_growth_mb"] = double(grown) / (1024 * 1024);
     state.counters["reply_kb"] = double(body.size()) / 1024;
     state.counters["samples"] = double(samples);
 }

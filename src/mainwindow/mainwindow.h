@@ -2,6 +2,7 @@
 
 #include "authentication.h"
 #include "clientconfig.h"
+#include "inflatingdevice.h"
 #include "navbarlist.h"
 #include "sensornetworkloading.h"
 #include "servicecall.h"
@@ -14,7 +15,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -141,7 +141,8 @@ public:
     // False when the parse failed or stopped.
     bool readReplyBody(QByteArray body, bool logInReply = false);
     // Replaces every compressed section by its inflated text; empty, with
-    // *overLimit set, when the text would pass ServiceCall::replyLimit().
+    // *overLimit set, when the text would pass ServiceCall::replyLimit(),
+    // and empty when a section's stream breaks after its head.
     static QByteArray inflateSections(QByteArray body, bool *overLimit = nullptr);
 
 signals:
@@ -360,32 +361,26 @@ private:
     int m_serviceReachDropped = 0;
     void requestQueueDroppedTell(int dropped);
     void replyRead(ArrivedReply const &reply);
-    // The reply being read. A large one is inflated on a worker and parsed
-    // in slices between the window's events; what arrives meanwhile waits
-    // in m_repliesWaiting, so replies are read one at a time, in turn.
+    // The reply being read. A large one is inflated as it is parsed, in
+    // slices between the window's events; what arrives meanwhile waits in
+    // m_repliesWaiting, so replies are read one at a time, in turn.
     struct ReplyReading
     {
-        struct Inflation
-        {
-            QByteArray text;
-            bool overLimit = false;
-        };
         ArrivedReply reply;
         quint64 session = 0;
         QPointer<QObject> store;
         quint64 storeReads = 0;
         bool stepped = false;  // it returned to the event loop
-        QFutureWatcher<Inflation> inflation;
-        QBuffer buffer;
+        std::unique_ptr<InflatingDevice> text;
     };
-    void replyReadParse(QByteArray const &text, bool overLimit);
     bool replyReadGoesOn() const;
+    void replyReadParse();
     void replyReadSlice();
     void replyReadFinish(bool ok);
     void replyReadEnd(ArrivedReply const &reply, bool ok);
     void repliesWaitingRead();
-    bool replyParseStart(QBuffer *buffer, QByteArray const &text, bool overLimit, bool logInReply);
-    bool replyParseEnd(bool ok);
+    bool replyParseStart(InflatingDevice *text, bool logInReply);
+    bool replyParseEnd(InflatingDevice const &text, Xml::Step step);
     void requestQueueRemove(QByteArray const &id);
     QueuedRequest *requestQueueFind(QByteArray const &id, int *kind = nullptr);
     // A queued send came back; its entry may go again. Null when the entry

@@ -7,139 +7,67 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QFutureInterface>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace {
-// A body whose inflated text is at most this is read at once; a larger one
-// is inflated away from the window and parsed in slices between its events.
+// A reply whose text stays within this is read at once; past it, the rest
+// is read in slices between the window's events.
 qint64 const readAtOnceBytes = 4 * 1024 * 1024;
 // How long one slice of a parse may hold the window, and the tokens read
 // between two looks at the clock.
 int const sliceMs = 20;
 int const tokensPerLook = 256;
-
-// Sections inside inflated text are inflated in their turn, to this depth.
-int const maximumSectionNesting = 8;
-
-QByteArray const sectionOpen = QByteArrayLiteral("<![CDATA[");
-QByteArray const sectionClose = QByteArrayLiteral("]]>");
-
-// Empty, with *overLimit set, once the text would pass budget bytes: each
-// section's declared length is checked before it is inflated. Touches no
-// state of the window: it runs on a worker thread for large bodies.
-QByteArray inflated(QByteArray const &source, int depth, qint64 budget, bool *overLimit)
-{
-    int start = source.indexOf(sectionOpen);
-    if (start < 0)
-        return source;
-    // Built in one pass into a new array: replacing in place would move the
-    // rest of the body once per section. A section is inflated straight
-    // into it, never into an array of its own first.
-    QByteArray out;
-    out.reserve(int(qMin(qint64(source.size()) * 4, qMin(budget, qint64(1) << 30))));
-    int position = 0;
-    auto fits = [&](qint64 more) {
-        if (out.size() + more <= budget)
-            return true;
-        *overLimit = true;
-        return false;
-    };
-    // Every section is inflated once, those of the body as read and those
-    // inside inflated text alike; none uses up another's turn.
-    for (; start >= 0; start = source.indexOf(sectionOpen, position)) {
-        int const end = source.indexOf(sectionClose, start);
-        if (end < 0)
-            break;
-        if (!fits(start - position))
-            return QByteArray();
-        out.append(source.constData() + position, start - position);
-        QByteArray const text = QByteArray::fromRawData(source.constData() + start + sectionOpen.size(),
-                                                        end - start - sectionOpen.size());
-        int const at = out.size();
-        if (!text.isEmpty() && !ServiceCall::inflateSection(QByteArray::fromBase64(text), budget - at, overLimit, &out))
-            out.truncate(at);
-        if (*overLimit)
-            return QByteArray();
-        if (depth < maximumSectionNesting && out.indexOf(sectionOpen, at) >= 0) {
-            QByteArray const section = out.mid(at);
-            out.truncate(at);
-            QByteArray const inner = inflated(section, depth + 1, budget - at, overLimit);
-            if (*overLimit || !fits(inner.size()))
-                return QByteArray();
-            out.append(inner);
-        }
-        position = end + sectionClose.size();
-    }
-    if (!fits(source.size() - position))
-        return QByteArray();
-    out.append(source.constData() + position, source.size() - position);
-    return out;
-}
-
-// The size of the body once its sections are inflated, as their headers
-// declare it; sections inside inflated text are not counted.
-qint64 inflatedSizeDeclared(QByteArray const &body)
-{
-    qint64 size = body.size();
-    int start = body.indexOf(sectionOpen);
-    while (start >= 0) {
-        int const end = body.indexOf(sectionClose, start);
-        if (end < 0)
-            break;
-        int const from = start + sectionOpen.size();
-        QByteArray const head =
-            QByteArray::fromBase64(QByteArray::fromRawData(body.constData() + from, qMin(8, end - from)));
-        if (head.size() >= 4) {
-            auto const *d = reinterpret_cast<uchar const *>(head.constData());
-            size += (qint64(d[0]) << 24) | (qint64(d[1]) << 16) | (qint64(d[2]) << 8) | d[3];
-        }
-        start = body.indexOf(sectionOpen, end + sectionClose.size());
-    }
-    return size;
-}
 }
 
 QByteArray MainWindow::inflateSections(QByteArray body, bool *overLimit)
 {
-    bool over = false;
-    QByteArray text = inflated(body, 0, ServiceCall::replyLimit(), &over);
+    InflatingDevice device(std::move(body), ServiceCall::replyLimit());
+    QByteArray text = device.overLimit() ? QByteArray() : device.readAll();
     if (overLimit)
-        *overLimit = over;
-    return text;
+        *overLimit = device.overLimit();
+    return device.failed() ? QByteArray() : text;
 }
 
 bool MainWindow::readReplyBody(QByteArray body, bool logInReply)
 {
-    bool overLimit = false;
-    QByteArray const text = inflateSections(std::move(body), &overLimit);
-    QBuffer buffer;
-    if (!replyParseStart(&buffer, text, overLimit, logInReply))
+    InflatingDevice text(std::move(body), ServiceCall::replyLimit());
+    if (!replyParseStart(&text, logInReply))
         return false;
-    return replyParseEnd(parseSteps(-1) == Xml::Step::Done);
+    return replyParseEnd(text, parseSteps(-1));
 }
 
-bool MainWindow::replyParseStart(QBuffer *buffer, QByteArray const &text, bool overLimit, bool logInReply)
+namespace {
+void tellOverLimit()
 {
-    if (overLimit) {
-        qDebug() << "MainWindow::readReplyBody - a compressed section passes the limit of" << ServiceCall::replyLimit()
-                 << "bytes; the reply is not read";
+    qDebug() << "MainWindow::readReplyBody - a compressed section passes the limit of" << ServiceCall::replyLimit()
+             << "bytes; the reply is not read";
+}
+}
+
+bool MainWindow::replyParseStart(InflatingDevice *text, bool logInReply)
+{
+    if (text->overLimit()) {
+        tellOverLimit();
         valuesDropPending();
         sensorNetworkDropPending();
         return false;
     }
-    buffer->setData(text);
-    buffer->open(QIODevice::ReadOnly);
     reader->clear();
     m_replyParsing = true;
     m_parsingLogInReply = logInReply;
-    parseStart(buffer);
+    parseStart(text);
     return true;
 }
 
-bool MainWindow::replyParseEnd(bool ok)
+bool MainWindow::replyParseEnd(InflatingDevice const &text, Xml::Step step)
 {
+    // A section found past the limit, or a stream that broke, only as the
+    // text was read: nothing of the reply counts.
+    bool const ok = step == Xml::Step::Done && !text.failed();
+    if (text.overLimit()) {
+        tellOverLimit();
+        valuesDropPending();
+    }
     parseStop();
     m_parsingLogInReply = false;
     m_replyParsing = false;
@@ -165,46 +93,29 @@ void MainWindow::replyRead(ArrivedReply const &reply)
     m_replyReading->session = ServiceSession::current();
     m_replyReading->store = static_cast<QObject *>(m_settingsDialog);
     m_replyReading->storeReads = m_settingsDialog ? m_settingsDialog->readSerial() : 0;
-    if (inflatedSizeDeclared(reply.body) > readAtOnceBytes) {
-        m_replyReading->stepped = true;
-        // Inflated on a worker: the task holds its own share of the body
-        // and nothing of the window, which may be gone when it ends.
-        QFutureInterface<ReplyReading::Inflation> promise;
-        promise.reportStarted();
-        connect(&m_replyReading->inflation, &QFutureWatcherBase::finished, this, [this] {
-            // Not from inside the watcher's signal: the read may end at once
-            // and take the watcher with it.
-            ReplyReading::Inflation const done = m_replyReading->inflation.result();
-            QMetaObject::invokeMethod(
-                this, [this, done] { replyReadParse(done.text, done.overLimit); }, Qt::QueuedConnection);
-        });
-        m_replyReading->inflation.setFuture(promise.future());
-        QThreadPool::globalInstance()->start([promise, body = reply.body, limit = ServiceCall::replyLimit()]() mutable {
-            ReplyReading::Inflation done;
-            done.text = inflated(body, 0, limit, &done.overLimit);
-            promise.reportResult(done);
-            promise.reportFinished();
-        });
-        return;
-    }
-    bool overLimit = false;
-    QByteArray const text = inflateSections(reply.body, &overLimit);
-    replyReadParse(text, overLimit);
+    // The sections are inflated as the parse reads them, so the reply costs
+    // its body and a few buffers, never its whole inflated text.
+    m_replyReading->text = std::make_unique<InflatingDevice>(reply.body, ServiceCall::replyLimit());
+    replyReadParse();
 }
 
-void MainWindow::replyReadParse(QByteArray const &text, bool overLimit)
+void MainWindow::replyReadParse()
 {
-    if (!replyReadGoesOn()) {
+    InflatingDevice *text = m_replyReading->text.get();
+    if (!replyParseStart(text, m_replyReading->reply.logIn)) {
         replyReadFinish(false);
         return;
     }
-    if (!replyParseStart(&m_replyReading->buffer, text, overLimit, m_replyReading->reply.logIn)) {
-        replyReadFinish(false);
-        return;
-    }
-    if (text.size() <= readAtOnceBytes) {
-        replyReadFinish(replyParseEnd(parseSteps(-1) == Xml::Step::Done));
-        return;
+    if (text->declaredSize() <= readAtOnceBytes) {
+        // Read at once while its text stays small: a small section may hold
+        // large ones, which are then read in slices like a large body.
+        Xml::Step step = Xml::Step::Running;
+        while (step == Xml::Step::Running && text->given() <= readAtOnceBytes)
+            step = parseSteps(tokensPerLook);
+        if (step != Xml::Step::Running) {
+            replyReadFinish(replyParseEnd(*text, step));
+            return;
+        }
     }
     m_replyReading->stepped = true;
     replyReadSlice();
@@ -230,7 +141,7 @@ void MainWindow::replyReadSlice()
         return;
     if (!replyReadGoesOn()) {
         qDebug() << "MainWindow::networkReply - the reply is read no further: what it is for changed meanwhile";
-        replyReadFinish(replyParseEnd(false));
+        replyReadFinish(replyParseEnd(*m_replyReading->text, Xml::Step::Failed));
         return;
     }
     QElapsedTimer clock;
@@ -242,7 +153,7 @@ void MainWindow::replyReadSlice()
         QTimer::singleShot(0, this, &MainWindow::replyReadSlice);
         return;
     }
-    replyReadFinish(replyParseEnd(step == Xml::Step::Done));
+    replyReadFinish(replyParseEnd(*m_replyReading->text, step));
 }
 
 void MainWindow::replyReadFinish(bool ok)

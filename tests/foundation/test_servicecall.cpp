@@ -1,4 +1,5 @@
 #include "fakeservice.h"
+#include "inflatingdevice.h"
 #include "residentmemory.h"
 #include "servicecall.h"
 
@@ -7,6 +8,8 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <zlib.h>
 
 namespace {
 QByteArray const head = "<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvaneReply>";
@@ -31,6 +34,72 @@ QByteArray wide(QByteArray const &utf8, int width, bool bigEndian, bool mark)
         }
     }
     return out;
+}
+
+
+// A compressed section as the service sends it.
+QByteArray section(QByteArray const &text)
+{
+    return "<![CDATA[" + qCompress(text).toBase64() + "]]>";
+}
+
+QByteArray sectionOf(QByteArray const &compressed)
+{
+    return "<![CDATA[" + compressed.toBase64() + "]]>";
+}
+
+// Text wrapped in `levels` sections, each inside the one before.
+QByteArray nested(QByteArray text, int levels)
+{
+    for (int i = 0; i < levels; ++i)
+        text = section(text);
+    return text;
+}
+
+// `unit` repeated to `bytes` in Qt's compression format, deflated piece by
+// piece so that the text is never held.
+QByteArray compressedRepeat(QByteArray const &unit, qint64 bytes)
+{
+    QByteArray out(4, '\0');
+    out[0] = char(bytes >> 24);
+    out[1] = char(bytes >> 16);
+    out[2] = char(bytes >> 8);
+    out[3] = char(bytes);
+    QByteArray piece;
+    while (piece.size() < 64 * 1024)
+        piece += unit;
+    z_stream z{};
+    deflateInit(&z, 9);
+    char buffer[16 * 1024];
+    qint64 left = bytes;
+    int flush = Z_NO_FLUSH;
+    do {
+        int const n = int(qMin<qint64>(left, piece.size()));
+        left -= n;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = reinterpret_cast<Bytef *>(piece.data());
+        z.avail_in = uInt(n);
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, int(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
+// What the device gives, read `readSize` bytes at a time until it ends or
+// fails.
+QByteArray readThrough(InflatingDevice &device, int readSize)
+{
+    QByteArray text;
+    QByteArray chunk(readSize, '\0');
+    qint64 n = 0;
+    while ((n = device.read(chunk.data(), readSize)) > 0)
+        text.append(chunk.constData(), int(n));
+    return text;
 }
 
 struct Sent
@@ -402,6 +471,193 @@ private slots:
         bool over = !overLimit;
         QCOMPARE(ServiceCall::inflateSection(compressed, limit, &over), expected);
         QCOMPARE(over, overLimit);
+    }
+
+    // The body as its reader sees it: each section inflated in place as the
+    // text is pulled, whatever the size of the reads.
+    void bodyIsReadWithItsSectionsInflated_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<int>("readSize");
+        QByteArray const packed = qCompress("abc");
+        QTest::newRow("one section") << QByteArray("<a>" + section("abc") + "</a>") << QByteArray("<a>abc</a>") << 8192;
+        QTest::newRow("one section, byte by byte")
+            << QByteArray("<a>" + section("abc") + "</a>") << QByteArray("<a>abc</a>") << 1;
+        QTest::newRow("two in order") << QByteArray(section("<b/>") + "x" + section("<c/>")) << QByteArray("<b/>x<c/>")
+                                      << 8192;
+        QTest::newRow("empty section vanishes") << QByteArray("<a><![CDATA[]]></a>") << QByteArray("<a></a>") << 8192;
+        QTest::newRow("undecodable section vanishes")
+            << QByteArray("<a><![CDATA[not base64 !]]>z</a>") << QByteArray("<a>z</a>") << 8192;
+        QTest::newRow("too short to hold a stream vanishes")
+            << QByteArray("<a><![CDATA[" + packed.left(5).toBase64() + "]]>z</a>") << QByteArray("<a>z</a>") << 8192;
+        QByteArray gigabytes = packed;
+        gigabytes[0] = char(0x7F);
+        QTest::newRow("a length deflate cannot reach vanishes")
+            << QByteArray("<a>" + sectionOf(gigabytes) + "z</a>") << QByteArray("<a>z</a>") << 8192;
+        QTest::newRow("a length of nothing vanishes")
+            << QByteArray("<a>" + sectionOf(QByteArray("\0\0\0\0", 4) + packed.mid(4)) + "z</a>")
+            << QByteArray("<a>z</a>") << 8192;
+        QTest::newRow("line breaks in the Base64 text")
+            << QByteArray("<a><![CDATA[" + qCompress("<b/>").toBase64().replace(4, 0, "\r\n").replace(10, 0, "\n")
+                          + "]]></a>")
+            << QByteArray("<a><b/></a>") << 3;
+        QTest::newRow("a section left open stops inflating")
+            << QByteArray(section("1") + "<![CDATA[" + qCompress("2").toBase64())
+            << QByteArray("1<![CDATA[" + qCompress("2").toBase64()) << 8192;
+        QTest::newRow("a bracket is no close")
+            << QByteArray("<a>]]" + section("<b>]]</b>") + "]]></a>") << QByteArray("<a>]]<b>]]</b>]]></a>") << 5;
+        QTest::newRow("section inside inflated text")
+            << QByteArray(section("<x>" + section("in") + "</x>") + "<![CDATA[]]>" + section("<y/>"))
+            << QByteArray("<x>in</x><y/>") << 8192;
+        QTest::newRow("two nested, then one")
+            << QByteArray(section(section("<p/>") + section("<q/>")) + section("<r/>")) << QByteArray("<p/><q/><r/>")
+            << 2;
+        QTest::newRow("damaged section inside inflated text vanishes")
+            << QByteArray(section("<x><![CDATA[not base64 !]]></x>")) << QByteArray("<x></x>") << 8192;
+        QTest::newRow("nine levels, all inflated") << nested("<z/>", 9) << QByteArray("<z/>") << 8192;
+        QTest::newRow("ten levels: the last stays as it is") << nested("<z/>", 10) << section("<z/>") << 8192;
+        // The markers across the boundaries of the pieces read from
+        // inflated text, 64 KiB each.
+        for (int before : {1, 2, 4, 8, 9, 10}) {
+            QByteArray const padding(64 * 1024 - 3 - before, 'p');
+            QTest::newRow(qPrintable(QStringLiteral("opening marker %1 bytes before a piece's end").arg(before)))
+                << section("<a>" + padding + section("<b/>") + "</a>") << QByteArray("<a>" + padding + "<b/></a>")
+                << 8192;
+        }
+        QByteArray const inner = section("<b/>");
+        for (int before : {1, 2, 3}) {
+            QByteArray const padding(64 * 1024 - 3 - inner.size() + 3 - before, 'p');
+            QTest::newRow(qPrintable(QStringLiteral("closing marker %1 bytes before a piece's end").arg(before)))
+                << section("<a>" + padding + inner + "</a>") << QByteArray("<a>" + padding + "<b/></a>") << 8192;
+        }
+        QTest::newRow("none") << QByteArray("<a>plain</a>") << QByteArray("<a>plain</a>") << 8192;
+        QTest::newRow("nothing") << QByteArray() << QByteArray() << 8192;
+    }
+
+    void bodyIsReadWithItsSectionsInflated()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, expected);
+        QFETCH(int, readSize);
+        InflatingDevice device(body, 64 * 1024 * 1024);
+        QVERIFY(!device.overLimit());
+        QCOMPARE(readThrough(device, readSize), expected);
+        QVERIFY(!device.failed());
+        QVERIFY(device.atEnd());
+        QCOMPARE(device.given(), qint64(expected.size()));
+    }
+
+    // A text past the limit is not read, and a stream that breaks after its
+    // section began fails the read: either is told, never given as text.
+    void brokenOrOverLimitTextFailsTheRead_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("overLimitBefore");
+        QTest::addColumn<bool>("overLimit");
+        QTest::addColumn<bool>("damaged");
+        // Letters that hardly compress: a stream cut in half still holds
+        // far more than deflate needs for what it declares.
+        QByteArray text(100000, 'v');
+        quint32 seed = 7;
+        for (char &c : text) {
+            seed = seed * 1103515245u + 12345u;
+            c = char('a' + (seed >> 16) % 26);
+        }
+        QByteArray const packed = qCompress(text);
+        QTest::newRow("a section declaring more than the limit")
+            << QByteArray("<a>" + sectionOf(packed) + "</a>") << qint64(100000) << true << true << false;
+        QTest::newRow("two sections, together more than the limit")
+            << QByteArray("<a>" + sectionOf(packed) + sectionOf(packed) + "</a>") << qint64(150000) << true << true
+            << false;
+        QTest::newRow("a section inside inflated text declaring more than the limit")
+            << QByteArray("<a>" + section("<b>" + sectionOf(packed) + "</b>") + "</a>") << qint64(100000) << false
+            << true << false;
+        // Each section fits when it starts; the text after the inner one
+        // takes it past the limit.
+        QTest::newRow("inflated text growing past the limit")
+            << section(section(QByteArray(60000, 'i')) + QByteArray(60000, 'o')) << qint64(100000) << false << true
+            << false;
+        QByteArray cut = packed;
+        cut.chop(packed.size() / 2);
+        QTest::newRow("a stream cut in the middle")
+            << QByteArray("<a>" + sectionOf(cut) + "</a>") << qint64(1000000) << false << false << true;
+        QByteArray corrupt = packed;
+        for (int i = 40; i < corrupt.size() - 8; i += 7)
+            corrupt[i] = char(corrupt[i] ^ 0x5A);
+        QTest::newRow("a corrupt stream")
+            << QByteArray("<a>" + sectionOf(corrupt) + "</a>") << qint64(1000000) << false << false << true;
+        QByteArray checksum = packed;
+        checksum[checksum.size() - 1] = char(checksum[checksum.size() - 1] ^ 1);
+        QTest::newRow("a stream whose checksum does not match")
+            << QByteArray("<a>" + sectionOf(checksum) + "</a>") << qint64(1000000) << false << false << true;
+        QByteArray understated = packed;
+        understated[1] = 0;
+        understated[2] = 0;
+        understated[3] = 16;
+        QTest::newRow("a stream holding more than it declares")
+            << QByteArray("<a>" + sectionOf(understated) + "</a>") << qint64(1000000) << false << false << true;
+        QTest::newRow("a cut stream inside inflated text")
+            << QByteArray("<a>" + section("<b>" + sectionOf(cut) + "</b>") + "</a>") << qint64(1000000) << false
+            << false << true;
+        QTest::newRow("inflated text ending inside a section")
+            << QByteArray("<a>" + section("<b><![CDATA[" + qCompress("<c/>").toBase64()) + "</a>") << qint64(1000000)
+            << false << false << true;
+    }
+
+    void brokenOrOverLimitTextFailsTheRead()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(qint64, limit);
+        QFETCH(bool, overLimitBefore);
+        QFETCH(bool, overLimit);
+        QFETCH(bool, damaged);
+        InflatingDevice device(body, limit);
+        QCOMPARE(device.overLimit(), overLimitBefore);
+        QByteArray const text = readThrough(device, 4096);
+        QCOMPARE(device.overLimit(), overLimit);
+        QCOMPARE(device.damaged(), damaged);
+        QVERIFY(device.atEnd());
+        QVERIFY(text.size() <= limit);
+        // Nothing more once failed.
+        char byte = 0;
+        QCOMPARE(device.read(&byte, 1), qint64(-1));
+    }
+
+    // A section of a quarter gigabyte, sent in some hundred kilobytes, is
+    // read through small reads: what it costs is a few buffers, not its
+    // inflated size.
+    void largeSectionIsReadInLittleMemory()
+    {
+        QByteArray const unit = "<DeviceMeasurement DateTime=\"2020-01-01 00:00:00\"><DeviceChannelValue Id=\"1\" "
+                                "Value=\"20.5\"/></DeviceMeasurement>";
+        qint64 const inflated = (256LL * 1024 * 1024 / unit.size()) * unit.size();
+        QByteArray const body = "<a>" + sectionOf(compressedRepeat(unit, inflated)) + "</a>";
+        QVERIFY2(body.size() < 4 * 1024 * 1024, QByteArray::number(body.size()));
+        InflatingDevice device(body, ServiceCall::ReplyLimitBytes);
+        QCOMPARE(device.declaredSize(), inflated + 7);
+        qint64 const before = residentBytes();
+        qint64 peak = 0;
+        qint64 total = 0;
+        QByteArray chunk(16 * 1024, '\0');
+        qint64 n = 0;
+        bool same = true;
+        while ((n = device.read(chunk.data(), chunk.size())) > 0) {
+            for (qint64 i = 0; i < n && same; i += 997) {
+                qint64 const at = total + i;
+                char const want = at < 3 ? "<a>"[at] : at < 3 + inflated ? unit.at(int((at - 3) % unit.size()))
+                                                                          : "</a>"[at - 3 - inflated];
+                same = chunk.at(int(i)) == want;
+            }
+            total += n;
+            if ((total & 0xFFFFF) < n)
+                peak = qMax(peak, residentBytes() - before);
+        }
+        QVERIFY(same);
+        QVERIFY(!device.failed());
+        QCOMPARE(total, inflated + 7);
+        QVERIFY2(peak < 32 * 1024 * 1024, QByteArray::number(peak / 1024) + " KiB");
     }
 
     // Every verb goes out as itself, with its body.

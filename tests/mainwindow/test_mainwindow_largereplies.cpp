@@ -25,6 +25,8 @@ private slots:
     void cleanup();
     void largeValueReplyKeepsTheWindowResponding_data();
     void largeValueReplyKeepsTheWindowResponding();
+    void brokenSectionMergesNothing_data();
+    void brokenSectionMergesNothing();
     void replyArrivingMeanwhileWaitsItsTurn();
     void logOutWhileALargeReplyIsRead();
     void recordRemovedWhileItsReplyIsRead_data();
@@ -38,8 +40,9 @@ private:
     bool startWithPumpByHand();
     void pump(qint64 stepMs = 100);
     QStringList boxTexts() const;
-    // The value reply of `megabytes` inflated, served for the climate device.
-    void serveLargeReply(int megabytes, int *samples);
+    // The value reply of `megabytes` inflated, served for the climate device;
+    // `nested`: its section inside another one, compressed in its turn.
+    void serveLargeReply(int megabytes, int *samples, bool nested = false);
 
     std::unique_ptr<DemoWindow> m_demo;
     qint64 m_now = 0;
@@ -79,11 +82,17 @@ QStringList TestMainWindowLargeReplies::boxTexts() const
     return m_demo->boxTexts();
 }
 
-void TestMainWindowLargeReplies::serveLargeReply(int megabytes, int *samples)
+void TestMainWindowLargeReplies::serveLargeReply(int megabytes, int *samples, bool nested)
 {
     QByteArray const xml = largeValueReplyXml(DemoOrganisation::climateDeviceId,
                                               {DemoOrganisation::temperatureChannelId}, megabytes * MiB, samples);
-    QByteArray const body = FakeService::prologue() + largeCompressedSection(xml) + "</QuorvaneReply>";
+    QByteArray section = nested ? "<![CDATA[" + qCompress(xml, 9).toBase64() + "]]>" : largeCompressedSection(xml);
+    if (nested) {
+        // The outer section is small, whatever the inner one holds.
+        QVERIFY2(section.size() < 4 * MiB, QByteArray::number(section.size()));
+        section = "<![CDATA[" + qCompress(section).toBase64() + "]]>";
+    }
+    QByteArray const body = FakeService::prologue() + section + "</QuorvaneReply>";
     m_demo->service.on("GET", QStringLiteral("Device/101"), [body](FakeRequest const &, QRegularExpressionMatch const &) {
         return FakeService::ok(body);
     });
@@ -92,20 +101,26 @@ void TestMainWindowLargeReplies::serveLargeReply(int megabytes, int *samples)
 void TestMainWindowLargeReplies::largeValueReplyKeepsTheWindowResponding_data()
 {
     QTest::addColumn<int>("megabytes");
-    QTest::newRow("section of 8 MB") << 8;
-    QTest::newRow("section of 120 MB") << 120;
+    QTest::addColumn<bool>("nested");
+    QTest::newRow("section of 8 MB") << 8 << false;
+    QTest::newRow("section of 120 MB") << 120 << false;
+    QTest::newRow("small section holding one of 120 MB") << 120 << true;
 }
 
 // A queued value reply whose one section inflates to the size of the row:
 // every sample is merged, the window never stands still for long (it did
-// for seconds while the whole section was inflated and parsed at once), and
-// the reply costs a small multiple of its inflated size.
+// for seconds while the whole section was inflated and parsed at once, and
+// still did when a small section held the large one), and the reply costs
+// far less than its inflated text (the whole of which was held).
 void TestMainWindowLargeReplies::largeValueReplyKeepsTheWindowResponding()
 {
     QFETCH(int, megabytes);
+    QFETCH(bool, nested);
     QVERIFY(startWithPumpByHand());
     int samples = 0;
-    serveLargeReply(megabytes, &samples);
+    serveLargeReply(megabytes, &samples, nested);
+    if (QTest::currentTestFailed())
+        return;
     qint64 const before = residentBytes();
     qint64 peak = 0;
     StallWatch watch;
@@ -119,9 +134,74 @@ void TestMainWindowLargeReplies::largeValueReplyKeepsTheWindowResponding()
     peak = qMax(peak, residentBytes() - before);
     QVERIFY2(watch.longestBusyMs() < 1000,
              QByteArray::number(watch.longestBusyMs()) + " ms busy, " + QByteArray::number(watch.longestMs()) + " ms still");
-    QVERIFY2(peak < 3 * megabytes * MiB + 64 * MiB, QByteArray::number(peak / MiB) + " MiB");
+    // What the reply costs at its peak is the samples, in the chunk read and
+    // the cache it is merged into (some 64 bytes each): 69 MiB for the
+    // 120 MB rows, where the whole text took 120 MB more.
+    QVERIFY2(peak < qint64(samples) * 64 + 48 * MiB, QByteArray::number(peak / MiB) + " MiB");
     QCOMPARE(climate()->dateTimes.first(), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     QVERIFY(boxTexts().isEmpty());
+}
+
+void TestMainWindowLargeReplies::brokenSectionMergesNothing_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<bool>("overLimit");
+    QTest::addColumn<int>("samples");  // the reply's, none merged
+    int samples = 0;
+    QByteArray const xml = largeValueReplyXml(DemoOrganisation::climateDeviceId,
+                                              {DemoOrganisation::temperatureChannelId}, 24 * MiB, &samples);
+    QByteArray const packed = qCompress(xml, 1);
+    auto sectionOf = [](QByteArray const &compressed) { return "<![CDATA[" + compressed.toBase64() + "]]>"; };
+    // Samples are read, then a section inside the text declares more than
+    // the 8 MiB the client accepts in this test.
+    QByteArray const head = xml.left(xml.indexOf("</DeviceMeasurement>", 4 * int(MiB)) + 20);
+    QByteArray const past = qCompress(QByteArray(int(10 * MiB), ' '));
+    QTest::newRow("section inside inflated text past the limit")
+        << sectionOf(qCompress(head + sectionOf(past) + "</DeviceMeasurements>")) << true << samples;
+    // A stream that breaks after much of it was read.
+    QTest::newRow("stream cut in the middle") << sectionOf(packed.left(packed.size() * 3 / 5)) << false << samples;
+    QByteArray corrupt = packed;
+    for (int i = packed.size() * 3 / 5; i < packed.size() * 3 / 5 + 64; ++i)
+        corrupt[i] = char(corrupt[i] ^ 0x33);
+    QTest::newRow("stream corrupt in the middle") << sectionOf(corrupt) << false << samples;
+}
+
+// A value reply whose section shows only as it is read that it passes the
+// limit, or whose stream breaks in the middle: the read fails, nothing of
+// the reply is merged, the failure is told as for any unreadable reply and
+// the next reply is read as usual.
+void TestMainWindowLargeReplies::brokenSectionMergesNothing()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(bool, overLimit);
+    QFETCH(int, samples);
+    QVERIFY(samples > 0);
+    ServiceCall::setReplyLimitForTests(overLimit ? 8 * MiB : 0);
+    QVERIFY(startWithPumpByHand());
+    QByteArray const body = FakeService::prologue() + section + "</QuorvaneReply>";
+    QByteArray const small = FakeService::prologue()
+        + "<DeviceMeasurements Id=\"101\"><DeviceMeasurement DateTime=\"2026-02-27 12:00:00\">"
+          "<DeviceChannelValue Id=\"1\" Value=\"7.25\"/></DeviceMeasurement></DeviceMeasurements></QuorvaneReply>";
+    m_demo->service.on("GET", QStringLiteral("Device/101"), [body, small](FakeRequest const &r, QRegularExpressionMatch const &) {
+        return FakeService::ok(r.queryValue(QStringLiteral("from")).startsWith(QLatin1String("2020-01-01")) ? body
+                                                                                                          : small);
+    });
+    if (overLimit)
+        QTest::ignoreMessage(QtDebugMsg, "MainWindow::readReplyBody - a compressed section passes the limit of 8388608 "
+                                         "bytes; the reply is not read");
+    QTest::ignoreMessage(QtDebugMsg, "MainWindow::networkReply - problem parsing the reply");
+    a().deviceRequest(climate(), range, false);
+    pump();
+    // Answered (its entry leaves the queue) and read to where it failed.
+    QTRY_VERIFY_WITH_TIMEOUT(a().queued() == 0 && !a().replyReading(), 60000);
+    QTest::qWait(100);
+    QVERIFY2(climate()->dateTimes.isEmpty(), QByteArray::number(climate()->dateTimes.size()));
+    QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+    // The window goes on with the next reply.
+    a().deviceRequest(climate(), QStringLiteral("&from=2026-02-27+00:00:00&till=2026-02-28+00:00:00"), false);
+    pump();
+    QTRY_VERIFY_WITH_TIMEOUT(climate()->dateTimes.contains(QDateTime(QDate(2026, 2, 27), QTime(12, 0))), 30000);
+    QCOMPARE(climate()->dateTimes.size(), 1);
 }
 
 // A second value reply that arrives while a large one is read is read
