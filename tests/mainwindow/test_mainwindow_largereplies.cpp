@@ -475,8 +475,8 @@ QString TestMainWindowLargeReplies::missingRecords(QStringList const &resources,
 void TestMainWindowLargeReplies::loadOfLargeRepliesKeepsTheWindowResponding_data()
 {
     QTest::addColumn<bool>("catalogue");
-    QTest::newRow("catalogue of 15 replies of 10 MiB") << true;
-    QTest::newRow("setup of 13 replies of 10 MiB") << false;
+    QTest::newRow("catalogue of 15 replies of 14 MiB") << true;
+    QTest::newRow("setup of 13 replies of 14 MiB") << false;
 }
 
 // The replies of one load, each large and all together within the limit:
@@ -485,7 +485,7 @@ void TestMainWindowLargeReplies::loadOfLargeRepliesKeepsTheWindowResponding_data
 void TestMainWindowLargeReplies::loadOfLargeRepliesKeepsTheWindowResponding()
 {
     QFETCH(bool, catalogue);
-    qint64 const replyBytes = 10 * MiB;
+    qint64 const replyBytes = 14 * MiB;
     ServiceCall::setReplyLimitForTests(16 * replyBytes);
     int setupId = -1;
     std::unique_ptr<StallWatch> watch;
