@@ -6,7 +6,9 @@
 #include "fakeservice.h"
 #include "networkaccess.h"
 #include "prompt.h"
+#include "servicecall.h"
 #include "settingsdialog.h"
+#include "stallwatch.h"
 
 #include "../foundation/benchzones.h"
 
@@ -274,8 +276,63 @@ void BM_StoreLoad(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 
+// Argument: MiB each of the catalogue's replies is padded to (a comment in
+// its list), the limit raised to hold them all. How long the window stood
+// still, and the GUI thread's own busiest stretch, while the load ran.
+void BM_StoreLoadStall(benchmark::State &state)
+{
+    // A service of its own: its padded answers stay out of the others.
+    Service s(1);
+    const qint64 replyBytes = state.range(0) * 1024 * 1024;
+    static const char *const resources[] = {"PermissionTypes", "Permissions", "Notifications", "ChannelDataTypes",
+                                            "DeviceTransformationTypes", "DeviceCategories", "DeviceTypes", "Channels",
+                                            "CombinedDeviceChannels", "PlantTypes", "Setups", "ParticleDevices",
+                                            "DataMappings", "Integrations", "Models"};
+    for (const char *name : resources) {
+        const QString resource = QString::fromLatin1(name);
+        QByteArray content = '<' + resource.toUtf8() + '>';
+        for (FakeOrganisation::Record const &record : s.service.organisation.records(resource))
+            content += record.xml.toUtf8();
+        content += "</" + resource.toUtf8() + '>';
+        const QString wrapper = FakeService::wrapperName(resource, "GET", false);
+        const qint64 padding = replyBytes - content.size() - FakeService::reply(wrapper, QByteArray()).size() - 7;
+        if (padding > 0)
+            content += "<!--" + QByteArray(int(padding), 'x') + "-->";
+        const QByteArray body = FakeService::reply(wrapper, content);
+        s.service.on("GET", resource, [body](FakeRequest const &, QRegularExpressionMatch const &) {
+            return FakeService::ok(body);
+        });
+    }
+    ServiceCall::setReplyLimitForTests(16 * replyBytes);
+    qint64 longest = 0;
+    qint64 busiest = 0;
+    for (auto _ : state) {
+        QElapsedTimer total;
+        total.start();
+        StallWatch watch;
+        auto store = std::make_unique<SettingsDialog>(nullptr, &s.authentication, s.service.centralUrl(), true);
+        const bool came = waitFor(store.get(), &SettingsDialog::loaded);
+        longest = watch.longestMs();
+        busiest = watch.longestBusyMs();
+        state.SetIterationTime(total.nsecsElapsed() * 1e-9);
+        if (!came) {
+            state.SkipWithError("the load did not end");
+            break;
+        }
+    }
+    ServiceCall::setReplyLimitForTests(0);
+    state.counters["longest_stall_ms"] = double(longest);
+    state.counters["longest_busy_ms"] = double(busiest);
+}
+
 } // namespace
 
+BENCHMARK(BM_StoreLoadStall)
+    ->Arg(24)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 BENCHMARK(BM_StoreLoad)
     ->ArgsProduct({{1, 10}, {0, 1}})
     ->UseManualTime()

@@ -133,9 +133,13 @@ public:
     // The Message (and Path) of the first Error element of a reply body that
     // holds one; empty otherwise.
     static QString serviceErrorText(QByteArray const &body);
-    // Changes with every reply the store reads (a load, a removal...):
-    // records held by pointer elsewhere may have gone.
-    quint64 readSerial() const { return parseSerial(); }
+    // Changes with every reply the store reads (a load, a removal...), and
+    // with every slice of a load read: records held by pointer elsewhere
+    // may have gone.
+    quint64 readSerial() const { return parseSerial() + m_loadReadSlices; }
+    // A load's replies are being read, in slices between the window's
+    // events; its collections are whole between them.
+    bool loadReading() const { return m_loadRead != nullptr; }
 
     QString stream() override;
 
@@ -844,6 +848,20 @@ private:
     void loadRefused(bool catalogue);
     void noteLoadRefusal(QString const &url);
     bool parseDocument(QByteArray const &document);
+    // The read of a load's joined replies (settingsdialog_loadread.cpp):
+    // in slices that return to the event loop, one reply read at a time.
+    void loadReadSlice();
+    void loadReadEnd(bool ok);
+    void loadReadClose();
+    void loadReadAbandon();
+    bool loadReadOutOfTheWay();
+    QIODevice *m_loadRead = nullptr;
+    bool m_loadReadCatalogue = false;
+    bool m_loadReadInSlice = false;
+    bool m_loadReadAtOnce = false;
+    bool m_loadReadAbandoned = false;
+    quint64 m_loadReadSlices = 0;
+    QTimer m_loadReadTimer;
     // The watch over a running load: started with it, told once it is slow.
     void loadWatchStart();
     void loadWatchTick();

@@ -231,6 +231,10 @@ void SettingsDialog::startCatalogueLoad()
 
 void SettingsDialog::loadSetupSettings(int setupId)
 {
+    // The setup read before is of no use any more: none of it is applied
+    // further, and it does not end as loaded.
+    if (m_loadRead && !m_loadReadCatalogue)
+        loadReadAbandon();
     setupLoading = true;
     loadingSetupId = setupId;
     ++m_intake.setupRound;
@@ -654,42 +658,6 @@ QByteArray SettingsDialog::joinReplies(QList<QByteArray> const &bodies)
     return JoinedReplies(bodies).joined();
 }
 
-bool SettingsDialog::joinAndParse(bool catalogue)
-{
-    QList<QByteArray> bodies;
-    for (Slot const &slot : catalogue ? catalogueSlots() : setupSlots())
-        bodies.append(this->*slot.reply);
-    JoinedReplies document(bodies);
-
-    m_parsingCatalogue = catalogue;
-    m_parsingSentAt = catalogue ? m_catalogueSentAt : m_setupSentAt;
-    const bool ok = parse(&document);
-    m_parsingSentAt = writeLedger.now();
-    m_parsingCatalogue = false;
-
-    if (catalogue) {
-        if (!ok) {
-            loadFailed(true, tr("its reply could not be read (%1)").arg(errorString()));
-            return false;
-        }
-        initialLoading = false;
-        m_intake.releaseHeld();
-        m_usersToolButton->click();
-        return true;
-    }
-    if (!ok) {
-        loadFailed(false, tr("its reply could not be read (%1)").arg(errorString()));
-        return false;
-    }
-    if (!loadedSetupIds.contains(loadingSetupId))
-        loadedSetupIds.append(loadingSetupId);
-    setupLoading = false;
-    loadingSetupId = -1;
-    m_intake.releaseHeld();
-    emit setupSettingsLoaded();
-    return true;
-}
-
 QString SettingsDialog::serviceErrorText(QByteArray const &body)
 {
     // The first Error element the reply holds, as its box would show it.
@@ -709,6 +677,8 @@ QString SettingsDialog::serviceErrorText(QByteArray const &body)
 
 bool SettingsDialog::parseDocument(QByteArray const &document)
 {
+    if (!loadReadOutOfTheWay())
+        return false;
     QByteArray copy(document);
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
@@ -722,6 +692,8 @@ bool SettingsDialog::parseCombinedReplies(QList<QByteArray> const &bodies)
 
 bool SettingsDialog::parseCombinedReplies(QList<QByteArray> const &bodies, quint64 departedAt)
 {
+    if (!loadReadOutOfTheWay())
+        return false;
     ++m_intake.busy;
     JoinedReplies document(bodies);
     m_parsingSentAt = departedAt;

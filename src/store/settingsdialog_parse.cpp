@@ -428,6 +428,9 @@ void SettingsDialog::parseRecordReplies(QString const &name, QXmlStreamAttribute
 
 bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
+    // A load read ended while a box of its own was open: nothing more of it.
+    if (m_loadReadAbandoned)
+        return false;
     if (elementPath.size() == 2)
         m_wrapperId = attributes.hasAttribute(QLatin1String("Id")) ? idOf(attributes) : -1;
     if (elementPath.size() <= 2)
@@ -578,6 +581,8 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 bool SettingsDialog::parseEndElement(QString name, QXmlStreamAttributes attributes)
 {
     Q_UNUSED(attributes)
+    if (m_loadReadAbandoned)
+        return false;
     if (name == QLatin1String("Permissions"))
         permissionsTableUpdate();
     if (name == QLatin1String("QuorvaneReply") && initialLoading && m_parsingCatalogue) {

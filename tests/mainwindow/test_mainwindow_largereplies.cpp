@@ -7,9 +7,11 @@
 #include "servicecall.h"
 #include "settingsdialog.h"
 #include "setupremoval.h"
+#include "stallwatch.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 
 // Replies within the limit that are large, over real sockets: a value reply
@@ -33,6 +35,12 @@ private slots:
     void recordRemovedWhileItsReplyIsRead();
     void oneLoadHasOneBudget_data();
     void oneLoadHasOneBudget();
+    void loadOfLargeRepliesKeepsTheWindowResponding_data();
+    void loadOfLargeRepliesKeepsTheWindowResponding();
+    void loadEndedWhileItIsRead_data();
+    void loadEndedWhileItIsRead();
+    void setupDialogReadWaitsForTheLoadRead();
+    void storeReplyArrivingWhileALoadIsReadWaitsItsTurn();
 
 private:
     MainWindowTestAccess &a() { return *m_demo->access; }
@@ -43,6 +51,16 @@ private:
     // The value reply of `megabytes` inflated, served for the climate device;
     // `nested`: its section inside another one, compressed in its turn.
     void serveLargeReply(int megabytes, int *samples, bool nested = false);
+    // The GET lists of a load (the catalogue's, or the setup's of setupId)
+    // as the service holds them, each padded to replyBytes, made now and
+    // served as they stand.
+    void servePaddedLoad(bool catalogue, int setupId, qint64 replyBytes);
+    // Logs in by hand: the catalogue load starts.
+    void logInByHand();
+    // Chooses the other of the two demo setups: its load starts. Its id.
+    int chooseOtherSetup();
+    // Every record the service holds of those resources is in the store.
+    QString missingRecords(QStringList const &resources, int setupId);
 
     std::unique_ptr<DemoWindow> m_demo;
     qint64 m_now = 0;
@@ -434,6 +452,296 @@ void TestMainWindowLargeReplies::oneLoadHasOneBudget()
     // shares the process, and on a busy machine its socket buffers fill
     // before the load is given up, hence the margin.
     QVERIFY2(peak < all * 3 / 4, QByteArray::number(peak / MiB) + " MiB of " + QByteArray::number(all / MiB));
+}
+
+namespace {
+QStringList const catalogueResources = {
+    QStringLiteral("PermissionTypes"), QStringLiteral("Permissions"), QStringLiteral("Notifications"),
+    QStringLiteral("ChannelDataTypes"), QStringLiteral("DeviceTransformationTypes"), QStringLiteral("DeviceCategories"),
+    QStringLiteral("DeviceTypes"), QStringLiteral("Channels"), QStringLiteral("CombinedDeviceChannels"),
+    QStringLiteral("PlantTypes"), QStringLiteral("Setups"), QStringLiteral("ParticleDevices"),
+    QStringLiteral("DataMappings"), QStringLiteral("Integrations"), QStringLiteral("Models")};
+QStringList const setupResources = {
+    QStringLiteral("Devices"), QStringLiteral("DeviceTransformations"), QStringLiteral("Plants"),
+    QStringLiteral("SetupDevices"), QStringLiteral("SetupPlants"), QStringLiteral("SetupPlantDevices"),
+    QStringLiteral("SetupGateways"), QStringLiteral("SetupNodes"), QStringLiteral("SetupSensors"),
+    QStringLiteral("SetupGatewaySensors"), QStringLiteral("SetupModels"), QStringLiteral("DashboardItems"),
+    QStringLiteral("Dashboards")};
+} // namespace
+
+void TestMainWindowLargeReplies::servePaddedLoad(bool catalogue, int setupId, qint64 replyBytes)
+{
+    FakeService &service = m_demo->service;
+    // The records of the resource as the service holds them, in their list
+    // element, padded to `bytes` in all.
+    auto body = [&service](QString const &resource, int setupId, qint64 bytes) {
+        QByteArray content = '<' + resource.toUtf8() + '>';
+        for (FakeOrganisation::Record const &record : service.organisation.records(resource, setupId))
+            content += record.xml.toUtf8();
+        content += "</" + resource.toUtf8() + '>';
+        QString const wrapper = FakeService::wrapperName(resource, "GET", false);
+        qint64 const padding = bytes - content.size() - FakeService::reply(wrapper, QByteArray()).size() - 7;
+        if (padding > 0)
+            content += "<!--" + QByteArray(int(padding), 'x') + "-->";
+        return FakeService::reply(wrapper, content);
+    };
+    for (QString const &resource : catalogue ? catalogueResources : setupResources) {
+        QByteArray const padded = body(resource, setupId, replyBytes);
+        service.on("GET", resource, [padded, body, resource, setupId](FakeRequest const &r, QRegularExpressionMatch const &) {
+            bool ok = false;
+            int asked = r.queryValue(QStringLiteral("setup_id")).toInt(&ok);
+            asked = ok ? asked : -1;
+            return FakeService::ok(asked == setupId ? padded : body(resource, asked, 0));
+        });
+    }
+}
+
+void TestMainWindowLargeReplies::logInByHand()
+{
+    m_demo->script.answer(QDialog::Accepted); // the first of the accounts
+    LogInDialog *dialog = a().logInDialog();
+    dialog->m_emailLineEdit->setText(DemoOrganisation::defaultLogIn().email);
+    dialog->m_passwordLineEdit->setText(DemoOrganisation::defaultLogIn().password);
+    dialog->findChild<QPushButton *>(QStringLiteral("m_logInPushButton"))->click();
+}
+
+int TestMainWindowLargeReplies::chooseOtherSetup()
+{
+    int const other = a().currentSetupId() == DemoOrganisation::greenhouseSetupId ? DemoOrganisation::orchardSetupId
+                                                                                   : DemoOrganisation::greenhouseSetupId;
+    QComboBox *chooser = a().ui().m_setupsComboBox;
+    chooser->setCurrentIndex(chooser->findData(other));
+    a().setupActivated();
+    return other;
+}
+
+QString TestMainWindowLargeReplies::missingRecords(QStringList const &resources, int setupId)
+{
+    SettingsDialog *store = a().store();
+    if (!store)
+        return QStringLiteral("no store");
+    // Each list by the name of its resource, as the service names it.
+    QHash<QString, std::function<bool(int)>> const held = {
+        {QStringLiteral("Channels"), [store](int id) { return store->channels.channelWithId(id) != nullptr; }},
+        {QStringLiteral("DeviceTypes"), [store](int id) { return store->deviceTypes.withId(id) != nullptr; }},
+        {QStringLiteral("PlantTypes"), [store](int id) { return store->plantTypes.withId(id) != nullptr; }},
+        {QStringLiteral("Setups"), [store](int id) { return store->setups.setupWithId(id) != nullptr; }},
+        {QStringLiteral("Models"), [store](int id) { return store->models.modelWithId(id) != nullptr; }},
+        {QStringLiteral("Devices"), [store](int id) { return store->devices.deviceWithId(id) != nullptr; }},
+        {QStringLiteral("SetupDevices"), [store](int id) { return store->setupDevices.setupDeviceWithId(id) != nullptr; }},
+        {QStringLiteral("SetupPlants"), [store](int id) { return store->setupPlants.setupPlantWithId(id) != nullptr; }},
+        {QStringLiteral("SetupGateways"), [store](int id) { return store->setupGateways.setupGatewayWithId(id) != nullptr; }},
+        {QStringLiteral("SetupNodes"), [store](int id) { return store->setupNodes.setupNodeWithId(id) != nullptr; }},
+        {QStringLiteral("SetupSensors"), [store](int id) { return store->setupSensors.setupSensorWithId(id) != nullptr; }},
+    };
+    QStringList missing;
+    int checked = 0;
+    for (QString const &resource : resources) {
+        auto const found = held.constFind(resource);
+        if (found == held.constEnd())
+            continue;
+        for (FakeOrganisation::Record const &record : m_demo->service.organisation.records(resource, setupId)) {
+            ++checked;
+            int const id = record.id;
+            if (!found.value()(id))
+                missing << resource + QLatin1Char(' ') + QString::number(id);
+        }
+    }
+    if (checked == 0)
+        return QStringLiteral("no record to check");
+    return missing.join(QLatin1String(", "));
+}
+
+void TestMainWindowLargeReplies::loadOfLargeRepliesKeepsTheWindowResponding_data()
+{
+    QTest::addColumn<bool>("catalogue");
+    QTest::newRow("catalogue of 15 replies of 14 MiB") << true;
+    QTest::newRow("setup of 13 replies of 14 MiB") << false;
+}
+
+// The replies of one load, each large and all together within the limit:
+// the data loads completely, and the window never stands still for long
+// (it did for seconds while the joined replies were read at once).
+void TestMainWindowLargeReplies::loadOfLargeRepliesKeepsTheWindowResponding()
+{
+    QFETCH(bool, catalogue);
+    qint64 const replyBytes = 14 * MiB;
+    ServiceCall::setReplyLimitForTests(16 * replyBytes);
+    int setupId = -1;
+    std::unique_ptr<StallWatch> watch;
+    qint64 before = 0;
+    qint64 peak = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&peak, &before] { peak = qMax(peak, residentBytes() - before); });
+    if (catalogue) {
+        QVERIFY(m_demo->start(false));
+        servePaddedLoad(true, -1, replyBytes);
+        before = residentBytes();
+        sampler.start(20);
+        watch = std::make_unique<StallWatch>();
+        logInByHand();
+        QTRY_VERIFY_WITH_TIMEOUT(a().store() && !a().store()->initialLoading, 60000);
+    } else {
+        QVERIFY(m_demo->start());
+        setupId = a().currentSetupId() == DemoOrganisation::greenhouseSetupId ? DemoOrganisation::orchardSetupId
+                                                                               : DemoOrganisation::greenhouseSetupId;
+        servePaddedLoad(false, setupId, replyBytes);
+        QTest::qWait(300);
+        before = residentBytes();
+        sampler.start(20);
+        watch = std::make_unique<StallWatch>();
+        QCOMPARE(chooseOtherSetup(), setupId);
+        QTRY_VERIFY_WITH_TIMEOUT(!a().store()->setupLoading, 60000);
+        QVERIFY(a().store()->loadedSetupIds.contains(setupId));
+    }
+    qint64 const busy = watch->longestBusyMs();
+    qint64 const still = watch->longestMs();
+    peak = qMax(peak, residentBytes() - before);
+    qint64 const all = replyBytes * (catalogue ? catalogueResources : setupResources).size();
+    qDebug().noquote() << QStringLiteral("load of %1 MiB: longest busy %2 ms, longest still %3 ms, memory grew %4 MiB")
+                              .arg(all / MiB)
+                              .arg(busy)
+                              .arg(still)
+                              .arg(peak / MiB);
+    QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+    QCOMPARE(missingRecords(catalogue ? catalogueResources : setupResources, setupId), QString());
+    QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy, " + QByteArray::number(still) + " ms still");
+    // The bodies stay in their slots; reading them costs a small multiple
+    // of one reply on top.
+    QVERIFY2(peak < 2 * all + 64 * MiB, QByteArray::number(peak / MiB) + " MiB of " + QByteArray::number(all / MiB));
+}
+
+void TestMainWindowLargeReplies::loadEndedWhileItIsRead_data()
+{
+    QTest::addColumn<bool>("catalogue");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("catalogue, log-out") << true << QStringLiteral("log-out");
+    QTest::newRow("catalogue, window closed") << true << QStringLiteral("close");
+    QTest::newRow("setup, log-out") << false << QStringLiteral("log-out");
+    QTest::newRow("setup, account switch") << false << QStringLiteral("switch");
+    QTest::newRow("setup, window closed") << false << QStringLiteral("close");
+    QTest::newRow("setup, another setup loaded") << false << QStringLiteral("setup");
+}
+
+// The user leaves while a large load is read between the window's events:
+// the read ends there, nothing of it reaches the store that follows, no box.
+// Another setup's load meanwhile loads that one, and the first does not
+// count as loaded.
+void TestMainWindowLargeReplies::loadEndedWhileItIsRead()
+{
+    QFETCH(bool, catalogue);
+    QFETCH(QString, how);
+    qint64 const replyBytes = 8 * MiB;
+    ServiceCall::setReplyLimitForTests(16 * replyBytes);
+    int setupId = -1;
+    int firstSetupId = -1;
+    if (catalogue) {
+        QVERIFY(m_demo->start(false));
+        servePaddedLoad(true, -1, replyBytes);
+        logInByHand();
+    } else {
+        QVERIFY(m_demo->start());
+        firstSetupId = a().currentSetupId();
+        setupId = firstSetupId == DemoOrganisation::greenhouseSetupId ? DemoOrganisation::orchardSetupId
+                                                                       : DemoOrganisation::greenhouseSetupId;
+        servePaddedLoad(false, setupId, replyBytes);
+        QTest::qWait(300);
+        QCOMPARE(chooseOtherSetup(), setupId);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(a().store() && a().store()->loadReading(), 60000);
+    QPointer<SettingsDialog> const reading = a().store();
+    if (how == QLatin1String("log-out")) {
+        m_demo->script.answer(QMessageBox::Yes);
+        a().logOut();
+        QTRY_VERIFY_WITH_TIMEOUT(reading.isNull(), 10000);
+    } else if (how == QLatin1String("switch")) {
+        a().switchAccount();
+        QTRY_VERIFY_WITH_TIMEOUT(reading.isNull(), 10000);
+    } else if (how == QLatin1String("close")) {
+        m_demo->window.reset();
+        m_demo->access.reset();
+        QTest::qWait(500);
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+        return;
+    } else {
+        // A new load of the first setup, served as the service holds it (the
+        // window asks so for a setup it has not loaded).
+        reading->loadSetupSettings(firstSetupId);
+        QVERIFY(!reading->loadReading());
+        QTRY_VERIFY_WITH_TIMEOUT(!reading->setupLoading, 30000);
+        QVERIFY(!reading->loadedSetupIds.contains(setupId));
+        QVERIFY(reading->loadedSetupIds.contains(firstSetupId));
+        QCOMPARE(missingRecords(setupResources, firstSetupId), QString());
+    }
+    QTest::qWait(500);
+    QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+}
+
+// A setup dialog reads its reply into the store while a setup load is read:
+// the load is read to its end first, then the dialog's reply; the dialog
+// learns at once that it was read, and nothing of the two interleaves.
+void TestMainWindowLargeReplies::setupDialogReadWaitsForTheLoadRead()
+{
+    qint64 const replyBytes = 8 * MiB;
+    ServiceCall::setReplyLimitForTests(16 * replyBytes);
+    QVERIFY(m_demo->start());
+    int const setupId = a().currentSetupId() == DemoOrganisation::greenhouseSetupId ? DemoOrganisation::orchardSetupId
+                                                                                     : DemoOrganisation::greenhouseSetupId;
+    servePaddedLoad(false, setupId, replyBytes);
+    QTest::qWait(300);
+    QCOMPARE(chooseOtherSetup(), setupId);
+    QTRY_VERIFY_WITH_TIMEOUT(a().store()->loadReading(), 60000);
+    SettingsDialog *store = a().store();
+    int const added = 987654;
+    bool addedWhenLoaded = true;
+    bool loadedSignal = false;
+    QObject::connect(store, &SettingsDialog::setupSettingsLoaded, [&] {
+        loadedSignal = true;
+        addedWhenLoaded = store->setupPlants.setupPlantWithId(added) != nullptr;
+    });
+    QByteArray const reply = FakeService::prologue()
+        + QByteArray("<SetupPlantsGet><SetupPlants><SetupPlant Id=\"987654\" SetupId=\"")
+        + QByteArray::number(setupId) + "\" PlantId=\"1\"/></SetupPlants></SetupPlantsGet></QuorvaneReply>";
+    QVERIFY(store->parseCombinedReplies({reply}));
+    QVERIFY(loadedSignal);
+    QVERIFY(!addedWhenLoaded);
+    QVERIFY(!store->loadReading());
+    QVERIFY(!store->setupLoading);
+    QVERIFY(store->loadedSetupIds.contains(setupId));
+    QVERIFY(store->setupPlants.setupPlantWithId(added));
+    QCOMPARE(missingRecords(setupResources, setupId), QString());
+    QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+}
+
+// A reply of the store's own that arrives while a load is read (a Reload of
+// the Particle devices) is read after the load, never in the middle of it.
+void TestMainWindowLargeReplies::storeReplyArrivingWhileALoadIsReadWaitsItsTurn()
+{
+    qint64 const replyBytes = 8 * MiB;
+    ServiceCall::setReplyLimitForTests(16 * replyBytes);
+    QVERIFY(m_demo->start());
+    int const setupId = a().currentSetupId() == DemoOrganisation::greenhouseSetupId ? DemoOrganisation::orchardSetupId
+                                                                                     : DemoOrganisation::greenhouseSetupId;
+    servePaddedLoad(false, setupId, replyBytes);
+    QTest::qWait(300);
+    SettingsDialog *store = a().store();
+    int const particles = store->particleDevices.items.size();
+    QByteArray const reloaded = FakeService::prologue()
+        + "<ParticleDevicesGet><ParticleDevices></ParticleDevices></ParticleDevicesGet></QuorvaneReply>";
+    m_demo->service.on("GET", QStringLiteral("ParticleDevices"), [reloaded](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeService::ok(reloaded);
+    });
+    int particlesWhenLoaded = -1;
+    QObject::connect(store, &SettingsDialog::setupSettingsLoaded,
+                     [&] { particlesWhenLoaded = store->particleDevices.items.size(); });
+    QCOMPARE(chooseOtherSetup(), setupId);
+    QTRY_VERIFY_WITH_TIMEOUT(store->loadReading(), 60000);
+    QMetaObject::invokeMethod(store, "particleDevicesReloadClicked");
+    QTRY_VERIFY_WITH_TIMEOUT(!store->setupLoading, 60000);
+    QCOMPARE(particlesWhenLoaded, particles);
+    QTRY_COMPARE_WITH_TIMEOUT(store->particleDevices.items.size(), 0, 10000);
+    QVERIFY(store->loadedSetupIds.contains(setupId));
+    QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
 }
 
 QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestMainWindowLargeReplies)
