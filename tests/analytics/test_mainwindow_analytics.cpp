@@ -631,7 +631,11 @@ void TestMainWindowAnalytics::failedServerLogPieceIsNotShown()
     QDateTime const earliest = a->serverLog().earliestDateTimes.value(0);
     QDateTime const latest = a->serverLog().latestDateTimes.value(0);
     QVERIFY(earliest.isValid() && latest.isValid());
-    QVERIFY(earliest < now.addDays(-1).addSecs(3600));
+    // The last day is held: no line of the service's lies between the bar's
+    // start and the earliest line held (the service's lines are sparse, so
+    // the earliest may lie some slots after the start).
+    QVERIFY(earliest >= now.addDays(-1).addSecs(-1));
+    QVERIFY(serviceLogElements(now.addDays(-1), earliest).isEmpty());
     // The bar ends at the newest line held: only what lies before is asked.
     setBar(now.addDays(-1), latest);
     QStringList const heldBefore = heldLogLines(now.addDays(-4), now.addDays(1));
