@@ -13,10 +13,25 @@ else()
 endif()
 option(QUORVANE_PCH "Precompile the Qt and standard headers" ${quorvane_pch_default})
 
-# The headers each Qt module adds, the ones the sources include most.
+# The headers each Qt module adds, the ones the sources include most. Each
+# compile loads the whole precompiled header, so it holds no more than that;
+# the test programs include all of Qt Core with <QtTest> anyway.
 set(QUORVANE_PCH_HEADERS_std
   <algorithm> <cmath> <functional> <limits> <map> <memory> <optional> <utility> <vector>)
-set(QUORVANE_PCH_HEADERS_Core <QtCore/QtCore>)
+set(QUORVANE_PCH_HEADERS_Core
+  <QtCore/QAbstractItemModel> <QtCore/QAbstractTableModel>
+  <QtCore/QBuffer> <QtCore/QByteArray> <QtCore/QCoreApplication> <QtCore/QDate>
+  <QtCore/QDateTime> <QtCore/QDebug> <QtCore/QDir> <QtCore/QElapsedTimer> <QtCore/QEvent>
+  <QtCore/QEventLoop> <QtCore/QFile> <QtCore/QHash> <QtCore/QIODevice>
+  <QtCore/QItemSelectionModel> <QtCore/QList> <QtCore/QLocale> <QtCore/QMap>
+  <QtCore/QMimeData> <QtCore/QObject> <QtCore/QPair> <QtCore/QPoint> <QtCore/QPointer>
+  <QtCore/QProcess> <QtCore/QRandomGenerator> <QtCore/QRectF> <QtCore/QRegularExpression>
+  <QtCore/QSet> <QtCore/QSettings> <QtCore/QSignalBlocker> <QtCore/QSortFilterProxyModel>
+  <QtCore/QStandardPaths> <QtCore/QString> <QtCore/QStringList> <QtCore/QStringView>
+  <QtCore/QTemporaryDir> <QtCore/QTimeZone> <QtCore/QTimer> <QtCore/QUrl>
+  <QtCore/QUrlQuery> <QtCore/QVarLengthArray> <QtCore/QVariant> <QtCore/QVector>
+  <QtCore/QXmlStreamAttributes> <QtCore/QXmlStreamReader> <QtCore/QtGlobal>
+  <QtCore/QtMath>)
 set(QUORVANE_PCH_HEADERS_Gui
   <QtGui/QCloseEvent> <QtGui/QColor> <QtGui/QCursor> <QtGui/QDrag> <QtGui/QDragEnterEvent>
   <QtGui/QDropEvent> <QtGui/QFont> <QtGui/QGuiApplication> <QtGui/QIcon> <QtGui/QImage>
@@ -110,5 +125,10 @@ function(quorvane_precompile_headers)
       target_precompile_headers(${pch} PRIVATE ${headers})
     endif()
     target_precompile_headers(${target} REUSE_FROM ${pch})
+    # Every source includes its own moc output, which leaves the target's
+    # moc compilation file empty: loading the header would cost more than it.
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+      TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endforeach()
 endfunction()
