@@ -9,9 +9,16 @@ if(QUORVANE_BUILD_FUZZERS)
     message(FATAL_ERROR "QUORVANE_BUILD_FUZZERS needs clang (CMAKE_CXX_COMPILER=clang++)")
   endif()
   set(QUORVANE_SANITIZERS address,undefined)
+  # Optimisation and debug information, after the build type's own. The
+  # default suits a replay of the corpora: a quick build whose reports still
+  # name file and line. A long fuzzing run wants faster code and takes
+  # "-O2 -g" (scripts/fuzz.sh).
+  set(QUORVANE_FUZZ_FLAGS "-O1 -gline-tables-only" CACHE STRING
+    "Optimisation and debug flags of the fuzz build")
+  separate_arguments(quorvane_fuzz_flags UNIX_COMMAND "${QUORVANE_FUZZ_FLAGS}")
   # UB is fatal: the fuzzer stops at the first report instead of logging on.
   add_compile_options(-fsanitize=fuzzer-no-link,${QUORVANE_SANITIZERS}
-    -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
+    -fno-sanitize-recover=undefined -fno-omit-frame-pointer ${quorvane_fuzz_flags})
   add_link_options(-fsanitize=${QUORVANE_SANITIZERS})
   add_custom_target(quorvane_fuzzers)
   # The sanitizer settings every run uses; scripts/fuzz.sh sets the same.
@@ -33,6 +40,7 @@ function(quorvane_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  quorvane_pch(${name})
   add_dependencies(quorvane_fuzzers ${name})
   set(corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
   if(NOT IS_DIRECTORY ${corpus})

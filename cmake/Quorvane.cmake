@@ -31,6 +31,7 @@ function(quorvane_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  quorvane_pch(${name})
 endfunction()
 
 # quorvane_add_test(name SOURCES ... LIBS ...): one Qt Test executable, one CTest test.
@@ -41,6 +42,7 @@ function(quorvane_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  quorvane_pch(${name})
   set(tests)
   if(ARG_PARTS)
     foreach(part IN LISTS ARG_PARTS)
@@ -65,6 +67,7 @@ function(quorvane_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+  quorvane_pch(${name})
   # The smoke run: each benchmark once on its smallest case (ctest -L bench-smoke).
   add_test(NAME smoke_${name}
     COMMAND ${CMAKE_COMMAND} -DBENCH=$<TARGET_FILE:${name}> -P ${PROJECT_SOURCE_DIR}/cmake/BenchSmoke.cmake)

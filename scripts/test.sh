@@ -21,8 +21,10 @@ TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE= QT_QPA_PLATFORM=offscreen \
 # their own, each run once over its seed corpus (scripts/fuzz.sh fuzzes).
 cd "$root"
 fuzz="$build-fuzz"
+# -O1 with line tables: a quick build whose reports still name file and line.
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUORVANE_BUILD_FUZZERS=ON -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCH=OFF
+  -DQUORVANE_BUILD_FUZZERS=ON -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCH=OFF \
+  -DQUORVANE_FUZZ_FLAGS="-O1 -gline-tables-only"
 cmake --build "$fuzz" --parallel "$(nproc)" --target quorvane_fuzzers
 cd "$fuzz"
 TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE= QT_QPA_PLATFORM=offscreen \

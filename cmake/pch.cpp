@@ -1,0 +1,1 @@
+// The one source of each shared precompiled header target (cmake/Pch.cmake).
