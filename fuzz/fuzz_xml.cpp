@@ -1,10 +1,14 @@
 // The XML base: a reply read element by element, with nested elements handed
-// to children that read their extracted copy with a reader of their own, and
-// the escaping of attribute texts.
+// to children that read their extracted copy with a reader of their own, or
+// read them from the owner's reader at once or across the owner's steps (the
+// two must see the same), and the escaping of attribute texts.
 
 #include "fuzzsupport.h"
 
+#include <QBuffer>
 #include <QString>
+
+#include <memory>
 
 namespace {
 
@@ -41,6 +45,70 @@ private:
     int m_level;
 };
 
+// Records what it is handed; hands every element at the second level to a
+// child through parseChild(), which refuses elements named "F".
+class Tracer : public Xml
+{
+public:
+    explicit Tracer(bool top) : m_top(top) {}
+
+    QString stream() override { return QString(); }
+    bool parseElement(QString name, QXmlStreamAttributes attributes) override
+    {
+        trace += QLatin1Char('<') + name + QLatin1Char('/') + QString::number(elementPath.size())
+            + QLatin1Char('/') + QString::number(attributes.size());
+        if (!m_top)
+            return name != QLatin1String("F");
+        if (elementPath.size() == 2) {
+            child = std::make_unique<Tracer>(false);
+            parseChild(*child, name, [this](bool whole) {
+                trace += (whole ? QStringLiteral("|whole:") : QStringLiteral("|broken:")) + child->trace;
+            });
+        }
+        return true;
+    }
+    bool parseEndElement(QString name, QXmlStreamAttributes) override
+    {
+        trace += QLatin1Char('>') + name;
+        return true;
+    }
+
+    QString trace;
+    std::unique_ptr<Tracer> child;
+
+private:
+    bool m_top;
+};
+
+// The same bytes read at once and in steps of one token: the same calls, the
+// same ending; a parse stopped halfway ends its child once.
+void stepsSeeWhatAParseSees(QByteArray const &bytes)
+{
+    Tracer once(true);
+    const bool ok = fuzzParse(once, bytes);
+    for (int stopAfter : {-1, int(bytes.size() % 7) + 1}) {
+        Tracer stepped(true);
+        QBuffer device;
+        device.setData(bytes);
+        device.open(QIODevice::ReadOnly);
+        stepped.parseStart(&device);
+        Xml::Step step = Xml::Step::Running;
+        int steps = 0;
+        while (step == Xml::Step::Running) {
+            step = stepped.parseSteps(1);
+            if (++steps == stopAfter && step == Xml::Step::Running) {
+                stepped.parseStop();
+                break;
+            }
+        }
+        FUZZ_CHECK(!stepped.parsing() && !stepped.childReading());
+        if (stopAfter < 0) {
+            FUZZ_CHECK((step == Xml::Step::Done) == ok);
+            FUZZ_CHECK(stepped.trace == once.trace);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -58,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzzParse(root, bytes.left(bytes.size() / 2));
     (void)root.errorString();
     (void)root.streamIndented(QStringLiteral("  "));
+    stepsSeeWhatAParseSees(bytes);
 
     const QString text = QString::fromUtf8(bytes);
     const QString escaped = Xml::stringToXmlString(text);

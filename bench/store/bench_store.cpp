@@ -325,8 +325,54 @@ void BM_StoreLoadStall(benchmark::State &state)
     state.counters["longest_busy_ms"] = double(busiest);
 }
 
+// Argument: thousands of channels in the catalogue's Channels list, beside
+// what the service holds. How long the window stood still, and the GUI
+// thread's own busiest stretch, while the load ran.
+void BM_StoreLoadLongList(benchmark::State &state)
+{
+    Service s(1);
+    const int extra = int(state.range(0)) * 1000;
+    QByteArray content = "<Channels>";
+    for (FakeOrganisation::Record const &record : s.service.organisation.records(QStringLiteral("Channels")))
+        content += record.xml.toUtf8();
+    for (int i = 0; i < extra; ++i) {
+        const QByteArray id = QByteArray::number(5000000 + i);
+        content += "<Channel Id=\"" + id + "\" ChannelId=\"" + id + "\" Name=\"Copy " + id
+            + "\" Description=\"\" DataTypeId=\"1\" DeviceTypeId=\"999\" Unit=\"K\"></Channel>";
+    }
+    content += "</Channels>";
+    const QByteArray body = FakeService::reply(FakeService::wrapperName(QStringLiteral("Channels"), "GET", false), content);
+    s.service.on("GET", QStringLiteral("Channels"),
+                 [body](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(body); });
+    qint64 longest = 0;
+    qint64 busiest = 0;
+    for (auto _ : state) {
+        QElapsedTimer total;
+        total.start();
+        StallWatch watch;
+        auto store = std::make_unique<SettingsDialog>(nullptr, &s.authentication, s.service.centralUrl(), true);
+        const bool came = waitFor(store.get(), &SettingsDialog::loaded);
+        longest = watch.longestMs();
+        busiest = watch.longestBusyMs();
+        state.SetIterationTime(total.nsecsElapsed() * 1e-9);
+        if (!came || store->channels.items.size() < extra) {
+            state.SkipWithError("the load did not end with every channel");
+            break;
+        }
+    }
+    state.counters["longest_stall_ms"] = double(longest);
+    state.counters["longest_busy_ms"] = double(busiest);
+    state.counters["reply_mb"] = double(body.size()) / (1024 * 1024);
+}
+
 } // namespace
 
+BENCHMARK(BM_StoreLoadLongList)
+    ->Arg(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 BENCHMARK(BM_StoreLoadStall)
     ->Arg(24)
     ->UseManualTime()

@@ -322,17 +322,17 @@ bool MainWindow::analyticsReplyStart(QString const &name, QXmlStreamAttributes c
     }
     if (name == QLatin1String("StatisticsApi")) {
         if (pathHolds(QStringLiteral("StatisticsApiGet")))
-            m_analytics->m_analyticsApi.parseFrom(*this, name);
+            parseChild(m_analytics->m_analyticsApi, name, {});
         return true;
     }
     if (name == QLatin1String("StatisticsDatabase")) {
         if (pathHolds(QStringLiteral("StatisticsDatabaseGet")))
-            m_analytics->m_analyticsDatabase.parseFrom(*this, name);
+            parseChild(m_analytics->m_analyticsDatabase, name, {});
         return true;
     }
     if (name == QLatin1String("StatisticsClicks")) {
         if (pathHolds(QStringLiteral("StatisticsClicksGet")))
-            m_analytics->m_analyticsClicks.parseFrom(*this, name);
+            parseChild(m_analytics->m_analyticsClicks, name, {});
         return true;
     }
     if (name == QLatin1String("StatisticsApiIds")) {

@@ -45,12 +45,29 @@ private:
 };
 } // namespace
 
+// A child reading an element of the owner's stepped parse: parseFrom()'s
+// loop, one token a step.
+struct Xml::ChildRun
+{
+    Xml *child = nullptr;
+    ElementNames names;
+    // Open elements of the subtree, as in parseFrom().
+    int depth = 0;
+    // A handler gave up: the rest of the element is passed over.
+    bool skipping = false;
+    bool whole = false;
+    std::function<void(bool)> done;
+};
+
 struct Xml::Run
 {
     XmlValue::SharedTexts sharedTexts;
     ElementNames names;
     QXmlStreamReader *reader = nullptr;
     QIODevice *device = nullptr;
+    // A parse in steps: a child may go on between the steps.
+    bool stepped = false;
+    std::unique_ptr<ChildRun> child;
 };
 
 Xml::Xml()
@@ -122,16 +139,36 @@ void Xml::pathClear()
 
 Xml::Step Xml::readTokens(Run &run, qint64 tokens)
 {
+    // The run whose token a handler sees: a parse() from inside a handler
+    // is one of its own, whose children are read at once.
+    struct Active {
+        Run *&active;
+        Run *const outer;
+        Active(Run *&a, Run *run) : active(a), outer(a) { active = run; }
+        ~Active() { active = outer; }
+    } active(m_activeRun, &run);
     QXmlStreamReader *const r = run.reader;
     for (; tokens != 0; --tokens) {
-        r->readNext();
-        if (r->hasError())
-            return Step::Failed;
-        if (r->isStartElement()) {
-            QString name = run.names.of(r->name());
-            pathEnter(name);
-            if (!parseElement(name, r->attributes()))
+        if (run.child) {
+            ChildRun &child = *run.child;
+            if (child.skipping ? childSkip(child) : childStep(child))
+                continue;
+            childEnd(run, child.whole);
+            // The owner goes on from the token the child ended on, as
+            // after parseFrom().
+        } else {
+            r->readNext();
+            if (r->hasError())
                 return Step::Failed;
+            if (r->isStartElement()) {
+                QString name = run.names.of(r->name());
+                pathEnter(name);
+                if (!parseElement(name, r->attributes()))
+                    return Step::Failed;
+                // Handed to a child: its tokens come next.
+                if (run.child)
+                    continue;
+            }
         }
         if (r->isEndElement()) {
             bool ok = parseEndElement(run.names.of(r->name()), QXmlStreamAttributes());
@@ -176,6 +213,7 @@ void Xml::parseStart(QIODevice *device)
     m_run = std::make_unique<Run>();
     m_run->device = device;
     m_run->reader = reader.get();
+    m_run->stepped = true;
     ++m_parseDepth;
     ++m_parseSerial;
     m_run->reader->setDevice(device);
@@ -191,20 +229,134 @@ Xml::Step Xml::parseSteps(int tokens)
         // cannot go on.
         if (m_run->reader != reader.get() || m_run->reader->device() != m_run->device)
             step = Step::Failed;
+        else if (m_run->reader->atEnd() && !m_run->child)
+            step = Step::Done;
         else
-            step = m_run->reader->atEnd() ? Step::Done : readTokens(*m_run, tokens);
+            step = readTokens(*m_run, tokens);
     }
     if (step != Step::Running)
         parseStop();
     return step;
 }
 
-void Xml::parseStop()
+void Xml::parseStop(bool tellChild)
 {
     if (!m_run)
         return;
+    // A child stopped halfway ends as not whole.
+    if (m_run->child) {
+        if (tellChild)
+            childEnd(*m_run, false);
+        else
+            childLeave(*m_run->child);
+    }
     m_run.reset();
     --m_parseDepth;
+}
+
+void Xml::parseChild(Xml &child, QString const &name, std::function<void(bool whole)> done)
+{
+    QXmlStreamReader *const r = reader.get();
+    Run *const run = m_activeRun;
+    const bool stepped = run && run == m_run.get() && run->stepped && !run->child && &child != this
+        && r->isStartElement() && r->name() == name;
+    if (!stepped) {
+        const bool whole = child.parseFrom(*this, name);
+        if (done)
+            done(whole);
+        return;
+    }
+    auto reading = std::make_unique<ChildRun>();
+    reading->child = &child;
+    reading->done = std::move(done);
+    child.pathClear();
+    ++child.m_parseDepth;
+    ++child.m_parseSerial;
+    child.reader.lend(r);
+    run->child = std::move(reading);
+    // The start tag is the child's first token, as in parseFrom(). Ended at
+    // once (a handler read the element to its end), the owner sees the end
+    // tag as after parseFrom().
+    if (!childToken(*run->child))
+        childEnd(*run, run->child->whole);
+}
+
+bool Xml::childReading() const
+{
+    return m_run && m_run->child;
+}
+
+bool Xml::childToken(ChildRun &c)
+{
+    Xml &x = *c.child;
+    QXmlStreamReader *const r = x.reader.get();
+    if (r->isStartElement()) {
+        ++c.depth;
+        QString const tag = c.names.of(r->name());
+        x.pathEnter(tag);
+        if (!x.parseElement(tag, r->attributes()))
+            return childGiveUp(c);
+    }
+    if (r->isEndElement()) {
+        --c.depth;
+        bool const ok = x.parseEndElement(c.names.of(r->name()), QXmlStreamAttributes());
+        x.pathLeave();
+        if (!ok)
+            return childGiveUp(c);
+        if (c.depth <= 0) {
+            c.whole = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Xml::childStep(ChildRun &c)
+{
+    QXmlStreamReader *const r = c.child->reader.get();
+    if (r->atEnd())
+        return false;
+    r->readNext();
+    if (r->hasError())
+        return false;
+    return childToken(c);
+}
+
+bool Xml::childGiveUp(ChildRun &c)
+{
+    // As parseFrom(): the owner's reader still ends on the element's end tag.
+    c.whole = false;
+    c.skipping = true;
+    return c.depth > 0;
+}
+
+bool Xml::childSkip(ChildRun &c)
+{
+    QXmlStreamReader *const r = c.child->reader.get();
+    if (c.depth <= 0 || r->atEnd())
+        return false;
+    r->readNext();
+    if (r->hasError())
+        return false;
+    if (r->isStartElement())
+        ++c.depth;
+    else if (r->isEndElement())
+        --c.depth;
+    return c.depth > 0;
+}
+
+void Xml::childLeave(ChildRun &c)
+{
+    c.child->reader.lend(nullptr);
+    --c.child->m_parseDepth;
+}
+
+void Xml::childEnd(Run &run, bool whole)
+{
+    std::unique_ptr<ChildRun> c = std::move(run.child);
+    childLeave(*c);
+    if (c->done)
+        c->done(whole);
 }
 
 bool Xml::parseFrom(Xml &owner, QString const &name)

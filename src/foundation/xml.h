@@ -7,6 +7,7 @@
 #include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
 
+#include <functional>
 #include <memory>
 
 // The reader or buffer of one object, made at its first use: every access
@@ -75,7 +76,9 @@ public:
     enum class Step { Running, Done, Failed };
     void parseStart(QIODevice *device);
     Step parseSteps(int tokens);
-    void parseStop();
+    // A child read under way ends not whole; with tellChild false, its
+    // done is never called (the owner is going away).
+    void parseStop(bool tellChild = true);
     bool parseStarted() const { return m_run != nullptr; }
     QIODevice *extract(QString name);
     // The same as parse(owner.extract(name)) from the owner's parseElement()
@@ -85,6 +88,16 @@ public:
     // Only on a read error inside the element does it differ: the handlers
     // have seen the tags before the error (a copy would not have been made).
     bool parseFrom(Xml &owner, QString const &name);
+    // parseFrom() for a stepped parse of the owner: from the owner's
+    // parseElement() for that element, `child` reads it token by token in
+    // the owner's steps (a large list then never holds the window still),
+    // and `done` is called at the element's end tag, before the owner's own
+    // parseEndElement() for it: whole when the child read the element to
+    // its end. A parse stopped early ends it (not whole) in parseStop().
+    // Outside a stepped parse it is parseFrom() at once, then `done`.
+    void parseChild(Xml &child, QString const &name, std::function<void(bool whole)> done);
+    // True while a child read of parseChild() is under way between steps.
+    bool childReading() const;
     QString streamIndented(QString indent);
     QString errorString() const;
 
@@ -109,9 +122,19 @@ private:
     void pathClear();
 
     struct Run;
+    struct ChildRun;
     // Reads up to `tokens` tokens (all when negative).
     Step readTokens(Run &run, qint64 tokens);
+    // The current token to the child (childToken), the next one (childStep),
+    // the next one passed over (childSkip); each false once it has ended.
+    bool childToken(ChildRun &child);
+    bool childStep(ChildRun &child);
+    bool childSkip(ChildRun &child);
+    bool childGiveUp(ChildRun &child);
+    void childLeave(ChildRun &child);
+    void childEnd(Run &run, bool whole);
     std::unique_ptr<Run> m_run;
+    Run *m_activeRun = nullptr;
 
     // How many elements of each name elementPath holds.
     QHash<QString, int> m_pathNames;

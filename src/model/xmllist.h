@@ -456,8 +456,10 @@ protected:
         const int position = items.size() - 1;
         m_lastPosition = position;
         release(*pointerAt(position));
-        if (live)
+        if (live) {
             m_index->insert(Derived::idOf(items.at(position)), keyOfRecord(items.at(position)), position);
+            m_index->size = items.size();
+        }
         return pointerAt(position);
     }
 
@@ -596,6 +598,9 @@ private:
     {
         quint64 serial = 0;
         bool hasKeys = false;
+        // The records it covers: a list read across the window's events may
+        // be changed by its owner meanwhile (items changed by hand).
+        int size = 0;
         // Nearly every Id and key is held once: no allocation for those.
         using Positions = QVarLengthArray<int, 1>;
 
@@ -725,7 +730,7 @@ private:
             dropIndex();
             return false;
         }
-        if (m_index && m_index->serial == parseSerial())
+        if (m_index && m_index->serial == parseSerial() && m_index->size == items.size())
             return true;
         if (!build) {
             dropIndex();
@@ -739,6 +744,7 @@ private:
             m_index->byKey.reserve(items.size());
         for (int i = 0; i < items.size(); ++i)
             m_index->insert(Derived::idOf(items.at(i)), keyOfRecord(items.at(i)), i);
+        m_index->size = items.size();
         return true;
     }
     void dropIndex() { m_index.reset(); }

@@ -99,6 +99,10 @@ SettingsDialog::SettingsDialog(QWidget *parent, Authentication *authentication, 
 
 SettingsDialog::~SettingsDialog()
 {
+    // A list read halfway is let go without its ending: nothing is left to
+    // take it.
+    m_loadReadTimer.stop();
+    parseStop(false);
     // Replies still in flight must not reach a half-destroyed store.
     if (networkAccessManager)
         disconnect(networkAccessManager, nullptr, this, nullptr);

@@ -805,6 +805,12 @@ private:
         int pageWriteServer = 0;
         int pageWriteReload = -1;
     };
+    // A large reply of a GET read in slices; false: read it at once.
+    bool replyReadInSlices(Arrival const &arrival);
+    void replyReadEnd();
+    std::unique_ptr<Arrival> m_replyRead;
+    // What the intake does after every arrival, read or not.
+    void arrivalEnded(Arrival const &arrival);
     // A reply slot of a load, in join order: the reply, its marker, the
     // loader that asks for it (a catalogue or a setup loader) and the
     // loader's place in the order the requests go out.
@@ -854,9 +860,15 @@ private:
     void loadReadEnd(bool ok);
     void loadReadClose();
     void loadReadAbandon();
+    // While a large load is read: the pages wait, and so does the write-back.
+    bool m_loadReadHeld = false;
+    QPointer<QWidget> m_loadReadFocus;
+    void loadReadHold(bool hold);
     bool loadReadOutOfTheWay();
     QIODevice *m_loadRead = nullptr;
     bool m_loadReadCatalogue = false;
+    // A single large reply read in slices as a load is (m_replyRead holds it).
+    bool m_loadReadReply = false;
     bool m_loadReadInSlice = false;
     bool m_loadReadAtOnce = false;
     bool m_loadReadAbandoned = false;
@@ -913,10 +925,12 @@ private:
     void devicesParsed();
     void setupDevicesParsed();
     void removeSetup(int id);
-    template<class Links>
-    void mergeLinks(Links &target, QString const &element);
+    // Reads the links into a list of their own, merged into the held ones
+    // once read whole.
     template<class Links>
     void mergeLinksAgainstLedger(Links &target, QString const &collection, QString const &element);
+    template<class Links>
+    static void mergeParsedLinks(Links &target, Links &parsed);
     void emitLoaded(LoadedCause cause);
     void acknowledge(int kind, QXmlStreamAttributes const &attributes);
     void parseNotificationElement(QString const &name);
@@ -976,21 +990,38 @@ private:
     // request left, so the service may have read it before the edit.
     bool editKept(int kind, int id);
     QList<int> editsKept(int kind);
+    // Each list of a reply is read through parseChild(): in a load read in
+    // slices a large one is read between the window's events, and what
+    // follows its reading runs in `then` once it has ended (whole: read to
+    // its end; not whole: broken, or the read stopped halfway).
+    using ListRead = std::function<void(bool whole)>;
     // Replaces the list by the reply's (or, without replace, merges the
     // reply into it), keeping every record whose edit is kept.
     template<class List>
-    void reloadKeepingPending(List &list, int kind, QString const &element, bool replace = true);
+    void reloadKeepingPending(List &list, int kind, QString const &element, bool replace = true, ListRead then = {});
     // A Reload of a page whose reply did not arrive whole: told, the list
     // stays as it was.
     void rereadFailed(QString const &path, QString const &reason);
-    // Parses a reply's records of the collection into the list; the ids
-    // given, and those the ledger holds against the read, keep the client's
-    // copy, and a record removed since the read left stays removed.
-    template<class List, class Parse>
-    void readAgainstLedger(List &list, QString const &collection, QList<int> const &keptIds, Parse parse);
+    // Parses a reply's records of the collection into the list (emptied
+    // first with replace); the ids given, and those the ledger holds against
+    // the read, keep the client's copy, and a record removed since the read
+    // left stays removed.
     template<class List>
-    void readSetupList(List &list, QString const &collection, QString const &element, bool replace);
-    void integrationsReloadKeepingPending(QString const &element);
+    void readAgainstLedger(List &list, QString const &collection, QList<int> const &keptIds, QString const &element,
+                           bool replace, ListRead then = {});
+    // The same around a merge made at once, for a read that left at sentAt.
+    template<class List, class Merge>
+    void readAgainstLedgerAt(List &list, QString const &collection, QList<int> const &keptIds, quint64 sentAt,
+                             Merge merge);
+    template<class List>
+    QHash<int, std::remove_reference_t<decltype(std::declval<List &>().items.first())>>
+    ledgerKeep(List &list, QList<int> const &keptIds);
+    template<class List, class Kept>
+    void ledgerRestore(List &list, QString const &collection, Kept const &kept, quint64 sentAt, bool whole);
+    template<class List>
+    void readSetupList(List &list, QString const &collection, QString const &element, bool replace,
+                       ListRead then = {});
+    void integrationsReloadKeepingPending(QString const &element, ListRead then);
 
     // Notifications page
     void notificationsPageWire();
@@ -1205,45 +1236,75 @@ private:
     QHash<QNetworkReply *, QString> m_rereads;
 };
 
-template<class List, class Parse>
-void SettingsDialog::readAgainstLedger(List &list, QString const &collection, QList<int> const &keptIds, Parse parse)
+template<class List>
+QHash<int, std::remove_reference_t<decltype(std::declval<List &>().items.first())>>
+SettingsDialog::ledgerKeep(List &list, QList<int> const &keptIds)
 {
-    using Record = std::remove_reference_t<decltype(list.items.first())>;
     // A record with a write the reply may not have seen keeps the client's
     // copy.
-    QHash<int, Record> kept;
+    QHash<int, std::remove_reference_t<decltype(list.items.first())>> kept;
     for (int id : keptIds)
-        if (Record *record = list.withId(id))
+        if (auto *record = list.withId(id))
             kept.insert(id, *record);
-    parse();
+    return kept;
+}
+
+template<class List, class Kept>
+void SettingsDialog::ledgerRestore(List &list, QString const &collection, Kept const &kept, quint64 sentAt, bool whole)
+{
     for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
-        if (Record *fresh = list.withId(it.key()))
+        if (auto *fresh = list.withId(it.key()))
             *fresh = it.value();
         // Written or being removed since the read left: the reply cannot
-        // have seen it.
-        else if (writeLedger.keepsCopy(collection, it.key(), m_parsingSentAt)
-                 || writeLedger.undecided(collection, it.key(), m_parsingSentAt))
+        // have seen it. A list read only halfway lacks it too.
+        else if (!whole || writeLedger.keepsCopy(collection, it.key(), sentAt)
+                 || writeLedger.undecided(collection, it.key(), sentAt))
             list.add(it.value());
     }
     // Removed since the read left: the reply brings it back in vain.
-    for (int id : writeLedger.removedSince(collection, m_parsingSentAt))
+    for (int id : writeLedger.removedSince(collection, sentAt))
         if (list.withId(id))
             list.remove(id);
 }
 
 template<class List>
-void SettingsDialog::reloadKeepingPending(List &list, int kind, QString const &element, bool replace)
+void SettingsDialog::readAgainstLedger(List &list, QString const &collection, QList<int> const &keptIds,
+                                       QString const &element, bool replace, ListRead then)
 {
-    readAgainstLedger(list, ledgerCollection(kind), editsKept(kind), [&] {
-        if (replace)
-            list.clear();
-        list.parseFrom(*this, element);
+    auto kept = ledgerKeep(list, keptIds);
+    if (replace)
+        list.clear();
+    const quint64 sentAt = m_parsingSentAt;
+    parseChild(list, element, [this, &list, collection, kept, sentAt, then](bool whole) {
+        ledgerRestore(list, collection, kept, sentAt, whole);
+        if (then)
+            then(whole);
     });
-    if (!replace)
-        return;
-    // Gone from the service: nothing is left to write.
-    for (int id : QList<int>(pendingList(kind)))
-        if (!list.withId(id))
-            forgetPending(kind, id);
-    pageWritesReadAgain(kind);
+}
+
+template<class List, class Merge>
+void SettingsDialog::readAgainstLedgerAt(List &list, QString const &collection, QList<int> const &keptIds,
+                                         quint64 sentAt, Merge merge)
+{
+    auto kept = ledgerKeep(list, keptIds);
+    merge();
+    ledgerRestore(list, collection, kept, sentAt, true);
+}
+
+template<class List>
+void SettingsDialog::reloadKeepingPending(List &list, int kind, QString const &element, bool replace, ListRead then)
+{
+    readAgainstLedger(list, ledgerCollection(kind), editsKept(kind), element, replace,
+                      [this, &list, kind, replace, then](bool whole) {
+                          // Gone from the service: nothing is left to write. A
+                          // list read halfway says nothing of what it lacks.
+                          if (replace && whole) {
+                              for (int id : QList<int>(pendingList(kind)))
+                                  if (!list.withId(id))
+                                      forgetPending(kind, id);
+                              pageWritesReadAgain(kind);
+                          }
+                          if (then)
+                              then(whole);
+                      });
 }

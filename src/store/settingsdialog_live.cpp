@@ -19,9 +19,10 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
         && !pathHas("ParticleDevicesGetWithId")) {
         const int currentId = particleDevicesCurrent ? particleDevicesCurrent->Id : -1;
         particleDevicesCurrent = nullptr;
-        reloadKeepingPending(particleDevices, KindParticleDevices, name);
-        particleDevicesCurrent = particleDevices.particleDeviceWithId(currentId);
-        particleDevicesWidgetUpdate();
+        reloadKeepingPending(particleDevices, KindParticleDevices, name, true, [this, currentId](bool) {
+            particleDevicesCurrent = particleDevices.particleDeviceWithId(currentId);
+            particleDevicesWidgetUpdate();
+        });
     }
     if (name == QLatin1String("ParticleDevice") && pathHas("ParticleDevicesGetWithId")
         && attributes.hasAttribute(QLatin1String("Id")) && attributes.hasAttribute(QLatin1String("LastContact"))) {
@@ -54,15 +55,17 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
             if (DataMapping *mapping = dataMappings.dataMapping(i))
                 tables.append(qMakePair(mapping->Id, mapping->elements));
         dataMappingCurrent = nullptr;
-        reloadKeepingPending(dataMappings, KindDataMappings, name);
-        dataMappingCurrent = dataMappings.dataMappingWithId(currentId);
-        for (auto const &table : qAsConst(tables))
-            if (DataMapping *mapping = dataMappings.dataMappingWithId(table.first))
-                mapping->elements = table.second;
-        for (int pendingId : QList<int>(dataMappingElementsPendingUpdates))
-            if (!dataMappings.dataMappingWithId(pendingId))
-                forgetPending(KindDataMappingElements, pendingId);
-        dataMappingWidgetUpdate();
+        reloadKeepingPending(dataMappings, KindDataMappings, name, true, [this, currentId, tables](bool whole) {
+            dataMappingCurrent = dataMappings.dataMappingWithId(currentId);
+            for (auto const &table : qAsConst(tables))
+                if (DataMapping *mapping = dataMappings.dataMappingWithId(table.first))
+                    mapping->elements = table.second;
+            if (whole)
+                for (int pendingId : QList<int>(dataMappingElementsPendingUpdates))
+                    if (!dataMappings.dataMappingWithId(pendingId))
+                        forgetPending(KindDataMappingElements, pendingId);
+            dataMappingWidgetUpdate();
+        });
     }
     if (name == QLatin1String("DataMapping") && pathHas("DataMappingsGetWithId")
         && attributes.hasAttribute(QLatin1String("Id")) && attributes.hasAttribute(QLatin1String("LastContact"))
@@ -81,9 +84,10 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
     if (name == QLatin1String("Integrations") && pathHas("IntegrationsGet") && !pathHas("IntegrationsGetWithId")) {
         const int currentId = integrationsCurrent ? integrationsCurrent->Id : -1;
         integrationsCurrent = nullptr;
-        integrationsReloadKeepingPending(name);
-        integrationsCurrent = integrations.integrationWithId(currentId);
-        integrationsWidgetUpdate();
+        integrationsReloadKeepingPending(name, [this, currentId](bool) {
+            integrationsCurrent = integrations.integrationWithId(currentId);
+            integrationsWidgetUpdate();
+        });
     }
     if (name == QLatin1String("Integration") && pathHas("IntegrationsGetWithId")
         && attributes.hasAttribute(QLatin1String("Id")) && attributes.hasAttribute(QLatin1String("LastTriggered"))) {
@@ -99,47 +103,58 @@ void SettingsDialog::parseLiveElement(QString const &name, QXmlStreamAttributes 
         acknowledge(KindIntegrationElements, attributes);
 }
 
-void SettingsDialog::integrationsReloadKeepingPending(QString const &element)
+void SettingsDialog::integrationsReloadKeepingPending(QString const &element, ListRead then)
 {
     // As reloadKeepingPending(): an integration whose fields or element
     // table the reply may not have seen stays as edited.
-    QHash<int, Integration *> kept;
+    struct Kept
+    {
+        QHash<int, Integration *> records;
+        ~Kept() { qDeleteAll(records); }
+    };
+    auto kept = std::make_shared<Kept>();
     for (int i = integrations.integrationList.size() - 1; i >= 0; --i) {
         const int id = integrations.integrationList.at(i)->Id;
-        if ((editKept(KindIntegrations, id) || editKept(KindIntegrationElements, id)) && !kept.contains(id))
-            kept.insert(id, integrations.integrationList.takeAt(i));
+        if ((editKept(KindIntegrations, id) || editKept(KindIntegrationElements, id)) && !kept->records.contains(id))
+            kept->records.insert(id, integrations.integrationList.takeAt(i));
     }
     integrations.clear();
-    integrations.parseFrom(*this, element);
-    for (int i = 0; i < integrations.integrationList.size(); ++i) {
-        Integration *fresh = integrations.integrationList.at(i);
-        if (Integration *local = kept.take(fresh->Id)) {
-            integrations.integrationList[i] = local;
-            delete fresh;
+    const quint64 sentAt = m_parsingSentAt;
+    parseChild(integrations, element, [this, kept, sentAt, then](bool whole) {
+        for (int i = 0; i < integrations.integrationList.size(); ++i) {
+            Integration *fresh = integrations.integrationList.at(i);
+            if (Integration *local = kept->records.take(fresh->Id)) {
+                integrations.integrationList[i] = local;
+                delete fresh;
+            }
         }
-    }
-    // Written or being removed since the read left: the reply cannot have
-    // seen it.
-    const QString collection = ledgerCollection(KindIntegrations);
-    for (auto it = kept.begin(); it != kept.end();) {
-        if (writeLedger.keepsCopy(collection, it.key(), m_parsingSentAt)
-            || writeLedger.undecided(collection, it.key(), m_parsingSentAt)) {
-            integrations.integrationList.append(it.value());
-            it = kept.erase(it);
-        } else {
-            ++it;
+        // Written or being removed since the read left: the reply cannot
+        // have seen it. A list read halfway lacks it too.
+        const QString collection = ledgerCollection(KindIntegrations);
+        for (auto it = kept->records.begin(); it != kept->records.end();) {
+            if (!whole || writeLedger.keepsCopy(collection, it.key(), sentAt)
+                || writeLedger.undecided(collection, it.key(), sentAt)) {
+                integrations.integrationList.append(it.value());
+                it = kept->records.erase(it);
+            } else {
+                ++it;
+            }
         }
-    }
-    // Removed since the read left: the reply brings it back in vain.
-    for (int id : writeLedger.removedSince(collection, m_parsingSentAt))
-        if (integrations.exists(id))
-            integrations.remove(id);
-    // Gone from the service: nothing is left to write.
-    qDeleteAll(kept);
-    for (int kind : {int(KindIntegrations), int(KindIntegrationElements)})
-        for (int id : QList<int>(pendingList(kind)))
-            if (!integrations.exists(id))
-                forgetPending(kind, id);
+        // Removed since the read left: the reply brings it back in vain.
+        for (int id : writeLedger.removedSince(collection, sentAt))
+            if (integrations.exists(id))
+                integrations.remove(id);
+        // Gone from the service: nothing is left to write.
+        qDeleteAll(kept->records);
+        kept->records.clear();
+        if (whole)
+            for (int kind : {int(KindIntegrations), int(KindIntegrationElements)})
+                for (int id : QList<int>(pendingList(kind)))
+                    if (!integrations.exists(id))
+                        forgetPending(kind, id);
+        if (then)
+            then(whole);
+    });
 }
 
 void SettingsDialog::parseNotificationElement(QString const &name)
@@ -157,25 +172,31 @@ void SettingsDialog::parseNotificationElement(QString const &name)
             if (Notification *rule = notifications.notificationWithId(keptId))
                 kept.insert(keptId, rule->stream().toUtf8());
         notifications.clear();
-        notifications.parseFrom(*this, name);
-        // Removed since the read left: the reply brings it back in vain.
-        for (int gone : writeLedger.removedSince(ledgerCollection(KindNotifications), m_parsingSentAt))
-            if (notifications.exists(gone))
-                notifications.remove(gone);
-        for (int pendingId : QList<int>(notificationsPendingUpdates))
-            if (!notifications.exists(pendingId))
-                forgetPending(KindNotifications, pendingId);
-        for (int keptId : kept.keys()) {
-            if (!notifications.exists(keptId))
-                continue;
-            QByteArray text = kept.value(keptId);
-            QBuffer buffer(&text);
-            Notification local;
-            if (buffer.open(QIODevice::ReadOnly) && local.parse(&buffer))
-                notifications.replace(&local);
-        }
-        notificationsSortFilterProxyModel.setSourceModel(&notifications);
-        m_notificationsTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+        const quint64 sentAt = m_parsingSentAt;
+        parseChild(notifications, name, [this, kept, sentAt](bool whole) {
+            // Removed since the read left: the reply brings it back in vain.
+            for (int gone : writeLedger.removedSince(ledgerCollection(KindNotifications), sentAt))
+                if (notifications.exists(gone))
+                    notifications.remove(gone);
+            for (int keptId : kept.keys()) {
+                QByteArray text = kept.value(keptId);
+                QBuffer buffer(&text);
+                Notification local;
+                if (!buffer.open(QIODevice::ReadOnly) || !local.parse(&buffer))
+                    continue;
+                if (notifications.exists(keptId))
+                    notifications.replace(&local);
+                // A list read halfway lacks it: the edit stays.
+                else if (!whole)
+                    notifications.add(&local);
+            }
+            if (whole)
+                for (int pendingId : QList<int>(notificationsPendingUpdates))
+                    if (!notifications.exists(pendingId))
+                        forgetPending(KindNotifications, pendingId);
+            notificationsSortFilterProxyModel.setSourceModel(&notifications);
+            m_notificationsTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+        });
     }
     if (name == QLatin1String("Notification") && pathHas("NotificationsGetWithId")) {
         Notification notification;

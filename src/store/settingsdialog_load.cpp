@@ -233,7 +233,7 @@ void SettingsDialog::loadSetupSettings(int setupId)
 {
     // The setup read before is of no use any more: none of it is applied
     // further, and it does not end as loaded.
-    if (m_loadRead && !m_loadReadCatalogue)
+    if (m_loadRead && !m_loadReadCatalogue && !m_loadReadReply)
         loadReadAbandon();
     setupLoading = true;
     loadingSetupId = setupId;
@@ -528,6 +528,9 @@ void SettingsDialog::drainArrivals()
             m_intake.held.append(arrival);
             break;
         case ReplyFate::Parsed: {
+            // Its ending comes with the end of its read.
+            if (replyReadInSlices(arrival))
+                return;
             // Not told yet: the server may hold the own credentials sent.
             if (arrival.isPut && arrival.status == 401 && usersRefusedAfterOpenChange(arrival.put)) {
                 putClosed(arrival.put);
@@ -575,11 +578,16 @@ void SettingsDialog::drainArrivals()
             break;
         }
         }
-        if (arrival.particleCommand)
-            particleDevicesCommandEnded(arrival.hasStatus ? arrival.outcome : ServiceOutcome::Failed, arrival.error);
-        m_intake.collectRefusals = false;
-        --m_intake.busy;
+        arrivalEnded(arrival);
     }
+}
+
+void SettingsDialog::arrivalEnded(Arrival const &arrival)
+{
+    if (arrival.particleCommand)
+        particleDevicesCommandEnded(arrival.hasStatus ? arrival.outcome : ServiceOutcome::Failed, arrival.error);
+    m_intake.collectRefusals = false;
+    --m_intake.busy;
 }
 
 void SettingsDialog::gather(Arrival const &arrival, bool catalogue)

@@ -2,6 +2,8 @@
 
 #include "joinedreplies.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -9,21 +11,30 @@
 // A load's replies together run to hundreds of megabytes: read at once they
 // held the window still for seconds. They are read in slices that return to
 // the event loop; replies that arrive meanwhile wait (m_intake.busy), so no
-// reply is read into the middle of another. A collection is read whole in
-// the slice that meets it, so the collections are whole between slices.
+// reply is read into the middle of another. A single list may be as large:
+// it is read through parseChild(), record by record across slices. While a
+// large load is read, nothing is written back and the window's pages wait
+// (loadReadHold): a list read halfway is not yet what the service sent, and
+// the copies of the records with edits were taken as its reading began.
 
 namespace {
 // A slice ends at the first look at the clock past this. The reader looks
-// after every tag: a tag of the store's may be a whole list, read at once.
+// after every tag: a tag of a record list may be a whole record.
 constexpr qint64 sliceMs = 20;
 constexpr int tokensPerLook = 1;
+// Loads from this size on are read over many slices: the pages wait from
+// the start, so that an edit being typed is taken before the lists are.
+constexpr qint64 holdBytes = 1024 * 1024;
 } // namespace
 
 bool SettingsDialog::joinAndParse(bool catalogue)
 {
     QList<QByteArray> bodies;
-    for (Slot const &slot : catalogue ? catalogueSlots() : setupSlots())
+    qint64 bytes = 0;
+    for (Slot const &slot : catalogue ? catalogueSlots() : setupSlots()) {
         bodies.append(this->*slot.reply);
+        bytes += bodies.last().size();
+    }
     if (m_loadRead)
         loadReadAbandon();
     // The bodies are read where they stand in their slots: no copy.
@@ -35,10 +46,58 @@ bool SettingsDialog::joinAndParse(bool catalogue)
     ++m_intake.busy;
     m_parsingCatalogue = catalogue;
     m_parsingSentAt = catalogue ? m_catalogueSentAt : m_setupSentAt;
+    if (bytes >= holdBytes)
+        loadReadHold(true);
     parseStart(m_loadRead);
     // A small load ends here, before the reply that completed it returns.
     loadReadSlice();
     return true;
+}
+
+bool SettingsDialog::replyReadInSlices(Arrival const &arrival)
+{
+    // Only a whole reply of a plain read: a write's answer, a page write's
+    // or a table edit's is small, and ends where the intake ends it.
+    if (arrival.body.size() < holdBytes || m_loadRead || arrival.isPut || arrival.pageWrite >= 0
+        || arrival.tableEdit != NoTableEdit || arrival.particleCommand || arrival.status != 200
+        || arrival.outcome != ServiceOutcome::Answered)
+        return false;
+    m_replyRead = std::make_unique<Arrival>(arrival);
+    m_currentPut = nullptr;
+    m_parsingLoadAll = arrival.loadAll;
+    m_parsingSentAt = arrival.sentAt;
+    m_parsingWhole = true;
+    m_currentPageWrite = nullptr;
+    m_currentPageWriteServer = arrival.pageWriteServer;
+    m_shownRecordsTouched = false;
+    auto *buffer = new QBuffer(&m_replyRead->body, this);
+    buffer->open(QIODevice::ReadOnly);
+    m_loadRead = buffer;
+    m_loadReadCatalogue = false;
+    m_loadReadReply = true;
+    m_loadReadAbandoned = false;
+    m_loadReadTimer.setSingleShot(true);
+    connect(&m_loadReadTimer, &QTimer::timeout, this, &SettingsDialog::loadReadSlice, Qt::UniqueConnection);
+    // The arrival's own count of the intake stays until the read ends.
+    loadReadHold(true);
+    parseStart(m_loadRead);
+    loadReadSlice();
+    return true;
+}
+
+void SettingsDialog::replyReadEnd()
+{
+    std::unique_ptr<Arrival> const arrival = std::move(m_replyRead);
+    m_currentPageWrite = nullptr;
+    m_parsingWhole = true;
+    m_parsingSentAt = writeLedger.now();
+    m_parsingLoadAll = NoLoadAll;
+    m_currentPut = nullptr;
+    if (!arrival)
+        return;
+    pageWriteReplyEnded(*arrival, true);
+    shownRecordsTell();
+    arrivalEnded(*arrival);
 }
 
 void SettingsDialog::loadReadSlice()
@@ -52,15 +111,20 @@ void SettingsDialog::loadReadSlice()
     QElapsedTimer clock;
     clock.start();
     Step step = Step::Running;
-    while (step == Step::Running && (m_loadReadAtOnce || clock.elapsed() < sliceMs))
+    while (step == Step::Running && !m_loadReadAbandoned && (m_loadReadAtOnce || clock.elapsed() < sliceMs))
         step = parseSteps(tokensPerLook);
     m_loadReadInSlice = false;
+    // A smaller load that still meets a list it reads across slices.
+    if (step == Step::Running && !m_loadReadAbandoned && childReading())
+        loadReadHold(true);
     ++m_loadReadSlices;
     if (m_loadReadAbandoned) {
         // Ended from inside the slice: the handlers refused the rest.
         parseStop();
+        const bool reply = m_loadReadReply;
         loadReadClose();
-        --m_intake.busy;
+        if (!reply)
+            --m_intake.busy;
         QMetaObject::invokeMethod(this, [this] { drainWaiting(); }, Qt::QueuedConnection);
         return;
     }
@@ -71,8 +135,40 @@ void SettingsDialog::loadReadSlice()
     loadReadEnd(step == Step::Done);
 }
 
+void SettingsDialog::loadReadHold(bool hold)
+{
+    if (hold == m_loadReadHeld)
+        return;
+    m_loadReadHeld = hold;
+    if (hold) {
+        // The field being typed in loses the focus and takes its edit now;
+        // it has the focus again once the read has ended.
+        QWidget *focus = QApplication::focusWidget();
+        m_loadReadFocus = focus && isAncestorOf(focus) ? focus : nullptr;
+        setEnabled(false);
+        return;
+    }
+    setEnabled(true);
+    if (m_loadReadFocus && isActiveWindow())
+        m_loadReadFocus->setFocus();
+    m_loadReadFocus = nullptr;
+}
+
 void SettingsDialog::loadReadClose()
 {
+    loadReadHold(false);
+    // A reply's read ends as the intake ends every reply (its count with it).
+    if (m_loadReadReply) {
+        m_loadReadReply = false;
+        if (reader.exists())
+            reader->setDevice(nullptr);
+        delete m_loadRead;
+        m_loadRead = nullptr;
+        m_loadReadTimer.stop();
+        m_loadReadAbandoned = false;
+        replyReadEnd();
+        return;
+    }
     m_parsingSentAt = writeLedger.now();
     m_parsingCatalogue = false;
     m_loadReadAbandoned = false;
@@ -87,6 +183,14 @@ void SettingsDialog::loadReadEnd(bool ok)
 {
     const bool catalogue = m_loadReadCatalogue;
     const QString readError = ok ? QString() : errorString();
+    if (m_loadReadReply) {
+        // As a reply read at once: a read error leaves what was read before it.
+        if (!ok)
+            qDebug().noquote() << "SettingsDialog::networkReply - reply not read to its end:" << readError;
+        loadReadClose();
+        drainWaiting();
+        return;
+    }
     loadReadClose();
     if (catalogue) {
         if (!ok) {
@@ -114,7 +218,8 @@ void SettingsDialog::loadReadAbandon()
 {
     if (!m_loadRead)
         return;
-    qDebug().noquote() << "SettingsDialog::loadReadAbandon -" << (m_loadReadCatalogue ? "catalogue" : "setup")
+    qDebug().noquote() << "SettingsDialog::loadReadAbandon -"
+                       << (m_loadReadReply ? "reply" : m_loadReadCatalogue ? "catalogue" : "setup")
                        << "read ended before its end";
     if (m_loadReadInSlice) {
         // The slice under way stops at the next tag and ends the read.
@@ -122,8 +227,10 @@ void SettingsDialog::loadReadAbandon()
         return;
     }
     parseStop();
+    const bool reply = m_loadReadReply;
     loadReadClose();
-    --m_intake.busy;
+    if (!reply)
+        --m_intake.busy;
     QMetaObject::invokeMethod(this, [this] { drainWaiting(); }, Qt::QueuedConnection);
 }
 

@@ -84,11 +84,9 @@ void SettingsDialog::emitLoaded(LoadedCause cause)
 }
 
 template<class Links>
-void SettingsDialog::mergeLinks(Links &target, QString const &element)
+void SettingsDialog::mergeParsedLinks(Links &target, Links &parsed)
 {
     // A setup loaded again brings its links again: update the held ones.
-    Links parsed;
-    parsed.parseFrom(*this, element);
     // The first setup loaded meets empty lists: the parsed links are taken
     // as they are, without a copy each, unless an Id comes twice (the later
     // one then updates the earlier, as below).
@@ -125,18 +123,25 @@ void SettingsDialog::mergeLinks(Links &target, QString const &element)
 template<class Links>
 void SettingsDialog::mergeLinksAgainstLedger(Links &target, QString const &collection, QString const &element)
 {
-    readAgainstLedger(target, collection, writeLedger.heldAgainst(collection, m_parsingSentAt),
-                      [&] { mergeLinks(target, element); });
+    // The held links and the ledger's copies are taken when the merge is
+    // made, after the whole list is read.
+    auto parsed = std::make_shared<Links>();
+    const quint64 sentAt = m_parsingSentAt;
+    parseChild(*parsed, element, [this, &target, collection, parsed, sentAt](bool whole) {
+        // Read halfway (the load given up): nothing of it is merged.
+        if (!whole)
+            return;
+        readAgainstLedgerAt(target, collection, writeLedger.heldAgainst(collection, sentAt), sentAt,
+                            [&] { mergeParsedLinks(target, *parsed); });
+    });
 }
 
 template<class List>
-void SettingsDialog::readSetupList(List &list, QString const &collection, QString const &element, bool replace)
+void SettingsDialog::readSetupList(List &list, QString const &collection, QString const &element, bool replace,
+                                   ListRead then)
 {
-    readAgainstLedger(list, collection, writeLedger.heldAgainst(collection, m_parsingSentAt), [&] {
-        if (replace)
-            list.clear();
-        list.parseFrom(*this, element);
-    });
+    readAgainstLedger(list, collection, writeLedger.heldAgainst(collection, m_parsingSentAt), element, replace,
+                      then);
 }
 
 void SettingsDialog::notificationsTableReset()
@@ -467,28 +472,27 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     }
     if (name == QLatin1String("PermissionTypes") && pathHas("PermissionTypesGet")) {
         permissionTypes.clear();
-        permissionTypes.parseFrom(*this, name);
+        parseChild(permissionTypes, name, {});
     }
     if (name == QLatin1String("Permissions") && pathHas("PermissionsGet")) {
-        reloadKeepingPending(permissions, KindPermissions, name);
-        permissionsHoldAll();
+        reloadKeepingPending(permissions, KindPermissions, name, true, [this](bool) { permissionsHoldAll(); });
     }
 
     // Catalogue collections without a page of their own here
     if (name == QLatin1String("ChannelDataTypes") && pathHas("ChannelDataTypesGet")) {
         channelDataTypes.clear();
-        channelDataTypes.parseFrom(*this, name);
+        parseChild(channelDataTypes, name, {});
     }
     if (name == QLatin1String("DeviceTransformationTypes") && pathHas("DeviceTransformationTypesGet")) {
         deviceTransformationTypes.clear();
-        deviceTransformationTypes.parseFrom(*this, name);
+        parseChild(deviceTransformationTypes, name, {});
     }
 
     // Device categories, device types and channels
     if (name == QLatin1String("DeviceCategories") && pathHas("DeviceCategoriesGet")) {
         deviceCategoriesCurrent = nullptr;
-        reloadKeepingPending(deviceCategories, KindDeviceCategories, name);
-        deviceCategoriesWidgetUpdate();
+        reloadKeepingPending(deviceCategories, KindDeviceCategories, name, true,
+                             [this](bool) { deviceCategoriesWidgetUpdate(); });
     }
     if (name == QLatin1String("DeviceTypes") && pathHas("DeviceTypesGet")) {
         deviceTypesCurrent = nullptr;
@@ -496,14 +500,12 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     }
     if (name == QLatin1String("Channels") && pathHas("ChannelsGet")) {
         channelsCurrent = nullptr;
-        reloadKeepingPending(channels, KindChannels, name);
-        devicesTakeTypeChannels();
+        reloadKeepingPending(channels, KindChannels, name, true, [this](bool) { devicesTakeTypeChannels(); });
     }
 
     // Devices and what belongs to a setup
     if (name == QLatin1String("Devices") && pathHas("DevicesGet")) {
-        reloadKeepingPending(devices, KindDevices, name, false);
-        devicesParsed();
+        reloadKeepingPending(devices, KindDevices, name, false, [this](bool) { devicesParsed(); });
     }
     if (name == QLatin1String("CombinedDeviceChannels") && pathHas("CombinedDeviceChannelsGet")) {
         readSetupList(combinedDeviceChannels, QStringLiteral("CombinedDeviceChannels"), name, true);
@@ -512,13 +514,15 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     {
         // Held records stay as they are; one removed since the read left is
         // not brought back.
-        deviceTransformations.parseFrom(*this, name);
-        for (int id : writeLedger.removedSince(QStringLiteral("DeviceTransformations"), m_parsingSentAt))
-            deviceTransformations.remove(id);
+        const quint64 sentAt = m_parsingSentAt;
+        parseChild(deviceTransformations, name, [this, sentAt](bool) {
+            for (int id : writeLedger.removedSince(QStringLiteral("DeviceTransformations"), sentAt))
+                deviceTransformations.remove(id);
+        });
     }
     if (name == QLatin1String("Models") && pathHas("ModelsGet")) {
         models.clear();
-        models.parseFrom(*this, name);
+        parseChild(models, name, {});
     }
 
     // Plant types and plants
@@ -532,12 +536,11 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     // Setups
     if (name == QLatin1String("Setups") && pathHas("SetupsGet")) {
         setupsCurrent = nullptr;
-        reloadKeepingPending(setups, KindSetups, name);
-        setupsWidgetUpdate();
+        reloadKeepingPending(setups, KindSetups, name, true, [this](bool) { setupsWidgetUpdate(); });
     }
     if (name == QLatin1String("SetupDevices") && pathHas("SetupDevicesGet")) {
-        readSetupList(setupDevices, QStringLiteral("SetupDevices"), name, false);
-        setupDevicesParsed();
+        readSetupList(setupDevices, QStringLiteral("SetupDevices"), name, false,
+                      [this](bool) { setupDevicesParsed(); });
     }
     if (name == QLatin1String("SetupPlants") && pathHas("SetupPlantsGet"))
         readSetupList(setupPlants, QStringLiteral("SetupPlants"), name, false);
@@ -560,20 +563,24 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     // Dashboards
     // A tile or dashboard removed since the read left is not brought back.
     if (name == QLatin1String("DashboardItems") && pathHas("DashboardItemsGet")) {
-        dashboardItems.parseFrom(*this, name);
-        for (int id : writeLedger.removedSince(QStringLiteral("DashboardItems"), m_parsingSentAt))
-            if (dashboardItems.dashboardItemWithId(id))
-                dashboardItems.remove(id);
+        const quint64 sentAt = m_parsingSentAt;
+        parseChild(dashboardItems, name, [this, sentAt](bool) {
+            for (int id : writeLedger.removedSince(QStringLiteral("DashboardItems"), sentAt))
+                if (dashboardItems.dashboardItemWithId(id))
+                    dashboardItems.remove(id);
+        });
     }
     if (name == QLatin1String("Dashboards") && pathHas("DashboardsGet")) {
         // One saved, being saved or still to be saved since the read left
         // keeps its name and rows; the next save carries them.
-        dashboards.kept = writeLedger.heldAgainst(QStringLiteral("Dashboards"), m_parsingSentAt);
-        dashboards.parseFrom(*this, name);
-        dashboards.kept.clear();
-        for (int id : writeLedger.removedSince(QStringLiteral("Dashboards"), m_parsingSentAt))
-            if (dashboards.dashboardWithId(id))
-                dashboards.remove(id);
+        const quint64 sentAt = m_parsingSentAt;
+        dashboards.kept = writeLedger.heldAgainst(QStringLiteral("Dashboards"), sentAt);
+        parseChild(dashboards, name, [this, sentAt](bool) {
+            dashboards.kept.clear();
+            for (int id : writeLedger.removedSince(QStringLiteral("Dashboards"), sentAt))
+                if (dashboards.dashboardWithId(id))
+                    dashboards.remove(id);
+        });
     }
     return true;
 }

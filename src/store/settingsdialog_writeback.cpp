@@ -207,6 +207,12 @@ void SettingsDialog::putElementTables(int kind, QString const &resource)
 void SettingsDialog::networkUpdate()
 {
     networkUpdateTimer.stop();
+    // A list read halfway holds neither the edits' copies nor all the
+    // service sent: the pass waits for the load's end.
+    if (m_loadReadHeld) {
+        networkUpdateTimer.start(networkUpdateInterval);
+        return;
+    }
     putCollection(KindUsers, QStringLiteral("/Users"), QStringLiteral("Users"), false);
     putCollection(KindPermissions, QStringLiteral("/Permissions"), QStringLiteral("Permissions"), true);
     putCollection(KindNotifications, QStringLiteral("/Notifications"), QStringLiteral("Notifications"), false);

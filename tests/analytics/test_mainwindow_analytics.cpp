@@ -4,6 +4,7 @@
 #include "logindialog.h"
 #include "render.h"
 #include "settingsdialog.h"
+#include "stallwatch.h"
 #include "user.h"
 
 #include "plotarea.h"
@@ -63,6 +64,7 @@ private slots:
     void apiRefreshKeepsTheExactKey();
     void clicksRefreshKeepsTheUser();
     void clicksFarDateStaysOutOfTheGrid();
+    void largeClicksReplyKeepsTheWindowResponding();
     void clicksListsInsideAReply_data();
     void clicksListsInsideAReply();
     void statisticsListInsideTheList_data();
@@ -939,6 +941,48 @@ void TestMainWindowAnalytics::apiRefreshKeepsTheExactKey()
 // Four weeks asked, the reply holding one entry dated 9999-12-31 beside
 // them: the grid holds the days asked, not the eight thousand years to that
 // date, and the window does not stand still.
+// A clicks reply of hundreds of thousands of entries (the last 600 days of
+// nine hundred users): the table sums every user's clicks of every day,
+// and the window goes on while the reply is read (the list was read in one
+// step of the reply's read).
+void TestMainWindowAnalytics::largeClicksReplyKeepsTheWindowResponding()
+{
+    int const users = 900;
+    int const days = 600;
+    QDate const first = QDate::currentDate().addDays(-days);
+    QByteArray entries;
+    entries.reserve(qint64(users) * days * 72);
+    for (int d = 0; d < days; ++d) {
+        QByteArray const date = first.addDays(d).toString(Qt::ISODate).toUtf8();
+        for (int u = 1; u <= users; ++u)
+            entries += "<StatisticsClicksEntry Date=\"" + date + "\" UserId=\"" + QByteArray::number(u)
+                + "\" ClickCount=\"2\"/>";
+    }
+    QByteArray const body = clicksReply({}, entries);
+    m_demo->service.on("GET", QStringLiteral("StatisticsClicks"),
+                       [body](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(body); });
+    auto const served = qScopeGuard([this] { m_demo->service.forget("GET", QStringLiteral("StatisticsClicks")); });
+    QByteArray names = "<QuorvaneReply><StatisticsApiIdsGet><StatisticsApiIds>";
+    for (int u = 1; u <= users; ++u)
+        names += "<StatisticsApiUserId Id=\"" + QByteArray::number(u) + "\" Name=\"user " + QByteArray::number(u)
+            + "\"/>";
+    QVERIFY(a->read(names + "</StatisticsApiIds></StatisticsApiIdsGet></QuorvaneReply>"));
+    QStringList sums;
+    for (int u = 0; u < users; ++u)
+        sums << QString::number(2 * days);
+    select(a->clicksItem());
+    setBar(QDateTime(first, QTime(0, 0)), QDateTime(first.addDays(days), QTime(0, 0)));
+    StallWatch watch;
+    a->update();
+    QTRY_VERIFY_WITH_TIMEOUT(columnTexts(a->clicksProxy(), 3) == sums, 60000);
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("clicks reply of %1 MiB: longest busy %2 ms, longest still %3 ms")
+                              .arg(body.size() / (1024 * 1024))
+                              .arg(busy)
+                              .arg(watch.longestMs());
+    QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy");
+}
+
 void TestMainWindowAnalytics::clicksFarDateStaysOutOfTheGrid()
 {
     select(a->clicksItem());

@@ -18,7 +18,12 @@ public:
         if (name == failOn)
             return false;
         if (child && name == delegate) {
-            if (direct)
+            if (inSteps)
+                parseChild(*child, name, [this](bool whole) {
+                    childResults << whole;
+                    events << QStringLiteral("done");
+                });
+            else if (direct)
                 childResults << child->parseFrom(*this, name);
             else
                 childResults << child->parse(extract(extractName.isEmpty() ? name : extractName));
@@ -38,6 +43,7 @@ public:
     QString extractName; // when set, extract() is asked for this name instead
     Recorder *child = nullptr;
     bool direct = false; // hand the element over with parseFrom()
+    bool inSteps = false; // hand it over with parseChild()
     QList<bool> childResults;
     QStringList events;
     QStringList values;
@@ -50,6 +56,34 @@ bool parseText(Xml &xml, QByteArray const &text)
     device.open(QIODevice::ReadOnly);
     return xml.parse(&device);
 }
+
+// A parent that hands "L" to a child, which hands "G" to a grandchild and
+// gives up at childFailsOn.
+struct Chain
+{
+    Recorder parent, child, grandchild;
+    Chain(QString const &childFailsOn, bool direct, bool inSteps)
+    {
+        parent.child = &child;
+        parent.delegate = QStringLiteral("L");
+        parent.direct = direct;
+        parent.inSteps = inSteps;
+        child.child = &grandchild;
+        child.delegate = QStringLiteral("G");
+        child.direct = direct;
+        child.inSteps = inSteps;
+        child.failOn = childFailsOn;
+    }
+    // What each of the three recorded, and how the parse ended.
+    void record(QStringList (&runs)[3], QString &result, bool ok)
+    {
+        runs[0] = parent.events + parent.values;
+        runs[1] = child.events + child.values;
+        runs[2] = grandchild.events + grandchild.values;
+        QDebug(&result) << ok << parent.childResults << child.childResults << parent.elementPath
+                        << child.elementPath;
+    }
+};
 
 } // namespace
 
@@ -74,6 +108,9 @@ private Q_SLOTS:
     void parseFromSeesWhatACopyShows_data();
     void parseFromSeesWhatACopyShows();
     void parseFromReadErrorFails();
+    void childInStepsSeesWhatParseFromShows_data();
+    void childInStepsSeesWhatParseFromShows();
+    void childInStepsEndsOnceWhenCutOrStopped();
 };
 
 void TestXml::escape_data()
@@ -301,20 +338,8 @@ void TestXml::parseFromSeesWhatACopyShows()
     QStringList runs[2][3];
     QString results[2];
     for (int direct = 0; direct < 2; ++direct) {
-        Recorder parent, child, grandchild;
-        parent.child = &child;
-        parent.delegate = QStringLiteral("L");
-        parent.direct = direct;
-        child.child = &grandchild;
-        child.delegate = QStringLiteral("G");
-        child.direct = direct;
-        child.failOn = childFailsOn;
-        const bool ok = parseText(parent, document);
-        runs[direct][0] = parent.events + parent.values;
-        runs[direct][1] = child.events + child.values;
-        runs[direct][2] = grandchild.events + grandchild.values;
-        QDebug(&results[direct]) << ok << parent.childResults << child.childResults
-                                 << parent.elementPath << child.elementPath;
+        Chain chain(childFailsOn, direct, false);
+        chain.record(runs[direct], results[direct], parseText(chain.parent, document));
     }
     QCOMPARE(runs[1][0], runs[0][0]);
     QCOMPARE(runs[1][1], runs[0][1]);
@@ -340,6 +365,107 @@ void TestXml::parseFromReadErrorFails()
     Recorder lone, other;
     QVERIFY(!other.parseFrom(lone, QStringLiteral("L")));
     QVERIFY(other.events.isEmpty());
+}
+
+namespace {
+// parseStart(), then parseSteps() of one token until it ends; the steps it
+// took after the child began.
+Xml::Step parseInSteps(Recorder &xml, QBuffer &device, int *stepsInChild = nullptr, int stopAfter = -1)
+{
+    device.open(QIODevice::ReadOnly);
+    xml.parseStart(&device);
+    Xml::Step step = Xml::Step::Running;
+    int steps = 0;
+    while (step == Xml::Step::Running) {
+        step = xml.parseSteps(1);
+        if (xml.childReading())
+            ++steps;
+        if (steps == stopAfter) {
+            xml.parseStop();
+            break;
+        }
+    }
+    if (stepsInChild)
+        *stepsInChild = steps;
+    return step;
+}
+} // namespace
+
+void TestXml::childInStepsSeesWhatParseFromShows_data()
+{
+    parseFromSeesWhatACopyShows_data();
+}
+
+// A child read in the parent's steps sees the same calls in the same order
+// as one read at once, and its parent goes on after it in the same way; the
+// element is read over several steps, not in one.
+void TestXml::childInStepsSeesWhatParseFromShows()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, childFailsOn);
+    QStringList runs[2][3];
+    QString results[2];
+    int stepsInChild = 0;
+    for (int stepped = 0; stepped < 2; ++stepped) {
+        Chain chain(childFailsOn, false, true);
+        bool ok = false;
+        if (stepped) {
+            QBuffer device;
+            device.setData(document);
+            ok = parseInSteps(chain.parent, device, &stepsInChild) == Xml::Step::Done;
+            QVERIFY(!chain.parent.childReading());
+            QVERIFY(!chain.parent.parsing());
+            QVERIFY(!chain.child.parsing());
+        } else {
+            ok = parseText(chain.parent, document);
+        }
+        chain.record(runs[stepped], results[stepped], ok);
+    }
+    QCOMPARE(runs[1][0], runs[0][0]);
+    QCOMPARE(runs[1][1], runs[0][1]);
+    QCOMPARE(runs[1][2], runs[0][2]);
+    QCOMPARE(results[1], results[0]);
+    QVERIFY(runs[1][0].contains(QStringLiteral("done")));
+    QVERIFY(runs[1][0].contains(QStringLiteral("end:R:R")));
+    // Every element but an empty one spans steps.
+    if (!document.contains("<L/>"))
+        QVERIFY2(stepsInChild > 1, QByteArray::number(stepsInChild));
+}
+
+// A cut document or a parse stopped halfway ends the child once, not whole.
+void TestXml::childInStepsEndsOnceWhenCutOrStopped()
+{
+    {
+        Recorder parent, child;
+        parent.child = &child;
+        parent.delegate = QStringLiteral("L");
+        parent.inSteps = true;
+        QBuffer device;
+        device.setData("<R><L><E v=\"1\"/><E v=\"2\"");
+        QCOMPARE(parseInSteps(parent, device), Xml::Step::Failed);
+        QCOMPARE(parent.childResults, QList<bool>({false}));
+        QCOMPARE(child.values, QStringList({"1"}));
+        QVERIFY(!child.parsing());
+    }
+    {
+        Recorder parent, child;
+        parent.child = &child;
+        parent.delegate = QStringLiteral("L");
+        parent.inSteps = true;
+        QBuffer device;
+        device.setData("<R><L><E v=\"1\"/><E v=\"2\"/><E v=\"3\"/></L><Z/></R>");
+        parseInSteps(parent, device, nullptr, 2);
+        QCOMPARE(parent.childResults, QList<bool>({false}));
+        QVERIFY(!parent.parseStarted());
+        QVERIFY(!child.parsing());
+        QVERIFY(!parent.events.contains(QStringLiteral("end:L:R/L")));
+        // The child's reader is its own again.
+        QBuffer again;
+        again.setData("<L><E v=\"x\"/></L>");
+        again.open(QIODevice::ReadOnly);
+        QVERIFY(child.parse(&again));
+        QVERIFY(child.values.contains(QStringLiteral("x")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXml)

@@ -1,3 +1,4 @@
+#include "channel.h"
 #include "clock.h"
 #include "demowindow.h"
 #include "device.h"
@@ -13,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
 
 // Replies within the limit that are large, over real sockets: a value reply
 // whose section inflates to a hundred megabytes is read while the window
@@ -37,6 +40,9 @@ private slots:
     void oneLoadHasOneBudget();
     void loadOfLargeRepliesKeepsTheWindowResponding_data();
     void loadOfLargeRepliesKeepsTheWindowResponding();
+    void oneLargeListKeepsTheWindowResponding_data();
+    void oneLargeListKeepsTheWindowResponding();
+    void largeReloadKeepsTheWindowResponding();
     void loadEndedWhileItIsRead_data();
     void loadEndedWhileItIsRead();
     void setupDialogReadWaitsForTheLoadRead();
@@ -55,6 +61,9 @@ private:
     // as the service holds them, each padded to replyBytes, made now and
     // served as they stand.
     void servePaddedLoad(bool catalogue, int setupId, qint64 replyBytes);
+    // The list of the resource as the service holds it, and `extra` copies
+    // of its first record with Ids from firstId on and names of their own.
+    void serveLongList(QString const &resource, int setupId, int extra, int firstId);
     // Logs in by hand: the catalogue load starts.
     void logInByHand();
     // Chooses the other of the two demo setups: its load starts. Its id.
@@ -609,6 +618,154 @@ void TestMainWindowLargeReplies::loadOfLargeRepliesKeepsTheWindowResponding()
     // The bodies stay in their slots; reading them costs a small multiple
     // of one reply on top.
     QVERIFY2(peak < 2 * all + 64 * MiB, QByteArray::number(peak / MiB) + " MiB of " + QByteArray::number(all / MiB));
+}
+
+void TestMainWindowLargeReplies::serveLongList(QString const &resource, int setupId, int extra, int firstId)
+{
+    FakeService &service = m_demo->service;
+    QList<FakeOrganisation::Record> const records = service.organisation.records(resource, setupId);
+    QVERIFY(!records.isEmpty());
+    QByteArray content = '<' + resource.toUtf8() + '>';
+    for (FakeOrganisation::Record const &record : records)
+        content += record.xml.toUtf8();
+    // The first record again and again, each with an Id and a name of its
+    // own: lists that match records by name keep every one.
+    QByteArray const first = records.first().xml.toUtf8();
+    QRegularExpression const id(QStringLiteral(" Id=\"[0-9]+\""));
+    QRegularExpressionMatch const at = id.match(QString::fromUtf8(first));
+    QVERIFY(at.hasMatch());
+    QByteArray const head = first.left(at.capturedStart());
+    QByteArray tail = first.mid(at.capturedEnd());
+    // Of a device type no device has: no device takes the channels.
+    QRegularExpressionMatch const type =
+        QRegularExpression(QStringLiteral(" DeviceTypeId=\"[0-9]+\"")).match(QString::fromUtf8(tail));
+    if (type.hasMatch())
+        tail.replace(type.captured().toUtf8(), " DeviceTypeId=\"999\"");
+    // The first of the texts a list may match its records by.
+    int named = -1;
+    for (QByteArray const attribute : {QByteArray(" Name=\""), QByteArray(" Identifier=\""), QByteArray(" Description=\"")}) {
+        int const at = tail.indexOf(attribute);
+        if (at >= 0) {
+            named = at + attribute.size();
+            break;
+        }
+    }
+    QVERIFY(named > 0);
+    content.reserve(content.size() + qint64(extra) * (first.size() + 24));
+    for (int i = 0; i < extra; ++i) {
+        QByteArray const number = QByteArray::number(firstId + i);
+        content += head;
+        content += " Id=\"" + number + '"';
+        content += QByteArray::fromRawData(tail.constData(), named);
+        content += "Copy " + number + ' ';
+        content += QByteArray::fromRawData(tail.constData() + named, tail.size() - named);
+    }
+    content += "</" + resource.toUtf8() + '>';
+    QByteArray const body = FakeService::reply(FakeService::wrapperName(resource, "GET", false), content);
+    service.on("GET", resource, [body](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(body); });
+}
+
+void TestMainWindowLargeReplies::oneLargeListKeepsTheWindowResponding_data()
+{
+    QTest::addColumn<bool>("catalogue");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("extra");
+    QTest::newRow("catalogue, channels") << true << QStringLiteral("Channels") << 300000;
+    QTest::newRow("setup, devices") << false << QStringLiteral("Devices") << 200000;
+}
+
+// One list of a load holding hundreds of thousands of records: it loads
+// completely, and the window never stands still for long (the list was read
+// at once, in one step of the load's read).
+void TestMainWindowLargeReplies::oneLargeListKeepsTheWindowResponding()
+{
+    QFETCH(bool, catalogue);
+    QFETCH(QString, resource);
+    QFETCH(int, extra);
+    int const firstId = 5000000;
+    std::unique_ptr<StallWatch> watch;
+    int setupId = -1;
+    bool pagesWaited = false;
+    QTimer sampler;
+    if (catalogue) {
+        QVERIFY(m_demo->start(false));
+        serveLongList(resource, -1, extra, firstId);
+        watch = std::make_unique<StallWatch>();
+        logInByHand();
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            if (a().store() && a().store()->loadReading() && !a().store()->isEnabled())
+                pagesWaited = true;
+        });
+        sampler.start(5);
+        QTRY_VERIFY_WITH_TIMEOUT(a().store() && !a().store()->initialLoading, 120000);
+    } else {
+        QVERIFY(m_demo->start());
+        setupId = a().currentSetupId() == DemoOrganisation::greenhouseSetupId ? DemoOrganisation::orchardSetupId
+                                                                               : DemoOrganisation::greenhouseSetupId;
+        serveLongList(resource, setupId, extra, firstId);
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            if (a().store()->loadReading() && !a().store()->isEnabled())
+                pagesWaited = true;
+        });
+        sampler.start(5);
+        QTest::qWait(300);
+        watch = std::make_unique<StallWatch>();
+        QCOMPARE(chooseOtherSetup(), setupId);
+        QTRY_VERIFY_WITH_TIMEOUT(!a().store()->setupLoading, 120000);
+        QVERIFY(a().store()->loadedSetupIds.contains(setupId));
+    }
+    qint64 const busy = watch->longestBusyMs();
+    qint64 const still = watch->longestMs();
+    qDebug().noquote() << QStringLiteral("list of %1 records: longest busy %2 ms, longest still %3 ms")
+                              .arg(extra)
+                              .arg(busy)
+                              .arg(still);
+    QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+    QCOMPARE(missingRecords({resource}, setupId), QString());
+    SettingsDialog *store = a().store();
+    int copies = 0;
+    if (catalogue) {
+        for (Channel const &channel : store->channels.items)
+            copies += channel.Id >= firstId && channel.Id < firstId + extra;
+    } else {
+        for (Device const &device : store->devices.items)
+            copies += device.Id >= firstId && device.Id < firstId + extra;
+    }
+    QCOMPARE(copies, extra);
+    QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy, " + QByteArray::number(still) + " ms still");
+    // The pages wait while the list is read halfway, and are back after.
+    QVERIFY(pagesWaited);
+    QVERIFY(store->isEnabled());
+}
+
+// A Reload of a page whose list holds hundreds of thousands of records: the
+// window goes on while it is read (it was read at once), and the page lists
+// them all.
+void TestMainWindowLargeReplies::largeReloadKeepsTheWindowResponding()
+{
+    int const extra = 200000;
+    int const firstId = 5000000;
+    QVERIFY(m_demo->start());
+    int const held = m_demo->service.organisation.records(QStringLiteral("ParticleDevices")).size();
+    serveLongList(QStringLiteral("ParticleDevices"), -1, extra, firstId);
+    SettingsDialog *store = a().store();
+    QToolButton *reload = store->findChild<QToolButton *>(QStringLiteral("m_particleReloadToolButton"));
+    QVERIFY(reload);
+    QTest::qWait(300);
+    StallWatch watch;
+    reload->click();
+    QTRY_VERIFY_WITH_TIMEOUT(store->particleDevices.items.size() == held + extra && reload->isEnabled()
+                                 && !store->loadReading(),
+                             120000);
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("reload of %1 records: longest busy %2 ms, longest still %3 ms")
+                              .arg(extra)
+                              .arg(busy)
+                              .arg(watch.longestMs());
+    QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+    QVERIFY(store->particleDevices.particleDeviceWithId(firstId + extra - 1));
+    QVERIFY(store->isEnabled());
+    QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy");
 }
 
 void TestMainWindowLargeReplies::loadEndedWhileItIsRead_data()

@@ -293,6 +293,19 @@ void FakeService::onCentral(QByteArray const &method, QString const &pattern, Ha
                      QRegularExpression(QRegularExpression::anchoredPattern(pattern)), std::move(handler)});
 }
 
+void FakeService::forget(QByteArray const &method, QString const &pattern)
+{
+    // The latest one: what it overrode answers again.
+    QString const anchored = QRegularExpression::anchoredPattern(pattern);
+    for (int i = m_routes.size() - 1; i >= 0; --i) {
+        Route const &route = m_routes.at(i);
+        if (route.endpoint == FakeRequest::Organisation && route.method == method && route.pattern.pattern() == anchored) {
+            m_routes.removeAt(i);
+            return;
+        }
+    }
+}
+
 void FakeService::setFault(QString const &pathPattern, FakeFault fault)
 {
     m_faults.append({QRegularExpression(QRegularExpression::anchoredPattern(pathPattern)), fault});

@@ -185,6 +185,8 @@ public:
     // Patterns are regular expressions matched against the whole resource.
     void on(QByteArray const &method, QString const &pattern, Handler handler);
     void onCentral(QByteArray const &method, QString const &pattern, Handler handler);
+    // Drops the latest on() for that method and pattern.
+    void forget(QByteArray const &method, QString const &pattern);
     // Faults match the whole path; the last one set wins.
     void setFault(QString const &pathPattern, FakeFault fault);
     void clearFaults() { m_faults.clear(); }
