@@ -1413,7 +1413,9 @@ void TestSensorNetworkPage::lateRepliesOfTheLeftAccount()
                                              "Status=\"0\"></GatewayCommandPing>")
                                 : QByteArray("<NodeCommandSendStringToNode DateTime=\"2026-06-01 10:00:00\" "
                                              "DeviceId=\"112\" Status=\"0\" String=\"a\"></NodeCommandSendStringToNode>");
-    m_demo->service.setFault(delayed, FakeFault{FakeFault::Delay, 400, -1});
+    // Held long enough that neither answer can come before both requests
+    // are seen, however loaded the machine.
+    m_demo->service.setFault(delayed, FakeFault{FakeFault::Delay, 2000, -1});
     setWrite(true, 0);
     setBar(at(1, 0), at(2, 0));
     if (gateway)
