@@ -697,7 +697,9 @@ void TestMainWindowLargeReplies::oneLargeListKeepsTheWindowResponding()
                 pagesWaited = true;
         });
         sampler.start(5);
-        QTRY_VERIFY_WITH_TIMEOUT(a().store() && !a().store()->initialLoading, 120000);
+        // The catalogue counts as loaded at the reply's end tag; its read
+        // ends with the next token.
+        QTRY_VERIFY_WITH_TIMEOUT(a().store() && !a().store()->initialLoading && !a().store()->loadReading(), 120000);
     } else {
         QVERIFY(m_demo->start());
         setupId = a().currentSetupId() == DemoOrganisation::greenhouseSetupId ? DemoOrganisation::orchardSetupId
