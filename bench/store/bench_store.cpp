@@ -276,6 +276,32 @@ void BM_StoreLoad(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 
+// Loads the catalogue once an iteration and keeps the longest stall of the
+// window and the GUI thread's busiest stretch; `whole` says whether the load
+// brought what it must.
+template<class Whole>
+void measureCatalogueLoad(benchmark::State &state, Service &s, Whole whole)
+{
+    qint64 longest = 0;
+    qint64 busiest = 0;
+    for (auto _ : state) {
+        QElapsedTimer total;
+        total.start();
+        StallWatch watch;
+        auto store = std::make_unique<SettingsDialog>(nullptr, &s.authentication, s.service.centralUrl(), true);
+        const bool came = waitFor(store.get(), &SettingsDialog::loaded);
+        longest = watch.longestMs();
+        busiest = watch.longestBusyMs();
+        state.SetIterationTime(total.nsecsElapsed() * 1e-9);
+        if (!came || !whole(*store)) {
+            state.SkipWithError("the load did not end with all it asked for");
+            break;
+        }
+    }
+    state.counters["longest_stall_ms"] = double(longest);
+    state.counters["longest_busy_ms"] = double(busiest);
+}
+
 // Argument: MiB each of the catalogue's replies is padded to (a comment in
 // its list), the limit raised to hold them all. How long the window stood
 // still, and the GUI thread's own busiest stretch, while the load ran.
@@ -304,25 +330,8 @@ void BM_StoreLoadStall(benchmark::State &state)
         });
     }
     ServiceCall::setReplyLimitForTests(16 * replyBytes);
-    qint64 longest = 0;
-    qint64 busiest = 0;
-    for (auto _ : state) {
-        QElapsedTimer total;
-        total.start();
-        StallWatch watch;
-        auto store = std::make_unique<SettingsDialog>(nullptr, &s.authentication, s.service.centralUrl(), true);
-        const bool came = waitFor(store.get(), &SettingsDialog::loaded);
-        longest = watch.longestMs();
-        busiest = watch.longestBusyMs();
-        state.SetIterationTime(total.nsecsElapsed() * 1e-9);
-        if (!came) {
-            state.SkipWithError("the load did not end");
-            break;
-        }
-    }
+    measureCatalogueLoad(state, s, [](SettingsDialog const &) { return true; });
     ServiceCall::setReplyLimitForTests(0);
-    state.counters["longest_stall_ms"] = double(longest);
-    state.counters["longest_busy_ms"] = double(busiest);
 }
 
 // Argument: thousands of channels in the catalogue's Channels list, beside
@@ -344,24 +353,7 @@ void BM_StoreLoadLongList(benchmark::State &state)
     const QByteArray body = FakeService::reply(FakeService::wrapperName(QStringLiteral("Channels"), "GET", false), content);
     s.service.on("GET", QStringLiteral("Channels"),
                  [body](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(body); });
-    qint64 longest = 0;
-    qint64 busiest = 0;
-    for (auto _ : state) {
-        QElapsedTimer total;
-        total.start();
-        StallWatch watch;
-        auto store = std::make_unique<SettingsDialog>(nullptr, &s.authentication, s.service.centralUrl(), true);
-        const bool came = waitFor(store.get(), &SettingsDialog::loaded);
-        longest = watch.longestMs();
-        busiest = watch.longestBusyMs();
-        state.SetIterationTime(total.nsecsElapsed() * 1e-9);
-        if (!came || store->channels.items.size() < extra) {
-            state.SkipWithError("the load did not end with every channel");
-            break;
-        }
-    }
-    state.counters["longest_stall_ms"] = double(longest);
-    state.counters["longest_busy_ms"] = double(busiest);
+    measureCatalogueLoad(state, s, [extra](SettingsDialog const &store) { return store.channels.items.size() >= extra; });
     state.counters["reply_mb"] = double(body.size()) / (1024 * 1024);
 }
 

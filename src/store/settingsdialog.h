@@ -860,6 +860,8 @@ private:
     void loadReadEnd(bool ok);
     void loadReadClose();
     void loadReadAbandon();
+    // Ends the read where it stands, and the intake goes on.
+    void loadReadStop();
     // While a large load is read: the pages wait, and so does the write-back.
     bool m_loadReadHeld = false;
     QPointer<QWidget> m_loadReadFocus;

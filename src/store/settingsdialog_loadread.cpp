@@ -120,12 +120,7 @@ void SettingsDialog::loadReadSlice()
     ++m_loadReadSlices;
     if (m_loadReadAbandoned) {
         // Ended from inside the slice: the handlers refused the rest.
-        parseStop();
-        const bool reply = m_loadReadReply;
-        loadReadClose();
-        if (!reply)
-            --m_intake.busy;
-        QMetaObject::invokeMethod(this, [this] { drainWaiting(); }, Qt::QueuedConnection);
+        loadReadStop();
         return;
     }
     if (step == Step::Running) {
@@ -226,7 +221,13 @@ void SettingsDialog::loadReadAbandon()
         m_loadReadAbandoned = true;
         return;
     }
+    loadReadStop();
+}
+
+void SettingsDialog::loadReadStop()
+{
     parseStop();
+    // A reply's read gives the intake's count back as it closes.
     const bool reply = m_loadReadReply;
     loadReadClose();
     if (!reply)

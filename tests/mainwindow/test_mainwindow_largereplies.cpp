@@ -643,7 +643,7 @@ void TestMainWindowLargeReplies::serveLongList(QString const &resource, int setu
         tail.replace(type.captured().toUtf8(), " DeviceTypeId=\"999\"");
     // The first of the texts a list may match its records by.
     int named = -1;
-    for (QByteArray const attribute : {QByteArray(" Name=\""), QByteArray(" Identifier=\""), QByteArray(" Description=\"")}) {
+    for (QByteArray const &attribute : {QByteArray(" Name=\""), QByteArray(" Identifier=\""), QByteArray(" Description=\"")}) {
         int const at = tail.indexOf(attribute);
         if (at >= 0) {
             named = at + attribute.size();
