@@ -74,8 +74,8 @@ SetupAddDeviceDialog::SetupAddDeviceDialog(QWidget *parent, SettingsDialog *sett
          "again."},
     });
     m_chainList.setLists({{QStringLiteral("Devices"), QStringLiteral("SetupDevices")}, tr("devices"), setupParameter(),
-                          [this](QByteArray const &body, quint64 departedAt) {
-                              m_settingsDialog->parseCombinedReplies({body}, departedAt);
+                          [this](QByteArray const &body, quint64 departedAt, std::function<void(bool)> done) {
+                              m_settingsDialog->readReply(body, departedAt, std::move(done));
                           },
                           [this](Chain &chain) { resumeChain(chain); },
                           // A duplicate with its derived channels brings those too.
@@ -124,8 +124,9 @@ SetupAddDeviceDialog::~SetupAddDeviceDialog()
     // A step answered after the dialogs closed still reaches the store: the
     // setup's lists are read again, and a chain left short is told.
     QPointer<SettingsDialog> const store(m_settingsDialog);
-    m_sender->setReleasedHandler(m_chainList.released(m_sender, store, [store](QByteArray const &body, quint64 departedAt) {
-        return store && store->parseCombinedReplies({body}, departedAt);
+    m_sender->setReleasedHandler(m_chainList.released(m_sender, store, [store](QByteArray const &body, quint64 departedAt, std::function<void(bool)> done) {
+        if (store)
+            store->readReply(body, departedAt, std::move(done));
     }));
     m_sender->release();
 }

@@ -63,8 +63,11 @@ SetupAddModelDialog::~SetupAddModelDialog()
         if (!store)
             return;
         if (reply.key == QLatin1String("GET SetupModels")) {
-            if (reply.outcome == ServiceOutcome::Answered && store->parseCombinedReplies({reply.body}, reply.departedAt))
-                emit sender->storeChanged();
+            if (reply.outcome == ServiceOutcome::Answered)
+                store->readReply(reply.body, reply.departedAt, [held = QPointer<SetupRequestSender>(sender)](bool read) {
+                    if (read && held)
+                        emit held->storeChanged();
+                });
             return;
         }
         if (reply.key != QLatin1String("POST SetupModels"))
@@ -157,16 +160,28 @@ void SetupAddModelDialog::sendPost(int modelId, QString const &name)
 
 void SetupAddModelDialog::retryRead(SetupRequestSender::Reply const &reply)
 {
-    bool const read = reply.outcome == ServiceOutcome::Answered
-        && m_settingsDialog->parseCombinedReplies({reply.body}, reply.departedAt);
+    if (reply.outcome != ServiceOutcome::Answered) {
+        retryReadEnded(reply.message, false);
+        return;
+    }
+    // The retry goes on once the store holds the list.
+    QPointer<SetupAddModelDialog> const self(this);
+    m_settingsDialog->readReply(reply.body, reply.departedAt, [self, message = reply.message](bool read) {
+        if (self)
+            self->retryReadEnded(message, read);
+    });
+}
+
+void SetupAddModelDialog::retryReadEnded(QString const &message, bool read)
+{
     if (read)
         emit replied();
     if (!read || !m_doubt) {
         chainEnd();
         QString text = tr("The models of the setup could not be read again, so they are shown as they were read "
                           "before. Nothing more was added; adding again reads them first.");
-        if (!reply.message.isEmpty())
-            text += QLatin1String("\n\n") + reply.message;
+        if (!message.isEmpty())
+            text += QLatin1String("\n\n") + message;
         Prompt::warning(this, tr("Not read again"), text);
         return;
     }
@@ -239,6 +254,18 @@ void SetupAddModelDialog::addUnconfirmed(QString const &reason)
                    QByteArray(), QStringLiteral("GET SetupModels"));
 }
 
+void SetupAddModelDialog::rereadEnded(QString const &message, bool read)
+{
+    if (read)
+        return;
+    // The box before promised a read: that it failed is told too.
+    QString text = tr("The models of the setup could not be read again, so they are shown as they were read "
+                      "before.");
+    if (!message.isEmpty())
+        text += QLatin1String("\n\n") + message;
+    Prompt::warning(this, tr("Not read again"), text);
+}
+
 void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
 {
     using SetupChainBreak::Why;
@@ -247,19 +274,17 @@ void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
         return;
     }
     if (reply.key == QLatin1String("GET SetupModels")) {
-        bool read = false;
-        if (reply.outcome == ServiceOutcome::Answered) {
-            read = m_settingsDialog->parseCombinedReplies({reply.body}, reply.departedAt);
-            emit replied();
-        }
-        if (read)
+        if (reply.outcome != ServiceOutcome::Answered) {
+            rereadEnded(reply.message, false);
             return;
-        // The box before promised a read: that it failed is told too.
-        QString text = tr("The models of the setup could not be read again, so they are shown as they were read "
-                          "before.");
-        if (!reply.message.isEmpty())
-            text += QLatin1String("\n\n") + reply.message;
-        Prompt::warning(this, tr("Not read again"), text);
+        }
+        QPointer<SetupAddModelDialog> const self(this);
+        m_settingsDialog->readReply(reply.body, reply.departedAt, [self, message = reply.message](bool read) {
+            if (!self)
+                return;
+            emit self->replied();
+            self->rereadEnded(message, read);
+        });
         return;
     }
     if (!reply.hasStatus) {

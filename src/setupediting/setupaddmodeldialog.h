@@ -83,6 +83,9 @@ private:
     std::optional<Doubt> m_doubt;
     void sendPost(int modelId, QString const &name);
     void retryRead(SetupRequestSender::Reply const &reply);
+    // Once the store has read the list again (`message`: why it was not).
+    void retryReadEnded(QString const &message, bool read);
+    void rereadEnded(QString const &message, bool read);
     void networkReply(SetupRequestSender::Reply const &reply);
 
     SettingsDialog *m_settingsDialog;

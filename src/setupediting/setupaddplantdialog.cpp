@@ -47,8 +47,8 @@ SetupAddPlantDialog::SetupAddPlantDialog(QWidget *parent, SettingsDialog *settin
                                    &SetupAddPlantDialog::networkReply, &SetupAddPlantDialog::sslErrors});
     // What each step's box says; what is left names the plant by its Id.
     m_chainList.setLists({{QStringLiteral("Plants"), QStringLiteral("SetupPlants")}, tr("plants"), setupParameter(),
-                          [this](QByteArray const &body, quint64 departedAt) {
-                              m_settingsDialog->parseCombinedReplies({body}, departedAt);
+                          [this](QByteArray const &body, quint64 departedAt, std::function<void(bool)> done) {
+                              m_settingsDialog->readReply(body, departedAt, std::move(done));
                           },
                           [this](Chain &chain) { resumeChain(chain); }, {}});
     m_chainList.setFailures({
@@ -109,8 +109,9 @@ SetupAddPlantDialog::~SetupAddPlantDialog()
     // A step answered after the dialogs closed still reaches the store: the
     // setup's lists are read again, and a chain left short is told.
     QPointer<SettingsDialog> const store(m_settingsDialog);
-    m_sender->setReleasedHandler(m_chainList.released(m_sender, store, [store](QByteArray const &body, quint64 departedAt) {
-        return store && store->parseCombinedReplies({body}, departedAt);
+    m_sender->setReleasedHandler(m_chainList.released(m_sender, store, [store](QByteArray const &body, quint64 departedAt, std::function<void(bool)> done) {
+        if (store)
+            store->readReply(body, departedAt, std::move(done));
     }));
     m_sender->release();
 }

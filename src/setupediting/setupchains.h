@@ -110,16 +110,19 @@ public:
     }
     void setFailures(std::initializer_list<Failure> failures) { m_failures.assign(failures.begin(), failures.end()); }
 
+    // What reads a list into the store (with the time its read left, for
+    // the store's ledger) and then tells whether it was read; a large one
+    // is read between the window's events.
+    using Take = std::function<void(QByteArray const &, quint64, std::function<void(bool)>)>;
     // The setup's lists the chains write into ("Devices", "SetupDevices"),
     // named in words, the query that reads them for the setup, what takes a
-    // list read (with the time its read left, for the store's ledger), and
-    // what continues a chain once they are read.
+    // list read, and what continues a chain once they are read.
     struct Lists
     {
         QStringList resources;
         QString words;
         QString parameters;
-        std::function<void(QByteArray const &, quint64)> take;
+        Take take;
         std::function<void(Chain &)> resume;
         // Further lists that one kind of chain writes into as well.
         std::function<QStringList(Chain const &)> more;
@@ -263,8 +266,7 @@ public:
     // lists are read again into the store (`take`, by then without the
     // dialog), and a step that is not a chain's confirmed last one is told
     // over `teller`, the box the open dialog would have shown.
-    SetupRequestSender::Handler released(SetupRequestSender *sender, QWidget *teller,
-                                         std::function<bool(QByteArray const &, quint64)> take) const
+    SetupRequestSender::Handler released(SetupRequestSender *sender, QWidget *teller, Take take) const
     {
         QPointer<QWidget> const told(teller);
         std::map<int, Chain> chains = m_chains;
@@ -275,8 +277,11 @@ public:
             if (!told)
                 return;
             if (reply.key.startsWith(QLatin1String("GET "))) {
-                if (reply.hasStatus && reply.outcome == ServiceOutcome::Answered && take(reply.body, reply.departedAt))
-                    emit sender->storeChanged();
+                if (reply.hasStatus && reply.outcome == ServiceOutcome::Answered)
+                    take(reply.body, reply.departedAt, [held = QPointer<SetupRequestSender>(sender)](bool read) {
+                        if (read && held)
+                            emit held->storeChanged();
+                    });
                 return;
             }
             auto const found = chains.find(SetupChainProgress::chainOf(reply.key));
@@ -397,11 +402,25 @@ private:
         if (found == m_reads.end())
             return;
         if (reply.hasStatus && reply.outcome == ServiceOutcome::Answered && m_lists.take) {
-            m_lists.take(reply.body, reply.departedAt);
-        } else {
+            // The chain goes on once the list is in the store, not before.
+            std::weak_ptr<bool> const alive = m_alive;
+            m_lists.take(reply.body, reply.departedAt, [this, alive, number](bool read) {
+                if (!alive.expired())
+                    listTaken(number, read, QString());
+            });
+            return;
+        }
+        listTaken(number, false, reply.message);
+    }
+    void listTaken(int number, bool read, QString const &reason)
+    {
+        auto const found = m_reads.find(number);
+        if (found == m_reads.end())
+            return;
+        if (!read) {
             found->failed = true;
             if (found->reason.isEmpty())
-                found->reason = reply.message;
+                found->reason = reason;
         }
         if (--found->open > 0)
             return;
@@ -440,6 +459,8 @@ private:
     };
     QHash<int, Read> m_reads;
     Lists m_lists;
+    // Gone with the dialog: a list read after that tells nobody.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::optional<Chain> m_resumable;
 
     QWidget *m_dialog;

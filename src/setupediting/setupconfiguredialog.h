@@ -189,6 +189,8 @@ private:
     // not confirmed, and its list read again (addReread takes the answer).
     void addUnconfirmed(SetupRequestSender::Reply const &reply);
     void addReread(SetupRequestSender::Reply const &reply);
+    // Once the store has read it (`told`: the additions it tells about).
+    void addRereadEnded(SetupRequestSender::Reply const &reply, QStringList const &told, bool read);
     // An addition not known to be done, by its POST key, until a read of its
     // list that left after its ending shows what the service holds. The
     // same addition is not sent on a guess meanwhile: asked for again, it

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QDebug>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -364,18 +365,32 @@ void SetupConfigureDialog::addReread(SetupRequestSender::Reply const &reply)
     // The store reads the list as it does when it loads the setup: links
     // held are brought up to date and new ones added.
     // Edits sent since the read left keep what the user typed.
-    bool const read = reply.hasStatus && reply.outcome == ServiceOutcome::Answered
-        && m_settingsDialog->parseCombinedReplies({reply.body}, reply.departedAt);
+    if (!reply.hasStatus || reply.outcome != ServiceOutcome::Answered) {
+        addRereadEnded(reply, told, false);
+        return;
+    }
+    // A large list is read between the window's events: what follows waits.
+    QPointer<SetupConfigureDialog> const self(this);
+    m_settingsDialog->readReply(reply.body, reply.departedAt, [self, reply, told](bool read) {
+        if (self)
+            self->addRereadEnded(reply, told, read);
+    });
+}
+
+void SetupConfigureDialog::addRereadEnded(SetupRequestSender::Reply const &reply, QStringList const &told, bool read)
+{
+    QString const resource = reply.key.section(QLatin1Char(' '), 1, 1);
     if (!read) {
         qDebug().noquote() << "SetupConfigureDialog::networkReply - not read again:" << resource << reply.message;
         // Shown as before; the box before promised a read, so its failure is
         // told, once for the additions it leaves in doubt.
         QStringList names;
         for (QString const &key : qAsConst(told)) {
-            Addition &doubt = m_additionsInDoubt[key];
-            if (doubt.unread)
+            // Settled by another read meanwhile: nothing to tell of it.
+            auto const doubt = m_additionsInDoubt.find(key);
+            if (doubt == m_additionsInDoubt.end() || doubt->unread)
                 continue;
-            doubt.unread = true;
+            doubt->unread = true;
             names << additionInWords(key);
         }
         if (names.isEmpty())

@@ -125,6 +125,11 @@ public:
     // The same for replies to a read that left when the ledger's clock
     // stood at departedAt: what was written since keeps the client's copy.
     bool parseCombinedReplies(QList<QByteArray> const &bodies, quint64 departedAt);
+    // A reply a setup dialog asked for, read in turn with the store's own:
+    // a large one between the window's events, as a large reply of the
+    // store's is. `done` tells whether it was read whole, at once for a
+    // small reply when nothing else is being read.
+    void readReply(QByteArray const &body, quint64 departedAt, std::function<void(bool)> done);
     // The joined document itself.
     static QByteArray joinReplies(QList<QByteArray> const &bodies);
     // The join position of the slot a load body goes to: the first of the
@@ -804,13 +809,18 @@ private:
         int pageWrite = -1;
         int pageWriteServer = 0;
         int pageWriteReload = -1;
+        // Handed in by readReply(): told whether it was read.
+        std::function<void(bool)> taken;
     };
     // A large reply of a GET read in slices; false: read it at once.
     bool replyReadInSlices(Arrival const &arrival);
     void replyReadEnd();
+    // A reply handed in goes through the intake: it is large, or another
+    // is being read or waits.
+    bool replyReadInTurn(qint64 bytes) const;
     std::unique_ptr<Arrival> m_replyRead;
     // What the intake does after every arrival, read or not.
-    void arrivalEnded(Arrival const &arrival);
+    void arrivalEnded(Arrival const &arrival, bool read = false);
     // A reply slot of a load, in join order: the reply, its marker, the
     // loader that asks for it (a catalogue or a setup loader) and the
     // loader's place in the order the requests go out.
@@ -871,6 +881,8 @@ private:
     bool m_loadReadCatalogue = false;
     // A single large reply read in slices as a load is (m_replyRead holds it).
     bool m_loadReadReply = false;
+    // That read came to the reply's end.
+    bool m_replyReadWhole = false;
     bool m_loadReadInSlice = false;
     bool m_loadReadAtOnce = false;
     bool m_loadReadAbandoned = false;

@@ -561,8 +561,9 @@ void SettingsDialog::drainArrivals()
             m_currentPageWrite = m_pageWrites.contains(arrival.pageWrite) ? &m_pageWrites[arrival.pageWrite] : nullptr;
             m_currentPageWriteServer = arrival.pageWriteServer;
             m_shownRecordsTouched = false;
+            bool read = false;
             if (parsed)
-                parseDocument(arrival.body);
+                read = parseDocument(arrival.body);
             else if (told && !arrival.reread.isEmpty())
                 rereadFailed(arrival.reread, arrival.error);
             m_currentPageWrite = nullptr;
@@ -575,17 +576,22 @@ void SettingsDialog::drainArrivals()
             tableEditReplyEnded(arrival.tableEdit, arrival.error);
             pageWriteReplyEnded(arrival, parsed);
             shownRecordsTell();
-            break;
+            arrivalEnded(arrival, read);
+            continue;
         }
         }
         arrivalEnded(arrival);
     }
 }
 
-void SettingsDialog::arrivalEnded(Arrival const &arrival)
+void SettingsDialog::arrivalEnded(Arrival const &arrival, bool read)
 {
     if (arrival.particleCommand)
         particleDevicesCommandEnded(arrival.hasStatus ? arrival.outcome : ServiceOutcome::Failed, arrival.error);
+    // Told while the intake is still busy: what the caller reads next waits
+    // its turn instead of running inside this.
+    if (arrival.taken)
+        arrival.taken(read);
     m_intake.collectRefusals = false;
     --m_intake.busy;
 }
@@ -696,6 +702,21 @@ bool SettingsDialog::parseDocument(QByteArray const &document)
 bool SettingsDialog::parseCombinedReplies(QList<QByteArray> const &bodies)
 {
     return parseCombinedReplies(bodies, writeLedger.now());
+}
+
+void SettingsDialog::readReply(QByteArray const &body, quint64 departedAt, std::function<void(bool)> done)
+{
+    if (!replyReadInTurn(body.size())) {
+        done(parseCombinedReplies({body}, departedAt));
+        return;
+    }
+    Arrival arrival;
+    arrival.hasStatus = true;
+    arrival.status = 200;
+    arrival.body = body;
+    arrival.sentAt = departedAt;
+    arrival.taken = std::move(done);
+    intake(arrival);
 }
 
 bool SettingsDialog::parseCombinedReplies(QList<QByteArray> const &bodies, quint64 departedAt)

@@ -75,6 +75,7 @@ bool SettingsDialog::replyReadInSlices(Arrival const &arrival)
     m_loadRead = buffer;
     m_loadReadCatalogue = false;
     m_loadReadReply = true;
+    m_replyReadWhole = false;
     m_loadReadAbandoned = false;
     m_loadReadTimer.setSingleShot(true);
     connect(&m_loadReadTimer, &QTimer::timeout, this, &SettingsDialog::loadReadSlice, Qt::UniqueConnection);
@@ -83,6 +84,11 @@ bool SettingsDialog::replyReadInSlices(Arrival const &arrival)
     parseStart(m_loadRead);
     loadReadSlice();
     return true;
+}
+
+bool SettingsDialog::replyReadInTurn(qint64 bytes) const
+{
+    return bytes >= holdBytes || m_intake.busy || !m_intake.waiting.isEmpty();
 }
 
 void SettingsDialog::replyReadEnd()
@@ -97,7 +103,7 @@ void SettingsDialog::replyReadEnd()
         return;
     pageWriteReplyEnded(*arrival, true);
     shownRecordsTell();
-    arrivalEnded(*arrival);
+    arrivalEnded(*arrival, m_replyReadWhole);
 }
 
 void SettingsDialog::loadReadSlice()
@@ -138,13 +144,17 @@ void SettingsDialog::loadReadHold(bool hold)
     if (hold) {
         // The field being typed in loses the focus and takes its edit now;
         // it has the focus again once the read has ended.
+        // Also in a window of the store's own (a setup dialog), which waits too.
         QWidget *focus = QApplication::focusWidget();
-        m_loadReadFocus = focus && isAncestorOf(focus) ? focus : nullptr;
+        QWidget *up = focus;
+        while (up && up != this)
+            up = up->parentWidget();
+        m_loadReadFocus = up ? focus : nullptr;
         setEnabled(false);
         return;
     }
     setEnabled(true);
-    if (m_loadReadFocus && isActiveWindow())
+    if (m_loadReadFocus && m_loadReadFocus->isActiveWindow())
         m_loadReadFocus->setFocus();
     m_loadReadFocus = nullptr;
 }
@@ -182,6 +192,7 @@ void SettingsDialog::loadReadEnd(bool ok)
         // As a reply read at once: a read error leaves what was read before it.
         if (!ok)
             qDebug().noquote() << "SettingsDialog::networkReply - reply not read to its end:" << readError;
+        m_replyReadWhole = ok;
         loadReadClose();
         drainWaiting();
         return;

@@ -5,6 +5,7 @@
 #include "setupeditingfixture.h"
 #include "servicecall.h"
 #include "setuprequestsender.h"
+#include "stallwatch.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void chainBreaks();
     void breakThenRetry_data();
     void breakThenRetry();
+    void largeListReadAgainKeepsTheWindowResponding();
     void firstStepBreakThenRetry_data();
     void firstStepBreakThenRetry();
     void existingBreakThenRetry_data();
@@ -563,6 +565,73 @@ void TestSetupAddDeviceDialog::breakThenRetry()
     QCOMPARE(named, 1);
 }
 
+// The setup's devices read again after a break, and again at the retry,
+// hold hundreds of thousands of devices: the window goes on while the store
+// reads them (it read each at once), and the chain goes on only once they
+// are in the store.
+void TestSetupAddDeviceDialog::largeListReadAgainKeepsTheWindowResponding()
+{
+    int const extra = 600000;
+    int const firstId = 5000000;
+    SetupEditingFixture f;
+    int devicesMade = 0;
+    serveStoring(f.service, &devicesMade);
+    bool armed = false;
+    f.breakFirst("POST", QStringLiteral("SetupDevices"), FakeFault::CloseMidBody, 0, QByteArray(), &armed);
+    QByteArray more;
+    more.reserve(qint64(extra) * 120);
+    for (int i = 0; i < extra; ++i)
+        more += "<Device Id=\"" + QByteArray::number(firstId + i)
+            + "\" Type=\"0\" DeviceTypeId=\"10\" FromDateTime=\"2023-06-01 00:00:00\" TillDateTime=\"2024-03-01 12:00:00\">"
+              "</Device>";
+    more += "</Devices></DevicesGet></QuorvaneReply>";
+    // The devices the service holds for the setup, and the many more; built
+    // in one piece, as the fake service answers on the window's own thread.
+    FakeOrganisation const &organisation = f.service.organisation;
+    f.service.on("GET", "^Devices$", [&organisation, more](FakeRequest const &, QRegularExpressionMatch const &) {
+        QByteArray body;
+        body.reserve(more.size() + 4096);
+        body += FakeService::prologue();
+        body += "<DevicesGet><Devices>";
+        for (FakeOrganisation::Record const &record : organisation.records(QStringLiteral("Devices"), 3))
+            body += record.xml.toUtf8();
+        body += more;
+        return FakeService::ok(body);
+    });
+    SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
+    chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
+    childNamed<QLineEdit>(&dialog, "m_newDeviceNameLineEdit")->setText(QStringLiteral("Lost stem"));
+    StallWatch watch;
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.sent("GET").size() == 2; }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return f.store->devices.deviceWithId(firstId + extra - 1) != nullptr; }, 60000));
+    QTest::qWait(200);
+    QVERIFY(armed);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QVERIFY(f.store->devices.deviceWithId(115));
+
+    childNamed<QPushButton>(&dialog, "m_addPushButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(&dialog) && f.prompts.shown().size() == 2; }, 60000));
+    QTest::qWait(200);
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("devices read again with %1 more: longest busy %2 ms, longest still %3 ms")
+                              .arg(extra)
+                              .arg(busy)
+                              .arg(watch.longestMs());
+    QCOMPARE(f.prompts.shown().size(), 2);
+    QCOMPARE(f.prompts.shown().last().title, QStringLiteral("Device added"));
+    QCOMPARE(f.prompts.shown().last().text, QStringLiteral("Successfully added the device Lost stem"));
+    QCOMPARE(devicesMade, 1);
+    QCOMPARE(f.sent("GET").size(), 4);
+    QCOMPARE(f.store->setupDevices.setupDeviceWithSetupIdAndDeviceId(3, 115)->Name, QStringLiteral("Lost stem"));
+    QCOMPARE(f.store->devices.deviceWithId(115)->DeviceTypeId, 10);
+    int copies = 0;
+    for (Device const &device : f.store->devices.items)
+        copies += device.Id >= firstId && device.Id < firstId + extra;
+    QCOMPARE(copies, extra);
+    QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy");
+}
+
 // The first step's answer is lost after the service made the device: the
 // device's Id never reached the client. The lists read again show it, and
 // Add again with the same name puts that device into the setup instead of
@@ -742,7 +811,11 @@ void TestSetupAddDeviceDialog::existingBreakThenRetry()
     QTest::qWait(200);
     QVERIFY(armed);
     QCOMPARE(f.shownBoxes().first, QStringList({"Error adding setup device"}));
-    QCOMPARE(f.sent("GET"), reads);
+    // Sent together, the reads reach the service in any order.
+    QStringList gets = f.sent("GET");
+    gets.sort();
+    reads.sort();
+    QCOMPARE(gets, reads);
     // The duplicate's derived channel is shown as the service holds it.
     QCOMPARE(f.store->deviceTransformations.deviceTransformationWithId(910) != nullptr, reads.size() == 3);
 
