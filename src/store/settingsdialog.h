@@ -812,13 +812,23 @@ private:
         // Handed in by readReply(): told whether it was read.
         std::function<void(bool)> taken;
     };
-    // A large reply of a GET read in slices; false: read it at once.
-    bool replyReadInSlices(Arrival const &arrival);
+    // A large reply read in slices (with the write it answers); false:
+    // read it at once.
+    bool replyReadInSlices(Arrival const &arrival, PutInfo const &put);
     void replyReadEnd();
+    // The parse state of a reply read, set before and put back after it.
+    static bool parsingWholeOf(Arrival const &arrival);
+    void parsedReplyBegin(Arrival const &arrival, PutInfo *put);
+    void parsedReplyEnd(Arrival const &arrival, PutInfo &put, bool parsed);
     // A reply handed in goes through the intake: it is large, or another
     // is being read or waits.
     bool replyReadInTurn(qint64 bytes) const;
-    std::unique_ptr<Arrival> m_replyRead;
+    struct ReplyRead
+    {
+        Arrival arrival;
+        PutInfo put;
+    };
+    std::unique_ptr<ReplyRead> m_replyRead;
     // What the intake does after every arrival, read or not.
     void arrivalEnded(Arrival const &arrival, bool read = false);
     // A reply slot of a load, in join order: the reply, its marker, the

@@ -528,9 +528,6 @@ void SettingsDialog::drainArrivals()
             m_intake.held.append(arrival);
             break;
         case ReplyFate::Parsed: {
-            // Its ending comes with the end of its read.
-            if (replyReadInSlices(arrival))
-                return;
             // Not told yet: the server may hold the own credentials sent.
             if (arrival.isPut && arrival.status == 401 && usersRefusedAfterOpenChange(arrival.put)) {
                 putClosed(arrival.put);
@@ -546,42 +543,60 @@ void SettingsDialog::drainArrivals()
                                    << arrival.error;
                 usersWriteFailed(put, arrival.error);
             }
-            m_currentPut = arrival.isPut ? &put : nullptr;
-            m_parsingLoadAll = arrival.loadAll;
-            m_parsingSentAt = arrival.sentAt;
             // What a GET brings is taken only from a reply that arrived
             // whole. A Reload or a table asked for is told instead.
-            m_parsingWhole = arrival.isPut || (arrival.status == 200 && arrival.outcome == ServiceOutcome::Answered);
-            const bool told = !m_parsingWhole && (!arrival.reread.isEmpty() || arrival.tableEdit != NoTableEdit);
+            const bool told = !parsingWholeOf(arrival) && (!arrival.reread.isEmpty() || arrival.tableEdit != NoTableEdit);
             // A page write's answer that failed is not read unless the
             // service says why: a cut one may hold part of what was done.
             const bool parsed = !told
                 && (arrival.pageWrite < 0 || arrival.outcome != ServiceOutcome::Failed
                     || !serviceErrorText(arrival.body).isEmpty());
-            m_currentPageWrite = m_pageWrites.contains(arrival.pageWrite) ? &m_pageWrites[arrival.pageWrite] : nullptr;
-            m_currentPageWriteServer = arrival.pageWriteServer;
-            m_shownRecordsTouched = false;
+            // Its ending comes with the end of its read.
+            if (parsed && replyReadInSlices(arrival, put))
+                return;
+            parsedReplyBegin(arrival, &put);
             bool read = false;
             if (parsed)
                 read = parseDocument(arrival.body);
             else if (told && !arrival.reread.isEmpty())
                 rereadFailed(arrival.reread, arrival.error);
-            m_currentPageWrite = nullptr;
-            m_parsingWhole = true;
-            m_parsingSentAt = writeLedger.now();
-            m_parsingLoadAll = NoLoadAll;
-            m_currentPut = nullptr;
-            if (arrival.isPut)
-                putFinished(put);
-            tableEditReplyEnded(arrival.tableEdit, arrival.error);
-            pageWriteReplyEnded(arrival, parsed);
-            shownRecordsTell();
+            parsedReplyEnd(arrival, put, parsed);
             arrivalEnded(arrival, read);
             continue;
         }
         }
         arrivalEnded(arrival);
     }
+}
+
+bool SettingsDialog::parsingWholeOf(Arrival const &arrival)
+{
+    return arrival.isPut || (arrival.status == 200 && arrival.outcome == ServiceOutcome::Answered);
+}
+
+void SettingsDialog::parsedReplyBegin(Arrival const &arrival, PutInfo *put)
+{
+    m_currentPut = arrival.isPut ? put : nullptr;
+    m_parsingLoadAll = arrival.loadAll;
+    m_parsingSentAt = arrival.sentAt;
+    m_parsingWhole = parsingWholeOf(arrival);
+    m_currentPageWrite = m_pageWrites.contains(arrival.pageWrite) ? &m_pageWrites[arrival.pageWrite] : nullptr;
+    m_currentPageWriteServer = arrival.pageWriteServer;
+    m_shownRecordsTouched = false;
+}
+
+void SettingsDialog::parsedReplyEnd(Arrival const &arrival, PutInfo &put, bool parsed)
+{
+    m_currentPageWrite = nullptr;
+    m_parsingWhole = true;
+    m_parsingSentAt = writeLedger.now();
+    m_parsingLoadAll = NoLoadAll;
+    m_currentPut = nullptr;
+    if (arrival.isPut)
+        putFinished(put);
+    tableEditReplyEnded(arrival.tableEdit, arrival.error);
+    pageWriteReplyEnded(arrival, parsed);
+    shownRecordsTell();
 }
 
 void SettingsDialog::arrivalEnded(Arrival const &arrival, bool read)

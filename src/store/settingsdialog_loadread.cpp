@@ -54,23 +54,14 @@ bool SettingsDialog::joinAndParse(bool catalogue)
     return true;
 }
 
-bool SettingsDialog::replyReadInSlices(Arrival const &arrival)
+bool SettingsDialog::replyReadInSlices(Arrival const &arrival, PutInfo const &put)
 {
-    // Only a whole reply of a plain read: a write's answer, a page write's
-    // or a table edit's is small, and ends where the intake ends it.
-    if (arrival.body.size() < holdBytes || m_loadRead || arrival.isPut || arrival.pageWrite >= 0
-        || arrival.tableEdit != NoTableEdit || arrival.particleCommand || arrival.status != 200
-        || arrival.outcome != ServiceOutcome::Answered)
+    // Whatever it answers: a write's answer may be as large as a list.
+    if (arrival.body.size() < holdBytes || m_loadRead)
         return false;
-    m_replyRead = std::make_unique<Arrival>(arrival);
-    m_currentPut = nullptr;
-    m_parsingLoadAll = arrival.loadAll;
-    m_parsingSentAt = arrival.sentAt;
-    m_parsingWhole = true;
-    m_currentPageWrite = nullptr;
-    m_currentPageWriteServer = arrival.pageWriteServer;
-    m_shownRecordsTouched = false;
-    auto *buffer = new QBuffer(&m_replyRead->body, this);
+    m_replyRead = std::make_unique<ReplyRead>(ReplyRead{arrival, put});
+    parsedReplyBegin(m_replyRead->arrival, &m_replyRead->put);
+    auto *buffer = new QBuffer(&m_replyRead->arrival.body, this);
     buffer->open(QIODevice::ReadOnly);
     m_loadRead = buffer;
     m_loadReadCatalogue = false;
@@ -93,17 +84,15 @@ bool SettingsDialog::replyReadInTurn(qint64 bytes) const
 
 void SettingsDialog::replyReadEnd()
 {
-    std::unique_ptr<Arrival> const arrival = std::move(m_replyRead);
-    m_currentPageWrite = nullptr;
-    m_parsingWhole = true;
-    m_parsingSentAt = writeLedger.now();
-    m_parsingLoadAll = NoLoadAll;
-    m_currentPut = nullptr;
-    if (!arrival)
+    std::unique_ptr<ReplyRead> const read = std::move(m_replyRead);
+    if (!read) {
+        Arrival const none;
+        PutInfo put;
+        parsedReplyEnd(none, put, false);
         return;
-    pageWriteReplyEnded(*arrival, true);
-    shownRecordsTell();
-    arrivalEnded(*arrival, m_replyReadWhole);
+    }
+    parsedReplyEnd(read->arrival, read->put, true);
+    arrivalEnded(read->arrival, m_replyReadWhole);
 }
 
 void SettingsDialog::loadReadSlice()
@@ -114,6 +103,11 @@ void SettingsDialog::loadReadSlice()
         return;
     m_loadReadInSlice = true;
     ++m_loadReadSlices;
+    // The page write a reply answers may have moved in its table meanwhile.
+    if (m_replyRead)
+        m_currentPageWrite = m_pageWrites.contains(m_replyRead->arrival.pageWrite)
+            ? &m_pageWrites[m_replyRead->arrival.pageWrite]
+            : nullptr;
     QElapsedTimer clock;
     clock.start();
     Step step = Step::Running;

@@ -2,6 +2,7 @@
 #include "clock.h"
 #include "demowindow.h"
 #include "device.h"
+#include "devicetype.h"
 #include "largevaluereply.h"
 #include "logindialog.h"
 #include "residentmemory.h"
@@ -43,6 +44,7 @@ private slots:
     void oneLargeListKeepsTheWindowResponding_data();
     void oneLargeListKeepsTheWindowResponding();
     void largeReloadKeepsTheWindowResponding();
+    void largeWriteAnswerKeepsTheWindowResponding();
     void loadEndedWhileItIsRead_data();
     void loadEndedWhileItIsRead();
     void setupDialogReadWaitsForTheLoadRead();
@@ -767,6 +769,48 @@ void TestMainWindowLargeReplies::largeReloadKeepsTheWindowResponding()
     QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
     QVERIFY(store->particleDevices.particleDeviceWithId(firstId + extra - 1));
     QVERIFY(store->isEnabled());
+    QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy");
+}
+
+// A write-back answered with its acknowledgement hundreds of thousands of
+// times over: the window goes on while the answer is read (it was read at
+// once), and the change counts as saved.
+void TestMainWindowLargeReplies::largeWriteAnswerKeepsTheWindowResponding()
+{
+    QVERIFY(m_demo->start());
+    SettingsDialog *store = a().store();
+    DeviceType *type = store->deviceTypes.deviceType(0);
+    QVERIFY(type);
+    int const id = type->Id;
+    QByteArray const ack = "<DeviceType Id=\"" + QByteArray::number(id) + "\" Error=\"0\"></DeviceType>";
+    QByteArray content;
+    content.reserve(600000 * ack.size());
+    for (int i = 0; i < 600000; ++i)
+        content += ack;
+    QByteArray const body = FakeService::reply(FakeService::wrapperName(QStringLiteral("DeviceTypes"), "PUT", false), content);
+    int puts = 0;
+    m_demo->service.on("PUT", QStringLiteral("DeviceTypes"), [body, &puts](FakeRequest const &, QRegularExpressionMatch const &) {
+        ++puts;
+        return FakeService::ok(body);
+    });
+    QTest::qWait(300);
+    type->Name = QStringLiteral("Renamed type");
+    store->deviceTypesPendingUpdates.append(id);
+    StallWatch watch;
+    store->writeBackNow();
+    QTRY_VERIFY_WITH_TIMEOUT(puts == 1 && store->deviceTypesPendingUpdates.isEmpty() && !store->writeBackUnderWay()
+                                 && !store->loadReading(),
+                             60000);
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("write answer of %1 MiB: longest busy %2 ms, longest still %3 ms")
+                              .arg(body.size() / MiB)
+                              .arg(busy)
+                              .arg(watch.longestMs());
+    QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+    QCOMPARE(store->writeBackUnsaved(), QStringList());
+    QVERIFY(store->isEnabled());
+    QTest::qWait(500);
+    QCOMPARE(puts, 1);
     QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy");
 }
 
