@@ -1,5 +1,6 @@
 # Widgets shared by several windows: the navigation bar, the span slider, the
-# colour swatch and the validity range bar.
+# colour swatch, the validity range bar and the fit of a table to its
+# contents.
 set(_w ${CMAKE_CURRENT_LIST_DIR})
 quorvane_add_library(quorvane_foundation_widgets
   SOURCES
@@ -14,5 +15,6 @@ quorvane_add_library(quorvane_foundation_widgets
     ${_w}/prompt.cpp ${_w}/prompt.h
     ${_w}/leavewait.cpp ${_w}/leavewait.h
     ${_w}/numberfield.cpp ${_w}/numberfield.h
+    ${_w}/tablefit.cpp ${_w}/tablefit.h
   LIBS quorvane_foundation Qt5::Widgets)
 unset(_w)

@@ -2,6 +2,7 @@
 
 #include "integrationelements.h"
 #include "prompt.h"
+#include "tablefit.h"
 
 IntegrationElementsDialog::IntegrationElementsDialog(QWidget *parent, IntegrationElements *elementsModel,
                                                      SettingsDialog *settingsDialog)
@@ -21,8 +22,7 @@ IntegrationElementsDialog::IntegrationElementsDialog(QWidget *parent, Integratio
     connect(m_cancelPushButton, &QPushButton::clicked, this, &IntegrationElementsDialog::reject);
 
     updateButtons();
-    m_elementsTableView->resizeColumnsToContents();
-    m_elementsTableView->resizeRowsToContents();
+    fitTableToContents(m_elementsTableView);
 }
 
 QModelIndex IntegrationElementsDialog::currentIndex() const
@@ -47,8 +47,7 @@ void IntegrationElementsDialog::updateButtons()
 
 void IntegrationElementsDialog::updateColumns()
 {
-    m_elementsTableView->resizeColumnsToContents();
-    m_elementsTableView->resizeRowsToContents();
+    fitTableToContents(m_elementsTableView);
 }
 
 void IntegrationElementsDialog::addClicked()

@@ -2,6 +2,7 @@
 
 #include "datamappingelements.h"
 #include "prompt.h"
+#include "tablefit.h"
 #include "settingsdialog.h"
 
 DataMappingElementsDialog::DataMappingElementsDialog(QWidget *parent, DataMappingElements *elements,
@@ -24,8 +25,7 @@ DataMappingElementsDialog::DataMappingElementsDialog(QWidget *parent, DataMappin
     connect(m_cancelPushButton, &QPushButton::clicked, this, &DataMappingElementsDialog::reject);
 
     updateButtons();
-    m_elementsTableView->resizeColumnsToContents();
-    m_elementsTableView->resizeRowsToContents();
+    fitTableToContents(m_elementsTableView);
 }
 
 DataMappingElementsDialog::~DataMappingElementsDialog()
@@ -58,8 +58,7 @@ void DataMappingElementsDialog::updateButtons()
 
 void DataMappingElementsDialog::updateColumns()
 {
-    m_elementsTableView->resizeColumnsToContents();
-    m_elementsTableView->resizeRowsToContents();
+    fitTableToContents(m_elementsTableView);
 }
 
 void DataMappingElementsDialog::addClicked()

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QNetworkReply>
 
+#include <memory>
 #include <type_traits>
 
 namespace {
@@ -86,10 +87,13 @@ void SettingsDialog::parseDataMappingTable(QString const &name, QXmlStreamAttrib
     int id = m_wrapperId;
     if (id == -1 && attributes.hasAttribute(QLatin1String("Id")))
         id = idOf(attributes);
-    DataMappingElements table;
-    // A table that breaks off is no table.
-    if (table.parseFrom(*this, name))
-        dataMappingTableArrived(id, table);
+    // A table that breaks off is no table. A long one is read across the
+    // steps of a stepped read, as lists are.
+    auto table = std::make_shared<DataMappingElements>();
+    parseChild(*table, name, [this, id, table](bool whole) {
+        if (whole)
+            dataMappingTableArrived(id, *table);
+    });
 }
 
 void SettingsDialog::dataMappingTableArrived(int id, DataMappingElements const &table)
@@ -129,7 +133,9 @@ void SettingsDialog::dataMappingTableArrived(int id, DataMappingElements const &
 void SettingsDialog::editDataMappingElements(int id, DataMappingElements table)
 {
     table.settingsDialog = StoreCollections(this);
-    const QString before = table.stream();
+    // Compared row by row: writing a long table out as text twice held the
+    // window for seconds.
+    const DataMappingElements before(table);
     // Removed (or being removed) while its table was on its way: there is
     // nothing left to edit.
     const bool gone = !dataMappings.dataMappingWithId(id) || removalOut(KindDataMappings, id);
@@ -138,7 +144,7 @@ void SettingsDialog::editDataMappingElements(int id, DataMappingElements table)
     // Replies parsed while the editor was open may have reloaded or removed
     // the mapping.
     if (DataMapping *mapping = dataMappings.dataMappingWithId(id)) {
-        if (accepted && table.stream() == before) {
+        if (accepted && table == before) {
             // OK without a change writes nothing.
             mapping->elements = table;
         } else if (accepted) {
@@ -170,17 +176,26 @@ void SettingsDialog::parseIntegrationTable(QString const &name, QXmlStreamAttrib
         if (named != -1 && named != integrationsEditId)
             return;
         // A table that breaks off is no table; an edit of the table the
-        // reply may not have seen is edited on.
-        std::remove_reference_t<decltype(kind.elements)> table;
-        if (!table.parseFrom(*this, name))
-            return;
-        if (!editKept(KindIntegrationElements, integrationsEditId))
-            kind.elements = table;
-        m_integrationsEditTaken = true;
-        TableEdit edit;
-        edit.integration = true;
-        edit.id = integrationsEditId;
-        m_tableEdits.append(edit);
+        // reply may not have seen is edited on. A long one is read across
+        // the steps of a stepped read: the edit is looked up again at its end.
+        using Table = std::remove_reference_t<decltype(kind.elements)>;
+        auto table = std::make_shared<Table>();
+        const int editId = integrationsEditId;
+        parseChild(*table, name, [this, table, editId](bool whole) {
+            if (!whole || integrationsEditId != editId || m_integrationsEditTaken)
+                return;
+            visitIntegrationKind(integrations.integrationWithId(editId), [&](auto &again) {
+                if constexpr (std::is_same_v<std::remove_reference_t<decltype(again.elements)>, Table>) {
+                    if (!editKept(KindIntegrationElements, editId))
+                        again.elements = *table;
+                    m_integrationsEditTaken = true;
+                    TableEdit edit;
+                    edit.integration = true;
+                    edit.id = editId;
+                    m_tableEdits.append(edit);
+                }
+            });
+        });
     });
 }
 
@@ -190,13 +205,14 @@ void SettingsDialog::editIntegrationElements(int id)
         using Kind = std::remove_reference_t<decltype(kind)>;
         auto copy = kind.elements;
         copy.settingsDialog = this;
-        const QString before = copy.stream();
+        // Compared row by row, as a long table is slow to write out.
+        const auto before = kind.elements;
         IntegrationElementsDialog dialog(this, &copy, this);
         const bool accepted = Prompt::exec(&dialog) == QDialog::Accepted;
         // Looked up again: the list may have been reloaded meanwhile.
         auto *again = dynamic_cast<Kind *>(integrations.integrationWithId(id));
         // OK without a change writes nothing.
-        if (accepted && again && copy.stream() != before) {
+        if (accepted && again && copy != before) {
             for (int row = 0; row < copy.elementList.size(); ++row) {
                 copy.elementList[row].Id = row;
                 copy.elementList[row].IntegrationId = id;

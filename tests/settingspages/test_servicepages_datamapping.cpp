@@ -1,5 +1,6 @@
 #include "devicepagesfixture.h"
 #include "servicecall.h"
+#include "stallwatch.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -87,6 +88,7 @@ private slots:
     void editAbandonedWithoutItsTable_data();
     void editAbandonedWithoutItsTable();
     void lostElementRequest();
+    void largeTableKeepsTheWindowResponding();
     void duplicateStates();
     void goToParticle();
     void renderPage();
@@ -495,6 +497,45 @@ void TestDataMappingPage::lostElementRequest()
     QVERIFY(waitFor([&] { return opened && p.store->dataMappingEditId == -1; }));
     QVERIFY(edit->isEnabled());
     QVERIFY(p.store->dataMappingTimer.isActive());
+}
+
+// A mapping's element table of hundreds of thousands of rows, fetched when
+// the page opens and again for an edit: the window goes on while it is read
+// (it was read at once), and the edit shows every row.
+void TestDataMappingPage::largeTableKeepsTheWindowResponding()
+{
+    int const count = 400000;
+    // Built once: the fake service answers on the window's own thread.
+    QByteArray const table = FakeService::reply(FakeService::wrapperName(QStringLiteral("DataMappingElements"), "GET", true),
+                                                rows(QVector<int>(count, 3).toList(), " Id=\"21\""));
+    MappingPage p(mapping(21, "north"));
+    // In place before the page's request is read.
+    p.f.service.on("GET", QStringLiteral("^DataMappingElements/21$"),
+                   [table](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(table); });
+    StallWatch watch;
+    // The table is taken at its end tag; the read ends a token later.
+    QVERIFY(waitFor([&] { return p.record(21)->elements.count() == count && !p.store->loadReading(); }, 60000));
+    p.choose("north");
+    QToolButton *edit = p.button("m_dataMappingEditToolButton");
+    QVERIFY(edit->isEnabled());
+    int rowsShown = -1;
+    p.f.prompts.answer(QDialog::Rejected, [&](QDialog *d) {
+        auto *view = d->findChild<QTableView *>(QStringLiteral("m_elementsTableView"));
+        rowsShown = view ? view->model()->rowCount() : -1;
+    });
+    p.f.service.clearRequests();
+    edit->click();
+    QVERIFY(waitFor([&] { return rowsShown >= 0 && edit->isEnabled() && !p.store->loadReading(); }, 60000));
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("table of %1 rows: longest busy %2 ms, longest still %3 ms")
+                              .arg(count)
+                              .arg(busy)
+                              .arg(watch.longestMs());
+    QCOMPARE(p.requests("GET", "DataMappingElements/21").size(), 1);
+    QCOMPARE(rowsShown, count);
+    QCOMPARE(p.record(21)->elements.count(), count);
+    QVERIFY(p.requests("PUT", "DataMappingElements/21").isEmpty());
+    QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy");
 }
 
 void TestDataMappingPage::duplicateStates()

@@ -8,6 +8,7 @@
 #include "servicecall.h"
 #include "settingspage.h"
 #include "simplecrypt.h"
+#include "stallwatch.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -122,6 +123,7 @@ private slots:
     void deltaLinkTimeShiftAsTyped();
     void createdReplySelects();
     void elementEditOk();
+    void largeElementTableKeepsTheWindowResponding();
     void elementEditCancelled();
     void lostElementRequest();
     void editAbandonedWithoutItsTable_data();
@@ -566,6 +568,46 @@ void TestIntegrationsPage::elementEditOk()
     QVERIFY(p.button("m_integrationsEditToolButton")->isEnabled());
     QVERIFY(p.store->integrationsTimer.isActive());
     QCOMPARE(p.store->integrationsEditId, -1);
+}
+
+// An element table of hundreds of thousands of rows asked for by Edit: the
+// window goes on while it is read and the editor opens (it was read at
+// once, and the rows were measured and written out one by one), and OK
+// without a change writes nothing.
+void TestIntegrationsPage::largeElementTableKeepsTheWindowResponding()
+{
+    int const count = 300000;
+    QByteArray content = "<IntegrationQuorvanePushElements>";
+    QByteArray const row = "<IntegrationQuorvanePushElement Id=\"17\" IntegrationId=\"4\"></IntegrationQuorvanePushElement>";
+    content.reserve(content.size() + count * row.size() + 64);
+    for (int i = 0; i < count; ++i)
+        content += row;
+    content += "</IntegrationQuorvanePushElements>";
+    QByteArray const table = reply("IntegrationElementsGetWithId", content);
+    Page p(integration(4, "Push", 0));
+    p.f.service.on("GET", QStringLiteral("IntegrationElements/4"),
+                   [table](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(table); });
+    p.select("Push");
+    int rows = -1;
+    p.f.prompts.answer(QDialog::Accepted, [&](QDialog *d) {
+        auto *view = d->findChild<QTableView *>(QStringLiteral("m_elementsTableView"));
+        rows = view ? view->model()->rowCount() : -1;
+    });
+    QToolButton *edit = p.button("m_integrationsEditToolButton");
+    StallWatch watch;
+    edit->click();
+    QVERIFY(waitFor([&] { return rows >= 0 && edit->isEnabled() && !p.store->loadReading(); }, 60000));
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("element table of %1 rows: longest busy %2 ms, longest still %3 ms")
+                              .arg(count)
+                              .arg(busy)
+                              .arg(watch.longestMs());
+    QCOMPARE(rows, count);
+    QCOMPARE(dynamic_cast<IntegrationQuorvanePush *>(p.record(4))->elements.elementList.size(), count);
+    QTest::qWait(1200);
+    QVERIFY(sent(p.f.service, "PUT", "IntegrationElements/4").isEmpty());
+    QVERIFY(p.store->integrationElementsPendingUpdates.isEmpty());
+    QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy");
 }
 
 void TestIntegrationsPage::elementEditCancelled()
