@@ -2,6 +2,7 @@
 
 #include "settingsdialog.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
@@ -93,10 +94,14 @@ class HeldIdsScan
 public:
     HeldIdsScan(SetupRequestSender::Reply const &reply, QString const &resource)
         : m_answered(reply.hasStatus && reply.outcome == ServiceOutcome::Answered),
-          m_reader(m_answered ? reply.body : QByteArray()),
           m_resource(resource),
           m_wrapper(resource + QStringLiteral("Get"))
     {
+        // Through a device the reader decodes the body a block at a time;
+        // handed the array it decodes all of it at its first token.
+        m_body.setData(m_answered ? reply.body : QByteArray());
+        m_body.open(QIODevice::ReadOnly);
+        m_reader.setDevice(&m_body);
     }
     // Reads until the end or, with a clock, until it has run `ms`; true at
     // the end.
@@ -133,6 +138,7 @@ private:
     // Only whether an open element is the list or its wrapper counts.
     enum class Name : quint8 { Other, List, Wrapper };
     bool const m_answered;
+    QBuffer m_body;
     QXmlStreamReader m_reader;
     QString const m_resource;
     QString const m_wrapper;
