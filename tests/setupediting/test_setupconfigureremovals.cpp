@@ -1011,7 +1011,7 @@ void TestSetupConfigureRemovals::largeListReadAgain()
         QCOMPARE(changed.size(), gone && !storeGoes ? 1 : 0);
         if (storeGoes) {
             QCOMPARE(f.prompts.shown().size(), shownAtRead);
-            QVERIFY(watch.longestBusyMs() < 1000);
+            QVERIFY2(watch.longestBusyMs() < 1000, qPrintable(QString::number(watch.longestBusyMs())));
             return;
         }
     } else {
