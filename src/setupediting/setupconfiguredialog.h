@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QList>
 #include <QMenu>
+#include <QPointer>
 #include <QSslError>
 #include <QString>
 
@@ -248,6 +249,19 @@ private:
     // The answer to a DELETE, and to the GET that reads a collection again.
     void removalEnded(SetupRequestSender::Reply const &reply);
     void removalReread(SetupRequestSender::Reply const &reply);
+    void removalRereadEnded(SetupRequestSender::Reply const &reply, bool whole, QSet<int> const &held);
+    // The Ids a list read again holds, for `done`; a large list is read
+    // between the window's events. A read under way when the dialog goes is
+    // handed, with its reply, to what handles the endings after the close.
+    void idsRead(SetupRequestSender::Reply const &reply, QString const &resource,
+                 std::function<void(bool whole, QSet<int> const &held)> done);
+    struct IdsRead
+    {
+        QPointer<QObject> read;
+        SetupRequestSender::Reply reply;
+    };
+    QHash<quint64, IdsRead> m_idsReads;
+    quint64 m_idsReadSerial = 0;
     void removalSettled(QString const &key, bool removed);
     // A removal acknowledged in a reply (Error 0) or found done by reading
     // again: the record leaves the store, the tree and the pages.

@@ -94,20 +94,28 @@ void SetupConfigureDialog::endingsHandOver()
                 closed->rereading.remove(resource);
             else
                 closed->rereading.insert(resource, later);
-            QSet<int> held;
-            bool const whole = SetupRemoval::heldIds(reply, resource, &held);
-            if (!whole)
-                qDebug().noquote() << "SetupConfigureDialog - not read again after closing:" << resource << reply.message;
-            bool changed = false;
-            for (int removed : ids) {
-                bool const gone = whole && !held.contains(removed);
-                if (gone && store) {
-                    SetupRemoval::removeFromStore(store, resource, removed);
-                    changed = true;
-                }
-            }
-            if (changed)
-                emit sender->storeChanged();
+            if (!store)
+                return;
+            // A large list is read between the window's events; the sender
+            // lives on until it is read, and nothing of it reaches a store
+            // that has gone meanwhile.
+            QPointer<SetupRequestSender> const told(sender);
+            QString const message = reply.message;
+            sender->keepWhile(SetupRemoval::readHeldIds(
+                reply, resource, sender, [store, told, resource, ids, message](bool whole, QSet<int> const &held) {
+                    if (!whole)
+                        qDebug().noquote() << "SetupConfigureDialog - not read again after closing:" << resource
+                                           << message;
+                    bool changed = false;
+                    for (int removed : ids) {
+                        if (whole && !held.contains(removed) && store) {
+                            SetupRemoval::removeFromStore(store, resource, removed);
+                            changed = true;
+                        }
+                    }
+                    if (changed && told)
+                        emit told->storeChanged();
+                }));
             return;
         }
         // A change the service refused: the store holds what it did not
@@ -116,4 +124,11 @@ void SetupConfigureDialog::endingsHandOver()
             tellLater(store, true, QStringLiteral("Change not saved"),
                       tr("The service did not store a change made in the setup configuration: %1").arg(reply.message));
     });
+    // Lists still being read go on after the close, read from their start.
+    SetupRequestSender::Handler const closedHandler = sender->releasedHandler();
+    for (IdsRead const &read : qAsConst(m_idsReads)) {
+        delete read.read.data();
+        closedHandler(read.reply);
+    }
+    m_idsReads.clear();
 }

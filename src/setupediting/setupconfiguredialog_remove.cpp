@@ -201,9 +201,27 @@ void SetupConfigureDialog::removalEnded(SetupRequestSender::Reply const &reply)
 
 void SetupConfigureDialog::removalReread(SetupRequestSender::Reply const &reply)
 {
+    idsRead(reply, reply.key.mid(4), [this, reply](bool whole, QSet<int> const &held) {
+        removalRereadEnded(reply, whole, held);
+    });
+}
+
+void SetupConfigureDialog::idsRead(SetupRequestSender::Reply const &reply, QString const &resource,
+                                   std::function<void(bool whole, QSet<int> const &held)> done)
+{
+    quint64 const serial = ++m_idsReadSerial;
+    QObject *read = SetupRemoval::readHeldIds(reply, resource, this, [this, serial, done](bool whole, QSet<int> const &held) {
+        m_idsReads.remove(serial);
+        done(whole, held);
+    });
+    if (read)
+        m_idsReads.insert(serial, IdsRead{read, reply});
+}
+
+void SetupConfigureDialog::removalRereadEnded(SetupRequestSender::Reply const &reply, bool whole, QSet<int> const &held)
+{
     QString const resource = reply.key.mid(4);
-    QSet<int> held;
-    if (SetupRemoval::heldIds(reply, resource, &held)) {
+    if (whole) {
         removalsRead(resource, held, reply.departedAt);
         return;
     }

@@ -404,18 +404,19 @@ void SetupConfigureDialog::addRereadEnded(SetupRequestSender::Reply const &reply
         return;
     }
     // It also tells what became of removals not known to be done.
-    QSet<int> held;
-    if (SetupRemoval::heldIds(reply, resource, &held))
-        removalsRead(resource, held, reply.departedAt);
-    treeWidgetUpdateKeepingView();
-    pageRefill();
-    // Settled: an addition asked for again meanwhile goes now when the
-    // service turned out not to hold it.
-    for (QString const &key : qAsConst(told)) {
-        Addition const doubt = m_additionsInDoubt.take(key);
-        if (!doubt.again.isEmpty() && !linkHeld(key))
-            send("POST", QLatin1Char('/') + resource, setupParameter(), doubt.again, key);
-    }
+    idsRead(reply, resource, [this, reply, resource, told](bool whole, QSet<int> const &held) {
+        if (whole)
+            removalsRead(resource, held, reply.departedAt);
+        treeWidgetUpdateKeepingView();
+        pageRefill();
+        // Settled: an addition asked for again meanwhile goes now when the
+        // service turned out not to hold it.
+        for (QString const &key : told) {
+            Addition const doubt = m_additionsInDoubt.take(key);
+            if (!doubt.again.isEmpty() && !linkHeld(key))
+                send("POST", QLatin1Char('/') + resource, setupParameter(), doubt.again, key);
+        }
+    });
 }
 
 bool SetupConfigureDialog::linkHeld(QString const &key)

@@ -2,7 +2,11 @@
 
 #include "settingsdialog.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QTimer>
+#include <QVector>
 #include <QXmlStreamReader>
 
 namespace SetupRemoval {
@@ -81,29 +85,127 @@ Ending judge(SetupRequestSender::Reply const &reply, QString const &resource, in
     return Ending::Unknown;
 }
 
+namespace {
+
+// A list of hundreds of thousands of records reads for seconds: the Ids
+// are taken token by token, so that a read can stop at any tag.
+class HeldIdsScan
+{
+public:
+    HeldIdsScan(SetupRequestSender::Reply const &reply, QString const &resource)
+        : m_answered(reply.hasStatus && reply.outcome == ServiceOutcome::Answered),
+          m_resource(resource),
+          m_wrapper(resource + QStringLiteral("Get"))
+    {
+        // Through a device the reader decodes the body a block at a time;
+        // handed the array it decodes all of it at its first token.
+        m_body.setData(m_answered ? reply.body : QByteArray());
+        m_body.open(QIODevice::ReadOnly);
+        m_reader.setDevice(&m_body);
+    }
+    // Reads until the end or, with a clock, until it has run `ms`; true at
+    // the end.
+    bool read(QElapsedTimer const *clock = nullptr, qint64 ms = 0)
+    {
+        if (!m_answered)
+            return true;
+        for (int tokens = 1; !m_reader.atEnd(); ++tokens) {
+            QXmlStreamReader::TokenType const token = m_reader.readNext();
+            if (token == QXmlStreamReader::EndElement) {
+                m_path.removeLast();
+            } else if (token == QXmlStreamReader::StartElement) {
+                // A record is a child of the list inside the wrapper.
+                int const depth = m_path.size();
+                bool const inList = depth >= 2 && m_path.at(depth - 1) == Name::List && m_path.at(depth - 2) == Name::Wrapper;
+                if (inList)
+                    ids.insert(m_reader.attributes().value(QLatin1String("Id")).toString().toInt());
+                Name const name = m_reader.name() == m_resource ? Name::List
+                    : m_reader.name() == m_wrapper             ? Name::Wrapper
+                                                               : Name::Other;
+                if (name == Name::List && depth >= 1 && m_path.last() == Name::Wrapper)
+                    m_listed = true;
+                m_path.append(name);
+            }
+            if (clock && tokens % 64 == 0 && clock->elapsed() >= ms)
+                return m_reader.atEnd();
+        }
+        return true;
+    }
+    bool whole() const { return m_answered && !m_reader.hasError() && m_listed; }
+    QSet<int> ids;
+
+private:
+    // Only whether an open element is the list or its wrapper counts.
+    enum class Name : quint8 { Other, List, Wrapper };
+    bool const m_answered;
+    QBuffer m_body;
+    QXmlStreamReader m_reader;
+    QString const m_resource;
+    QString const m_wrapper;
+    QVector<Name> m_path;
+    bool m_listed = false;
+};
+
+// Smaller replies are read at once, as they always were.
+constexpr int sliceBytes = 1024 * 1024;
+// A slice returns to the event loop after this.
+constexpr qint64 sliceMs = 20;
+
+class HeldIdsRead : public QObject
+{
+public:
+    HeldIdsRead(SetupRequestSender::Reply const &reply, QString const &resource, QObject *context, HeldIdsDone done)
+        : QObject(context), m_scan(reply, resource), m_done(std::move(done))
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &HeldIdsRead::slice);
+        m_timer.start(0);
+    }
+
+private:
+    void slice()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        if (!m_scan.read(&clock, sliceMs)) {
+            m_timer.start(0);
+            return;
+        }
+        // Nothing of this is touched once `done` runs: it may close the
+        // context, or open a box whose event loop runs on.
+        deleteLater();
+        HeldIdsDone const done = std::move(m_done);
+        bool const whole = m_scan.whole();
+        QSet<int> const ids = std::move(m_scan.ids);
+        done(whole, ids);
+    }
+
+    HeldIdsScan m_scan;
+    HeldIdsDone m_done;
+    QTimer m_timer;
+};
+
+}
+
 bool heldIds(SetupRequestSender::Reply const &reply, QString const &resource, QSet<int> *ids)
 {
-    if (!reply.hasStatus || reply.outcome != ServiceOutcome::Answered)
-        return false;
-    QString const wrapper = resource + QStringLiteral("Get");
-    QStringList path;
-    bool listed = false;
-    QXmlStreamReader reader(reply.body);
-    while (!reader.atEnd()) {
-        QXmlStreamReader::TokenType const token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement) {
-            path.removeLast();
-        } else if (token == QXmlStreamReader::StartElement) {
-            // A record is a child of the list inside the wrapper.
-            int const depth = path.size();
-            if (depth >= 2 && path.at(depth - 1) == resource && path.at(depth - 2) == wrapper)
-                ids->insert(reader.attributes().value(QLatin1String("Id")).toString().toInt());
-            if (reader.name() == resource && depth >= 1 && path.last() == wrapper)
-                listed = true;
-            path.append(reader.name().toString());
-        }
+    HeldIdsScan scan(reply, resource);
+    scan.read();
+    ids->unite(scan.ids);
+    return scan.whole();
+}
+
+QObject *readHeldIds(SetupRequestSender::Reply const &reply, QString const &resource, QObject *context,
+                     HeldIdsDone done)
+{
+    bool const answered = reply.hasStatus && reply.outcome == ServiceOutcome::Answered;
+    if (!answered || reply.body.size() < sliceBytes) {
+        QSet<int> ids;
+        bool const whole = heldIds(reply, resource, &ids);
+        done(whole, ids);
+        return nullptr;
     }
-    return !reader.hasError() && listed;
+    return new HeldIdsRead(reply, resource, context, std::move(done));
 }
 
 void removeFromStore(SettingsDialog *store, QString const &resource, int id)

@@ -5,6 +5,9 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
+class QObject;
 class SettingsDialog;
 
 // How the setup dialog tells the ending of a DELETE, also once the dialog
@@ -29,6 +32,14 @@ Ending judge(SetupRequestSender::Reply const &reply, QString const &resource, in
 // The Ids a GET of the resource lists; false when the reply is no whole
 // answer, so it tells nothing about what the service holds.
 bool heldIds(SetupRequestSender::Reply const &reply, QString const &resource, QSet<int> *ids);
+// The same for a reply of any size: below 1 MiB read at once and `done`
+// called before it returns (null then); a larger one is read in slices
+// between the window's events by the object returned, a child of
+// `context`, and `done` follows its last slice. Deleting the object or
+// the context ends the read and `done` is never called.
+using HeldIdsDone = std::function<void(bool whole, QSet<int> const &ids)>;
+QObject *readHeldIds(SetupRequestSender::Reply const &reply, QString const &resource, QObject *context,
+                     HeldIdsDone done);
 
 // Takes the record out of the store's list of the resource.
 void removeFromStore(SettingsDialog *store, QString const &resource, int id);

@@ -193,8 +193,19 @@ void SetupRequestSender::dropUnsent()
 
 void SetupRequestSender::deleteWhenDone()
 {
-    if (m_released && m_sent.isEmpty() && m_waiting.isEmpty() && m_unsent.isEmpty())
+    if (m_released && m_sent.isEmpty() && m_waiting.isEmpty() && m_unsent.isEmpty() && m_reading == 0)
         deleteLater();
+}
+
+void SetupRequestSender::keepWhile(QObject *read)
+{
+    if (!read)
+        return;
+    ++m_reading;
+    connect(read, &QObject::destroyed, this, [this] {
+        --m_reading;
+        deleteWhenDone();
+    });
 }
 
 QStringList SetupRequestSender::underWayLabels() const

@@ -119,6 +119,10 @@ public:
     void release();
     void setReleasedHandler(Handler handler) { m_releasedHandler = std::move(handler); }
     Handler releasedHandler() const { return m_releasedHandler; }
+    // A reply the released handler still reads in slices: the sender lives
+    // on until `read` is gone, so what the read finds can be told through
+    // storeChanged().
+    void keepWhile(QObject *read);
 
 Q_SIGNALS:
     // A reply handled after release() changed the store's lists.
@@ -178,6 +182,7 @@ private:
     QList<QNetworkReply *> m_finished;
     bool m_delivering = false;
     bool m_released = false;
+    int m_reading = 0;
     QPointer<QObject> m_ledgerOwner;
     WriteLedger *m_ledger = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "setupchannelsdata.h"
 #include "setupconfiguredialog.h"
 #include "setuprequestsender.h"
+#include "stallwatch.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void readAgainFails();
     void removalOutNotOfferedForLinks_data();
     void removalOutNotOfferedForLinks();
+    void largeListReadAgain_data();
+    void largeListReadAgain();
 
 public:
     enum Fault { None, Refused403, AckError, NeverAnswer, CloseMidBody, Truncate, Bare500, Stopped, Bare500Stored };
@@ -931,6 +934,108 @@ void TestSetupConfigureRemovals::removalOutNotOfferedForLinks()
     QCOMPARE(shown, offered);
     QVERIFY(settled(dialog));
     QCOMPARE(f.sent("POST"), QStringList());
+}
+
+void TestSetupConfigureRemovals::largeListReadAgain_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("gone");
+    // Closed once the list has come, while it is still being read.
+    QTest::addColumn<bool>("closeWhileRead");
+    // The account is left then too: the store goes.
+    QTest::addColumn<bool>("storeGoes");
+    QTest::newRow("taken, its answer a bare 500") << Bare500 << true << false << false;
+    QTest::newRow("never answered, not taken") << NeverAnswer << false << false << false;
+    QTest::newRow("taken, closed while the list is read") << Bare500 << true << true << false;
+    QTest::newRow("not taken, closed while the list is read") << NeverAnswer << false << true << false;
+    QTest::newRow("taken, closed and the store gone while the list is read") << Bare500 << true << true << true;
+}
+
+// The removal of a plant device ends unknown, and the list read again holds
+// hundreds of thousands of devices of other plants: the window keeps
+// responding while it is read, and what it holds decides, also once the
+// dialog has closed.
+void TestSetupConfigureRemovals::largeListReadAgain()
+{
+    QFETCH(Fault, fault);
+    QFETCH(bool, gone);
+    QFETCH(bool, closeWhileRead);
+    QFETCH(bool, storeGoes);
+    int const extra = 600000;
+    SetupChannelsFixture f;
+    seed(f.service);
+    QByteArray more;
+    more.reserve(qint64(extra) * 96);
+    for (int i = 0; i < extra; ++i)
+        more += "<SetupPlantDevice Id=\"" + QByteArray::number(1000000 + i)
+            + "\" SetupPlantId=\"99999\" SetupDeviceId=\"201\"></SetupPlantDevice>";
+    // The records the service holds for the setup come last, each time as
+    // they stand; the body is built in one piece on the window's thread.
+    FakeOrganisation const &organisation = f.service.organisation;
+    f.service.on("GET", "^SetupPlantDevices$", [&organisation, more](FakeRequest const &, QRegularExpressionMatch const &) {
+        QByteArray body;
+        body.reserve(more.size() + 4096);
+        body += FakeService::prologue();
+        body += "<SetupPlantDevicesGet><SetupPlantDevices>";
+        body += more;
+        for (FakeOrganisation::Record const &record : organisation.records(QStringLiteral("SetupPlantDevices"), 3))
+            body += record.xml.toUtf8();
+        body += "</SetupPlantDevices></SetupPlantDevicesGet></QuorvaneReply>";
+        return FakeService::ok(body);
+    });
+    QString const resource = QStringLiteral("SetupPlantDevices");
+    QString const path = QStringLiteral("Plants/Tree 1/Stem B");
+    auto dialog = std::make_unique<SetupConfigureDialog>(f.store.get(), f.setup(3));
+    QPointer<SetupRequestSender> sender(dialog->requestSender());
+    QSignalSpy changed(sender.data(), &SetupRequestSender::storeChanged);
+    spoil(f.service, resource, 50, fault);
+    auto reads = [&] {
+        int n = 0;
+        for (FakeRequest const &r : f.service.requests())
+            n += r.method == "GET" && r.resource == resource;
+        return n;
+    };
+    StallWatch watch;
+    remove(f, *dialog, path, QString(), 50);
+    QVERIFY(QTest::qWaitFor([&] { return reads() == 1 && dialog->m_sender->inFlight() == 0; }, 60000));
+    int const shownAtRead = f.prompts.shown().size();
+    QCOMPARE(bool(f.service.organisation.record(resource, 50)), !gone);
+    if (closeWhileRead) {
+        dialog.reset();
+        if (storeGoes) {
+            QVERIFY(sender);
+            f.store.reset();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return sender.isNull(); }, 60000));
+        QTest::qWait(100);
+        QCOMPARE(changed.size(), gone && !storeGoes ? 1 : 0);
+        if (storeGoes) {
+            QCOMPARE(f.prompts.shown().size(), shownAtRead);
+            QVERIFY2(watch.longestBusyMs() < 1000, qPrintable(QString::number(watch.longestBusyMs())));
+            return;
+        }
+    } else {
+        auto *page = childNamed<QWidget>(dialog.get(), "m_deviceWidget");
+        QVERIFY(QTest::qWaitFor([&] { return page->isEnabled() && stored(f.store.get(), resource, 50) == !gone; }, 60000));
+        QTest::qWait(100);
+        QCOMPARE(!itemAt(tree(*dialog), path), gone);
+        QVERIFY(page->isEnabled());
+    }
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("plant devices read again with %1 more: longest busy %2 ms, longest still %3 ms")
+                              .arg(extra)
+                              .arg(busy)
+                              .arg(watch.longestMs());
+    QVERIFY2(busy < 1000, qPrintable(QString::number(busy)));
+    // The one box of the unknown ending, nothing after it.
+    QCOMPARE(shownAtRead, 2);
+    QCOMPARE(f.prompts.shown().at(1).title, QStringLiteral("Removal not confirmed"));
+    QCOMPARE(f.prompts.shown().size(), shownAtRead);
+    QCOMPARE(stored(f.store.get(), resource, 50), !gone);
+    QVERIFY(stored(f.store.get(), QStringLiteral("SetupPlants"), 40));
+    // Opened again, the dialog shows what the service holds.
+    SetupConfigureDialog again(f.store.get(), f.setup(3));
+    QCOMPARE(!itemAt(tree(again), path), gone);
 }
 
 QTEST_MAIN(TestSetupConfigureRemovals)

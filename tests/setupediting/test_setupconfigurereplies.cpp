@@ -3,6 +3,7 @@
 #include "setupconfiguredialog.h"
 #include "setupeditingfixture.h"
 #include "setuprequestsender.h"
+#include "stallwatch.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void addLinkBroken();
     void addLinkNotReadAgain_data();
     void addLinkNotReadAgain();
+    void addLinkLargeListReadAgain();
     void postReplyShowsParent();
     void cutOffReplyKeepsCompleteRecords();
     void replyDuringOpenBoxWaits();
@@ -748,6 +750,62 @@ void TestSetupConfigureReplies::addLinkBroken()
     QCOMPARE(f.store->setupPlantDevices.setupPlantDeviceWithId(51) != nullptr, held);
     QCOMPARE(f.store->setupPlantDevices.size(), links + (held ? 1 : 0));
     QCOMPARE(childTexts(itemAt(tree, "Plants/Tree 1")), held ? QStringList({"Stem A", "Stem B"}) : QStringList({"Stem B"}));
+}
+
+// A link's POST whose answer is cut; the links read again are hundreds of
+// thousands (of another plant): the window keeps responding while they are
+// read, and the tree shows the link the service stored.
+void TestSetupConfigureReplies::addLinkLargeListReadAgain()
+{
+    int const extra = 600000;
+    SetupEditingFixture f;
+    FakeOrganisation &o = f.service.organisation;
+    f.service.on("POST", "SetupPlantDevices", [&o](FakeRequest const &, QRegularExpressionMatch const &) {
+        QByteArray const link = "<SetupPlantDevice Id=\"51\" SetupPlantId=\"40\" SetupDeviceId=\"201\"></SetupPlantDevice>";
+        o.add(QStringLiteral("SetupPlantDevices"), QString::fromUtf8(link), {3});
+        return FakeService::ok(SetupEditingFixture::reply("SetupPlantDevicesPost", link));
+    });
+    o.add(QStringLiteral("SetupPlantDevices"),
+          QStringLiteral("<SetupPlantDevice Id=\"50\" SetupPlantId=\"40\" SetupDeviceId=\"200\"></SetupPlantDevice>"), {3});
+    QByteArray more;
+    more.reserve(qint64(extra) * 96);
+    for (int i = 0; i < extra; ++i)
+        more += "<SetupPlantDevice Id=\"" + QByteArray::number(1000000 + i)
+            + "\" SetupPlantId=\"99999\" SetupDeviceId=\"201\"></SetupPlantDevice>";
+    f.service.on("GET", "^SetupPlantDevices$", [&o, more](FakeRequest const &, QRegularExpressionMatch const &) {
+        QByteArray body;
+        body.reserve(more.size() + 4096);
+        body += FakeService::prologue();
+        body += "<SetupPlantDevicesGet><SetupPlantDevices>";
+        body += more;
+        for (FakeOrganisation::Record const &record : o.records(QStringLiteral("SetupPlantDevices"), 3))
+            body += record.xml.toUtf8();
+        body += "</SetupPlantDevices></SetupPlantDevicesGet></QuorvaneReply>";
+        return FakeService::ok(body);
+    });
+    f.service.setFault(".*/SetupPlantDevices", FakeFault(FakeFault::Truncate, 0, 1));
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    SetupPlantDevice mount;
+    mount.SetupPlantId = 40;
+    mount.SetupDeviceId = 201;
+    StallWatch watch;
+    dialog.setupPlantDeviceAdd(&mount);
+    QTreeWidget *tree = treeOf(dialog);
+    QVERIFY(QTest::qWaitFor([&] { return childTexts(itemAt(tree, "Plants/Tree 1")).size() == 2; }, 60000));
+    QTest::qWait(200);
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("plant devices read again with %1 more: longest busy %2 ms, longest still %3 ms")
+                              .arg(extra)
+                              .arg(busy)
+                              .arg(watch.longestMs());
+    QVERIFY2(busy < 1000, qPrintable(QString::number(busy)));
+    QCOMPARE(f.sent("POST").size(), 1);
+    QCOMPARE(f.sent("GET"), QStringList({"SetupPlantDevices?app_key=test-application-key&setup_id=3"}));
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Addition not confirmed"));
+    QVERIFY(f.store->setupPlantDevices.setupPlantDeviceWithId(51));
+    QVERIFY(f.store->setupPlantDevices.setupPlantDeviceWithId(1000000 + extra - 1));
+    QCOMPARE(childTexts(itemAt(tree, "Plants/Tree 1")), QStringList({"Stem A", "Stem B"}));
 }
 
 // A link's POST whose answer is lost, and the read of its list that was to
