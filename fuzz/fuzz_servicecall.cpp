@@ -1,8 +1,10 @@
 // The outcome of a reply body: the one-pass check must agree with a full
 // reader on every well-formed body (an Error element anywhere is a refusal,
-// none is an answer) and must never crash on anything else.
+// none is an answer) and must never crash on anything else. A body taken in
+// piece by piece, however it is split, ends as the whole body read at once.
 
 #include "fuzzsupport.h"
+#include "replybody.h"
 #include "servicecall.h"
 
 #include <QXmlStreamReader>
@@ -25,6 +27,27 @@ int readByReader(QByteArray const &body)
     if (reader.hasError())
         return -1;
     return error ? 1 : 0;
+}
+
+// The body fed in pieces of the sizes `next` gives, concluded as finish()
+// concludes a reply, against the whole body converted and judged at once.
+template<class Next>
+void checkPieces(QByteArray const &bytes, int status, QNetworkReply::NetworkError error, Next next)
+{
+    QByteArray whole = bytes;
+    ServiceCall::toUtf8(&whole);
+    QString message;
+    ServiceOutcome const expected = ServiceCall::outcome(status, error, whole, &message);
+    ReplyBody body;
+    for (int at = 0; at < bytes.size();) {
+        int const piece = qMin(next(), bytes.size() - at);
+        body.append(bytes.constData() + at, piece);
+        at += piece;
+    }
+    ServiceCall::Result const result = ServiceCall::conclude(status, error, body);
+    FUZZ_CHECK(result.outcome == expected);
+    FUZZ_CHECK(result.message == message);
+    FUZZ_CHECK(result.body == whole);
 }
 
 } // namespace
@@ -54,6 +77,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(ok == ServiceOutcome::Refused);
         else if (reader == 0)
             FUZZ_CHECK(ok == ServiceOutcome::Answered);
+    }
+
+    // Pieces of one byte, of all at once, and of sizes drawn from the body.
+    struct Case
+    {
+        int status;
+        QNetworkReply::NetworkError error;
+    };
+    Case const cases[] = {{200, QNetworkReply::NoError}, {204, QNetworkReply::NoError},
+                          {404, QNetworkReply::ContentNotFoundError}, {500, QNetworkReply::InternalServerError},
+                          {200, QNetworkReply::RemoteHostClosedError}};
+    quint32 seed = quint32(qHash(bytes));
+    for (Case const &c : cases) {
+        if (bytes.size() <= 4096)
+            checkPieces(bytes, c.status, c.error, [] { return 1; });
+        checkPieces(bytes, c.status, c.error, [&bytes] { return qMax(1, bytes.size()); });
+        checkPieces(bytes, c.status, c.error, [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return 1 + int((seed >> 16) % 64);
+        });
     }
     return 0;
 }

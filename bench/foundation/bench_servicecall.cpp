@@ -2,10 +2,18 @@
 
 #include "benchxmlfloor.h"
 #include "benchzones.h"
+#include "fakeservice.h"
+#include "stallwatch.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QTimer>
+
+#include <time.h>
 
 namespace {
 
@@ -51,7 +59,77 @@ void BM_OutcomeOfLargeReply(benchmark::State &state)
     state.counters["check_per_floor"] = floor > 0 ? check / floor : 0;
 }
 
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Argument: MB of the list reply, over a loopback socket from the fake
+// service. The window's longest stall and the GUI thread's busiest stretch
+// from the reply's first bytes to the end of finish(), finish()'s own
+// processor time, and the whole time from the send to the end of finish().
+void BM_FinishLargeReply(benchmark::State &state)
+{
+    int const recordBytes = catalogue(1000).size() / 1000;
+    QByteArray const body = catalogue(int(state.range(0) * 1000000 / recordBytes));
+    FakeService service;
+    service.users.append({QStringLiteral("anna@example.org"), QStringLiteral("anna"), QStringLiteral("secret"), {}});
+    if (!service.listen()) {
+        state.SkipWithError("the fake service does not listen");
+        return;
+    }
+    service.on("GET", QStringLiteral("Devices"),
+               [&body](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(body); });
+    QNetworkAccessManager manager;
+    QNetworkRequest request(
+        QUrl(service.baseUrl() + QStringLiteral("/v1/demo/Devices?app_key=") + service.applicationKey));
+    request.setRawHeader("Authorization", "Basic " + QByteArray("anna:secret").toBase64());
+    double finishMs = 0;
+    qint64 longest = 0, busiest = 0;
+    for (auto _ : state) {
+        QElapsedTimer whole;
+        whole.start();
+        QNetworkReply *reply = ServiceCall::send(&manager, "GET", request);
+        StallWatch watch;
+        QEventLoop loop;
+        ServiceCall::Result result;
+        // The fake service's own writing of the body is over before the
+        // client sees the first bytes.
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&watch] { watch.restart(); });
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&] {
+            qint64 const start = threadCpuNs();
+            result = ServiceCall::finish(reply);
+            finishMs = (threadCpuNs() - start) * 1e-6;
+            longest = watch.longestMs();
+            busiest = watch.longestBusyMs();
+            loop.quit();
+        });
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        loop.exec();
+        state.SetIterationTime(whole.nsecsElapsed() * 1e-9);
+        reply->deleteLater();
+        if (result.outcome != ServiceOutcome::Answered || result.body.size() != body.size()) {
+            state.SkipWithError("the reply was not taken as answered in full");
+            break;
+        }
+    }
+    state.counters["MB"] = body.size() / 1e6;
+    state.counters["finish_ms"] = finishMs;
+    state.counters["longest_stall_ms"] = double(longest);
+    state.counters["longest_busy_ms"] = double(busiest);
+}
+
 } // namespace
+
+BENCHMARK(BM_FinishLargeReply)
+    ->Arg(1)
+    ->Arg(200)
+    ->Arg(450)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK(BM_OutcomeOfLargeReply)
     ->Arg(12500)
@@ -60,4 +138,8 @@ BENCHMARK(BM_OutcomeOfLargeReply)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-QUORVANE_BENCHMARK_MAIN_BOTH_ZONES()
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    return runBenchmarksInBothZones(argc, argv);
+}

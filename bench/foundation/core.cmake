@@ -1,3 +1,4 @@
 quorvane_add_bench(bench_datacontainer SOURCES bench_datacontainer.cpp LIBS quorvane_foundation)
 quorvane_add_bench(bench_stamps SOURCES bench_stamps.cpp LIBS quorvane_foundation)
-quorvane_add_bench(bench_servicecall SOURCES bench_servicecall.cpp LIBS quorvane_network)
+quorvane_add_bench(bench_servicecall SOURCES bench_servicecall.cpp LIBS quorvane_network quorvane_fakeservice)
+target_include_directories(bench_servicecall PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)

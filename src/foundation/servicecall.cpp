@@ -1,19 +1,18 @@
 #include "servicecall.h"
 
+#include "replybody.h"
+
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
 #include <QNetworkAccessManager>
-#include <QRegularExpression>
-#include <QTextCodec>
 #include <QTimer>
 #include <QUrl>
-#include <QXmlStreamReader>
 
-#include <cstring>
 #include <limits>
-#include <string_view>
+#include <memory>
+#include <unordered_map>
 
 #include <zlib.h>
 
@@ -83,6 +82,47 @@ void leaveLane(QNetworkReply const *reply)
         startClocks(*lane);
 }
 
+// The bodies of unfinished replies, taken in as they arrive.
+std::unordered_map<QNetworkReply const *, std::unique_ptr<ReplyBody>> bodies;
+
+// Ends a reply whose body passes the limit, from the event loop, not from
+// inside the manager's own signal. What came of it is dropped at once; the
+// rest waits in the reply until the abort.
+void endOverLimit(QNetworkReply *reply)
+{
+    if (reply->property(overLimitProperty).toBool())
+        return;
+    reply->setProperty(overLimitProperty, true);
+    bodies.erase(reply);
+    QMetaObject::invokeMethod(reply, [reply] {
+        if (!reply->isFinished())
+            reply->abort();
+    }, Qt::QueuedConnection);
+}
+
+// The body is read and checked piece by piece as it arrives, so that
+// finish() only has its end to check, and is held once, not in the reply and
+// again in a copy.
+void takeIn(QNetworkReply *reply)
+{
+    bodies[reply] = std::make_unique<ReplyBody>();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        auto const it = bodies.find(reply);
+        qint64 const announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (it != bodies.end() && announced <= replyLimitBytes)
+            it->second->reserve(announced);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+        auto const it = bodies.find(reply);
+        if (it == bodies.end())
+            return;
+        it->second->readFrom(reply);
+        if (it->second->size() > replyLimitBytes)
+            endOverLimit(reply);
+    });
+    QObject::connect(reply, &QObject::destroyed, [reply] { bodies.erase(reply); });
+}
+
 void watchIdle(QNetworkAccessManager *manager, QNetworkReply *reply, int timeoutMs)
 {
     auto *timer = new QTimer(reply);
@@ -96,17 +136,10 @@ void watchIdle(QNetworkAccessManager *manager, QNetworkReply *reply, int timeout
     QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, moved);
     QObject::connect(reply, &QNetworkReply::readyRead, timer, moved);
     QObject::connect(reply, &QNetworkReply::downloadProgress, timer, moved);
-    // A body past the limit (or announcing one) is ended: the manager keeps
-    // all of it until the reply is read. Ended from the event loop, not from
-    // inside the manager's own signal.
+    // A body past the limit (or announcing one) is ended.
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if ((received > replyLimitBytes || total > replyLimitBytes) && !reply->property(overLimitProperty).toBool()) {
-            reply->setProperty(overLimitProperty, true);
-            QMetaObject::invokeMethod(reply, [reply] {
-                if (!reply->isFinished())
-                    reply->abort();
-            }, Qt::QueuedConnection);
-        }
+        if (received > replyLimitBytes || total > replyLimitBytes)
+            endOverLimit(reply);
     });
     QObject::connect(reply, &QNetworkReply::uploadProgress, timer, moved);
     QObject::connect(reply, &QNetworkReply::finished, timer, [reply, timer] {
@@ -126,150 +159,63 @@ QString tr(char const *text)
     return QCoreApplication::translate("ServiceCall", text);
 }
 
-QByteArray const utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
-
-// The encoding that a byte-order mark or the first character of the markup
-// give away in a body that does not read as ASCII; empty for one that does.
-QByteArray wideEncoding(QByteArray const &body)
+// ServiceCall::outcome(); `check` reads the body, only when the rule needs it.
+template<class Check>
+ServiceOutcome rule(int httpStatus, QNetworkReply::NetworkError error, bool emptyBody, Check const &check,
+                    QString *message)
 {
-    auto starts = [&body](char const *bytes, int size) { return body.startsWith(QByteArray::fromRawData(bytes, size)); };
-    if (starts("\xFF\xFE\0\0", 4) || starts("<\0\0\0", 4))
-        return "UTF-32LE";
-    if (starts("\0\0\xFE\xFF", 4) || starts("\0\0\0<", 4))
-        return "UTF-32BE";
-    if (starts("\xFF\xFE", 2) || starts("<\0", 2))
-        return "UTF-16LE";
-    if (starts("\xFE\xFF", 2) || starts("\0<", 2))
-        return "UTF-16BE";
-    return QByteArray();
-}
-
-// The encoding the XML declaration names; empty without one.
-QByteArray declaredEncoding(QByteArray const &body)
-{
-    if (!body.startsWith("<?xml"))
-        return QByteArray();
-    int const end = body.indexOf("?>");
-    if (end < 0)
-        return QByteArray();
-    static QRegularExpression const pattern(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([A-Za-z0-9._-]*)\\1"));
-    QRegularExpressionMatch const match = pattern.match(QString::fromLatin1(body.constData(), end));
-    return match.hasMatch() ? match.captured(2).toLatin1() : QByteArray();
-}
-
-bool readsAsUtf8(QByteArray const &name)
-{
-    QByteArray const lower = name.toLower();
-    return lower.isEmpty() || lower == "utf-8" || lower == "utf8" || lower == "us-ascii" || lower == "ascii";
-}
-
-enum class BodyKind { Answer, Error, NotMarkup, Cut };
-
-// The Message attribute of one Error start tag (the text from "<Error" to
-// its ">").
-QString errorMessage(std::string_view tag)
-{
-    QByteArray element(tag.data(), int(tag.size()));
-    if (!element.endsWith("/>"))
-        element.append("</Error>");
-    QXmlStreamReader reader(element);
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement)
-            return reader.attributes().value(QLatin1String("Message")).toString();
-    }
-    return QString();
-}
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// One pass over the markup; see ServiceCall::outcome().
-BodyKind scan(QByteArray const &body, QString *message)
-{
-    std::string_view const text(body.constData(), size_t(body.size()));
-    size_t p = 0;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        p = 3;
-    while (p < text.size() && isSpace(text[p]))
-        ++p;
-    if (p >= text.size() || text[p] != '<')
-        return BodyKind::NotMarkup;
-    int depth = 0;
-    bool rootOpened = false;
-    bool rootClosed = false;
-    auto skipPast = [&text](size_t from, std::string_view closing) {
-        size_t const at = text.find(closing, from);
-        return at == std::string_view::npos ? at : at + closing.size();
+    QString text;
+    auto done = [message, &text](ServiceOutcome outcome) {
+        if (message)
+            *message = text;
+        return outcome;
     };
-    while (true) {
-        void const *found = std::memchr(text.data() + p, '<', text.size() - p);
-        if (!found)
-            break;
-        p = size_t(static_cast<char const *>(found) - text.data());
-        if (p + 1 >= text.size())
-            return BodyKind::Cut;
-        char const c = text[p + 1];
-        if (c == '?') {
-            p = skipPast(p + 2, "?>");
-        } else if (c == '!') {
-            std::string_view const rest = text.substr(p);
-            if (rest.substr(0, 4) == "<!--")
-                p = skipPast(p + 4, "-->");
-            else if (rest.substr(0, 9) == "<![CDATA[")
-                p = skipPast(p + 9, "]]>");
-            else
-                p = skipPast(p + 2, ">");
-        } else if (c == '/') {
-            p = skipPast(p + 2, ">");
-            if (--depth < 0)
-                return BodyKind::NotMarkup;
-            if (depth == 0)
-                rootClosed = true;
-        } else {
-            if (rootClosed)
-                return BodyKind::NotMarkup;  // a second root
-            size_t const start = p;
-            size_t q = p + 1;
-            while (q < text.size() && !isSpace(text[q]) && text[q] != '>' && text[q] != '/')
-                ++q;
-            bool const isError = text.substr(p + 1, q - p - 1) == "Error";
-            // To the tag's end; a quoted attribute value may hold a ">".
-            char quote = 0;
-            while (q < text.size() && (quote || text[q] != '>')) {
-                char const d = text[q];
-                if (quote) {
-                    if (d == quote)
-                        quote = 0;
-                } else if (d == '"' || d == '\'') {
-                    quote = d;
-                }
-                ++q;
-            }
-            if (q >= text.size())
-                return BodyKind::Cut;
-            if (isError) {
-                if (message)
-                    *message = errorMessage(text.substr(start, q + 1 - start));
-                return BodyKind::Error;
-            }
-            rootOpened = true;
-            if (text[q - 1] == '/') {
-                if (depth == 0)
-                    rootClosed = true;
-            } else {
-                ++depth;
-            }
-            p = q + 1;
-            continue;
-        }
-        if (p == std::string_view::npos)
-            return BodyKind::Cut;
+    // A transfer timeout aborts the reply; otherwise only a leave does, for
+    // requests of no use any more (abandon()).
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        text = tr("The service did not answer in time.");
+        return done(ServiceOutcome::Failed);
     }
-    if (!rootOpened)
-        return BodyKind::NotMarkup;
-    return rootClosed ? BodyKind::Answer : BodyKind::Cut;
+    if (httpStatus == 0) {
+        text = tr("The service could not be reached.");
+        return done(ServiceOutcome::Failed);
+    }
+    if (httpStatus >= 400) {
+        ReplyBody::Verdict const read = check();
+        bool const refused = httpStatus < 500;
+        if (read.readable && read.kind == ReplyBody::Kind::Error && !read.message.isEmpty())
+            text = read.message;
+        else if (refused)
+            text = tr("The service refused the request (HTTP status %1).").arg(httpStatus);
+        else
+            text = tr("The service failed to answer the request (HTTP status %1).").arg(httpStatus);
+        return done(refused ? ServiceOutcome::Refused : ServiceOutcome::Failed);
+    }
+    if (error != QNetworkReply::NoError) {
+        text = tr("The connection to the service was lost before the reply was complete.");
+        return done(ServiceOutcome::Failed);
+    }
+    if (httpStatus == 204 && emptyBody)
+        return done(ServiceOutcome::Answered);
+    ReplyBody::Verdict const read = check();
+    if (!read.readable) {
+        text = tr("The service sent a reply in an encoding the client cannot read (%1).").arg(read.encoding);
+        return done(ServiceOutcome::Failed);
+    }
+    switch (read.kind) {
+    case ReplyBody::Kind::Answer:
+        return done(ServiceOutcome::Answered);
+    case ReplyBody::Kind::Error:
+        text = read.message.isEmpty() ? tr("The service refused the request.") : read.message;
+        return done(ServiceOutcome::Refused);
+    case ReplyBody::Kind::NotMarkup:
+        text = tr("The service sent a reply that is not XML.");
+        return done(ServiceOutcome::Failed);
+    case ReplyBody::Kind::Cut:
+        text = tr("The reply of the service was cut short.");
+        return done(ServiceOutcome::Failed);
+    }
+    return done(ServiceOutcome::Failed);
 }
 }
 
@@ -354,165 +300,6 @@ bool inflateSection(QByteArray const &compressed, qint64 limit, bool *overLimit,
     return true;
 }
 
-// No surrogate without its partner: a codec may pass one through.
-bool wellPaired(QString const &text)
-{
-    QChar const *c = text.constData();
-    int const size = text.size();
-    for (int i = 0; i < size; ++i) {
-        if (c[i].isHighSurrogate() && i + 1 < size && c[i + 1].isLowSurrogate())
-            ++i;
-        else if (c[i].isSurrogate())
-            return false;
-    }
-    return true;
-}
-
-// UTF-16 and UTF-32 read strictly: Qt's codecs let a lone surrogate or a
-// value past U+10FFFF through and write "?" for it later. False for such a
-// character or a cut one at the end; the byte-order mark is left as read.
-bool wideToUnicode(QByteArray const &body, QByteArray const &name, QString *text)
-{
-    bool const wide32 = name.startsWith("UTF-32");
-    bool const big = name.endsWith("BE");
-    int const unit = wide32 ? 4 : 2;
-    if (body.size() % unit != 0)
-        return false;
-    auto const *bytes = reinterpret_cast<uchar const *>(body.constData());
-    int const units = body.size() / unit;
-    text->resize(units * (wide32 ? 2 : 1));
-    QChar *out = text->data();
-    int written = 0;
-    for (int i = 0; i < units; ++i) {
-        uchar const *b = bytes + i * unit;
-        if (wide32) {
-            char32_t const value = big ? (char32_t(b[0]) << 24 | char32_t(b[1]) << 16 | char32_t(b[2]) << 8 | b[3])
-                                       : (char32_t(b[3]) << 24 | char32_t(b[2]) << 16 | char32_t(b[1]) << 8 | b[0]);
-            if (value > 0x10FFFF || QChar::isSurrogate(value))
-                return false;
-            if (QChar::requiresSurrogates(value)) {
-                out[written++] = QChar(QChar::highSurrogate(value));
-                out[written++] = QChar(QChar::lowSurrogate(value));
-            } else {
-                out[written++] = QChar(char16_t(value));
-            }
-            continue;
-        }
-        char16_t const value = big ? char16_t(b[0] << 8 | b[1]) : char16_t(b[1] << 8 | b[0]);
-        if (QChar::isLowSurrogate(value))
-            return false;
-        if (QChar::isHighSurrogate(value)) {
-            if (i + 1 >= units)
-                return false;
-            uchar const *n = b + 2;
-            char16_t const next = big ? char16_t(n[0] << 8 | n[1]) : char16_t(n[1] << 8 | n[0]);
-            if (!QChar::isLowSurrogate(next))
-                return false;
-            out[written++] = QChar(value);
-            out[written++] = QChar(next);
-            ++i;
-            continue;
-        }
-        out[written++] = QChar(value);
-    }
-    text->truncate(written);
-    return true;
-}
-
-// Well-formed UTF-8: no overlong form, no surrogate, nothing past U+10FFFF,
-// no sequence cut or broken off. ASCII runs are passed eight bytes at a time.
-bool wellFormedUtf8(QByteArray const &body)
-{
-    auto const *p = reinterpret_cast<uchar const *>(body.constData());
-    auto const *const end = p + body.size();
-    while (p < end) {
-        while (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            p += 8;
-        }
-        if (p >= end)
-            break;
-        uchar const c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int length = 0;
-        uchar low = 0x80, high = 0xBF; // the range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0)
-                low = 0xA0; // overlong below
-            else if (c == 0xED)
-                high = 0x9F; // surrogates above
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0)
-                low = 0x90;
-            else if (c == 0xF4)
-                high = 0x8F; // past U+10FFFF above
-        } else {
-            return false;
-        }
-        if (end - p < length || p[1] < low || p[1] > high)
-            return false;
-        for (int k = 2; k < length; ++k)
-            if ((p[k] & 0xC0) != 0x80)
-                return false;
-        p += length;
-    }
-    return true;
-}
-
-bool toUtf8(QByteArray *body, QString *encoding)
-{
-    QByteArray name = wideEncoding(*body);
-    if (name.isEmpty()) {
-        bool const marked = body->startsWith(utf8Mark);
-        if (!marked)
-            name = declaredEncoding(*body);
-        if (marked || readsAsUtf8(name)) {
-            if (wellFormedUtf8(*body))
-                return true;
-            if (encoding)
-                *encoding = QStringLiteral("UTF-8");
-            return false;
-        }
-    }
-    if (encoding)
-        *encoding = QString::fromLatin1(name);
-    QString text;
-    QByteArray const upper = name.toUpper();
-    if (upper == "UTF-16LE" || upper == "UTF-16BE" || upper == "UTF-32LE" || upper == "UTF-32BE") {
-        if (!wideToUnicode(*body, upper, &text))
-            return false;
-    } else {
-        QTextCodec *codec = QTextCodec::codecForName(name);
-        if (!codec)
-            return false;
-        QTextCodec::ConverterState state;
-        text = codec->toUnicode(body->constData(), body->size(), &state);
-        if (state.invalidChars > 0 || state.remainingChars > 0 || !wellPaired(text))
-            return false;
-    }
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    // The declaration says what the bytes now are.
-    if (text.startsWith(QLatin1String("<?xml"))) {
-        int const end = text.indexOf(QLatin1String("?>"));
-        static QRegularExpression const pattern(QStringLiteral("(\\sencoding\\s*=\\s*)([\"'])[^\"']*\\2"));
-        if (end > 0)
-            text.replace(0, end, text.left(end).replace(pattern, QStringLiteral("\\1\"utf-8\"")));
-    }
-    *body = text.toUtf8();
-    return true;
-}
-
 QNetworkReply *send(QNetworkAccessManager *manager, QByteArray const &verb, QNetworkRequest request,
                     QByteArray const &body)
 {
@@ -533,8 +320,10 @@ QNetworkReply *send(QNetworkAccessManager *manager, QByteArray const &verb, QNet
         reply = manager->sendCustomRequest(request, verb, body);
     if (reply) {
         reply->setProperty(sessionProperty, ServiceSession::current());
-        if (!reply->isFinished())
+        if (!reply->isFinished()) {
+            takeIn(reply);
             watchIdle(manager, reply, transferTimeoutMs);
+        }
     }
     return reply;
 }
@@ -567,22 +356,51 @@ bool isCurrent(QNetworkReply const *reply)
 
 Result finish(QNetworkReply *reply)
 {
-    Result result;
     QVariant const status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    result.httpStatus = status.isValid() ? status.toInt() : 0;
-    result.error = reply->error();
+    int const httpStatus = status.isValid() ? status.toInt() : 0;
+    std::unique_ptr<ReplyBody> body;
+    auto const taken = bodies.find(reply);
+    if (taken != bodies.end()) {
+        body = std::move(taken->second);
+        bodies.erase(taken);
+    }
     if (reply->property(overLimitProperty).toBool()) {
+        Result result;
+        result.httpStatus = httpStatus;
+        result.error = reply->error();
         result.message = overLimitText();
         return result;
     }
+    // A reply closed by an abort gives nothing of what it had.
+    if (!body || !reply->isOpen())
+        body = std::make_unique<ReplyBody>();
     if (reply->isOpen())
-        result.body = reply->readAll();
-    toUtf8(&result.body);  // outcome() tells one it cannot read
-    result.outcome = outcome(result.httpStatus, result.error, result.body, &result.message);
+        body->readFrom(reply);
+    Result result = conclude(httpStatus, reply->error(), *body);
     if (result.outcome == ServiceOutcome::Failed && result.httpStatus == 0
         && result.error != QNetworkReply::OperationCanceledError)
         result.message = tr("The service could not be reached: %1").arg(reply->errorString());
     return result;
+}
+
+Result conclude(int httpStatus, QNetworkReply::NetworkError error, ReplyBody &body)
+{
+    Result result;
+    result.httpStatus = httpStatus;
+    result.error = error;
+    ReplyBody::Verdict verdict;
+    bool const checked = body.conclude(&result.body, &verdict);
+    result.outcome = rule(httpStatus, error, result.body.isEmpty(),
+                          [&] { return checked ? verdict : ReplyBody::judge(result.body); }, &result.message);
+    return result;
+}
+
+qint64 received(QNetworkReply const *reply)
+{
+    if (!reply)
+        return 0;
+    auto const it = bodies.find(reply);
+    return (it != bodies.end() ? it->second->size() : 0) + reply->bytesAvailable();
 }
 
 bool unreached(QNetworkReply const *reply, Result const &result)
@@ -610,64 +428,7 @@ bool unreached(QNetworkReply const *reply, Result const &result)
 
 ServiceOutcome outcome(int httpStatus, QNetworkReply::NetworkError error, QByteArray const &body, QString *message)
 {
-    QString text;
-    auto done = [message, &text](ServiceOutcome outcome) {
-        if (message)
-            *message = text;
-        return outcome;
-    };
-    // A transfer timeout aborts the reply; otherwise only a leave does, for
-    // requests of no use any more (abandon()).
-    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
-        text = tr("The service did not answer in time.");
-        return done(ServiceOutcome::Failed);
-    }
-    if (httpStatus == 0) {
-        text = tr("The service could not be reached.");
-        return done(ServiceOutcome::Failed);
-    }
-    if (httpStatus >= 400) {
-        QString fromElement;
-        QByteArray readable = body;
-        if (!toUtf8(&readable) || scan(readable, &fromElement) != BodyKind::Error)
-            fromElement.clear();
-        bool const refused = httpStatus < 500;
-        if (!fromElement.isEmpty())
-            text = fromElement;
-        else if (refused)
-            text = tr("The service refused the request (HTTP status %1).").arg(httpStatus);
-        else
-            text = tr("The service failed to answer the request (HTTP status %1).").arg(httpStatus);
-        return done(refused ? ServiceOutcome::Refused : ServiceOutcome::Failed);
-    }
-    if (error != QNetworkReply::NoError) {
-        text = tr("The connection to the service was lost before the reply was complete.");
-        return done(ServiceOutcome::Failed);
-    }
-    if (httpStatus == 204 && body.isEmpty())
-        return done(ServiceOutcome::Answered);
-    QByteArray readable = body;
-    QString encoding;
-    if (!toUtf8(&readable, &encoding)) {
-        text = tr("The service sent a reply in an encoding the client cannot read (%1).").arg(encoding);
-        return done(ServiceOutcome::Failed);
-    }
-    switch (scan(readable, &text)) {
-    case BodyKind::Answer:
-        text.clear();
-        return done(ServiceOutcome::Answered);
-    case BodyKind::Error:
-        if (text.isEmpty())
-            text = tr("The service refused the request.");
-        return done(ServiceOutcome::Refused);
-    case BodyKind::NotMarkup:
-        text = tr("The service sent a reply that is not XML.");
-        return done(ServiceOutcome::Failed);
-    case BodyKind::Cut:
-        text = tr("The reply of the service was cut short.");
-        return done(ServiceOutcome::Failed);
-    }
-    return done(ServiceOutcome::Failed);
+    return rule(httpStatus, error, body.isEmpty(), [&body] { return ReplyBody::judge(body); }, message);
 }
 
 QString unconfirmedTitle(Write write)

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QNetworkAccessManager;
+class ReplyBody;
 
 // The client's one session counter. Every log-in attempt, a cancelled
 // log-in, a log-out and an account switch advance it; a reply sent in an
@@ -91,6 +92,11 @@ struct Result
 // UTF-8 whatever encoding the reply was in; one over replyLimit() or in an
 // encoding the client cannot read fails with its own message.
 Result finish(QNetworkReply *reply);
+// finish() for a body taken in piece by piece: the same result as finish()
+// gives for a reply with that status, error and body. Takes the body.
+Result conclude(int httpStatus, QNetworkReply::NetworkError error, ReplyBody &body);
+// The bytes of a reply's body received so far.
+qint64 received(QNetworkReply const *reply);
 
 // The request did not reach the service or got nothing back: no status, and
 // a connection that could not be made, broke off or stayed silent until the

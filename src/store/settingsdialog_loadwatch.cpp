@@ -36,7 +36,7 @@ void SettingsDialog::loadWatchTick()
     for (auto it = m_loadRequests.cbegin(); it != m_loadRequests.cend(); ++it) {
         if (it.value().catalogue != catalogue || it.value().round != round || it.key()->isFinished())
             continue;
-        received += it.key()->bytesAvailable();
+        received += ServiceCall::received(it.key());
         waiting << it.key()->url().path().section(QLatin1Char('/'), -1);
     }
     if (waiting.isEmpty())

@@ -1,7 +1,9 @@
 #include "fakeservice.h"
 #include "inflatingdevice.h"
+#include "replybody.h"
 #include "residentmemory.h"
 #include "servicecall.h"
+#include "stallwatch.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -334,6 +336,76 @@ private slots:
         QCOMPARE(ServiceCall::outcome(status, error, body, &text), expected);
         QCOMPARE(text, message);
         QCOMPARE(ServiceCall::outcome(status, error, body), expected);
+    }
+
+    // The same bodies taken in as a reply brings them, in pieces of every
+    // size up to a few bytes and in one: a mark, a declaration, a tag, a
+    // character or a surrogate cut between pieces ends as read at once.
+    void bodyInPiecesEndsAsAtOnce_data() { outcomeOfStatusErrorAndBody_data(); }
+
+    void bodyInPiecesEndsAsAtOnce()
+    {
+        QFETCH(int, status);
+        QFETCH(QNetworkReply::NetworkError, error);
+        QFETCH(QByteArray, body);
+        QFETCH(ServiceOutcome, expected);
+        QFETCH(QString, message);
+        QByteArray whole = body;
+        ServiceCall::toUtf8(&whole);
+        for (int piece : {1, 2, 3, 5, 8, qMax(1, body.size())}) {
+            ReplyBody taken;
+            for (int at = 0; at < body.size(); at += piece)
+                taken.append(body.constData() + at, qMin(piece, body.size() - at));
+            ServiceCall::Result const result = ServiceCall::conclude(status, error, taken);
+            QByteArray const where = "pieces of " + QByteArray::number(piece);
+            QVERIFY2(result.outcome == expected, where);
+            QVERIFY2(result.message == message, where + ": " + result.message.toUtf8());
+            QVERIFY2(result.body == whole, where);
+            QCOMPARE(result.httpStatus, status);
+        }
+    }
+
+    // A list near the limit comes over the socket while the window goes on:
+    // neither its arrival nor its end holds the window a second. The body
+    // comes whole.
+    void largeReplyDoesNotHoldTheWindow()
+    {
+        qint64 const target = 520LL * 1000 * 1000;
+        QVERIFY(target < ServiceCall::replyLimit());
+        QByteArray const record = "<Device Id=\"1\" Name=\"Climate station &amp; logger\" DeviceTypeId=\"12\" "
+                                  "Description=\"Greenhouse 4, north wall\" Active=\"1\"></Device>";
+        QByteArray body;
+        body.reserve(int(target + record.size() + 4096));
+        body += head;
+        body += "<DevicesGet>";
+        while (body.size() < target)
+            body += record;
+        body += "</DevicesGet>";
+        body += tail;
+        m_service->on("GET", QStringLiteral("Devices"),
+                      [&body](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(body); });
+        QNetworkReply *reply = ServiceCall::send(m_manager, "GET", request(QStringLiteral("Devices")));
+        StallWatch watch;
+        QObject scope;  // no call into this frame once it is left
+        // The fake service's own writing of the body is over when the first
+        // bytes come.
+        connect(reply, &QNetworkReply::metaDataChanged, &scope, [&watch] { watch.restart(); });
+        ServiceCall::Result result;
+        qint64 busy = -1;
+        connect(reply, &QNetworkReply::finished, &scope, [&] {
+            result = ServiceCall::finish(reply);
+            busy = watch.longestBusyMs();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(busy >= 0, 240000);
+        reply->deleteLater();
+        qDebug().noquote() << QStringLiteral("reply of %1 MB: longest busy %2 ms, longest still %3 ms")
+                                  .arg(body.size() / 1000000)
+                                  .arg(busy)
+                                  .arg(watch.longestMs());
+        QVERIFY2(busy < 1000, QByteArray::number(busy));
+        QCOMPARE(result.outcome, ServiceOutcome::Answered);
+        QCOMPARE(result.body.size(), body.size());
+        QVERIFY(result.body == body);
     }
 
     // Each fault of the service as a user meets it, over a real socket.

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+
+// A reply body taken in as it arrives. Each piece is checked as it comes:
+// the UTF-8 check and the markup scan go on from where the last piece left
+// them, so the end of even a large body costs little. The same check reads a
+// whole body at once (judge()). A body in another encoding than UTF-8 is
+// kept as it comes and converted at its end.
+class ReplyBody
+{
+public:
+    enum class Kind { Answer, Error, NotMarkup, Cut };
+    // What ServiceCall::outcome() reads from a body.
+    struct Verdict
+    {
+        bool readable = true;  // in an encoding the client reads, well-formed in it
+        QString encoding;      // the one it is in, when not readable
+        Kind kind = Kind::NotMarkup;
+        QString message;       // the Error element's Message
+    };
+
+    // Room for a body of that size, announced before it comes.
+    void reserve(qint64 bytes);
+    void append(char const *data, qint64 size);
+    // Appends all the device holds now.
+    void readFrom(QIODevice *device);
+    qint64 size() const { return m_body.size(); }
+
+    // No more comes. Moves the body into *body, converted to UTF-8 as
+    // ServiceCall::toUtf8() converts it. True with *verdict set when the body
+    // was checked as it came; false when it was converted at the end, and
+    // judge(*body) tells what it holds.
+    bool conclude(QByteArray *body, Verdict *verdict);
+
+    // A whole body at once.
+    static Verdict judge(QByteArray const &body);
+
+    // What the start of a body says it is in; Undecided until enough came.
+    enum class Encoding { Undecided, Utf8, Other };
+
+private:
+    // Where the scan of the markup stands; see ServiceCall::outcome().
+    struct Scan
+    {
+        enum Step { Mark, Lead, Seek, Open, Skip, Name, Tag, Done };
+        Step step = Mark;
+        qint64 at = 0;       // the next byte to look at
+        qint64 tag = 0;      // the "<" of the tag being read
+        char const *closing = nullptr;  // what Skip looks for
+        int closingSize = 0;
+        char quote = 0;
+        bool error = false;  // the tag is an Error element
+        int depth = 0;
+        bool rootOpened = false;
+        bool rootClosed = false;
+        Kind kind = Kind::NotMarkup;  // once Done
+        QString message;
+    };
+    // Scans on over data[0, size), the body so far; complete: no more comes.
+    static void scan(Scan &scan, char const *data, qint64 size, bool complete);
+
+    void checkOn(bool complete);
+
+    QByteArray m_body;
+    Encoding m_encoding = Encoding::Undecided;
+    qint64 m_declarationFrom = 0;  // where the search for the declaration's end goes on
+    bool m_wellFormed = true;
+    qint64 m_checked = 0;  // UTF-8 checked up to here
+    Scan m_scan;
+};
