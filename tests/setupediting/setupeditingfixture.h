@@ -256,6 +256,27 @@ inline void chooseText(QObject *dialog, char const *comboName, QString const &te
     emit combo->activated(index);
 }
 
+// The setup's list of the resource as the service holds it, after the
+// records in `more`: the body is built in one piece, as the fake service
+// answers on the window's own thread.
+inline void serveListAfter(FakeService &service, QString const &resource, int setupId, QByteArray const &more)
+{
+    FakeOrganisation const &organisation = service.organisation;
+    QByteArray const list = resource.toUtf8();
+    service.on("GET", QLatin1Char('^') + resource + QLatin1Char('$'),
+               [&organisation, resource, setupId, more, list](FakeRequest const &, QRegularExpressionMatch const &) {
+                   QByteArray body;
+                   body.reserve(more.size() + 4096);
+                   body += FakeService::prologue();
+                   body += '<' + list + "Get><" + list + '>';
+                   body += more;
+                   for (FakeOrganisation::Record const &record : organisation.records(resource, setupId))
+                       body += record.xml.toUtf8();
+                   body += "</" + list + "></" + list + "Get></QuorvaneReply>";
+                   return FakeService::ok(body);
+               });
+}
+
 // An add dialog with no chain under way: Add and Close can be pressed.
 inline bool addDialogIdle(QObject *dialog)
 {

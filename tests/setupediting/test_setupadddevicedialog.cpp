@@ -584,20 +584,8 @@ void TestSetupAddDeviceDialog::largeListReadAgainKeepsTheWindowResponding()
         more += "<Device Id=\"" + QByteArray::number(firstId + i)
             + "\" Type=\"0\" DeviceTypeId=\"10\" FromDateTime=\"2023-06-01 00:00:00\" TillDateTime=\"2024-03-01 12:00:00\">"
               "</Device>";
-    more += "</Devices></DevicesGet></QuorvaneReply>";
-    // The devices the service holds for the setup, and the many more; built
-    // in one piece, as the fake service answers on the window's own thread.
-    FakeOrganisation const &organisation = f.service.organisation;
-    f.service.on("GET", "^Devices$", [&organisation, more](FakeRequest const &, QRegularExpressionMatch const &) {
-        QByteArray body;
-        body.reserve(more.size() + 4096);
-        body += FakeService::prologue();
-        body += "<DevicesGet><Devices>";
-        for (FakeOrganisation::Record const &record : organisation.records(QStringLiteral("Devices"), 3))
-            body += record.xml.toUtf8();
-        body += more;
-        return FakeService::ok(body);
-    });
+    // The devices the service holds for the setup after the many more.
+    serveListAfter(f.service, QStringLiteral("Devices"), 3, more);
     SetupAddDeviceDialog dialog(nullptr, f.store.get(), f.setup(3));
     chooseText(&dialog, "m_newDeviceCategoryComboBox", "Sensors");
     childNamed<QLineEdit>(&dialog, "m_newDeviceNameLineEdit")->setText(QStringLiteral("Lost stem"));

@@ -970,19 +970,8 @@ void TestSetupConfigureRemovals::largeListReadAgain()
         more += "<SetupPlantDevice Id=\"" + QByteArray::number(1000000 + i)
             + "\" SetupPlantId=\"99999\" SetupDeviceId=\"201\"></SetupPlantDevice>";
     // The records the service holds for the setup come last, each time as
-    // they stand; the body is built in one piece on the window's thread.
-    FakeOrganisation const &organisation = f.service.organisation;
-    f.service.on("GET", "^SetupPlantDevices$", [&organisation, more](FakeRequest const &, QRegularExpressionMatch const &) {
-        QByteArray body;
-        body.reserve(more.size() + 4096);
-        body += FakeService::prologue();
-        body += "<SetupPlantDevicesGet><SetupPlantDevices>";
-        body += more;
-        for (FakeOrganisation::Record const &record : organisation.records(QStringLiteral("SetupPlantDevices"), 3))
-            body += record.xml.toUtf8();
-        body += "</SetupPlantDevices></SetupPlantDevicesGet></QuorvaneReply>";
-        return FakeService::ok(body);
-    });
+    // they stand.
+    serveListAfter(f.service, QStringLiteral("SetupPlantDevices"), 3, more);
     QString const resource = QStringLiteral("SetupPlantDevices");
     QString const path = QStringLiteral("Plants/Tree 1/Stem B");
     auto dialog = std::make_unique<SetupConfigureDialog>(f.store.get(), f.setup(3));

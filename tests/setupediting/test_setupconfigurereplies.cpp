@@ -772,17 +772,7 @@ void TestSetupConfigureReplies::addLinkLargeListReadAgain()
     for (int i = 0; i < extra; ++i)
         more += "<SetupPlantDevice Id=\"" + QByteArray::number(1000000 + i)
             + "\" SetupPlantId=\"99999\" SetupDeviceId=\"201\"></SetupPlantDevice>";
-    f.service.on("GET", "^SetupPlantDevices$", [&o, more](FakeRequest const &, QRegularExpressionMatch const &) {
-        QByteArray body;
-        body.reserve(more.size() + 4096);
-        body += FakeService::prologue();
-        body += "<SetupPlantDevicesGet><SetupPlantDevices>";
-        body += more;
-        for (FakeOrganisation::Record const &record : o.records(QStringLiteral("SetupPlantDevices"), 3))
-            body += record.xml.toUtf8();
-        body += "</SetupPlantDevices></SetupPlantDevicesGet></QuorvaneReply>";
-        return FakeService::ok(body);
-    });
+    serveListAfter(f.service, QStringLiteral("SetupPlantDevices"), 3, more);
     f.service.setFault(".*/SetupPlantDevices", FakeFault(FakeFault::Truncate, 0, 1));
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
     SetupPlantDevice mount;
