@@ -78,6 +78,19 @@ void SetupConfigureDialog::endingsHandOver()
                 removals(reply);
             return;
         }
+        if (reply.key.startsWith(QLatin1String("GET ")) && reply.key.endsWith(QLatin1String(" added"))) {
+            // The list read again after an addition not known to be done:
+            // the store shows what the service holds, as it would have with
+            // the dialog open.
+            if (store && reply.hasStatus && reply.outcome == ServiceOutcome::Answered) {
+                QPointer<SetupRequestSender> const told(sender);
+                store->readReply(reply.body, reply.departedAt, [told](bool read) {
+                    if (read && told)
+                        emit told->storeChanged();
+                });
+            }
+            return;
+        }
         if (reply.key.startsWith(QLatin1String("GET "))) {
             resource = reply.key.mid(4);
             QList<int> ids;

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void addLinkNotReadAgain_data();
     void addLinkNotReadAgain();
     void addLinkLargeListReadAgain();
+    void addLinkReadAgainAfterTheDialogClosed();
     void postReplyShowsParent();
     void cutOffReplyKeepsCompleteRecords();
     void replyDuringOpenBoxWaits();
@@ -796,6 +797,45 @@ void TestSetupConfigureReplies::addLinkLargeListReadAgain()
     QVERIFY(f.store->setupPlantDevices.setupPlantDeviceWithId(51));
     QVERIFY(f.store->setupPlantDevices.setupPlantDeviceWithId(1000000 + extra - 1));
     QCOMPARE(childTexts(itemAt(tree, "Plants/Tree 1")), QStringList({"Stem A", "Stem B"}));
+}
+
+// A link's POST whose answer is lost, and the dialog closed before the list
+// read again to show what the service holds has come: the store still takes
+// that list and holds the link the service stored.
+void TestSetupConfigureReplies::addLinkReadAgainAfterTheDialogClosed()
+{
+    SetupEditingFixture f;
+    FakeOrganisation &o = f.service.organisation;
+    f.service.on("POST", "SetupPlantDevices", [&o](FakeRequest const &, QRegularExpressionMatch const &) {
+        QByteArray const link = "<SetupPlantDevice Id=\"51\" SetupPlantId=\"40\" SetupDeviceId=\"201\"></SetupPlantDevice>";
+        o.add(QStringLiteral("SetupPlantDevices"), QString::fromUtf8(link), {3});
+        return FakeService::ok(SetupEditingFixture::reply("SetupPlantDevicesPost", link));
+    });
+    o.add(QStringLiteral("SetupPlantDevices"),
+          QStringLiteral("<SetupPlantDevice Id=\"50\" SetupPlantId=\"40\" SetupDeviceId=\"200\"></SetupPlantDevice>"), {3});
+    f.service.setFault(".*/SetupPlantDevices", FakeFault(FakeFault::Truncate, 0, 1));
+    // The read's answer is held back until the dialog has gone.
+    QObject::connect(&f.service, &FakeService::requestReceived, &f.service, [&f](FakeRequest const &r) {
+        if (r.method == "GET" && r.resource == QLatin1String("SetupPlantDevices"))
+            f.service.setFault(".*/SetupPlantDevices", FakeFault(FakeFault::Delay, 1500, 1));
+    });
+    auto dialog = std::make_unique<SetupConfigureDialog>(f.store.get(), f.setup(3));
+    SetupPlantDevice mount;
+    mount.SetupPlantId = 40;
+    mount.SetupDeviceId = 201;
+    dialog->setupPlantDeviceAdd(&mount);
+    QVERIFY(QTest::qWaitFor([&] { return f.sent("GET").size() == 1 && f.prompts.shown().size() == 1; }, 5000));
+    QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Addition not confirmed"));
+    QVERIFY(!f.store->setupPlantDevices.setupPlantDeviceWithId(51));
+    QPointer<SetupRequestSender> const sender(dialog->requestSender());
+    QSignalSpy changed(sender.data(), &SetupRequestSender::storeChanged);
+    dialog->close();
+    dialog.reset();
+    QVERIFY(QTest::qWaitFor([&] { return f.store->setupPlantDevices.setupPlantDeviceWithId(51) != nullptr; }, 5000));
+    QVERIFY(f.store->setupPlantDevices.setupPlantDeviceWithId(50));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(f.sent("POST").size(), 1);
+    QCOMPARE(f.prompts.shown().size(), 1);
 }
 
 // A link's POST whose answer is lost, and the read of its list that was to
