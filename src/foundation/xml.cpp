@@ -65,8 +65,6 @@ struct Xml::Run
     ElementNames names;
     QXmlStreamReader *reader = nullptr;
     QIODevice *device = nullptr;
-    // A parse in steps: a child may go on between the steps.
-    bool stepped = false;
     std::unique_ptr<ChildRun> child;
 };
 
@@ -213,7 +211,6 @@ void Xml::parseStart(QIODevice *device)
     m_run = std::make_unique<Run>();
     m_run->device = device;
     m_run->reader = reader.get();
-    m_run->stepped = true;
     ++m_parseDepth;
     ++m_parseSerial;
     m_run->reader->setDevice(device);
@@ -258,7 +255,8 @@ void Xml::parseChild(Xml &child, QString const &name, std::function<void(bool wh
 {
     QXmlStreamReader *const r = reader.get();
     Run *const run = m_activeRun;
-    const bool stepped = run && run == m_run.get() && run->stepped && !run->child && &child != this
+    // Only the run of parseStart() goes on between steps.
+    const bool stepped = run && run == m_run.get() && !run->child && &child != this
         && r->isStartElement() && r->name() == name;
     if (!stepped) {
         const bool whole = child.parseFrom(*this, name);

@@ -64,10 +64,7 @@ SetupAddModelDialog::~SetupAddModelDialog()
             return;
         if (reply.key == QLatin1String("GET SetupModels")) {
             if (reply.outcome == ServiceOutcome::Answered)
-                store->readReply(reply.body, reply.departedAt, [held = QPointer<SetupRequestSender>(sender)](bool read) {
-                    if (read && held)
-                        emit held->storeChanged();
-                });
+                store->readReply(reply.body, reply.departedAt, sender->storeChangedOnceRead());
             return;
         }
         if (reply.key != QLatin1String("POST SetupModels"))

@@ -278,10 +278,7 @@ public:
                 return;
             if (reply.key.startsWith(QLatin1String("GET "))) {
                 if (reply.hasStatus && reply.outcome == ServiceOutcome::Answered)
-                    take(reply.body, reply.departedAt, [held = QPointer<SetupRequestSender>(sender)](bool read) {
-                        if (read && held)
-                            emit held->storeChanged();
-                    });
+                    take(reply.body, reply.departedAt, sender->storeChangedOnceRead());
                 return;
             }
             auto const found = chains.find(SetupChainProgress::chainOf(reply.key));

@@ -82,13 +82,8 @@ void SetupConfigureDialog::endingsHandOver()
             // The list read again after an addition not known to be done:
             // the store shows what the service holds, as it would have with
             // the dialog open.
-            if (store && reply.hasStatus && reply.outcome == ServiceOutcome::Answered) {
-                QPointer<SetupRequestSender> const told(sender);
-                store->readReply(reply.body, reply.departedAt, [told](bool read) {
-                    if (read && told)
-                        emit told->storeChanged();
-                });
-            }
+            if (store && reply.hasStatus && reply.outcome == ServiceOutcome::Answered)
+                store->readReply(reply.body, reply.departedAt, sender->storeChangedOnceRead());
             return;
         }
         if (reply.key.startsWith(QLatin1String("GET "))) {

@@ -208,6 +208,15 @@ void SetupRequestSender::keepWhile(QObject *read)
     });
 }
 
+std::function<void(bool)> SetupRequestSender::storeChangedOnceRead()
+{
+    QPointer<SetupRequestSender> const held(this);
+    return [held](bool read) {
+        if (read && held)
+            emit held->storeChanged();
+    };
+}
+
 QStringList SetupRequestSender::underWayLabels() const
 {
     QStringList labels;

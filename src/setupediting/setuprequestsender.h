@@ -123,6 +123,9 @@ public:
     // on until `read` is gone, so what the read finds can be told through
     // storeChanged().
     void keepWhile(QObject *read);
+    // What tells storeChanged() once a list handed to the store has been
+    // read, if this sender is still there by then.
+    std::function<void(bool read)> storeChangedOnceRead();
 
 Q_SIGNALS:
     // A reply handled after release() changed the store's lists.

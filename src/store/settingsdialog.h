@@ -1167,6 +1167,9 @@ private:
     QHash<QNetworkReply *, int> m_pageWriteServers;
     QHash<QNetworkReply *, int> m_pageWriteReloads;
     QHash<int, PageWrite> m_pageWrites;
+    // The page write of that id, or null; looked up anew, as the table moves
+    // its entries when it grows.
+    PageWrite *pageWriteOf(int id);
     int m_nextPageWrite = 0;
     // The write whose reply is being parsed; null outside one.
     PageWrite *m_currentPageWrite = nullptr;

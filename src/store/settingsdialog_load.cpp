@@ -580,9 +580,15 @@ void SettingsDialog::parsedReplyBegin(Arrival const &arrival, PutInfo *put)
     m_parsingLoadAll = arrival.loadAll;
     m_parsingSentAt = arrival.sentAt;
     m_parsingWhole = parsingWholeOf(arrival);
-    m_currentPageWrite = m_pageWrites.contains(arrival.pageWrite) ? &m_pageWrites[arrival.pageWrite] : nullptr;
+    m_currentPageWrite = pageWriteOf(arrival.pageWrite);
     m_currentPageWriteServer = arrival.pageWriteServer;
     m_shownRecordsTouched = false;
+}
+
+SettingsDialog::PageWrite *SettingsDialog::pageWriteOf(int id)
+{
+    auto const found = m_pageWrites.find(id);
+    return found == m_pageWrites.end() ? nullptr : &found.value();
 }
 
 void SettingsDialog::parsedReplyEnd(Arrival const &arrival, PutInfo &put, bool parsed)

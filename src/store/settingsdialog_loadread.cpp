@@ -85,12 +85,8 @@ bool SettingsDialog::replyReadInTurn(qint64 bytes) const
 void SettingsDialog::replyReadEnd()
 {
     std::unique_ptr<ReplyRead> const read = std::move(m_replyRead);
-    if (!read) {
-        Arrival const none;
-        PutInfo put;
-        parsedReplyEnd(none, put, false);
+    if (!read)
         return;
-    }
     parsedReplyEnd(read->arrival, read->put, true);
     arrivalEnded(read->arrival, m_replyReadWhole);
 }
@@ -105,9 +101,7 @@ void SettingsDialog::loadReadSlice()
     ++m_loadReadSlices;
     // The page write a reply answers may have moved in its table meanwhile.
     if (m_replyRead)
-        m_currentPageWrite = m_pageWrites.contains(m_replyRead->arrival.pageWrite)
-            ? &m_pageWrites[m_replyRead->arrival.pageWrite]
-            : nullptr;
+        m_currentPageWrite = pageWriteOf(m_replyRead->arrival.pageWrite);
     QElapsedTimer clock;
     clock.start();
     Step step = Step::Running;
@@ -156,26 +150,20 @@ void SettingsDialog::loadReadHold(bool hold)
 void SettingsDialog::loadReadClose()
 {
     loadReadHold(false);
-    // A reply's read ends as the intake ends every reply (its count with it).
-    if (m_loadReadReply) {
-        m_loadReadReply = false;
-        if (reader.exists())
-            reader->setDevice(nullptr);
-        delete m_loadRead;
-        m_loadRead = nullptr;
-        m_loadReadTimer.stop();
-        m_loadReadAbandoned = false;
-        replyReadEnd();
-        return;
-    }
-    m_parsingSentAt = writeLedger.now();
-    m_parsingCatalogue = false;
     m_loadReadAbandoned = false;
     m_loadReadTimer.stop();
     if (reader.exists())
         reader->setDevice(nullptr);
     delete m_loadRead;
     m_loadRead = nullptr;
+    // A reply's read ends as the intake ends every reply (its count with it).
+    if (m_loadReadReply) {
+        m_loadReadReply = false;
+        replyReadEnd();
+        return;
+    }
+    m_parsingSentAt = writeLedger.now();
+    m_parsingCatalogue = false;
 }
 
 void SettingsDialog::loadReadEnd(bool ok)

@@ -277,6 +277,17 @@ inline void serveListAfter(FakeService &service, QString const &resource, int se
                });
 }
 
+// `count` plant devices of a plant the setup does not hold, from Id 1000000 on.
+inline QByteArray otherPlantDevices(int count)
+{
+    QByteArray more;
+    more.reserve(qint64(count) * 96);
+    for (int i = 0; i < count; ++i)
+        more += "<SetupPlantDevice Id=\"" + QByteArray::number(1000000 + i)
+            + "\" SetupPlantId=\"99999\" SetupDeviceId=\"201\"></SetupPlantDevice>";
+    return more;
+}
+
 // An add dialog with no chain under way: Add and Close can be pressed.
 inline bool addDialogIdle(QObject *dialog)
 {

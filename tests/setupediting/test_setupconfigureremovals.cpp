@@ -964,11 +964,7 @@ void TestSetupConfigureRemovals::largeListReadAgain()
     int const extra = 600000;
     SetupChannelsFixture f;
     seed(f.service);
-    QByteArray more;
-    more.reserve(qint64(extra) * 96);
-    for (int i = 0; i < extra; ++i)
-        more += "<SetupPlantDevice Id=\"" + QByteArray::number(1000000 + i)
-            + "\" SetupPlantId=\"99999\" SetupDeviceId=\"201\"></SetupPlantDevice>";
+    QByteArray const more = otherPlantDevices(extra);
     // The records the service holds for the setup come last, each time as
     // they stand.
     serveListAfter(f.service, QStringLiteral("SetupPlantDevices"), 3, more);

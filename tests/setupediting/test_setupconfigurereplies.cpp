@@ -753,13 +753,10 @@ void TestSetupConfigureReplies::addLinkBroken()
     QCOMPARE(childTexts(itemAt(tree, "Plants/Tree 1")), held ? QStringList({"Stem A", "Stem B"}) : QStringList({"Stem B"}));
 }
 
-// A link's POST whose answer is cut; the links read again are hundreds of
-// thousands (of another plant): the window keeps responding while they are
-// read, and the tree shows the link the service stored.
-void TestSetupConfigureReplies::addLinkLargeListReadAgain()
+// The service holds "Stem B" on "Tree 1" (link 50) and stores the link a
+// POST asks for as link 51, whatever becomes of its answer.
+static void serveLinkStoring(SetupEditingFixture &f)
 {
-    int const extra = 600000;
-    SetupEditingFixture f;
     FakeOrganisation &o = f.service.organisation;
     f.service.on("POST", "SetupPlantDevices", [&o](FakeRequest const &, QRegularExpressionMatch const &) {
         QByteArray const link = "<SetupPlantDevice Id=\"51\" SetupPlantId=\"40\" SetupDeviceId=\"201\"></SetupPlantDevice>";
@@ -768,11 +765,17 @@ void TestSetupConfigureReplies::addLinkLargeListReadAgain()
     });
     o.add(QStringLiteral("SetupPlantDevices"),
           QStringLiteral("<SetupPlantDevice Id=\"50\" SetupPlantId=\"40\" SetupDeviceId=\"200\"></SetupPlantDevice>"), {3});
-    QByteArray more;
-    more.reserve(qint64(extra) * 96);
-    for (int i = 0; i < extra; ++i)
-        more += "<SetupPlantDevice Id=\"" + QByteArray::number(1000000 + i)
-            + "\" SetupPlantId=\"99999\" SetupDeviceId=\"201\"></SetupPlantDevice>";
+}
+
+// A link's POST whose answer is cut; the links read again are hundreds of
+// thousands (of another plant): the window keeps responding while they are
+// read, and the tree shows the link the service stored.
+void TestSetupConfigureReplies::addLinkLargeListReadAgain()
+{
+    int const extra = 600000;
+    SetupEditingFixture f;
+    serveLinkStoring(f);
+    QByteArray const more = otherPlantDevices(extra);
     serveListAfter(f.service, QStringLiteral("SetupPlantDevices"), 3, more);
     f.service.setFault(".*/SetupPlantDevices", FakeFault(FakeFault::Truncate, 0, 1));
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
@@ -805,14 +808,7 @@ void TestSetupConfigureReplies::addLinkLargeListReadAgain()
 void TestSetupConfigureReplies::addLinkReadAgainAfterTheDialogClosed()
 {
     SetupEditingFixture f;
-    FakeOrganisation &o = f.service.organisation;
-    f.service.on("POST", "SetupPlantDevices", [&o](FakeRequest const &, QRegularExpressionMatch const &) {
-        QByteArray const link = "<SetupPlantDevice Id=\"51\" SetupPlantId=\"40\" SetupDeviceId=\"201\"></SetupPlantDevice>";
-        o.add(QStringLiteral("SetupPlantDevices"), QString::fromUtf8(link), {3});
-        return FakeService::ok(SetupEditingFixture::reply("SetupPlantDevicesPost", link));
-    });
-    o.add(QStringLiteral("SetupPlantDevices"),
-          QStringLiteral("<SetupPlantDevice Id=\"50\" SetupPlantId=\"40\" SetupDeviceId=\"200\"></SetupPlantDevice>"), {3});
+    serveLinkStoring(f);
     f.service.setFault(".*/SetupPlantDevices", FakeFault(FakeFault::Truncate, 0, 1));
     // The read's answer is held back until the dialog has gone.
     QObject::connect(&f.service, &FakeService::requestReceived, &f.service, [&f](FakeRequest const &r) {
