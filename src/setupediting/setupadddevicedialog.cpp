@@ -124,11 +124,10 @@ SetupAddDeviceDialog::~SetupAddDeviceDialog()
     // A step answered after the dialogs closed still reaches the store: the
     // setup's lists are read again, and a chain left short is told.
     QPointer<SettingsDialog> const store(m_settingsDialog);
-    m_sender->setReleasedHandler(m_chainList.released(m_sender, store, [store](QByteArray const &body, quint64 departedAt, std::function<void(bool)> done) {
+    m_chainList.release(store, [store](QByteArray const &body, quint64 departedAt, std::function<void(bool)> done) {
         if (store)
             store->readReply(body, departedAt, std::move(done));
-    }));
-    m_sender->release();
+    });
 }
 
 QString SetupAddDeviceDialog::stream()
@@ -668,11 +667,11 @@ void SetupAddDeviceDialog::sslErrors(QNetworkReply *, QList<QSslError> const &er
 
 void SetupAddDeviceDialog::networkReply(SetupRequestSender::Reply const &reply)
 {
-    m_chainList.reply(reply, "SetupAddDeviceDialog", [this](QByteArray const &body) {
-        return SetupReplyFrame::parseBody(this, body, "SetupAddDeviceDialog");
+    QPointer<SetupAddDeviceDialog> const self(this);
+    m_chainList.reply(reply, "SetupAddDeviceDialog", this, [self, answered = reply.hasStatus] {
+        if (self && answered)
+            emit self->replied();
     });
-    if (reply.hasStatus)
-        emit replied();
 }
 
 Device *SetupAddDeviceDialog::storeDevice()

@@ -80,6 +80,12 @@ SetupAddModelDialog::~SetupAddModelDialog()
                                      : ServiceCall::unconfirmedText(ServiceCall::Write::Add, what, reply.message);
         SetupReplyFrame::tellLater(store, refused, title, text);
     });
+    // An answer still being read goes there too, unless it was taken in.
+    if (m_replyRead) {
+        delete m_replyRead.data();
+        if (!m_replyAnswered)
+            sender->releasedHandler()(m_replyReadReply);
+    }
     m_sender->release();
 }
 
@@ -293,7 +299,18 @@ void SetupAddModelDialog::networkReply(SetupRequestSender::Reply const &reply)
     m_replyRefused = false;
     m_replyRecordUnread = false;
     m_replyError.clear();
-    bool const parsed = SetupReplyFrame::parseBody(this, reply.body, "SetupAddModelDialog");
+    m_replyRead = SetupReplyFrame::readReply(this, m_sender, reply.body, "SetupAddModelDialog", this,
+                                             [this, reply](bool parsed) {
+                                                 m_replyRead = nullptr;
+                                                 replyRead(reply, parsed);
+                                             });
+    if (m_replyRead)
+        m_replyReadReply = reply;
+}
+
+void SetupAddModelDialog::replyRead(SetupRequestSender::Reply const &reply, bool parsed)
+{
+    using SetupChainBreak::Why;
     emit replied();
     QString const error = m_replyError;
     m_replyError.clear();

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QSslError>
 #include <QString>
 
@@ -103,4 +104,8 @@ private:
     bool m_replyRefused = false;  // a setup model came back with a refusal
     bool m_replyRecordUnread = false;  // a setup model that could not be read
     QString m_replyError;
+    // A large answer being read, and that answer.
+    QPointer<QObject> m_replyRead;
+    SetupRequestSender::Reply m_replyReadReply;
+    void replyRead(SetupRequestSender::Reply const &reply, bool parsed);
 };

@@ -109,11 +109,10 @@ SetupAddPlantDialog::~SetupAddPlantDialog()
     // A step answered after the dialogs closed still reaches the store: the
     // setup's lists are read again, and a chain left short is told.
     QPointer<SettingsDialog> const store(m_settingsDialog);
-    m_sender->setReleasedHandler(m_chainList.released(m_sender, store, [store](QByteArray const &body, quint64 departedAt, std::function<void(bool)> done) {
+    m_chainList.release(store, [store](QByteArray const &body, quint64 departedAt, std::function<void(bool)> done) {
         if (store)
             store->readReply(body, departedAt, std::move(done));
-    }));
-    m_sender->release();
+    });
 }
 
 QString SetupAddPlantDialog::stream()
@@ -460,11 +459,11 @@ void SetupAddPlantDialog::sslErrors(QNetworkReply *, QList<QSslError> const &err
 
 void SetupAddPlantDialog::networkReply(SetupRequestSender::Reply const &reply)
 {
-    m_chainList.reply(reply, "SetupAddPlantDialog", [this](QByteArray const &body) {
-        return SetupReplyFrame::parseBody(this, body, "SetupAddPlantDialog");
+    QPointer<SetupAddPlantDialog> const self(this);
+    m_chainList.reply(reply, "SetupAddPlantDialog", this, [self, answered = reply.hasStatus] {
+        if (self && answered)
+            emit self->replied();
     });
-    if (reply.hasStatus)
-        emit replied();
 }
 
 bool SetupAddPlantDialog::parseElement(QString name, QXmlStreamAttributes attributes)

@@ -5,8 +5,10 @@
 #include "setupreplyframe.h"
 #include "setuprequestsender.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -212,15 +214,17 @@ public:
         auto const found = m_chains.find(m_replyChain);
         return found == m_chains.end() ? nullptr : &found->second;
     }
-    // One reply for the dialog's parser (`parse` returns false for a body
-    // that is not well-formed). A chain the reply did not move on ends with
-    // one box. The class name heads the debug line.
-    template<class Parse>
-    void reply(SetupRequestSender::Reply const &reply, char const *className, Parse parse)
+    // One reply for the dialog's parser. A chain the reply did not move on
+    // ends with one box. The class name heads the debug line. `after` runs
+    // once the reply is read: a large one is read between the window's
+    // events, and the sender's later replies wait for it.
+    void reply(SetupRequestSender::Reply const &reply, char const *className, Xml *parser,
+               std::function<void()> after)
     {
         using SetupChainBreak::Why;
         if (reply.key.startsWith(QLatin1String("GET "))) {
             listRead(reply);
+            after();
             return;
         }
         m_replyChain = SetupChainProgress::chainOf(reply.key);
@@ -231,34 +235,43 @@ public:
             if (Chain *chain = replyChain())
                 broken(*chain, Why::Unanswered);
             m_replyChain = -1;
+            after();
             return;
         }
         m_replyError.clear();
         m_replyRefused = false;
-        int const stepBefore = replyChain() ? replyChain()->step : 0;
-        bool const parsed = parse(reply.body);
-        Chain *chain = replyChain();
-        m_replyChain = -1;
-        QString const error = m_replyError;
-        m_replyError.clear();
-        if (!chain)
-            return;  // ended by the reply, with its own box
-        if (chain->step != stepBefore) {
-            // Taken on all the same: the Error is told on its own.
-            if (!error.isEmpty())
-                Prompt::critical(m_dialog, QStringLiteral("Quorvane Webservice Error"), error);
+        m_replyStepBefore = replyChain() ? replyChain()->step : 0;
+        m_replyRead = SetupReplyFrame::readReply(parser, m_sender, reply.body, className, m_dialog,
+                                                 [this, reply, after = std::move(after)](bool parsed) {
+                                                     m_replyRead = nullptr;
+                                                     replyRead(reply, parsed);
+                                                     after();
+                                                 });
+        if (m_replyRead)
+            m_replyReadReply = reply;
+    }
+    // When the dialog goes: what comes after goes to released(), and so does
+    // a reply still being read, unless its chain has moved on with it
+    // already; then the sender is released.
+    void release(QWidget *teller, Take take)
+    {
+        SetupRequestSender::Handler const handler = released(m_sender, teller, std::move(take));
+        m_sender->setReleasedHandler(handler);
+        handOverRead(handler);
+        m_sender->release();
+    }
+
+private:
+    void handOverRead(SetupRequestSender::Handler const &released)
+    {
+        if (!m_replyRead)
             return;
-        }
-        if (!parsed)
-            broken(*chain, Why::Unreadable);
-        else if (!error.isEmpty())
-            broken(*chain, Why::ServiceError, error);
-        else if (m_replyRefused || reply.outcome == ServiceOutcome::Refused)
-            broken(*chain, Why::Refused);
-        else if (reply.outcome == ServiceOutcome::Failed)
-            broken(*chain, Why::Failed);
-        else
-            failStep(*chain);  // answered, but nothing in it for the step
+        delete m_replyRead.data();
+        Chain const *chain = replyChain();
+        bool const movedOn = chain && chain->step != m_replyStepBefore;
+        m_replyChain = -1;
+        if (!movedOn && released)
+            released(m_replyReadReply);
     }
 
     // What handles the replies once the dialog is gone (its sender's released
@@ -289,36 +302,48 @@ public:
             for (QString const &resource : resources)
                 sender->send("GET", QLatin1Char('/') + resource, parameters, QByteArray(),
                              QStringLiteral("GET %1 -1").arg(resource));
-            auto rowOf = [&failures](typename Chain::Kind kind, int step) -> Failure const * {
-                for (Failure const &failure : failures)
-                    if (failure.kind == kind && failure.step == step)
-                        return &failure;
-                return nullptr;
-            };
-            Ending const ending = endingOf(reply);
-            Failure const *failure = rowOf(chain.kind, chain.step);
-            Failure const *next = rowOf(chain.kind, chain.step + 1);
-            if (ending.confirmed && !next)
-                return;
-            if (ending.confirmed) {
-                // Confirmed, but the steps after it went with the dialog.
-                int const id = chain.recordId >= 0 ? chain.recordId : ending.recordId;
+            // Told once the answer is read, perhaps after this returned.
+            auto tell = [told, chain, failures](Ending const &ending) {
+                auto rowOf = [&failures](typename Chain::Kind kind, int step) -> Failure const * {
+                    for (Failure const &failure : failures)
+                        if (failure.kind == kind && failure.step == step)
+                            return &failure;
+                    return nullptr;
+                };
+                Failure const *failure = rowOf(chain.kind, chain.step);
+                Failure const *next = rowOf(chain.kind, chain.step + 1);
+                if (ending.confirmed && !next)
+                    return;
+                if (ending.confirmed) {
+                    // Confirmed, but the steps after it went with the dialog.
+                    int const id = chain.recordId >= 0 ? chain.recordId : ending.recordId;
+                    SetupReplyFrame::tellLater(
+                        told, false, QString::fromLatin1(next->title),
+                        QObject::tr("The addition was not finished: its window was closed before the service "
+                                    "answered.")
+                            + QStringLiteral("\n\n")
+                            + QString::fromLatin1(next->left).replace(QLatin1String("%1"), QString::number(id)));
+                    return;
+                }
+                if (!failure)
+                    return;
+                QString const id = QString::number(chain.recordId);
                 SetupReplyFrame::tellLater(
-                    told, false, QString::fromLatin1(next->title),
-                    QObject::tr("The addition was not finished: its window was closed before the service "
-                                "answered.")
-                        + QStringLiteral("\n\n")
-                        + QString::fromLatin1(next->left).replace(QLatin1String("%1"), QString::number(id)));
+                    told, true, QString::fromLatin1(failure->title),
+                    SetupChainBreak::text(ending.why, ending.serviceError,
+                                          QString::fromLatin1(failure->left).replace(QLatin1String("%1"), id),
+                                          QString::fromLatin1(failure->maybe).replace(QLatin1String("%1"), id)));
+            };
+            if (!reply.hasStatus || reply.body.size() < SetupReplyFrame::sliceBytes) {
+                tell(endingOf(reply));
                 return;
             }
-            if (!failure)
-                return;
-            QString const id = QString::number(chain.recordId);
-            SetupReplyFrame::tellLater(
-                told, true, QString::fromLatin1(failure->title),
-                SetupChainBreak::text(ending.why, ending.serviceError,
-                                      QString::fromLatin1(failure->left).replace(QLatin1String("%1"), id),
-                                      QString::fromLatin1(failure->maybe).replace(QLatin1String("%1"), id)));
+            // A large answer is read between the window's events; the
+            // sender lives on until then.
+            auto scan = std::make_shared<EndingScan>(reply);
+            sender->keepWhile(SetupReplyFrame::runInSlices(
+                sender, [scan](QElapsedTimer const &clock, qint64 ms) { return scan->read(&clock, ms); },
+                [scan, tell] { tell(scan->ending()); }));
         };
     }
 
@@ -331,49 +356,111 @@ private:
         QString serviceError;
         int recordId = -1;  // the first record of the answer
     };
+    // The answer is read token by token, so that a large one can be read
+    // between the window's events.
+    class EndingScan
+    {
+    public:
+        explicit EndingScan(SetupRequestSender::Reply const &reply)
+            : m_status(reply.hasStatus), m_outcome(reply.outcome)
+        {
+            // Through a device the reader decodes the body a block at a time.
+            m_body.setData(m_status ? reply.body : QByteArray());
+            m_body.open(QIODevice::ReadOnly);
+            m_xml.setDevice(&m_body);
+        }
+        // Reads to the end or, with a clock, until it has run `ms`; true at
+        // the end.
+        bool read(QElapsedTimer const *clock = nullptr, qint64 ms = 0)
+        {
+            if (!m_status)
+                return true;
+            for (int tokens = 1; !m_xml.atEnd(); ++tokens) {
+                m_xml.readNext();
+                if (m_xml.isEndElement())
+                    --m_depth;
+                if (m_xml.isStartElement()) {
+                    ++m_depth;
+                    QXmlStreamAttributes const attributes = m_xml.attributes();
+                    if (m_xml.name() == QLatin1String("Error")) {
+                        if (m_ending.serviceError.isEmpty())
+                            m_ending.serviceError = SetupChainBreak::serviceErrorText(attributes);
+                    } else if (m_depth == 3) {
+                        // A record directly inside the reply's wrapper.
+                        m_record = true;
+                        m_refused = m_refused || SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0;
+                        if (m_ending.recordId < 0)
+                            m_ending.recordId = SetupReplyFrame::intAttribute(attributes, QLatin1String("Id"));
+                    }
+                }
+                if (clock && tokens % 64 == 0 && clock->elapsed() >= ms)
+                    return m_xml.atEnd();
+            }
+            return true;
+        }
+        Ending ending() const
+        {
+            using SetupChainBreak::Why;
+            Ending ending = m_ending;
+            if (!m_status)
+                return ending;
+            if (!ending.serviceError.isEmpty())
+                ending.why = Why::ServiceError;
+            else if (m_refused || m_outcome == ServiceOutcome::Refused)
+                ending.why = Why::Refused;
+            else if (m_outcome == ServiceOutcome::Failed)
+                ending.why = Why::Failed;
+            else if (m_xml.hasError() || !m_record)
+                ending.why = Why::Unreadable;
+            else
+                ending.confirmed = true;
+            return ending;
+        }
+
+    private:
+        bool const m_status;
+        ServiceOutcome const m_outcome;
+        QBuffer m_body;
+        QXmlStreamReader m_xml;
+        Ending m_ending;
+        bool m_refused = false;
+        bool m_record = false;
+        int m_depth = 0;
+    };
     static Ending endingOf(SetupRequestSender::Reply const &reply)
     {
-        using SetupChainBreak::Why;
-        Ending ending;
-        if (!reply.hasStatus)
-            return ending;
-        QXmlStreamReader xml(reply.body);
-        bool refused = false;
-        bool record = false;
-        int depth = 0;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isEndElement())
-                --depth;
-            if (!xml.isStartElement())
-                continue;
-            ++depth;
-            QXmlStreamAttributes const attributes = xml.attributes();
-            if (xml.name() == QLatin1String("Error")) {
-                if (ending.serviceError.isEmpty())
-                    ending.serviceError = SetupChainBreak::serviceErrorText(attributes);
-            } else if (depth == 3) {
-                // A record directly inside the reply's wrapper.
-                record = true;
-                refused = refused || SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0;
-                if (ending.recordId < 0)
-                    ending.recordId = SetupReplyFrame::intAttribute(attributes, QLatin1String("Id"));
-            }
-        }
-        if (!ending.serviceError.isEmpty())
-            ending.why = Why::ServiceError;
-        else if (refused || reply.outcome == ServiceOutcome::Refused)
-            ending.why = Why::Refused;
-        else if (reply.outcome == ServiceOutcome::Failed)
-            ending.why = Why::Failed;
-        else if (xml.hasError() || !record)
-            ending.why = Why::Unreadable;
-        else
-            ending.confirmed = true;
-        return ending;
+        EndingScan scan(reply);
+        scan.read();
+        return scan.ending();
     }
 
 private:
+    void replyRead(SetupRequestSender::Reply const &reply, bool parsed)
+    {
+        using SetupChainBreak::Why;
+        Chain *chain = replyChain();
+        m_replyChain = -1;
+        QString const error = m_replyError;
+        m_replyError.clear();
+        if (!chain)
+            return;  // ended by the reply, with its own box
+        if (chain->step != m_replyStepBefore) {
+            // Taken on all the same: the Error is told on its own.
+            if (!error.isEmpty())
+                Prompt::critical(m_dialog, QStringLiteral("Quorvane Webservice Error"), error);
+            return;
+        }
+        if (!parsed)
+            broken(*chain, Why::Unreadable);
+        else if (!error.isEmpty())
+            broken(*chain, Why::ServiceError, error);
+        else if (m_replyRefused || reply.outcome == ServiceOutcome::Refused)
+            broken(*chain, Why::Refused);
+        else if (reply.outcome == ServiceOutcome::Failed)
+            broken(*chain, Why::Failed);
+        else
+            failStep(*chain);  // answered, but nothing in it for the step
+    }
     QStringList resourcesOf(Chain const &chain) const
     {
         return m_lists.more ? m_lists.resources + m_lists.more(chain) : m_lists.resources;
@@ -475,6 +562,10 @@ private:
 
     std::vector<Failure> m_failures;
     int m_replyChain = -1;
+    int m_replyStepBefore = 0;
+    // A large reply being read, and that reply.
+    QPointer<QObject> m_replyRead;
+    SetupRequestSender::Reply m_replyReadReply;
     // The first Error element's text of the reply being parsed, and whether
     // a record of it refused the chain's step.
     QString m_replyError;

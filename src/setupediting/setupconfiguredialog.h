@@ -183,7 +183,8 @@ private:
     bool parseElement(QString name, QXmlStreamAttributes attributes) override;
     bool parseEndElement(QString name, QXmlStreamAttributes attributes) override;
     void networkReply(SetupRequestSender::Reply const &reply);
-    bool parseReply(QByteArray const &body);
+    // The rest of networkReply() once the reply is read.
+    void replyRead(SetupRequestSender::Reply const &reply);
     // An addition refused without a message.
     void addBroken(SetupChainBreak::Why why);
     // An addition whose answer was lost, cut or a server failure: told as
@@ -520,6 +521,9 @@ public:
     // an Error element of it was shown.
     bool m_replyAnswered = false;
     bool m_replyErrorShown = false;
+    // A large reply being read, and that reply.
+    QPointer<QObject> m_replyRead;
+    SetupRequestSender::Reply m_replyReadReply;
 
     // Add dialogs, made once and run again for every addition. Their
     // chains may go on after a dialog closed: what they store is shown.

@@ -132,8 +132,13 @@ void SetupConfigureDialog::endingsHandOver()
             tellLater(store, true, QStringLiteral("Change not saved"),
                       tr("The service did not store a change made in the setup configuration: %1").arg(reply.message));
     });
-    // Lists still being read go on after the close, read from their start.
+    // Lists still being read go on after the close, read from their start,
+    // and so does a reply the dialog was reading.
     SetupRequestSender::Handler const closedHandler = sender->releasedHandler();
+    if (m_replyRead) {
+        delete m_replyRead.data();
+        closedHandler(m_replyReadReply);
+    }
     for (IdsRead const &read : qAsConst(m_idsReads)) {
         delete read.read.data();
         closedHandler(read.reply);

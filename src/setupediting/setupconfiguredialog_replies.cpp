@@ -78,7 +78,19 @@ void SetupConfigureDialog::networkReply(SetupRequestSender::Reply const &reply)
     m_replyNewest = reply.newest;
     m_replyAnswered = false;
     m_replyErrorShown = false;
-    parseReply(reply.body);
+    m_replyRead = SetupReplyFrame::readReply(this, m_sender, reply.body, "SetupConfigureDialog", this,
+                                             [this, reply](bool) {
+                                                 m_replyRead = nullptr;
+                                                 replyRead(reply);
+                                             });
+    if (m_replyRead)
+        m_replyReadReply = reply;
+}
+
+void SetupConfigureDialog::replyRead(SetupRequestSender::Reply const &reply)
+{
+    bool const adding = reply.key.startsWith(QLatin1String("POST "));
+    bool const removing = reply.key.startsWith(QLatin1String("DELETE "));
     // Refused with an Error element or a status alone, no record saying so:
     // the same refusal as an Error attribute on the record; an overtaken
     // one is left to the answer of the newer write.
@@ -299,11 +311,6 @@ void SetupConfigureDialog::parseReplies(QList<QByteArray> const &bodies)
         reply.body = body;
         m_sender->deliver(reply);
     }
-}
-
-bool SetupConfigureDialog::parseReply(QByteArray const &body)
-{
-    return SetupReplyFrame::parseBody(this, body, "SetupConfigureDialog");
 }
 
 void SetupConfigureDialog::addBroken(SetupChainBreak::Why why)

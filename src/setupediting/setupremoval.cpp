@@ -1,11 +1,11 @@
 #include "setupremoval.h"
 
 #include "settingsdialog.h"
+#include "setupreplyframe.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QStringList>
-#include <QTimer>
 #include <QVector>
 #include <QXmlStreamReader>
 
@@ -52,37 +52,99 @@ QString putKey(QString const &resource, int id)
     return QStringLiteral("PUT %1 %2").arg(resource).arg(id);
 }
 
+namespace {
+
+// The acknowledgement is looked for token by token, so that a large answer
+// can be judged between the window's events.
+class EndingScan
+{
+public:
+    EndingScan(SetupRequestSender::Reply const &reply, QString const &resource, int id)
+        : m_status(reply.hasStatus),
+          m_refusedStatus(reply.outcome == ServiceOutcome::Refused),
+          m_element(ackElement(resource)),
+          m_wrapper(ackWrapper(resource)),
+          m_id(id)
+    {
+        // Through a device the reader decodes the body a block at a time.
+        m_body.setData(m_status ? reply.body : QByteArray());
+        m_body.open(QIODevice::ReadOnly);
+        m_reader.setDevice(&m_body);
+    }
+    // Reads until the ending is known or, with a clock, until it has run
+    // `ms`; true once the ending is known.
+    bool read(QElapsedTimer const *clock = nullptr, qint64 ms = 0)
+    {
+        if (!m_status || m_found)
+            return true;
+        // What stands before a cut or a fault counts.
+        for (int tokens = 1; !m_reader.atEnd() && !m_reader.hasError(); ++tokens) {
+            QXmlStreamReader::TokenType const token = m_reader.readNext();
+            if (token == QXmlStreamReader::EndElement && m_reader.name() == m_wrapper) {
+                --m_wrappers;
+            } else if (token == QXmlStreamReader::StartElement) {
+                if (m_reader.name() == QLatin1String("Error")) {
+                    m_errorElement = true;
+                } else if (m_reader.name() == m_wrapper) {
+                    ++m_wrappers;
+                } else if (m_wrappers > 0 && m_reader.name() == m_element
+                           && m_reader.attributes().value(QLatin1String("Id")).toString().toInt() == m_id) {
+                    bool const refused = m_reader.attributes().value(QLatin1String("Error")).toString().toInt() != 0;
+                    m_ending = refused ? Ending::Refused : Ending::Confirmed;
+                    m_found = true;
+                    return true;
+                }
+            }
+            if (clock && tokens % 64 == 0 && clock->elapsed() >= ms)
+                return m_reader.atEnd() || m_reader.hasError();
+        }
+        return true;
+    }
+    Ending ending() const
+    {
+        if (m_found)
+            return m_ending;
+        if (m_status && (m_errorElement || m_refusedStatus))
+            return Ending::Refused;
+        return Ending::Unknown;
+    }
+
+private:
+    bool const m_status;
+    bool const m_refusedStatus;
+    QString const m_element;
+    QString const m_wrapper;
+    int const m_id;
+    QBuffer m_body;
+    QXmlStreamReader m_reader;
+    int m_wrappers = 0;
+    bool m_errorElement = false;
+    bool m_found = false;
+    Ending m_ending = Ending::Unknown;
+};
+
+}
+
 Ending judge(SetupRequestSender::Reply const &reply, QString const &resource, int id)
 {
-    if (!reply.hasStatus)
-        return Ending::Unknown;
-    QString const element = ackElement(resource);
-    QString const wrapper = ackWrapper(resource);
-    bool errorElement = false;
-    int wrappers = 0;
-    QXmlStreamReader reader(reply.body);
-    // What stands before a cut or a fault counts.
-    while (!reader.atEnd() && !reader.hasError()) {
-        QXmlStreamReader::TokenType const token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement && reader.name() == wrapper) {
-            --wrappers;
-            continue;
-        }
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        if (reader.name() == QLatin1String("Error")) {
-            errorElement = true;
-        } else if (reader.name() == wrapper) {
-            ++wrappers;
-        } else if (wrappers > 0 && reader.name() == element
-                   && reader.attributes().value(QLatin1String("Id")).toString().toInt() == id) {
-            bool const refused = reader.attributes().value(QLatin1String("Error")).toString().toInt() != 0;
-            return refused ? Ending::Refused : Ending::Confirmed;
-        }
+    if (reply.judged)
+        return reply.removal;
+    EndingScan scan(reply, resource, id);
+    scan.read();
+    return scan.ending();
+}
+
+QObject *readEnding(SetupRequestSender::Reply const &reply, QString const &resource, int id, QObject *context,
+                    std::function<void(Ending)> done)
+{
+    if (reply.judged || !reply.hasStatus || reply.body.size() < SetupReplyFrame::sliceBytes) {
+        done(judge(reply, resource, id));
+        return nullptr;
     }
-    if (errorElement || reply.outcome == ServiceOutcome::Refused)
-        return Ending::Refused;
-    return Ending::Unknown;
+    auto scan = std::make_shared<EndingScan>(reply, resource, id);
+    return SetupReplyFrame::runInSlices(
+        context, [scan](QElapsedTimer const &clock, qint64 ms) { return scan->read(&clock, ms); },
+        [scan, done = std::move(done)] { done(scan->ending()); });
 }
 
 namespace {
@@ -146,45 +208,6 @@ private:
     bool m_listed = false;
 };
 
-// Smaller replies are read at once, as they always were.
-constexpr int sliceBytes = 1024 * 1024;
-// A slice returns to the event loop after this.
-constexpr qint64 sliceMs = 20;
-
-class HeldIdsRead : public QObject
-{
-public:
-    HeldIdsRead(SetupRequestSender::Reply const &reply, QString const &resource, QObject *context, HeldIdsDone done)
-        : QObject(context), m_scan(reply, resource), m_done(std::move(done))
-    {
-        m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, &HeldIdsRead::slice);
-        m_timer.start(0);
-    }
-
-private:
-    void slice()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        if (!m_scan.read(&clock, sliceMs)) {
-            m_timer.start(0);
-            return;
-        }
-        // Nothing of this is touched once `done` runs: it may close the
-        // context, or open a box whose event loop runs on.
-        deleteLater();
-        HeldIdsDone const done = std::move(m_done);
-        bool const whole = m_scan.whole();
-        QSet<int> const ids = std::move(m_scan.ids);
-        done(whole, ids);
-    }
-
-    HeldIdsScan m_scan;
-    HeldIdsDone m_done;
-    QTimer m_timer;
-};
-
 }
 
 bool heldIds(SetupRequestSender::Reply const &reply, QString const &resource, QSet<int> *ids)
@@ -199,13 +222,19 @@ QObject *readHeldIds(SetupRequestSender::Reply const &reply, QString const &reso
                      HeldIdsDone done)
 {
     bool const answered = reply.hasStatus && reply.outcome == ServiceOutcome::Answered;
-    if (!answered || reply.body.size() < sliceBytes) {
+    if (!answered || reply.body.size() < SetupReplyFrame::sliceBytes) {
         QSet<int> ids;
         bool const whole = heldIds(reply, resource, &ids);
         done(whole, ids);
         return nullptr;
     }
-    return new HeldIdsRead(reply, resource, context, std::move(done));
+    auto scan = std::make_shared<HeldIdsScan>(reply, resource);
+    return SetupReplyFrame::runInSlices(
+        context, [scan](QElapsedTimer const &clock, qint64 ms) { return scan->read(&clock, ms); },
+        [scan, done = std::move(done)] {
+            QSet<int> const ids = std::move(scan->ids);
+            done(scan->whole(), ids);
+        });
 }
 
 void removeFromStore(SettingsDialog *store, QString const &resource, int id)

@@ -18,7 +18,7 @@ namespace SetupRemoval {
 // Refused: an Error element, an acknowledgement with Error not 0, or a 4xx.
 // Unknown: anything else (no answer, cut, 5xx without Error, no
 // acknowledgement), so the service may or may not have removed it.
-enum class Ending { Confirmed, Refused, Unknown };
+using Ending = SetupRequestSender::RemovalEnding;
 
 // "DELETE SetupPlants 40", the key of the request; parseKey is false for
 // any other key.
@@ -27,7 +27,14 @@ bool parseKey(QString const &key, QString *resource, int *id);
 // The key of the record's PUTs, which wait while its removal is out.
 QString putKey(QString const &resource, int id);
 
+// A reply the sender has judged already (Reply::judged) is not read again.
 Ending judge(SetupRequestSender::Reply const &reply, QString const &resource, int id);
+// judge() for a reply of any size: below 1 MiB judged at once, `done`
+// called before it returns (null then); a larger one is read in slices by
+// the object returned, a child of `context`, and `done` follows. Deleting
+// it or the context ends the read and `done` is never called.
+QObject *readEnding(SetupRequestSender::Reply const &reply, QString const &resource, int id, QObject *context,
+                    std::function<void(Ending)> done);
 
 // The Ids a GET of the resource lists; false when the reply is no whole
 // answer, so it tells nothing about what the service holds.

@@ -9,6 +9,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <utility>
+
 SetupRequestSender::SetupRequestSender(Authentication const *authentication)
     : m_liveAuthentication(authentication),
       m_serviceRequest(authentication, QString()),
@@ -193,7 +195,8 @@ void SetupRequestSender::dropUnsent()
 
 void SetupRequestSender::deleteWhenDone()
 {
-    if (m_released && m_sent.isEmpty() && m_waiting.isEmpty() && m_unsent.isEmpty() && m_reading == 0)
+    if (m_released && m_sent.isEmpty() && m_waiting.isEmpty() && m_unsent.isEmpty() && m_arrivals.isEmpty()
+        && m_reading == 0)
         deleteLater();
 }
 
@@ -303,6 +306,42 @@ void SetupRequestSender::finished(QNetworkReply *reply)
     arrived.outcome = result.outcome;
     arrived.message = result.message;
     arrived.departedAt = request.departedAt;
+    m_arrivals.append(Arrival{request, arrived, reply, current});
+    takeArrivals();
+}
+
+void SetupRequestSender::takeArrivals()
+{
+    while (!m_arrivals.isEmpty() && !m_judging) {
+        Arrival &first = m_arrivals.first();
+        QString collection;
+        int id = -1;
+        if (!first.reply.judged && recordOfKey(first.request.key, QStringLiteral("DELETE"), &collection, &id)) {
+            // Judged at once when small (null returned), else in slices.
+            QObject *const judging = SetupRemoval::readEnding(
+                first.reply, collection, id, this, [this](SetupRemoval::Ending ending) {
+                    bool const later = m_judging;
+                    m_judging = nullptr;
+                    m_arrivals.first().reply.removal = ending;
+                    m_arrivals.first().reply.judged = true;
+                    if (later)
+                        takeArrivals();
+                });
+            if (judging) {
+                m_judging = judging;
+                return;
+            }
+        }
+        arrive(m_arrivals.takeFirst());
+    }
+}
+
+void SetupRequestSender::arrive(Arrival const &arrival)
+{
+    Request const &request = arrival.request;
+    Reply const &arrived = arrival.reply;
+    QNetworkReply *const reply = arrival.network;
+    bool const current = arrival.current;
     // Noted before anyone reads the reply: a read sent from its handler
     // left after this ending.
     noteEnded(request, arrived);
@@ -327,10 +366,15 @@ void SetupRequestSender::finished(QNetworkReply *reply)
 void SetupRequestSender::deliver(Reply const &reply)
 {
     m_queue.append(reply);
-    if (m_delivering)
+    deliverQueued();
+}
+
+void SetupRequestSender::deliverQueued()
+{
+    if (m_delivering || m_deferred)
         return;
     m_delivering = true;
-    while (!m_queue.isEmpty()) {
+    while (!m_queue.isEmpty() && !m_deferred) {
         Reply const next = m_queue.takeFirst();
         // A copy: the handler may be dropped (release()) while it runs.
         Handler const handler = m_handler;
@@ -338,7 +382,21 @@ void SetupRequestSender::deliver(Reply const &reply)
             handler(next);
     }
     m_delivering = false;
-    deleteFinished();
+    if (!m_deferred)
+        deleteFinished();
+}
+
+std::function<void()> SetupRequestSender::deferDelivery()
+{
+    m_deferred = true;
+    quint64 const serial = ++m_deferSerial;
+    QPointer<SetupRequestSender> const self(this);
+    return [self, serial] {
+        if (!self || !self->m_deferred || self->m_deferSerial != serial)
+            return;
+        self->m_deferred = false;
+        self->deliverQueued();
+    };
 }
 
 void SetupRequestSender::deleteFinished()
@@ -354,7 +412,13 @@ void SetupRequestSender::release()
     m_releasedAuthentication = std::make_unique<Authentication>(*m_liveAuthentication);
     m_serviceRequest = ServiceRequest(m_releasedAuthentication.get(), QString());
     m_handler = Handler();
-    m_queue.clear();
+    m_deferred = false;
+    // What came while the dialog read a reply of its own is still told.
+    QList<Reply> const waited = std::exchange(m_queue, {});
+    if (m_releasedHandler)
+        for (Reply const &reply : waited)
+            if (!reply.key.isEmpty())
+                m_releasedHandler(reply);
     if (!m_delivering)
         deleteFinished();
     deleteWhenDone();

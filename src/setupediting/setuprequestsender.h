@@ -31,6 +31,12 @@ class SetupRequestSender : public QObject
     Q_OBJECT
 
 public:
+    // How a DELETE ended: the acknowledgement names the record without an
+    // Error (Confirmed); an Error element, an acknowledgement with Error not
+    // 0, or a 4xx (Refused); anything else (Unknown), so the service may or
+    // may not have removed it.
+    enum class RemovalEnding { Confirmed, Refused, Unknown };
+
     // What a reply brought: whether it had an HTTP status, its body, and
     // the key its request was sent with.
     struct Reply
@@ -47,6 +53,9 @@ public:
         QString message;
         // The ledger's clock when the request left (see setLedger()).
         quint64 departedAt = 0;
+        // A DELETE's answer is judged once, before it is handed on.
+        bool judged = false;
+        RemovalEnding removal = RemovalEnding::Unknown;
     };
     using Handler = std::function<void(Reply const &)>;
 
@@ -96,7 +105,10 @@ public:
     int waiting() const { return m_waiting.size(); }
     // Something sent has not been answered, or waits for its turn; the
     // sender lives on (also after release()) until both are done.
-    bool underWay() const { return !m_sent.isEmpty() || !m_waiting.isEmpty() || !m_unsent.isEmpty(); }
+    bool underWay() const
+    {
+        return !m_sent.isEmpty() || !m_waiting.isEmpty() || !m_unsent.isEmpty() || !m_arrivals.isEmpty();
+    }
     // Writes of these keys did not reach the service and go again.
     bool unsent(QString const &key) const { return m_unsent.contains(key); }
     int unsentCount() const { return m_unsent.size(); }
@@ -108,8 +120,14 @@ public:
 
     // The handler gets every reply in arrival order. A reply that comes
     // while the handler runs (a box of it spins the event loop) waits until
-    // the handler has returned, so no parse is ever entered twice.
+    // the handler has returned, so no parse is ever entered twice. A large
+    // DELETE answer is judged between the window's events before it is
+    // noted and handed on; the replies after it wait for it.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // From the handler, for a reply it reads on after returning (in slices):
+    // the replies after it wait until the returned call. Replies still
+    // waiting at release() go to the released handler.
+    std::function<void()> deferDelivery();
     // Queues a reply as if it had arrived (replays, benchmarks, tests).
     void deliver(Reply const &reply);
 
@@ -158,6 +176,18 @@ private:
     void resendUnsent();
     void deleteWhenDone();
     void finished(QNetworkReply *reply);
+    // Arrived replies in their order, each noted and handed on once a
+    // DELETE's answer among them is judged.
+    struct Arrival
+    {
+        Request request;
+        Reply reply;
+        QNetworkReply *network = nullptr;
+        bool current = true;
+    };
+    void takeArrivals();
+    void arrive(Arrival const &arrival);
+    void deliverQueued();
     void sendWaiting(Request const &ended, ServiceOutcome outcome);
     void deleteFinished();
 
@@ -180,6 +210,11 @@ private:
     Handler m_releasedHandler;
     QSet<QString> m_held;
     QList<Reply> m_queue;
+    QList<Arrival> m_arrivals;
+    // The DELETE answer first in m_arrivals, being judged.
+    QPointer<QObject> m_judging;
+    bool m_deferred = false;
+    quint64 m_deferSerial = 0;
     // Deleted once no handler runs: a box's event loop must not free a reply
     // whose finished signal is still being delivered.
     QList<QNetworkReply *> m_finished;

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void breakThenRetry_data();
     void breakThenRetry();
     void largeListReadAgainKeepsTheWindowResponding();
+    void largeStepAnswerKeepsTheWindowResponding_data();
+    void largeStepAnswerKeepsTheWindowResponding();
     void firstStepBreakThenRetry_data();
     void firstStepBreakThenRetry();
     void existingBreakThenRetry_data();
@@ -617,6 +619,87 @@ void TestSetupAddDeviceDialog::largeListReadAgainKeepsTheWindowResponding()
     for (Device const &device : f.store->devices.items)
         copies += device.Id >= firstId && device.Id < firstId + extra;
     QCOMPARE(copies, extra);
+    QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy");
+}
+
+void TestSetupAddDeviceDialog::largeStepAnswerKeepsTheWindowResponding_data()
+{
+    // When the dialog closes: 0 not, 1 while it reads the answer, 2 before
+    // the answer comes.
+    QTest::addColumn<int>("close");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("open") << 0 << QStringList({"Device added"});
+    // The device came first in the answer: the chain went on with it, and
+    // the setup device's answer came after the close.
+    QTest::newRow("closed while the answer is read") << 1 << QStringList({"Error configuring device"});
+    QTest::newRow("closed before the answer") << 2 << QStringList({"Error adding setup device"});
+}
+
+// The answer to a new device's first step holds three million elements the
+// client does not know after the device: the window keeps responding while
+// it is read, with the dialog open or after it closed, and the chain ends
+// as it would with a short answer.
+void TestSetupAddDeviceDialog::largeStepAnswerKeepsTheWindowResponding()
+{
+    QFETCH(int, close);
+    QFETCH(QStringList, titles);
+    int const notes = 3000000;
+    SetupEditingFixture f;
+    int devicesMade = 0;
+    serveStoring(f.service, &devicesMade);
+    QByteArray const padding = unknownElements(notes);
+    FakeOrganisation &o = f.service.organisation;
+    f.service.on("POST", "^Devices$", [&o, &padding](FakeRequest const &, QRegularExpressionMatch const &) {
+        QByteArray const device("<Device Id=\"115\" Type=\"0\" DeviceTypeId=\"-1\"></Device>");
+        o.add(QStringLiteral("Devices"), QString::fromUtf8(device), {3});
+        QByteArray body;
+        body.reserve(padding.size() + 4096);
+        body += FakeService::prologue();
+        body += "<DevicesPost>" + device + "</DevicesPost>";
+        body += padding;
+        body += "</QuorvaneReply>";
+        return FakeService::ok(body);
+    });
+    if (close == 2)
+        f.service.setFault(QStringLiteral(".*/Devices"), FakeFault(FakeFault::Delay, 1500, 1));
+    auto dialog = std::make_unique<SetupAddDeviceDialog>(nullptr, f.store.get(), f.setup(3));
+    QPointer<SetupRequestSender> sender(dialog->requestSender());
+    chooseText(dialog.get(), "m_newDeviceCategoryComboBox", "Sensors");
+    childNamed<QLineEdit>(dialog.get(), "m_newDeviceNameLineEdit")->setText(QStringLiteral("Long stem"));
+    StallWatch watch;
+    childNamed<QPushButton>(dialog.get(), "m_addPushButton")->click();
+    if (close == 1)
+        QVERIFY(QTest::qWaitFor([&] { return !dialog->isEnabled(); }, 60000));
+    else if (close == 2)
+        QVERIFY(QTest::qWaitFor([&] { return f.sent("POST").size() == 1; }, 60000));
+    if (close > 0) {
+        dialog.reset();
+        QVERIFY(QTest::qWaitFor([&] { return sender.isNull(); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return f.prompts.shown().size() == titles.size(); }, 60000));
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return addDialogIdle(dialog.get()) && !f.prompts.shown().isEmpty(); }, 60000));
+    }
+    QTest::qWait(200);
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("a step answered with %1 more elements: longest busy %2 ms")
+                              .arg(notes)
+                              .arg(busy);
+    QStringList shown;
+    for (Prompt::Shown const &box : f.prompts.shown())
+        shown << box.title;
+    QCOMPARE(shown, titles);
+    if (close == 0) {
+        QCOMPARE(f.prompts.shown().last().text, QStringLiteral("Successfully added the device Long stem"));
+        QCOMPARE(f.store->setupDevices.setupDeviceWithSetupIdAndDeviceId(3, 115)->Name, QStringLiteral("Long stem"));
+    } else {
+        QVERIFY2(f.prompts.shown().last().text.startsWith(
+                     QStringLiteral("The addition was not finished: its window was closed before the service answered.")),
+                 qPrintable(f.prompts.shown().last().text));
+        QVERIFY(f.prompts.shown().last().text.contains(QStringLiteral("[DID 115]")));
+    }
+    // The device is in the store either way: read back or read again.
+    QVERIFY(QTest::qWaitFor([&] { return f.store->devices.deviceWithId(115) != nullptr; }, 10000));
+    QCOMPARE(f.sent("POST").size(), close == 2 ? 1 : 2);
     QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy");
 }
 

@@ -1,6 +1,7 @@
 #include "setupaddmodeldialog.h"
 #include "setupconfiguredialog.h"
 #include "setupeditingfixture.h"
+#include "stallwatch.h"
 #include "setuprequestsender.h"
 #include "servicecall.h"
 
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void cancelThenLateReply();
     void replyAfterTheDialogClosed_data();
     void replyAfterTheDialogClosed();
+    void largeAnswerKeepsTheWindowResponding_data();
+    void largeAnswerKeepsTheWindowResponding();
     void fromTheConfigureDialog_data();
     void fromTheConfigureDialog();
     void render();
@@ -431,6 +434,76 @@ void TestSetupAddModelDialog::replyAfterTheDialogClosed()
     for (Prompt::Shown const &box : f.prompts.shown())
         titles << box.title;
     QCOMPARE(titles, told);
+}
+
+void TestSetupAddModelDialog::largeAnswerKeepsTheWindowResponding_data()
+{
+    QTest::addColumn<bool>("recordFirst");
+    QTest::addColumn<bool>("closeWhileRead");
+    QTest::newRow("the record first") << true << false;
+    QTest::newRow("the record last") << false << false;
+    QTest::newRow("the record last, closed while read") << false << true;
+}
+
+// The answer to the model's POST holds three million elements the client
+// does not know beside the model: the window keeps responding while it is
+// read, and the model reaches the store, also when the dialog closes
+// before the answer is read to the model.
+void TestSetupAddModelDialog::largeAnswerKeepsTheWindowResponding()
+{
+    QFETCH(bool, recordFirst);
+    QFETCH(bool, closeWhileRead);
+    int const notes = 3000000;
+    SetupEditingFixture f;
+    addCatalogue(f);
+    QByteArray const padding = unknownElements(notes);
+    f.service.on("POST", "SetupModels", [&f, &padding, recordFirst](FakeRequest const &r, QRegularExpressionMatch const &) {
+        FakeResponse made = f.service.storeAnswerOf(r);
+        QByteArray body;
+        body.reserve(made.body.size() + padding.size());
+        int const wrapper = made.body.indexOf("<SetupModelsPost>");
+        int const end = made.body.lastIndexOf("</QuorvaneReply>");
+        body += made.body.left(wrapper);
+        if (recordFirst)
+            body += made.body.mid(wrapper, end - wrapper) + padding;
+        else
+            body += padding + made.body.mid(wrapper, end - wrapper);
+        body += "</QuorvaneReply>";
+        made.body = body;
+        return made;
+    });
+    auto held = [&] {
+        for (int i = 0; i < f.store->setupModels.size(); ++i)
+            if (f.store->setupModels.setupModel(i) && f.store->setupModels.setupModel(i)->Name == QLatin1String("Mine"))
+                return true;
+        return false;
+    };
+    auto dialog = std::make_unique<SetupAddModelDialog>(nullptr, f.store.get(), f.setup(3));
+    QPointer<SetupRequestSender> sender(dialog->requestSender());
+    QSignalSpy changed(sender.data(), &SetupRequestSender::storeChanged);
+    child<QLineEdit>(dialog.get(), "m_nameLineEdit")->setText(QStringLiteral("Mine"));
+    StallWatch watch;
+    child<QPushButton>(dialog.get(), "m_addPushButton")->click();
+    if (closeWhileRead) {
+        QVERIFY(QTest::qWaitFor([&] { return !dialog->isEnabled(); }, 60000));
+        QVERIFY(!held());
+        dialog.reset();
+        QVERIFY(QTest::qWaitFor([&] { return sender.isNull(); }, 60000));
+        QTest::qWait(100);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(f.prompts.shown().size(), 0);
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return !f.prompts.shown().isEmpty() && dialog->isEnabled(); }, 60000));
+        QTest::qWait(100);
+        QCOMPARE(f.prompts.shown().size(), 1);
+        QCOMPARE(f.prompts.shown().first().title, QStringLiteral("Model added"));
+        QCOMPARE(f.prompts.shown().first().text, QStringLiteral("Successfully added the model Mine"));
+        QVERIFY(dialog->isEnabled());
+    }
+    QVERIFY(held());
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("a model answered with %1 more elements: longest busy %2 ms").arg(notes).arg(busy);
+    QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy");
 }
 
 // Closed with Close or from the title bar: the tree shows the model added.

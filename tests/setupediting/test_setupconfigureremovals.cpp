@@ -40,6 +40,8 @@ private Q_SLOTS:
     void removalOutNotOfferedForLinks();
     void largeListReadAgain_data();
     void largeListReadAgain();
+    void largeRemovalAnswer_data();
+    void largeRemovalAnswer();
 
 public:
     enum Fault { None, Refused403, AckError, NeverAnswer, CloseMidBody, Truncate, Bare500, Stopped, Bare500Stored };
@@ -1021,6 +1023,85 @@ void TestSetupConfigureRemovals::largeListReadAgain()
     // Opened again, the dialog shows what the service holds.
     SetupConfigureDialog again(f.store.get(), f.setup(3));
     QCOMPARE(!itemAt(tree(again), path), gone);
+}
+
+void TestSetupConfigureRemovals::largeRemovalAnswer_data()
+{
+    QTest::addColumn<bool>("refused");
+    // When the dialog closes: 0 not, 1 once the answer has come (it is
+    // judged), 2 while the dialog reads it.
+    QTest::addColumn<int>("close");
+    QTest::newRow("taken") << false << 0;
+    QTest::newRow("refused in the acknowledgement") << true << 0;
+    QTest::newRow("taken, closed once answered") << false << 1;
+    QTest::newRow("taken, closed while the dialog reads the answer") << false << 2;
+}
+
+// The answer to a plant device's removal acknowledges a million other
+// records before its own: the window keeps responding while it is read,
+// and the acknowledgement of the record decides, also once the dialog has
+// closed.
+void TestSetupConfigureRemovals::largeRemovalAnswer()
+{
+    QFETCH(bool, refused);
+    QFETCH(int, close);
+    int const others = 1000000;
+    SetupChannelsFixture f;
+    seed(f.service);
+    QString const resource = QStringLiteral("SetupPlantDevices");
+    QString const path = QStringLiteral("Plants/Tree 1/Stem B");
+    QByteArray body;
+    body.reserve(qint64(others) * 64 + 4096);
+    body += FakeService::prologue();
+    body += "<SetupPlantDevicesDeleteWithId>";
+    for (int i = 0; i < others; ++i)
+        body += "<SetupPlantDevice Id=\"" + QByteArray::number(1000000 + i) + "\" Error=\"0\"></SetupPlantDevice>";
+    body += refused ? "<SetupPlantDevice Id=\"50\" Error=\"1\"></SetupPlantDevice>"
+                    : "<SetupPlantDevice Id=\"50\" Error=\"0\"></SetupPlantDevice>";
+    body += "</SetupPlantDevicesDeleteWithId></QuorvaneReply>";
+    f.service.on("DELETE", QStringLiteral("^SetupPlantDevices/50$"),
+                 [&f, &body, refused](FakeRequest const &r, QRegularExpressionMatch const &) {
+                     if (!refused)
+                         f.service.storeAnswerOf(r);
+                     return FakeService::ok(body);
+                 });
+    auto dialog = std::make_unique<SetupConfigureDialog>(f.store.get(), f.setup(3));
+    QPointer<SetupRequestSender> sender(dialog->requestSender());
+    QSignalSpy changed(sender.data(), &SetupRequestSender::storeChanged);
+    StallWatch watch;
+    remove(f, *dialog, path, QString(), 50);
+    if (close == 1) {
+        QVERIFY(QTest::qWaitFor([&] { return dialog->m_sender->inFlight() == 0; }, 60000));
+        QVERIFY(stored(f.store.get(), resource, 50));
+    } else if (close == 2) {
+        QVERIFY(QTest::qWaitFor([&] { return !dialog->isEnabled(); }, 60000));
+    }
+    if (close > 0) {
+        dialog.reset();
+        QVERIFY(QTest::qWaitFor([&] { return sender.isNull(); }, 60000));
+        QTest::qWait(100);
+        QCOMPARE(changed.size(), 1);
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return stored(f.store.get(), resource, 50) == refused && dialog->isEnabled()
+                                             && f.prompts.shown().size() == (refused ? 2 : 1); },
+                                60000));
+        QTest::qWait(100);
+        QCOMPARE(!itemAt(tree(*dialog), path), !refused);
+    }
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("a removal answered with %1 other acknowledgements: longest busy %2 ms")
+                              .arg(others)
+                              .arg(busy);
+    QVERIFY2(busy < 1000, qPrintable(QString::number(busy)));
+    QList<Prompt::Shown> const shown = f.prompts.shown();
+    QCOMPARE(shown.first().kind, Prompt::Kind::Question);
+    QStringList boxes;
+    for (int i = 1; i < shown.size(); ++i)
+        boxes << shown.at(i).title;
+    QCOMPARE(boxes, refused ? QStringList({"Removal refused"}) : QStringList());
+    QCOMPARE(stored(f.store.get(), resource, 50), refused);
+    QCOMPARE(bool(f.service.organisation.record(resource, 50)), refused);
+    QVERIFY(stored(f.store.get(), QStringLiteral("SetupPlants"), 40));
 }
 
 QTEST_MAIN(TestSetupConfigureRemovals)

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void addLinkNotReadAgain();
     void addLinkLargeListReadAgain();
     void addLinkReadAgainAfterTheDialogClosed();
+    void largeWriteAnswer_data();
+    void largeWriteAnswer();
     void postReplyShowsParent();
     void cutOffReplyKeepsCompleteRecords();
     void replyDuringOpenBoxWaits();
@@ -1020,6 +1022,74 @@ void TestSetupConfigureReplies::closeWithRequestInFlight()
     QCOMPARE(f.sent("DELETE"), QStringList({"SetupModels/300?app_key=test-application-key"}));
     // The late reply is not parsed, but the confirmed removal reaches the store.
     QVERIFY(!f.store->setupModels.setupModelWithId(300));
+}
+
+void TestSetupConfigureReplies::largeWriteAnswer_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("gateway's dates taken")
+        << QByteArray("PUT")
+        << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"60\" AttachedDateTime=\"2024-03-01 08:30:00\">"
+                      "</SetupGateway></SetupGatewaysPut>")
+        << QStringList();
+    QTest::newRow("gateway's dates refused")
+        << QByteArray("PUT")
+        << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"60\" Error=\"1\" AttachedDateTime=\"2024-03-01 08:30:00\">"
+                      "</SetupGateway></SetupGatewaysPut>")
+        << QStringList({"Change not saved"});
+    QTest::newRow("plant device added")
+        << QByteArray("POST")
+        << QByteArray("<SetupPlantDevicesPost><SetupPlantDevice Id=\"51\" SetupPlantId=\"40\" SetupDeviceId=\"201\">"
+                      "</SetupPlantDevice></SetupPlantDevicesPost>")
+        << QStringList();
+}
+
+// A write's answer holds three million elements the client does not know
+// before its record: the window keeps responding while it is read, and
+// the record decides as in a short answer.
+void TestSetupConfigureReplies::largeWriteAnswer()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, boxes);
+    int const notes = 3000000;
+    SetupEditingFixture f;
+    QByteArray body;
+    body.reserve(qint64(notes) * 24 + 4096);
+    body += declaration + "<QuorvaneReply>";
+    body += unknownElements(notes);
+    body += content + "</QuorvaneReply>";
+    bool const put = method == "PUT";
+    f.service.on(method, put ? "SetupGateways" : "SetupPlantDevices", answer(body));
+    SetupConfigureDialog dialog(f.store.get(), f.setup(3));
+    SetupGateway *gateway = f.store->setupGateways.setupGatewayWithId(60);
+    QDateTime const before = gateway->AttachedDateTime;
+    SetupPlantDevice mount;
+    mount.SetupPlantId = 40;
+    mount.SetupDeviceId = 201;
+    StallWatch watch;
+    if (put)
+        dialog.setupGatewayUpdate(gateway);
+    else
+        dialog.setupPlantDeviceAdd(&mount);
+    QVERIFY(QTest::qWaitFor([&] { return dialog.m_sender->inFlight() == 0 && dialog.isEnabled(); }, 60000));
+    QTest::qWait(200);
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("a write answered with %1 more elements: longest busy %2 ms").arg(notes).arg(busy);
+    QVERIFY2(busy < 1000, qPrintable(QString::number(busy)));
+    QStringList shown;
+    for (Prompt::Shown const &box : f.prompts.shown())
+        shown << box.title;
+    QCOMPARE(shown, boxes);
+    if (put) {
+        QDateTime const march(QDate(2024, 3, 1), QTime(8, 30));
+        QCOMPARE(gateway->AttachedDateTime, boxes.isEmpty() ? march : before);
+    } else {
+        QVERIFY(f.store->setupPlantDevices.setupPlantDeviceWithId(51));
+        QCOMPARE(childTexts(itemAt(treeOf(dialog), "Plants/Tree 1")), QStringList({"Stem A", "Stem B"}));
+    }
 }
 
 QTEST_MAIN(TestSetupConfigureReplies)
