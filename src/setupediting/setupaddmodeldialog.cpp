@@ -83,7 +83,7 @@ SetupAddModelDialog::~SetupAddModelDialog()
     // An answer still being read goes there too, unless it was taken in.
     if (m_replyRead) {
         delete m_replyRead.data();
-        if (!m_replyAnswered)
+        if (!m_replyAnswered && sender->sessionCurrent())
             sender->releasedHandler()(m_replyReadReply);
     }
     m_sender->release();

@@ -270,7 +270,7 @@ private:
         Chain const *chain = replyChain();
         bool const movedOn = chain && chain->step != m_replyStepBefore;
         m_replyChain = -1;
-        if (!movedOn && released)
+        if (!movedOn && released && m_sender->sessionCurrent())
             released(m_replyReadReply);
     }
 

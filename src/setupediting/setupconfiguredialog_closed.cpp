@@ -137,7 +137,8 @@ void SetupConfigureDialog::endingsHandOver()
     SetupRequestSender::Handler const closedHandler = sender->releasedHandler();
     if (m_replyRead) {
         delete m_replyRead.data();
-        closedHandler(m_replyReadReply);
+        if (sender->sessionCurrent())
+            closedHandler(m_replyReadReply);
     }
     for (IdsRead const &read : qAsConst(m_idsReads)) {
         delete read.read.data();

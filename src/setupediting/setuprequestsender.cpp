@@ -341,7 +341,8 @@ void SetupRequestSender::arrive(Arrival const &arrival)
     Request const &request = arrival.request;
     Reply const &arrived = arrival.reply;
     QNetworkReply *const reply = arrival.network;
-    bool const current = arrival.current;
+    // The account may have been left while the answer was judged.
+    bool const current = arrival.current && ServiceCall::isCurrent(reply);
     // Noted before anyone reads the reply: a read sent from its handler
     // left after this ending.
     noteEnded(request, arrived);
@@ -415,7 +416,7 @@ void SetupRequestSender::release()
     m_deferred = false;
     // What came while the dialog read a reply of its own is still told.
     QList<Reply> const waited = std::exchange(m_queue, {});
-    if (m_releasedHandler)
+    if (m_releasedHandler && sessionCurrent())
         for (Reply const &reply : waited)
             if (!reply.key.isEmpty())
                 m_releasedHandler(reply);

@@ -141,6 +141,9 @@ public:
     // on until `read` is gone, so what the read finds can be told through
     // storeChanged().
     void keepWhile(QObject *read);
+    // False once the account the sender was made for has been left: a
+    // reply of it is handed over to nobody then.
+    bool sessionCurrent() const { return ServiceSession::current() == m_session; }
     // What tells storeChanged() once a list handed to the store has been
     // read, if this sender is still there by then.
     std::function<void(bool read)> storeChangedOnceRead();

@@ -1029,12 +1029,14 @@ void TestSetupConfigureRemovals::largeRemovalAnswer_data()
 {
     QTest::addColumn<bool>("refused");
     // When the dialog closes: 0 not, 1 once the answer has come (it is
-    // judged), 2 while the dialog reads it.
+    // judged), 2 while the dialog reads it, 3 once answered, the account
+    // left first.
     QTest::addColumn<int>("close");
     QTest::newRow("taken") << false << 0;
     QTest::newRow("refused in the acknowledgement") << true << 0;
     QTest::newRow("taken, closed once answered") << false << 1;
     QTest::newRow("taken, closed while the dialog reads the answer") << false << 2;
+    QTest::newRow("taken, the account left once answered") << false << 3;
 }
 
 // The answer to a plant device's removal acknowledges a million other
@@ -1070,9 +1072,11 @@ void TestSetupConfigureRemovals::largeRemovalAnswer()
     QSignalSpy changed(sender.data(), &SetupRequestSender::storeChanged);
     StallWatch watch;
     remove(f, *dialog, path, QString(), 50);
-    if (close == 1) {
+    if (close == 1 || close == 3) {
         QVERIFY(QTest::qWaitFor([&] { return dialog->m_sender->inFlight() == 0; }, 60000));
         QVERIFY(stored(f.store.get(), resource, 50));
+        if (close == 3)
+            ServiceSession::advance();
     } else if (close == 2) {
         QVERIFY(QTest::qWaitFor([&] { return !dialog->isEnabled(); }, 60000));
     }
@@ -1080,7 +1084,13 @@ void TestSetupConfigureRemovals::largeRemovalAnswer()
         dialog.reset();
         QVERIFY(QTest::qWaitFor([&] { return sender.isNull(); }, 60000));
         QTest::qWait(100);
-        QCOMPARE(changed.size(), 1);
+        // What answers a left account reaches nobody.
+        QCOMPARE(changed.size(), close == 3 ? 0 : 1);
+        if (close == 3) {
+            QVERIFY(stored(f.store.get(), resource, 50));
+            QCOMPARE(f.prompts.shown().size(), 1);
+            return;
+        }
     } else {
         QVERIFY(QTest::qWaitFor([&] { return stored(f.store.get(), resource, 50) == refused && dialog->isEnabled()
                                              && f.prompts.shown().size() == (refused ? 2 : 1); },
