@@ -632,7 +632,9 @@ void SettingsDialog::gather(Arrival const &arrival, bool catalogue)
     QList<Slot> const &table = catalogue ? catalogueSlots() : setupSlots();
     const int position = markedSlot(arrival.body, catalogue);
     if (position < 0) {
-        const QString refusal = serviceErrorText(arrival.body);
+        // The request layer found no Error element in an answered reply: a
+        // large one is not read through again for one.
+        const QString refusal = arrival.outcome == ServiceOutcome::Answered ? QString() : serviceErrorText(arrival.body);
         if (!refusal.isEmpty())
             loadFailed(catalogue, tr("the service answered: %1").arg(refusal));
         else
@@ -695,7 +697,10 @@ QByteArray SettingsDialog::joinReplies(QList<QByteArray> const &bodies)
 
 QString SettingsDialog::serviceErrorText(QByteArray const &body)
 {
-    // The first Error element the reply holds, as its box would show it.
+    // The first Error element the reply holds, as its box would show it. A
+    // body without the name holds none: a large one is not read for it.
+    if (!body.contains("Error"))
+        return QString();
     QXmlStreamReader reader(body);
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("Error"))

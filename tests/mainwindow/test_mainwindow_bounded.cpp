@@ -31,6 +31,7 @@ private slots:
     void deepNestingDoesNotFreezeTheLoad();
     void utf16CatalogueReplyLoads();
     void utf16ValueReplyIsMerged();
+    void largeReplyOfNoCollectionKeepsTheWindowResponding();
 
 private:
     MainWindowTestAccess &a() { return *m_demo->access; }
@@ -265,6 +266,31 @@ void TestMainWindowBounded::utf16ValueReplyIsMerged()
     pump(2100);
     QTest::qWait(300);
     QCOMPARE(m_demo->service.requestsTo(QStringLiteral("Device/101")).size(), 1);
+}
+
+// A catalogue reply at log-in that holds three million elements of no
+// collection asked for: told as such, without the window standing still
+// while the reply is looked through.
+void TestMainWindowBounded::largeReplyOfNoCollectionKeepsTheWindowResponding()
+{
+    QByteArray body;
+    body.reserve(3000000 * 24 + 4096);
+    body += FakeService::prologue();
+    for (int i = 0; i < 3000000; ++i)
+        body += "<Note Id=\"" + QByteArray::number(1000000 + i) + "\"/>";
+    body += "</QuorvaneReply>";
+    QVERIFY(startAndLogIn());
+    m_demo->service.on("GET", QStringLiteral("Channels"),
+                       [&body](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(body); });
+    m_demo->script.answer(QMessageBox::Cancel);
+    StallWatch watch;
+    QString const expected = QStringLiteral(
+        "The configuration of the organisation could not be loaded completely: a reply (HTTP status 200) holds none of "
+        "the collections asked for.\n\nLoad it again?");
+    QTRY_VERIFY2_WITH_TIMEOUT(boxTexts().contains(expected), qPrintable(boxTexts().join(QLatin1Char('\n'))), 30000);
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("a reply of no collection: longest busy %1 ms").arg(busy);
+    QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy");
 }
 
 QUORVANE_MAIN_WITH_SETTINGS_FOLDER(TestMainWindowBounded)
