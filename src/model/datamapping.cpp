@@ -52,9 +52,9 @@ QList<DataMapping *> DataMappings::sorted(SortOrder order)
             return XmlListOrder::identifierDescending(a.Identifier, b.Identifier);
         });
     case LastContact:
-        return xmlListSorted(items, [](DataMapping const &a, DataMapping const &b) {
-            return XmlListOrder::newestFirst(a.LastContact, b.LastContact);
-        });
+        return xmlListSortedBy(
+            items, [](DataMapping const &record) { return XmlListOrder::newestFirstKey(record.LastContact); },
+            XmlListOrder::newestKeyFirst);
     }
     return xmlListSorted(items, [](DataMapping const &, DataMapping const &) { return false; });
 }

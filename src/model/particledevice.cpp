@@ -49,9 +49,9 @@ QList<ParticleDevice *> ParticleDevices::sorted(SortOrder order)
             return XmlListOrder::identifierDescending(a.Identifier, b.Identifier);
         });
     case LastContact:
-        return xmlListSorted(items, [](ParticleDevice const &a, ParticleDevice const &b) {
-            return XmlListOrder::newestFirst(a.LastContact, b.LastContact);
-        });
+        return xmlListSortedBy(
+            items, [](ParticleDevice const &record) { return XmlListOrder::newestFirstKey(record.LastContact); },
+            XmlListOrder::newestKeyFirst);
     }
     return xmlListSorted(items, [](ParticleDevice const &, ParticleDevice const &) { return false; });
 }

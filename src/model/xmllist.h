@@ -13,6 +13,7 @@
 #include <QXmlStreamAttributes>
 
 #include <algorithm>
+#include <limits>
 #include <iterator>
 #include <memory>
 #include <type_traits>
@@ -604,9 +605,12 @@ private:
         // Nearly every Id and key is held once: no allocation for those.
         using Positions = QVarLengthArray<int, 1>;
 
-        // Ids to their positions in one open-addressed table: a hash node
-        // per record cost an allocation for each.
-        class IdTable
+        // Ids or keys to their positions in one open-addressed table, each
+        // held beside its positions: a hash node per record cost an
+        // allocation for each, and a free for each when the parse ended, a
+        // long stall for a list of hundreds of thousands.
+        template<class K>
+        class PositionTable
         {
         public:
             void reserve(int count)
@@ -617,33 +621,37 @@ private:
                 if (capacity > m_slots.size())
                     rehash(capacity);
                 m_lists.reserve(std::size_t(qMax(0, count)));
+                m_keys.reserve(std::size_t(qMax(0, count)));
             }
-            Positions const *find(int id) const
+            Positions const *find(K const &key) const
             {
                 if (m_slots.empty())
                     return nullptr;
-                for (std::size_t i = home(id);; i = (i + 1) & (m_slots.size() - 1)) {
+                const uint hash = uint(qHash(key));
+                for (std::size_t i = home(hash);; i = (i + 1) & (m_slots.size() - 1)) {
                     Slot const &slot = m_slots[i];
                     if (slot.list < 0)
                         return nullptr;
-                    if (slot.id == id)
+                    if (slot.hash == hash && m_keys[std::size_t(slot.list)] == key)
                         return &m_lists[std::size_t(slot.list)];
                 }
             }
-            // Adds an empty entry for a new Id.
-            Positions &operator[](int id)
+            // Adds an empty entry for a new key.
+            Positions &operator[](K const &key)
             {
                 if ((m_lists.size() + 1) * 2 > m_slots.size())
                     rehash(qMax<std::size_t>(16, m_slots.size() * 2));
-                for (std::size_t i = home(id);; i = (i + 1) & (m_slots.size() - 1)) {
+                const uint hash = uint(qHash(key));
+                for (std::size_t i = home(hash);; i = (i + 1) & (m_slots.size() - 1)) {
                     Slot &slot = m_slots[i];
                     if (slot.list < 0) {
-                        slot.id = id;
+                        slot.hash = hash;
                         slot.list = int(m_lists.size());
                         m_lists.emplace_back();
+                        m_keys.push_back(key);
                         return m_lists.back();
                     }
-                    if (slot.id == id)
+                    if (slot.hash == hash && m_keys[std::size_t(slot.list)] == key)
                         return m_lists[std::size_t(slot.list)];
                 }
             }
@@ -651,15 +659,12 @@ private:
         private:
             struct Slot
             {
-                int id = 0;
+                uint hash = 0;
                 int list = -1;
             };
             // Fibonacci hashing: the top bits of the product, as Ids often
             // come in runs.
-            std::size_t home(int id) const
-            {
-                return std::size_t((quint32(id) * 2654435769u) >> m_shift);
-            }
+            std::size_t home(uint hash) const { return std::size_t((quint32(hash) * 2654435769u) >> m_shift); }
             void rehash(std::size_t capacity)
             {
                 std::vector<Slot> old(capacity);
@@ -670,7 +675,7 @@ private:
                 for (Slot const &slot : old) {
                     if (slot.list < 0)
                         continue;
-                    std::size_t i = home(slot.id);
+                    std::size_t i = home(slot.hash);
                     while (m_slots[i].list >= 0)
                         i = (i + 1) & (capacity - 1);
                     m_slots[i] = slot;
@@ -679,22 +684,19 @@ private:
 
             std::vector<Slot> m_slots;
             std::vector<Positions> m_lists;
+            std::vector<K> m_keys;
             int m_shift = 32;
         };
 
-        IdTable byId;
-        QHash<Key, Positions> byKey;
+        PositionTable<int> byId;
+        PositionTable<Key> byKey;
 
         static int first(Positions const *positions)
         {
             return positions && !positions->isEmpty() ? positions->first() : -1;
         }
         int firstId(int id) const { return first(byId.find(id)); }
-        int firstKey(Key const &key) const
-        {
-            const auto it = byKey.constFind(key);
-            return it == byKey.constEnd() ? -1 : first(&it.value());
-        }
+        int firstKey(Key const &key) const { return first(byKey.find(key)); }
         static void insertSorted(Positions &positions, int position)
         {
             if (positions.isEmpty() || positions.last() < position)
@@ -784,6 +786,26 @@ QList<Record *> xmlListSorted(XmlRecords<Record> &items, Less less)
     return result;
 }
 
+// The order of xmlListSorted() with `less` on key(record), the keys taken
+// once side by side: a sort of hundreds of thousands of records then
+// compares neighbouring values instead of records spread over the heap.
+template<class Record, class Key, class Less>
+QList<Record *> xmlListSortedBy(XmlRecords<Record> &items, Key key, Less less)
+{
+    using Value = std::decay_t<decltype(key(std::declval<Record const &>()))>;
+    std::vector<std::pair<Value, Record *>> keyed;
+    keyed.reserve(size_t(items.size()));
+    for (Record &record : items)
+        keyed.emplace_back(key(record), &record);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&less](auto const &a, auto const &b) { return less(a.first, b.first); });
+    QList<Record *> result;
+    result.reserve(int(keyed.size()));
+    for (auto const &entry : keyed)
+        result.append(entry.second);
+    return result;
+}
+
 // The display orders of the lists that sort on an identifier or on a last
 // contact: less(a, b) is true when b must come after a.
 namespace XmlListOrder {
@@ -795,6 +817,19 @@ inline bool identifierAscending(QString const &a, QString const &b)
 inline bool identifierDescending(QString const &a, QString const &b)
 {
     return identifierAscending(b, a);
+}
+// A date-time as its wall-clock milliseconds, the lowest value for an
+// invalid one: newest first is then the keys in falling order, without a
+// conversion per comparison.
+inline qint64 newestFirstKey(QDateTime const &at)
+{
+    if (!at.isValid())
+        return std::numeric_limits<qint64>::min();
+    return at.date().toJulianDay() * qint64(86400000) + at.time().msecsSinceStartOfDay();
+}
+inline bool newestKeyFirst(qint64 a, qint64 b)
+{
+    return a > b;
 }
 // Newest first; an invalid date-time is older than every valid one.
 inline bool newestFirst(QDateTime const &a, QDateTime const &b)

@@ -9,12 +9,14 @@
 #include <QAction>
 #include <QCollator>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QNetworkReply>
 #include <QSignalBlocker>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -134,13 +136,18 @@ public:
     // the list since: a row found unchanged is then not read back.
     QVector<SettingsPage::Entry> shown;
     bool shownValid = false;
+    // Set while a fill appends rows that `shown` already holds.
+    bool filling = false;
 
     void watch(QAbstractItemModel *model)
     {
         if (watching)
             return;
         watching = true;
-        const auto stale = [this] { shownValid = false; };
+        const auto stale = [this] {
+            if (!filling)
+                shownValid = false;
+        };
         connect(model, &QAbstractItemModel::dataChanged, this, stale);
         connect(model, &QAbstractItemModel::rowsInserted, this, stale);
         connect(model, &QAbstractItemModel::rowsRemoved, this, stale);
@@ -198,8 +205,110 @@ private:
 };
 }
 
+namespace {
+// Appends entries as rows: one insertion of all of them, so the view hears
+// of them once, then their ids.
+void appendRows(QListWidget *list, QVector<SettingsPage::Entry> const &entries, int from, int to)
+{
+    if (from >= to)
+        return;
+    QStringList texts;
+    texts.reserve(to - from);
+    for (int i = from; i < to; ++i)
+        texts.append(entries.at(i).text);
+    const int first = list->count();
+    list->addItems(texts);
+    // The id is no shown data: nobody needs a change signal per row.
+    const QSignalBlocker modelBlocker(list->model());
+    for (int i = from; i < to; ++i)
+        list->item(first + i - from)->setData(IdRole, entries.at(i).id);
+}
+
+// Rows of a long list are appended this many at once; the rest follow
+// between the window's events, a slice of about sliceMs at a time.
+constexpr int rowsAtOnce = 20000;
+constexpr int rowsPerLook = 2048;
+constexpr qint64 sliceMs = 20;
+
+// The rows of a long list after its first ones: hundreds of thousands of
+// items made at once would hold the window still. Each rebuild of the list
+// ends the fill under way; a lookup of an item completes it first.
+class ListFill : public QObject
+{
+public:
+    ListFill(QListWidget *list, QVector<SettingsPage::Entry> entries, int from)
+        : QObject(list), m_list(list), m_entries(std::move(entries)), m_next(from)
+    {
+        setObjectName(objectNameOfAll());
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] { appendMore(true); });
+        m_timer.start(0);
+    }
+    static QString objectNameOfAll() { return QStringLiteral("quorvaneListFill"); }
+    static ListFill *of(QListWidget *list)
+    {
+        return dynamic_cast<ListFill *>(list->findChild<QObject *>(objectNameOfAll(), Qt::FindDirectChildrenOnly));
+    }
+    static void cancel(QListWidget *list) { delete of(list); }
+    static void complete(QListWidget *list)
+    {
+        if (ListFill *fill = of(list))
+            fill->appendMore(false);
+    }
+    // The item of the id is made current, with the list's signals, once it
+    // is listed: the page shows its object then.
+    void setCurrentWhenListed(int id) { m_currentId = id; }
+
+private:
+    void appendMore(bool slice)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const bool sorting = m_list->isSortingEnabled();
+        m_list->setSortingEnabled(false);
+        ListOrder *order = ListOrder::of(m_list, false);
+        if (order)
+            order->filling = true;
+        int current = -1;
+        do {
+            const int to = qMin(m_entries.size(), m_next + rowsPerLook);
+            for (int i = m_next; i < to && m_currentId != -1 && current < 0; ++i)
+                if (m_entries.at(i).id == m_currentId)
+                    current = i;
+            appendRows(m_list, m_entries, m_next, to);
+            m_next = to;
+        } while (m_next < m_entries.size() && (!slice || clock.elapsed() < sliceMs));
+        if (order)
+            order->filling = false;
+        m_list->setSortingEnabled(sorting);
+        QListWidget *const list = m_list;
+        if (m_next >= m_entries.size()) {
+            m_timer.stop();
+            // Found by no rebuild or lookup from now on.
+            setObjectName(QString());
+            deleteLater();
+        } else if (slice) {
+            m_timer.start(0);
+        }
+        // Unless the user has chosen another meanwhile.
+        if (current >= 0 && !list->currentItem()) {
+            m_currentId = -1;
+            // May rebuild the list: nothing of this is touched after it.
+            list->setCurrentRow(current);
+        }
+    }
+
+    QListWidget *const m_list;
+    QVector<SettingsPage::Entry> const m_entries;
+    int m_next;
+    int m_currentId = -1;
+    QTimer m_timer;
+};
+}
+
 void SettingsPage::begin()
 {
+    ListFill::cancel(m_list);
     m_begun = true;
     if (ListOrder *order = ListOrder::of(m_list, false))
         order->rewritable = false;
@@ -312,7 +421,8 @@ QListWidgetItem *SettingsPage::end(bool ascending, int currentId)
         if (!othersListed)
             m_list->sortItems(order);
         m_list->setSortingEnabled(false);
-        appendAdded(0);
+        // Sorted with the others below: all of them now.
+        appendAdded(0, !othersListed);
         m_list->setSortingEnabled(true);
         if (!othersListed)
             return makeAddedCurrent(currentId);
@@ -334,6 +444,7 @@ QListWidgetItem *SettingsPage::endAsAdded(int currentId)
 
 QListWidgetItem *SettingsPage::rewrite(Order order, int currentId)
 {
+    ListFill::cancel(m_list);
     const QSignalBlocker blocker(m_list);
     const bool sorted = order != Order::AsAdded;
     if (sorted)
@@ -398,22 +509,15 @@ QListWidgetItem *SettingsPage::rewrite(Order order, int currentId)
     return makeAddedCurrent(currentId);
 }
 
-void SettingsPage::appendAdded(int from)
+void SettingsPage::appendAdded(int from, bool inSlices)
 {
-    if (from >= m_added.size())
-        return;
-    // One insertion of all rows: the view hears of them once, not once per
-    // item.
-    QStringList texts;
-    texts.reserve(m_added.size() - from);
-    for (int i = from; i < m_added.size(); ++i)
-        texts.append(m_added.at(i).text);
-    const int first = m_list->count();
-    m_list->addItems(texts);
-    // The id is no shown data: nobody needs a change signal per row.
-    const QSignalBlocker modelBlocker(m_list->model());
-    for (int i = from; i < m_added.size(); ++i)
-        m_list->item(first + i - from)->setData(IdRole, m_added.at(i).id);
+    // A long list shows its first rows at once and gets the rest between
+    // the window's events.
+    const int count = m_added.size();
+    const int now = inSlices && count - from > rowsAtOnce ? from + rowsAtOnce : count;
+    appendRows(m_list, m_added, from, now);
+    if (now < count)
+        new ListFill(m_list, m_added, now);
 }
 
 QListWidgetItem *SettingsPage::makeAddedCurrent(int currentId)
@@ -424,6 +528,10 @@ QListWidgetItem *SettingsPage::makeAddedCurrent(int currentId)
     for (int i = 0; i < m_added.size() && currentId != -1; ++i)
         if (m_added.at(i).id == currentId) {
             current = m_list->item(i);
+            // Not listed yet: current once the fill lists it.
+            if (!current)
+                if (ListFill *fill = ListFill::of(m_list))
+                    fill->setCurrentWhenListed(currentId);
             break;
         }
     m_added.clear();
@@ -446,6 +554,7 @@ int SettingsPage::currentId() const
 
 QListWidgetItem *SettingsPage::itemWithId(int id) const
 {
+    ListFill::complete(m_list);
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem *item = m_list->item(row);
         if (SettingsPage::id(item) == id)

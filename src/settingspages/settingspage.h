@@ -70,7 +70,10 @@ public:
     // Rebuilding the list: begin() empties it with sorting off, append()
     // adds an item carrying the id, end() sorts and makes the item of
     // currentId current; it returns that item, or null when the id is not
-    // listed (then no item is current).
+    // listed (then no item is current). A long list of add() shows its
+    // first rows at once and the rest between the window's events: when the
+    // current one is among the rest, end() returns null and the item is
+    // made current, with the list's signals, once it is listed.
     void begin();
     QListWidgetItem *append(int id, QString const &text);
     QListWidgetItem *end(bool ascending, int currentId);
@@ -142,8 +145,9 @@ private:
     // end() without begin(): the list's rows become the added entries.
     enum class Order { Ascending, Descending, AsAdded };
     QListWidgetItem *rewrite(Order order, int currentId);
-    // Appends the added entries from the given one on as rows.
-    void appendAdded(int from);
+    // Appends the added entries from the given one on as rows; a long run
+    // of them in slices between the window's events, unless told not to.
+    void appendAdded(int from, bool inSlices = true);
     // Forgets the added entries, which are the list's rows, making the one
     // of currentId current.
     QListWidgetItem *makeAddedCurrent(int currentId);

@@ -13,6 +13,8 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -743,31 +745,49 @@ void TestMainWindowLargeReplies::oneLargeListKeepsTheWindowResponding()
 }
 
 // A Reload of a page whose list holds hundreds of thousands of records: the
-// window goes on while it is read (it was read at once), and the page lists
-// them all.
+// window goes on while it is read (it was read at once) and while the page
+// lists them all (they were listed at once); the device chosen before a
+// second Reload, far down the list, is chosen and shown again.
 void TestMainWindowLargeReplies::largeReloadKeepsTheWindowResponding()
 {
-    int const extra = 200000;
+    int const extra = 600000;
     int const firstId = 5000000;
     QVERIFY(m_demo->start());
     int const held = m_demo->service.organisation.records(QStringLiteral("ParticleDevices")).size();
     serveLongList(QStringLiteral("ParticleDevices"), -1, extra, firstId);
     SettingsDialog *store = a().store();
     QToolButton *reload = store->findChild<QToolButton *>(QStringLiteral("m_particleReloadToolButton"));
-    QVERIFY(reload);
+    auto *list = store->findChild<QListWidget *>(QStringLiteral("m_particleDevicesListWidget"));
+    auto *identifier = store->findChild<QLineEdit *>(QStringLiteral("m_particleIdentifierLineEdit"));
+    QVERIFY(reload && list && identifier);
     QTest::qWait(300);
     StallWatch watch;
+    auto reloaded = [&] {
+        return store->particleDevices.items.size() == held + extra && reload->isEnabled() && !store->loadReading()
+            && list->count() == held + extra;
+    };
     reload->click();
-    QTRY_VERIFY_WITH_TIMEOUT(store->particleDevices.items.size() == held + extra && reload->isEnabled()
-                                 && !store->loadReading(),
-                             120000);
+    QTRY_VERIFY_WITH_TIMEOUT(reloaded(), 120000);
+    int const lastId = firstId + extra - 1;
+    QString const lastIdentifier = store->particleDevices.particleDeviceWithId(lastId)->Identifier;
+    QVERIFY2(lastIdentifier.startsWith(QStringLiteral("Copy %1 ").arg(lastId)), qPrintable(lastIdentifier));
+    QList<QListWidgetItem *> const found = list->findItems(lastIdentifier, Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    int const row = list->row(found.first());
+    QVERIFY2(row > list->count() - 10, QByteArray::number(row));
+    list->setCurrentItem(found.first());
+    QCOMPARE(identifier->text(), lastIdentifier);
+    reload->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!reload->isEnabled() || store->loadReading(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(reloaded() && list->currentItem() && identifier->text() == lastIdentifier, 120000);
     qint64 const busy = watch.longestBusyMs();
-    qDebug().noquote() << QStringLiteral("reload of %1 records: longest busy %2 ms, longest still %3 ms")
+    qDebug().noquote() << QStringLiteral("two reloads of %1 records: longest busy %2 ms, longest still %3 ms")
                               .arg(extra)
                               .arg(busy)
                               .arg(watch.longestMs());
     QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
-    QVERIFY(store->particleDevices.particleDeviceWithId(firstId + extra - 1));
+    QCOMPARE(list->currentItem()->text(), lastIdentifier);
+    QCOMPARE(list->currentRow(), row);
     QVERIFY(store->isEnabled());
     QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy");
 }
