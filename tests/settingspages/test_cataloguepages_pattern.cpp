@@ -36,6 +36,8 @@ private slots:
     void appendedItemsNotReused();
     void rowsChangedElsewhereRewrittenBack();
     void rebuiltInAddedOrder();
+    void longListFilledBetweenEvents_data();
+    void longListFilledBetweenEvents();
     void showKeepingCursor();
     void pendOnce();
     void menuEntries();
@@ -462,6 +464,69 @@ void TestPagePattern::rebuiltInAddedOrder()
     QCOMPARE(show(rowsOf(list)), QStringLiteral("1=Alpha|3=Zed|2=Mid"));
     list.item(0)->setText(QStringLiteral("Zzz"));
     QCOMPARE(show(rowsOf(list)), QStringLiteral("1=Zzz|3=Zed|2=Mid"));
+}
+
+void TestPagePattern::longListFilledBetweenEvents_data()
+{
+    QTest::addColumn<bool>("sorted");
+    QTest::newRow("in added order") << false;
+    QTest::newRow("sorted") << true;
+}
+
+// A list of 100,000: its first rows at once, the rest between events; the
+// current one, far down, made current with the list's signal once it is
+// listed; a rebuild while the rest comes shows exactly what it added; a
+// lookup lists everything first.
+void TestPagePattern::longListFilledBetweenEvents()
+{
+    QFETCH(bool, sorted);
+    int const count = 100000;
+    QListWidget list;
+    QSignalSpy changes(&list, &QListWidget::currentItemChanged);
+    auto text = [](int i) { return QStringLiteral("Device %1").arg(i, 6, 10, QLatin1Char('0')); };
+    auto fill = [&](int first, int n, int currentId) {
+        SettingsPage page(&list);
+        for (int i = first; i < first + n; ++i)
+            page.add(i, text(i));
+        return sorted ? page.end(true, currentId) : page.endAsAdded(currentId);
+    };
+    QCOMPARE(fill(0, count, 90000), nullptr);
+    QVERIFY(list.count() < count);
+    QVERIFY(list.count() > 0);
+    QCOMPARE(list.currentItem(), nullptr);
+    QCOMPARE(changes.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(list.count(), count, 20000);
+    QVERIFY(list.currentItem());
+    QCOMPARE(SettingsPage::id(list.currentItem()), 90000);
+    QCOMPARE(list.currentRow(), 90000);
+    QCOMPARE(changes.count(), 1);
+    for (int row : {0, 19999, 20000, 54321, count - 1}) {
+        QCOMPARE(SettingsPage::id(list.item(row)), row);
+        QCOMPARE(list.item(row)->text(), text(row));
+    }
+
+    // Rebuilt while the rest of a fill is still to come: only the new ones.
+    list.clear();
+    fill(0, count, -1);
+    QVERIFY(list.count() < count);
+    fill(500000, 60000, -1);
+    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(list.count(), 60000, 20000);
+    QTest::qWait(300);
+    QCOMPARE(list.count(), 60000);
+    for (int row = 0; row < list.count(); ++row)
+        if (SettingsPage::id(list.item(row)) != 500000 + row)
+            QFAIL(qPrintable(QStringLiteral("row %1 holds %2").arg(row).arg(list.item(row)->text())));
+
+    // A lookup does not miss a row still to come.
+    list.clear();
+    fill(0, count, -1);
+    QVERIFY(list.count() < count);
+    SettingsPage page(&list);
+    QListWidgetItem *last = page.itemWithId(count - 1);
+    QVERIFY(last);
+    QCOMPARE(list.count(), count);
+    QCOMPARE(list.row(last), count - 1);
 }
 
 void TestPagePattern::showKeepingCursor()
