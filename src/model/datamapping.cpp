@@ -44,13 +44,13 @@ QList<DataMapping *> DataMappings::sorted(SortOrder order)
 {
     switch (order) {
     case Ascending:
-        return xmlListSorted(items, [](DataMapping const &a, DataMapping const &b) {
-            return XmlListOrder::identifierAscending(a.Identifier, b.Identifier);
-        });
+        return xmlListSortedBy(
+            items, [](DataMapping const &record) { return XmlListOrder::identifierKey(record.Identifier); },
+            XmlListOrder::identifierKeyAscending);
     case Descending:
-        return xmlListSorted(items, [](DataMapping const &a, DataMapping const &b) {
-            return XmlListOrder::identifierDescending(a.Identifier, b.Identifier);
-        });
+        return xmlListSortedBy(
+            items, [](DataMapping const &record) { return XmlListOrder::identifierKey(record.Identifier); },
+            XmlListOrder::identifierKeyDescending);
     case LastContact:
         return xmlListSortedBy(
             items, [](DataMapping const &record) { return XmlListOrder::newestFirstKey(record.LastContact); },

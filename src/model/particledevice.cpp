@@ -41,13 +41,13 @@ QList<ParticleDevice *> ParticleDevices::sorted(SortOrder order)
 {
     switch (order) {
     case Ascending:
-        return xmlListSorted(items, [](ParticleDevice const &a, ParticleDevice const &b) {
-            return XmlListOrder::identifierAscending(a.Identifier, b.Identifier);
-        });
+        return xmlListSortedBy(
+            items, [](ParticleDevice const &record) { return XmlListOrder::identifierKey(record.Identifier); },
+            XmlListOrder::identifierKeyAscending);
     case Descending:
-        return xmlListSorted(items, [](ParticleDevice const &a, ParticleDevice const &b) {
-            return XmlListOrder::identifierDescending(a.Identifier, b.Identifier);
-        });
+        return xmlListSortedBy(
+            items, [](ParticleDevice const &record) { return XmlListOrder::identifierKey(record.Identifier); },
+            XmlListOrder::identifierKeyDescending);
     case LastContact:
         return xmlListSortedBy(
             items, [](ParticleDevice const &record) { return XmlListOrder::newestFirstKey(record.LastContact); },

@@ -818,6 +818,43 @@ inline bool identifierDescending(QString const &a, QString const &b)
 {
     return identifierAscending(b, a);
 }
+// An identifier with its first eight code units packed into two numbers:
+// most comparisons are decided by those, without reading the text.
+struct IdentifierKey
+{
+    quint64 high = 0;
+    quint64 low = 0;
+    QString const *text = nullptr;
+};
+inline IdentifierKey identifierKey(QString const &text)
+{
+    IdentifierKey key;
+    key.text = &text;
+    const int size = text.size();
+    const ushort *units = text.utf16();
+    for (int i = 0; i < 8; ++i) {
+        const quint64 unit = i < size ? units[i] : 0;
+        if (i < 4)
+            key.high |= unit << (48 - 16 * i);
+        else
+            key.low |= unit << (48 - 16 * (i - 4));
+    }
+    return key;
+}
+// The order of identifierAscending(): a missing unit packs as 0, below
+// every unit, and equal packs leave it to the texts.
+inline bool identifierKeyAscending(IdentifierKey const &a, IdentifierKey const &b)
+{
+    if (a.high != b.high)
+        return a.high < b.high;
+    if (a.low != b.low)
+        return a.low < b.low;
+    return QString::compare(*a.text, *b.text, Qt::CaseSensitive) < 0;
+}
+inline bool identifierKeyDescending(IdentifierKey const &a, IdentifierKey const &b)
+{
+    return identifierKeyAscending(b, a);
+}
 // A date-time as its wall-clock milliseconds, the lowest value for an
 // invalid one: newest first is then the keys in falling order, without a
 // conversion per comparison.

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 // Plants and plant types, Particle devices and setup configurations.
 class TestPlants : public QObject
 {
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void particleListOperations();
     void particleSorted_data();
     void particleSorted();
+    void particleSortedByTextPastItsStart();
     void configurationsKeyIdThenMoment();
     void configurationsLookups();
 };
@@ -230,6 +233,34 @@ void TestPlants::particleSorted()
         ids.append(d->Id);
     QTEST(ids, "expected");
     QCOMPARE(list.ids(), QList<int>({1, 2, 3, 4}));
+}
+
+// Identifiers that differ only past their eighth character, one the start of
+// another, and characters past ASCII: ascending is code unit by code unit,
+// a shorter start first; descending the reverse.
+void TestPlants::particleSortedByTextPastItsStart()
+{
+    QStringList const added = {QStringLiteral("Sensor-000000002"), QStringLiteral("\U0001F600x"),
+                               QStringLiteral("Sensor"),           QStringLiteral("sensor"),
+                               QStringLiteral("Sensor-000000001"), QStringLiteral("\u00C4pfel"),
+                               QStringLiteral("Zeta"),             QStringLiteral("Sensor-00000000")};
+    QStringList const ascending = {QStringLiteral("Sensor"),           QStringLiteral("Sensor-00000000"),
+                                   QStringLiteral("Sensor-000000001"), QStringLiteral("Sensor-000000002"),
+                                   QStringLiteral("Zeta"),             QStringLiteral("sensor"),
+                                   QStringLiteral("\u00C4pfel"),      QStringLiteral("\U0001F600x")};
+    ParticleDevices list;
+    for (int i = 0; i < added.size(); ++i)
+        list.items.append(ParticleDevice(i + 1, added.at(i)));
+    auto identifiers = [](QList<ParticleDevice *> const &sorted) {
+        QStringList texts;
+        for (ParticleDevice const *device : sorted)
+            texts << device->Identifier;
+        return texts;
+    };
+    QCOMPARE(identifiers(list.sorted(ParticleDevices::Ascending)), ascending);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    QCOMPARE(identifiers(list.sorted(ParticleDevices::Descending)), descending);
 }
 
 void TestPlants::configurationsKeyIdThenMoment()
