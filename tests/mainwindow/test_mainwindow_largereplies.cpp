@@ -647,7 +647,8 @@ void TestMainWindowLargeReplies::serveLongList(QString const &resource, int setu
         tail.replace(type.captured().toUtf8(), " DeviceTypeId=\"999\"");
     // The first of the texts a list may match its records by.
     int named = -1;
-    for (QByteArray const &attribute : {QByteArray(" Name=\""), QByteArray(" Identifier=\""), QByteArray(" Description=\"")}) {
+    for (QByteArray const &attribute :
+         {QByteArray(" Name=\""), QByteArray(" Identifier=\""), QByteArray(" Description=\""), QByteArray(" Username=\"")}) {
         int const at = tail.indexOf(attribute);
         if (at >= 0) {
             named = at + attribute.size();
@@ -675,6 +676,7 @@ void TestMainWindowLargeReplies::oneLargeListKeepsTheWindowResponding_data()
     QTest::addColumn<QString>("resource");
     QTest::addColumn<int>("extra");
     QTest::newRow("catalogue, channels") << true << QStringLiteral("Channels") << 300000;
+    QTest::newRow("catalogue, device types") << true << QStringLiteral("DeviceTypes") << 600000;
     QTest::newRow("setup, devices") << false << QStringLiteral("Devices") << 200000;
 }
 
@@ -730,7 +732,22 @@ void TestMainWindowLargeReplies::oneLargeListKeepsTheWindowResponding()
     QCOMPARE(missingRecords({resource}, setupId), QString());
     SettingsDialog *store = a().store();
     int copies = 0;
-    if (catalogue) {
+    if (resource == QLatin1String("DeviceTypes")) {
+        for (DeviceType const &type : store->deviceTypes.items)
+            copies += type.Id >= firstId && type.Id < firstId + extra;
+        // Its page, sorted by name, lists them all once opened.
+        auto *button = store->findChild<QToolButton *>(QStringLiteral("m_deviceTypesToolButton"));
+        auto *list = store->findChild<QListWidget *>(QStringLiteral("m_deviceTypesListWidget"));
+        QVERIFY(button && list);
+        StallWatch opened;
+        button->click();
+        QTRY_COMPARE_WITH_TIMEOUT(list->count(), store->deviceTypes.items.size(), 30000);
+        qint64 const openBusy = opened.longestBusyMs();
+        qDebug().noquote() << QStringLiteral("its page opened: longest busy %1 ms").arg(openBusy);
+        QVERIFY2(openBusy < 1000, QByteArray::number(openBusy) + " ms busy");
+        for (int row = 1; row < list->count(); row += 997)
+            QVERIFY(QString::compare(list->item(row - 1)->text(), list->item(row)->text()) <= 0);
+    } else if (catalogue) {
         for (Channel const &channel : store->channels.items)
             copies += channel.Id >= firstId && channel.Id < firstId + extra;
     } else {
