@@ -44,13 +44,11 @@ QList<DataMapping *> DataMappings::sorted(SortOrder order)
 {
     switch (order) {
     case Ascending:
-        return xmlListSortedBy(
-            items, [](DataMapping const &record) { return XmlListOrder::identifierKey(record.Identifier); },
-            XmlListOrder::identifierKeyAscending);
+        return xmlListSortedByText(
+            items, [](DataMapping const &record) -> QString const & { return record.Identifier; }, true);
     case Descending:
-        return xmlListSortedBy(
-            items, [](DataMapping const &record) { return XmlListOrder::identifierKey(record.Identifier); },
-            XmlListOrder::identifierKeyDescending);
+        return xmlListSortedByText(
+            items, [](DataMapping const &record) -> QString const & { return record.Identifier; }, false);
     case LastContact:
         return xmlListSortedBy(
             items, [](DataMapping const &record) { return XmlListOrder::newestFirstKey(record.LastContact); },

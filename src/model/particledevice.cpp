@@ -41,13 +41,11 @@ QList<ParticleDevice *> ParticleDevices::sorted(SortOrder order)
 {
     switch (order) {
     case Ascending:
-        return xmlListSortedBy(
-            items, [](ParticleDevice const &record) { return XmlListOrder::identifierKey(record.Identifier); },
-            XmlListOrder::identifierKeyAscending);
+        return xmlListSortedByText(
+            items, [](ParticleDevice const &record) -> QString const & { return record.Identifier; }, true);
     case Descending:
-        return xmlListSortedBy(
-            items, [](ParticleDevice const &record) { return XmlListOrder::identifierKey(record.Identifier); },
-            XmlListOrder::identifierKeyDescending);
+        return xmlListSortedByText(
+            items, [](ParticleDevice const &record) -> QString const & { return record.Identifier; }, false);
     case LastContact:
         return xmlListSortedBy(
             items, [](ParticleDevice const &record) { return XmlListOrder::newestFirstKey(record.LastContact); },

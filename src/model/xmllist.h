@@ -1,5 +1,7 @@
 #pragma once
 
+#include "keyedtable.h"
+#include "textorder.h"
 #include "xml.h"
 #include "xmlvalue.h"
 
@@ -605,88 +607,11 @@ private:
         // Nearly every Id and key is held once: no allocation for those.
         using Positions = QVarLengthArray<int, 1>;
 
-        // Ids or keys to their positions in one open-addressed table, each
-        // held beside its positions: a hash node per record cost an
-        // allocation for each, and a free for each when the parse ended, a
-        // long stall for a list of hundreds of thousands.
+        // Ids or keys to their positions, without a hash node per record:
+        // a list of hundreds of thousands allocated one for each, and freed
+        // each when the parse ended.
         template<class K>
-        class PositionTable
-        {
-        public:
-            void reserve(int count)
-            {
-                std::size_t capacity = 16;
-                while (capacity < std::size_t(qMax(0, count)) * 2)
-                    capacity *= 2;
-                if (capacity > m_slots.size())
-                    rehash(capacity);
-                m_lists.reserve(std::size_t(qMax(0, count)));
-                m_keys.reserve(std::size_t(qMax(0, count)));
-            }
-            Positions const *find(K const &key) const
-            {
-                if (m_slots.empty())
-                    return nullptr;
-                const uint hash = uint(qHash(key));
-                for (std::size_t i = home(hash);; i = (i + 1) & (m_slots.size() - 1)) {
-                    Slot const &slot = m_slots[i];
-                    if (slot.list < 0)
-                        return nullptr;
-                    if (slot.hash == hash && m_keys[std::size_t(slot.list)] == key)
-                        return &m_lists[std::size_t(slot.list)];
-                }
-            }
-            // Adds an empty entry for a new key.
-            Positions &operator[](K const &key)
-            {
-                if ((m_lists.size() + 1) * 2 > m_slots.size())
-                    rehash(qMax<std::size_t>(16, m_slots.size() * 2));
-                const uint hash = uint(qHash(key));
-                for (std::size_t i = home(hash);; i = (i + 1) & (m_slots.size() - 1)) {
-                    Slot &slot = m_slots[i];
-                    if (slot.list < 0) {
-                        slot.hash = hash;
-                        slot.list = int(m_lists.size());
-                        m_lists.emplace_back();
-                        m_keys.push_back(key);
-                        return m_lists.back();
-                    }
-                    if (slot.hash == hash && m_keys[std::size_t(slot.list)] == key)
-                        return m_lists[std::size_t(slot.list)];
-                }
-            }
-
-        private:
-            struct Slot
-            {
-                uint hash = 0;
-                int list = -1;
-            };
-            // Fibonacci hashing: the top bits of the product, as Ids often
-            // come in runs.
-            std::size_t home(uint hash) const { return std::size_t((quint32(hash) * 2654435769u) >> m_shift); }
-            void rehash(std::size_t capacity)
-            {
-                std::vector<Slot> old(capacity);
-                old.swap(m_slots);
-                m_shift = 32;
-                for (std::size_t c = capacity; c > 1; c /= 2)
-                    --m_shift;
-                for (Slot const &slot : old) {
-                    if (slot.list < 0)
-                        continue;
-                    std::size_t i = home(slot.hash);
-                    while (m_slots[i].list >= 0)
-                        i = (i + 1) & (capacity - 1);
-                    m_slots[i] = slot;
-                }
-            }
-
-            std::vector<Slot> m_slots;
-            std::vector<Positions> m_lists;
-            std::vector<K> m_keys;
-            int m_shift = 32;
-        };
+        using PositionTable = KeyedTable<K, Positions>;
 
         PositionTable<int> byId;
         PositionTable<Key> byKey;
@@ -806,6 +731,26 @@ QList<Record *> xmlListSortedBy(XmlRecords<Record> &items, Key key, Less less)
     return result;
 }
 
+// The order of xmlListSorted() with XmlListOrder::identifierAscending (or
+// Descending) on text(record), without a comparison of records spread over
+// the heap.
+template<class Record, class Text>
+QList<Record *> xmlListSortedByText(XmlRecords<Record> &items, Text text, bool ascending)
+{
+    std::vector<Record *> records;
+    records.reserve(size_t(items.size()));
+    for (Record &record : items)
+        records.push_back(&record);
+    const std::vector<int> order =
+        plainTextOrder(int(records.size()), [&](int i) -> QString const & { return text(*records[size_t(i)]); },
+                       ascending);
+    QList<Record *> result;
+    result.reserve(int(order.size()));
+    for (int i : order)
+        result.append(records[size_t(i)]);
+    return result;
+}
+
 // The display orders of the lists that sort on an identifier or on a last
 // contact: less(a, b) is true when b must come after a.
 namespace XmlListOrder {
@@ -817,43 +762,6 @@ inline bool identifierAscending(QString const &a, QString const &b)
 inline bool identifierDescending(QString const &a, QString const &b)
 {
     return identifierAscending(b, a);
-}
-// An identifier with its first eight code units packed into two numbers:
-// most comparisons are decided by those, without reading the text.
-struct IdentifierKey
-{
-    quint64 high = 0;
-    quint64 low = 0;
-    QString const *text = nullptr;
-};
-inline IdentifierKey identifierKey(QString const &text)
-{
-    IdentifierKey key;
-    key.text = &text;
-    const int size = text.size();
-    const ushort *units = text.utf16();
-    for (int i = 0; i < 8; ++i) {
-        const quint64 unit = i < size ? units[i] : 0;
-        if (i < 4)
-            key.high |= unit << (48 - 16 * i);
-        else
-            key.low |= unit << (48 - 16 * (i - 4));
-    }
-    return key;
-}
-// The order of identifierAscending(): a missing unit packs as 0, below
-// every unit, and equal packs leave it to the texts.
-inline bool identifierKeyAscending(IdentifierKey const &a, IdentifierKey const &b)
-{
-    if (a.high != b.high)
-        return a.high < b.high;
-    if (a.low != b.low)
-        return a.low < b.low;
-    return QString::compare(*a.text, *b.text, Qt::CaseSensitive) < 0;
-}
-inline bool identifierKeyDescending(IdentifierKey const &a, IdentifierKey const &b)
-{
-    return identifierKeyAscending(b, a);
 }
 // A date-time as its wall-clock milliseconds, the lowest value for an
 // invalid one: newest first is then the keys in falling order, without a

@@ -1,8 +1,10 @@
 #include "settingspage.h"
 
 #include "authentication.h"
+#include "keyedtable.h"
 #include "permission.h"
 #include "servicecall.h"
+#include "textorder.h"
 #include "user.h"
 
 #include <QAbstractItemModel>
@@ -125,7 +127,8 @@ public:
     }
 
     QString collation;
-    QHash<QString, int> ranks;
+    // Without a hash node per text: a long list allocated one for each.
+    KeyedTable<QString, int> ranks;
     // One more than the highest rank.
     int rankCount = 0;
     // Set by a rebuild that left only texts and ids on the items.
@@ -180,12 +183,12 @@ public:
         while (capacity < size_t(ranks.size()) * 2)
             capacity *= 2;
         bySharing.assign(capacity, Shared());
-        for (auto it = ranks.constBegin(); it != ranks.constEnd(); ++it) {
-            const void *data = address(it.key());
+        for (int k = 0; k < ranks.size(); ++k) {
+            const void *data = address(ranks.key(k));
             size_t i = slot(data);
             while (bySharing[i].data && bySharing[i].data != data)
                 i = (i + 1) & (capacity - 1);
-            bySharing[i] = Shared{data, it.value()};
+            bySharing[i] = Shared{data, ranks.value(k)};
         }
     }
 
@@ -344,11 +347,9 @@ void SettingsPage::sortAdded(bool ascending)
         QString const &text = m_added.at(i).text;
         int rank = order->rankBySharing(text);
         if (rank < 0) {
-            const auto found = order->ranks.constFind(text);
-            if (found == order->ranks.constEnd())
-                known = false;
-            else
-                rank = found.value();
+            int const *found = order->ranks.find(text);
+            known = found != nullptr;
+            rank = found ? *found : -1;
         }
         ranks[size_t(i)] = rank;
     }
@@ -364,12 +365,19 @@ void SettingsPage::sortAdded(bool ascending)
             for (Entry const &entry : qAsConst(m_added))
                 keys.append(collator.sortKey(entry.text));
         }
-        const auto compare = [&](int a, int b) {
-            return plain ? m_added.at(a).text.compare(m_added.at(b).text) : keys.at(a).compare(keys.at(b));
-        };
         QVector<int> positions(count);
-        std::iota(positions.begin(), positions.end(), 0);
-        std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) { return compare(a, b) < 0; });
+        if (plain) {
+            const std::vector<int> sorted =
+                plainTextOrder(count, [this](int i) -> QString const & { return m_added.at(i).text; });
+            std::copy(sorted.begin(), sorted.end(), positions.begin());
+        } else {
+            std::iota(positions.begin(), positions.end(), 0);
+            std::stable_sort(positions.begin(), positions.end(),
+                             [&keys](int a, int b) { return keys.at(a).compare(keys.at(b)) < 0; });
+        }
+        const auto same = [&](int a, int b) {
+            return plain ? m_added.at(a).text == m_added.at(b).text : keys.at(a).compare(keys.at(b)) == 0;
+        };
         if (!order)
             order = new ListOrder(m_list);
         order->collation = locale.name();
@@ -379,10 +387,13 @@ void SettingsPage::sortAdded(bool ascending)
         int rank = -1;
         for (int k = 0; k < count; ++k) {
             const int position = positions.at(k);
-            if (k == 0 || compare(positions.at(k - 1), position) != 0)
+            if (k == 0 || !same(positions.at(k - 1), position))
                 ++rank;
             ranks[size_t(position)] = rank;
-            order->ranks.insert(m_added.at(position).text, rank);
+            // A text given twice keeps its first rank.
+            const auto entry = order->ranks.tryEmplace(m_added.at(position).text);
+            if (entry.second)
+                *entry.first = rank;
         }
         order->rankCount = rank + 1;
         order->indexSharing();

@@ -67,7 +67,9 @@ private:
     void servePaddedLoad(bool catalogue, int setupId, qint64 replyBytes);
     // The list of the resource as the service holds it, and `extra` copies
     // of its first record with Ids from firstId on and names of their own.
-    void serveLongList(QString const &resource, int setupId, int extra, int firstId);
+    // Names in no order: each copy's name starts with a number scattered
+    // over the list.
+    void serveLongList(QString const &resource, int setupId, int extra, int firstId, bool scattered = false);
     // Logs in by hand: the catalogue load starts.
     void logInByHand();
     // Chooses the other of the two demo setups: its load starts. Its id.
@@ -624,7 +626,8 @@ void TestMainWindowLargeReplies::loadOfLargeRepliesKeepsTheWindowResponding()
     QVERIFY2(peak < 2 * all + 64 * MiB, QByteArray::number(peak / MiB) + " MiB of " + QByteArray::number(all / MiB));
 }
 
-void TestMainWindowLargeReplies::serveLongList(QString const &resource, int setupId, int extra, int firstId)
+void TestMainWindowLargeReplies::serveLongList(QString const &resource, int setupId, int extra, int firstId,
+                                               bool scattered)
 {
     FakeService &service = m_demo->service;
     QList<FakeOrganisation::Record> const records = service.organisation.records(resource, setupId);
@@ -662,7 +665,10 @@ void TestMainWindowLargeReplies::serveLongList(QString const &resource, int setu
         content += head;
         content += " Id=\"" + number + '"';
         content += QByteArray::fromRawData(tail.constData(), named);
-        content += "Copy " + number + ' ';
+        content += "Copy ";
+        if (scattered)
+            content += QByteArray::number(quint64(i) * 2654435761ull % 4294967291ull, 16) + ' ';
+        content += number + ' ';
         content += QByteArray::fromRawData(tail.constData() + named, tail.size() - named);
     }
     content += "</" + resource.toUtf8() + '>';
@@ -675,9 +681,11 @@ void TestMainWindowLargeReplies::oneLargeListKeepsTheWindowResponding_data()
     QTest::addColumn<bool>("catalogue");
     QTest::addColumn<QString>("resource");
     QTest::addColumn<int>("extra");
-    QTest::newRow("catalogue, channels") << true << QStringLiteral("Channels") << 300000;
-    QTest::newRow("catalogue, device types") << true << QStringLiteral("DeviceTypes") << 600000;
-    QTest::newRow("setup, devices") << false << QStringLiteral("Devices") << 200000;
+    QTest::addColumn<bool>("scattered");
+    QTest::newRow("catalogue, channels") << true << QStringLiteral("Channels") << 300000 << false;
+    QTest::newRow("catalogue, device types") << true << QStringLiteral("DeviceTypes") << 600000 << false;
+    QTest::newRow("catalogue, device types in no order") << true << QStringLiteral("DeviceTypes") << 600000 << true;
+    QTest::newRow("setup, devices") << false << QStringLiteral("Devices") << 200000 << false;
 }
 
 // One list of a load holding hundreds of thousands of records: it loads
@@ -688,6 +696,7 @@ void TestMainWindowLargeReplies::oneLargeListKeepsTheWindowResponding()
     QFETCH(bool, catalogue);
     QFETCH(QString, resource);
     QFETCH(int, extra);
+    QFETCH(bool, scattered);
     int const firstId = 5000000;
     std::unique_ptr<StallWatch> watch;
     int setupId = -1;
@@ -695,7 +704,7 @@ void TestMainWindowLargeReplies::oneLargeListKeepsTheWindowResponding()
     QTimer sampler;
     if (catalogue) {
         QVERIFY(m_demo->start(false));
-        serveLongList(resource, -1, extra, firstId);
+        serveLongList(resource, -1, extra, firstId, scattered);
         watch = std::make_unique<StallWatch>();
         logInByHand();
         QObject::connect(&sampler, &QTimer::timeout, [&] {
@@ -710,7 +719,7 @@ void TestMainWindowLargeReplies::oneLargeListKeepsTheWindowResponding()
         QVERIFY(m_demo->start());
         setupId = a().currentSetupId() == DemoOrganisation::greenhouseSetupId ? DemoOrganisation::orchardSetupId
                                                                                : DemoOrganisation::greenhouseSetupId;
-        serveLongList(resource, setupId, extra, firstId);
+        serveLongList(resource, setupId, extra, firstId, scattered);
         QObject::connect(&sampler, &QTimer::timeout, [&] {
             if (a().store()->loadReading() && !a().store()->isEnabled())
                 pagesWaited = true;
