@@ -401,6 +401,7 @@ void ReplyBody::scan(Scan &state, char const *data, qint64 size, bool complete)
             size_t const tag = size_t(s.tag);
             if (s.error) {
                 s.message = errorMessage(text.substr(tag, p + 1 - tag));
+                s.errorAt = qint64(tag);
                 return done(Kind::Error);
             }
             s.rootOpened = true;
@@ -481,6 +482,7 @@ bool ReplyBody::conclude(QByteArray *body, Verdict *verdict)
     }
     verdict->kind = m_scan.kind;
     verdict->message = m_scan.message;
+    verdict->errorAt = m_scan.errorAt;
     return true;
 }
 
@@ -511,6 +513,9 @@ ReplyBody::Verdict ReplyBody::judge(QByteArray const &body)
     scan(s, readable->constData(), readable->size(), true);
     verdict.kind = s.kind;
     verdict.message = s.message;
+    // An offset into the converted copy says nothing of the body itself.
+    if (readable == &body)
+        verdict.errorAt = s.errorAt;
     return verdict;
 }
 

@@ -21,6 +21,7 @@ public:
         QString encoding;      // the one it is in, when not readable
         Kind kind = Kind::NotMarkup;
         QString message;       // the Error element's Message
+        qint64 errorAt = -1;   // where that element starts; -1 without one
     };
 
     // Room for a body of that size, announced before it comes.
@@ -59,6 +60,7 @@ private:
         bool rootClosed = false;
         Kind kind = Kind::NotMarkup;  // once Done
         QString message;
+        qint64 errorAt = -1;
     };
     // Scans on over data[0, size), the body so far; complete: no more comes.
     static void scan(Scan &scan, char const *data, qint64 size, bool complete);

@@ -392,6 +392,10 @@ Result conclude(int httpStatus, QNetworkReply::NetworkError error, ReplyBody &bo
     bool const checked = body.conclude(&result.body, &verdict);
     result.outcome = rule(httpStatus, error, result.body.isEmpty(),
                           [&] { return checked ? verdict : ReplyBody::judge(result.body); }, &result.message);
+    // Where the scan stopped short of the end (not markup), an XML reader
+    // may still go on: that body is not told as holding no Error element.
+    if (checked && verdict.readable && verdict.kind != ReplyBody::Kind::NotMarkup)
+        result.errorAt = verdict.errorAt;
     return result;
 }
 

@@ -87,6 +87,12 @@ struct Result
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QByteArray body;
     QString message;  // the Error element's message or a clear one; empty when answered
+    // Where the body's first Error element starts, when the body was checked
+    // as it came: noErrorElement when it holds none, unscanned when that was
+    // not checked (the body came in another encoding).
+    static constexpr qint64 noErrorElement = -1;
+    static constexpr qint64 unscanned = -2;
+    qint64 errorAt = unscanned;
 };
 // Reads the whole body of a finished reply and judges it. The body comes as
 // UTF-8 whatever encoding the reply was in; one over replyLimit() or in an

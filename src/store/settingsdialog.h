@@ -137,7 +137,8 @@ public:
     static int markedSlot(QByteArray const &body, bool catalogue);
     // The Message (and Path) of the first Error element of a reply body that
     // holds one; empty otherwise.
-    static QString serviceErrorText(QByteArray const &body);
+    // errorAt: where the body's first Error element starts, when known.
+    static QString serviceErrorText(QByteArray const &body, qint64 errorAt = ServiceCall::Result::unscanned);
     // Changes with every reply the store reads (a load, a removal...), and
     // with every slice of a load read: records held by pointer elsewhere
     // may have gone.
@@ -794,6 +795,8 @@ private:
         QString error;
         ServiceOutcome outcome = ServiceOutcome::Answered;
         QByteArray body;
+        // Where the body's first Error element starts (ServiceCall::Result).
+        qint64 errorAt = ServiceCall::Result::unscanned;
         bool isLoadRequest = false;
         LoadRequest load;
         int loadAll = 0;

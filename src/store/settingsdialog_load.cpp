@@ -434,8 +434,10 @@ void SettingsDialog::networkReply(QNetworkReply *reply)
     if (arrival.tableEdit != NoTableEdit && result.error > QNetworkReply::NoError
         && result.error < QNetworkReply::ContentAccessDenied)
         arrival.hasStatus = false;
-    if (arrival.hasStatus)
+    if (arrival.hasStatus) {
         arrival.body = result.body;
+        arrival.errorAt = result.errorAt;
+    }
     intake(arrival);
 }
 
@@ -550,7 +552,7 @@ void SettingsDialog::drainArrivals()
             // service says why: a cut one may hold part of what was done.
             const bool parsed = !told
                 && (arrival.pageWrite < 0 || arrival.outcome != ServiceOutcome::Failed
-                    || !serviceErrorText(arrival.body).isEmpty());
+                    || !serviceErrorText(arrival.body, arrival.errorAt).isEmpty());
             // Its ending comes with the end of its read.
             if (parsed && replyReadInSlices(arrival, put))
                 return;
@@ -634,7 +636,8 @@ void SettingsDialog::gather(Arrival const &arrival, bool catalogue)
     if (position < 0) {
         // The request layer found no Error element in an answered reply: a
         // large one is not read through again for one.
-        const QString refusal = arrival.outcome == ServiceOutcome::Answered ? QString() : serviceErrorText(arrival.body);
+        const QString refusal =
+            arrival.outcome == ServiceOutcome::Answered ? QString() : serviceErrorText(arrival.body, arrival.errorAt);
         if (!refusal.isEmpty())
             loadFailed(catalogue, tr("the service answered: %1").arg(refusal));
         else
@@ -695,22 +698,35 @@ QByteArray SettingsDialog::joinReplies(QList<QByteArray> const &bodies)
     return JoinedReplies(bodies).joined();
 }
 
-QString SettingsDialog::serviceErrorText(QByteArray const &body)
+QString SettingsDialog::serviceErrorText(QByteArray const &body, qint64 errorAt)
 {
     // The first Error element the reply holds, as its box would show it. A
     // body without the name holds none: a large one is not read for it.
-    if (!body.contains("Error"))
+    if (errorAt == ServiceCall::Result::noErrorElement || !body.contains("Error"))
         return QString();
+    const auto text = [](QXmlStreamAttributes const &attributes) {
+        const QString message = attributes.value(QLatin1String("Message")).toString().trimmed();
+        const QString path = attributes.value(QLatin1String("Path")).toString();
+        if (message.isEmpty() || path.isEmpty())
+            return message;
+        return message + QLatin1String(" (@ ") + path + QLatin1Char(')');
+    };
+    // Where the request layer saw it, the element alone is read.
+    if (errorAt >= 0 && errorAt < body.size()) {
+        QXmlStreamReader reader(QByteArray::fromRawData(body.constData() + errorAt, int(body.size() - errorAt)));
+        if (reader.readNextStartElement() && reader.name() == QLatin1String("Error")) {
+            const QString told = text(reader.attributes());
+            if (!told.isEmpty())
+                return told;
+        }
+    }
     QXmlStreamReader reader(body);
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("Error"))
             continue;
-        const QXmlStreamAttributes attributes = reader.attributes();
-        const QString message = attributes.value(QLatin1String("Message")).toString().trimmed();
-        const QString path = attributes.value(QLatin1String("Path")).toString();
-        if (message.isEmpty())
-            continue;
-        return path.isEmpty() ? message : message + QLatin1String(" (@ ") + path + QLatin1Char(')');
+        const QString told = text(reader.attributes());
+        if (!told.isEmpty())
+            return told;
     }
     return QString();
 }

@@ -352,6 +352,7 @@ private slots:
         QFETCH(QString, message);
         QByteArray whole = body;
         ServiceCall::toUtf8(&whole);
+        qint64 firstErrorAt = 0;
         for (int piece : {1, 2, 3, 5, 8, qMax(1, body.size())}) {
             ReplyBody taken;
             for (int at = 0; at < body.size(); at += piece)
@@ -362,6 +363,16 @@ private slots:
             QVERIFY2(result.message == message, where + ": " + result.message.toUtf8());
             QVERIFY2(result.body == whole, where);
             QCOMPARE(result.httpStatus, status);
+            // Where the first Error element starts does not hang on where
+            // the pieces broke; an answer holds none outside comments and
+            // sections.
+            if (piece == 1)
+                firstErrorAt = result.errorAt;
+            QVERIFY2(result.errorAt == firstErrorAt, where + ": " + QByteArray::number(result.errorAt));
+            if (result.errorAt >= 0)
+                QVERIFY2(whole.mid(int(result.errorAt)).startsWith("<Error"), where);
+            if (expected == ServiceOutcome::Answered)
+                QVERIFY2(result.errorAt < 0, where);
         }
     }
 
@@ -416,26 +427,29 @@ private slots:
         QTest::addColumn<ServiceOutcome>("expected");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("answered") << "Devices" << int(FakeFault::None) << ServiceOutcome::Answered << 200 << QString();
+        // Where the body's first Error element starts: "at" an offset,
+        // "none" in a body checked as it came, "unknown" otherwise.
+        QTest::addColumn<QString>("errorElement");
+        QTest::newRow("answered") << "Devices" << int(FakeFault::None) << ServiceOutcome::Answered << 200 << QString() << QStringLiteral("none");
         QTest::newRow("slow but answered") << "Devices" << int(FakeFault::Delay) << ServiceOutcome::Answered << 200
-                                           << QString();
+                                           << QString() << QStringLiteral("none");
         QTest::newRow("foreign request id") << "Devices" << int(FakeFault::OtherRequestId) << ServiceOutcome::Answered
-                                            << 200 << QString();
+                                            << 200 << QString() << QStringLiteral("none");
         QTest::newRow("refused") << "Refused" << int(FakeFault::None) << ServiceOutcome::Refused << 403
-                                 << QStringLiteral("Not allowed for this user.");
+                                 << QStringLiteral("Not allowed for this user.") << QStringLiteral("at");
         QTest::newRow("error under ok") << "ErrorUnderOk" << int(FakeFault::None) << ServiceOutcome::Refused << 200
-                                        << QStringLiteral("No such setup.");
+                                        << QStringLiteral("No such setup.") << QStringLiteral("at");
         QTest::newRow("server error") << "Devices" << int(FakeFault::ServerError) << ServiceOutcome::Failed << 500
-                                      << QStringLiteral("Internal server error.");
+                                      << QStringLiteral("Internal server error.") << QStringLiteral("at");
         QTest::newRow("truncated") << "Devices" << int(FakeFault::Truncate) << ServiceOutcome::Failed << 200
-                                   << QStringLiteral("The reply of the service was cut short.");
+                                   << QStringLiteral("The reply of the service was cut short.") << QStringLiteral("none");
         QTest::newRow("closed mid body") << "Devices" << int(FakeFault::CloseMidBody) << ServiceOutcome::Failed << 200
-                                         << QStringLiteral("The connection to the service was lost before the reply was complete.");
+                                         << QStringLiteral("The connection to the service was lost before the reply was complete.") << QStringLiteral("none");
         QTest::newRow("not xml") << "Devices" << int(FakeFault::NotXml) << ServiceOutcome::Failed << 200
-                                 << QStringLiteral("The service sent a reply that is not XML.");
+                                 << QStringLiteral("The service sent a reply that is not XML.") << QStringLiteral("unknown");
         QTest::newRow("two segments") << "Devices" << int(FakeFault::TwoSegments) << ServiceOutcome::Answered << 200
-                                      << QString();
-        QTest::newRow("utf-16") << "Devices" << int(FakeFault::Utf16) << ServiceOutcome::Answered << 200 << QString();
+                                      << QString() << QStringLiteral("none");
+        QTest::newRow("utf-16") << "Devices" << int(FakeFault::Utf16) << ServiceOutcome::Answered << 200 << QString() << QStringLiteral("unknown");
     }
 
     void outcomeOverTheWire()
@@ -445,6 +459,7 @@ private slots:
         QFETCH(ServiceOutcome, expected);
         QFETCH(int, status);
         QFETCH(QString, message);
+        QFETCH(QString, errorElement);
         if (fault != FakeFault::None)
             m_service->setFault(QStringLiteral(".*"), FakeFault{FakeFault::Kind(fault), 300, -1});
         Sent const sent = sendAndWait("GET", resource);
@@ -454,6 +469,15 @@ private slots:
         QCOMPARE(sent.result.message, message);
         if (expected == ServiceOutcome::Answered)
             QVERIFY(sent.result.body.contains("<Device Id=\"1\""));
+        qint64 const at = sent.result.errorAt;
+        if (errorElement == QLatin1String("at")) {
+            QVERIFY2(at >= 0, QByteArray::number(at));
+            QVERIFY2(sent.result.body.mid(int(at)).startsWith("<Error "), sent.result.body.mid(int(at), 40));
+        } else if (errorElement == QLatin1String("none")) {
+            QCOMPARE(at, ServiceCall::Result::noErrorElement);
+        } else {
+            QCOMPARE(at, ServiceCall::Result::unscanned);
+        }
     }
 
     // A body read in another encoding comes to the caller as UTF-8 that

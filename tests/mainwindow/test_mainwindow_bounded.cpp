@@ -31,6 +31,7 @@ private slots:
     void deepNestingDoesNotFreezeTheLoad();
     void utf16CatalogueReplyLoads();
     void utf16ValueReplyIsMerged();
+    void largeReplyOfNoCollectionKeepsTheWindowResponding_data();
     void largeReplyOfNoCollectionKeepsTheWindowResponding();
 
 private:
@@ -271,22 +272,45 @@ void TestMainWindowBounded::utf16ValueReplyIsMerged()
 // A catalogue reply at log-in that holds three million elements of no
 // collection asked for: told as such, without the window standing still
 // while the reply is looked through.
+void TestMainWindowBounded::largeReplyOfNoCollectionKeepsTheWindowResponding_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("error");
+    QTest::addColumn<QString>("told");
+    QByteArray const error = "<Error Message=\"The database is busy\" Path=\"/Channels\"/>";
+    QString const quoted = QStringLiteral("the service answered: The database is busy (@ /Channels)");
+    QTest::newRow("answered") << 200 << QByteArray()
+                              << QStringLiteral("a reply (HTTP status 200) holds none of the collections asked for");
+    QTest::newRow("its Error element last") << 200 << error << quoted;
+    QTest::newRow("refused, its Error element last") << 400 << error << quoted;
+    QTest::newRow("failed, its Error element last") << 500 << error << quoted;
+    QTest::newRow("failed, no Error element") << 500 << QByteArray()
+                                              << QStringLiteral("a reply (HTTP status 500) holds none of the collections asked for");
+}
+
+// A large reply at log-in that holds none of the collections asked for: the
+// box quotes the service's Error element where there is one, and the window
+// goes on meanwhile (the body was read through again for one).
 void TestMainWindowBounded::largeReplyOfNoCollectionKeepsTheWindowResponding()
 {
+    QFETCH(int, status);
+    QFETCH(QByteArray, error);
+    QFETCH(QString, told);
     QByteArray body;
     body.reserve(3000000 * 24 + 4096);
     body += FakeService::prologue();
     for (int i = 0; i < 3000000; ++i)
         body += "<Note Id=\"" + QByteArray::number(1000000 + i) + "\"/>";
+    body += error;
     body += "</QuorvaneReply>";
     QVERIFY(startAndLogIn());
-    m_demo->service.on("GET", QStringLiteral("Channels"),
-                       [&body](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(body); });
+    m_demo->service.on("GET", QStringLiteral("Channels"), [&](FakeRequest const &, QRegularExpressionMatch const &) {
+        return FakeResponse{status, body, {}};
+    });
     m_demo->script.answer(QMessageBox::Cancel);
     StallWatch watch;
-    QString const expected = QStringLiteral(
-        "The configuration of the organisation could not be loaded completely: a reply (HTTP status 200) holds none of "
-        "the collections asked for.\n\nLoad it again?");
+    QString const expected = QStringLiteral("The configuration of the organisation could not be loaded completely: ")
+        + told + QStringLiteral(".\n\nLoad it again?");
     QTRY_VERIFY2_WITH_TIMEOUT(boxTexts().contains(expected), qPrintable(boxTexts().join(QLatin1Char('\n'))), 30000);
     qint64 const busy = watch.longestBusyMs();
     qDebug().noquote() << QStringLiteral("a reply of no collection: longest busy %1 ms").arg(busy);
