@@ -18,12 +18,16 @@
 #include <QNetworkReply>
 #include <QSignalBlocker>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -211,6 +215,66 @@ private:
 namespace {
 // Appends entries as rows: one insertion of all of them, so the view hears
 // of them once, then their ids.
+// The entries' positions in the collation order of a locale, equal texts
+// in position order. A long list has its keys made and its parts sorted on
+// several threads, each with a collator of its own, and the parts merged
+// after: a key per text on one thread held the window for over a second
+// for hundreds of thousands of names.
+class CollatedOrder
+{
+public:
+    CollatedOrder(QVector<SettingsPage::Entry> const &entries, QLocale const &locale)
+    {
+        const int count = entries.size();
+        const int threads = count < 16384 ? 1 : qBound(1, QThread::idealThreadCount(), 8);
+        m_per = qMax(1, (count + threads - 1) / threads);
+        const int parts = (count + m_per - 1) / m_per;
+        m_parts.resize(size_t(parts));
+        positions.resize(size_t(count));
+        std::iota(positions.begin(), positions.end(), 0);
+        const auto less = [this](int a, int b) { return this->less(a, b); };
+        const auto sortPart = [&](int part) {
+            const int from = part * m_per;
+            const int to = qMin(count, from + m_per);
+            // One collator is not to be used by two threads.
+            QCollator collator(locale);
+            QVector<QCollatorSortKey> &keys = m_parts[size_t(part)];
+            keys.reserve(to - from);
+            for (int i = from; i < to; ++i)
+                keys.append(collator.sortKey(entries.at(i).text));
+            std::stable_sort(positions.begin() + from, positions.begin() + to, less);
+        };
+        std::vector<std::thread> workers;
+        std::vector<int> here{0};
+        for (int part = 1; part < parts; ++part) {
+            try {
+                workers.emplace_back(sortPart, part);
+            } catch (std::system_error const &) {
+                here.push_back(part);
+            }
+        }
+        for (int part : here)
+            if (part < parts)
+                sortPart(part);
+        for (std::thread &worker : workers)
+            worker.join();
+        for (int width = m_per; width < count; width *= 2)
+            for (int from = 0; from + width < count; from += 2 * width)
+                std::inplace_merge(positions.begin() + from, positions.begin() + from + width,
+                                   positions.begin() + qMin(count, from + 2 * width), less);
+    }
+    bool less(int a, int b) const { return key(a).compare(key(b)) < 0; }
+    bool same(int a, int b) const { return key(a).compare(key(b)) == 0; }
+
+    std::vector<int> positions;
+
+private:
+    QCollatorSortKey const &key(int i) const { return m_parts[size_t(i / m_per)].at(i % m_per); }
+
+    int m_per = 1;
+    std::vector<QVector<QCollatorSortKey>> m_parts;
+};
+
 void appendRows(QListWidget *list, QVector<SettingsPage::Entry> const &entries, int from, int to)
 {
     if (from >= to)
@@ -357,26 +421,19 @@ void SettingsPage::sortAdded(bool ascending)
         // Without a language the collation is the plain order of the
         // characters, which needs no key; otherwise sort keys give it at the
         // cost of one key per text.
-        QCollator collator(locale);
-        const bool plain = collator.locale().language() == QLocale::C;
-        QVector<QCollatorSortKey> keys;
-        if (!plain) {
-            keys.reserve(count);
-            for (Entry const &entry : qAsConst(m_added))
-                keys.append(collator.sortKey(entry.text));
-        }
+        const bool plain = QCollator(locale).locale().language() == QLocale::C;
+        std::unique_ptr<CollatedOrder> collated;
         QVector<int> positions(count);
         if (plain) {
             const std::vector<int> sorted =
                 plainTextOrder(count, [this](int i) -> QString const & { return m_added.at(i).text; });
             std::copy(sorted.begin(), sorted.end(), positions.begin());
         } else {
-            std::iota(positions.begin(), positions.end(), 0);
-            std::stable_sort(positions.begin(), positions.end(),
-                             [&keys](int a, int b) { return keys.at(a).compare(keys.at(b)) < 0; });
+            collated = std::make_unique<CollatedOrder>(qAsConst(m_added), locale);
+            std::copy(collated->positions.begin(), collated->positions.end(), positions.begin());
         }
         const auto same = [&](int a, int b) {
-            return plain ? m_added.at(a).text == m_added.at(b).text : keys.at(a).compare(keys.at(b)) == 0;
+            return plain ? m_added.at(a).text == m_added.at(b).text : collated->same(a, b);
         };
         if (!order)
             order = new ListOrder(m_list);

@@ -752,7 +752,9 @@ void TestMainWindowLargeReplies::oneLargeListKeepsTheWindowResponding()
         button->click();
         QTRY_COMPARE_WITH_TIMEOUT(list->count(), store->deviceTypes.items.size(), 30000);
         qint64 const openBusy = opened.longestBusyMs();
-        qDebug().noquote() << QStringLiteral("its page opened: longest busy %1 ms").arg(openBusy);
+        qDebug().noquote() << QStringLiteral("its page opened: longest busy %1 ms, longest still %2 ms")
+                                  .arg(openBusy)
+                                  .arg(opened.longestMs());
         QVERIFY2(openBusy < 1000, QByteArray::number(openBusy) + " ms busy");
         for (int row = 1; row < list->count(); row += 997)
             QVERIFY(QString::compare(list->item(row - 1)->text(), list->item(row)->text()) <= 0);

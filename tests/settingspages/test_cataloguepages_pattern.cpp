@@ -174,8 +174,12 @@ void TestPagePattern::rebuildWithoutCurrent()
 void TestPagePattern::addedItemsSortedAsTheList_data()
 {
     QTest::addColumn<bool>("ascending");
-    QTest::newRow("ascending") << true;
-    QTest::newRow("descending") << false;
+    QTest::addColumn<int>("count");
+    QTest::newRow("ascending") << true << 0;
+    QTest::newRow("descending") << false << 0;
+    // Long enough to be sorted in parts that are merged after.
+    QTest::newRow("long, ascending") << true << 40000;
+    QTest::newRow("long, descending") << false << 40000;
 }
 
 // The list collates by the system's locale; this test also runs under a
@@ -183,11 +187,18 @@ void TestPagePattern::addedItemsSortedAsTheList_data()
 void TestPagePattern::addedItemsSortedAsTheList()
 {
     QFETCH(bool, ascending);
+    QFETCH(int, count);
     const QByteArray expected = qgetenv("QUORVANE_TEST_COLLATION");
     if (!expected.isEmpty())
         QCOMPARE(QLocale::system().collation().name(), QString::fromLatin1(expected));
-    const QStringList texts{"beta", "Alpha", "alpha", "Type 10", "Type 9", "Twin", "zeta", "Twin", "Ätna",
+    const QStringList words{"beta", "Alpha", "alpha", "Type 10", "Type 9", "Twin", "zeta", "Twin", "Ätna",
                             "b",    "",      "Öl",    "Zoo",     "Ol",     "Type 9", "\U0001F331 sprout", "\uE000 mark"};
+    QStringList texts = words;
+    // The same words again and again, most with a number after them: many
+    // texts stand more than once.
+    for (int i = words.size(); i < count; ++i)
+        texts << (i % 5 ? words.at(i % words.size()) + QLatin1Char(' ') + QString::number(i % 1009)
+                        : words.at(i % words.size()));
     // The list's own order for the same texts.
     QListWidget reference;
     for (int i = 0; i < texts.size(); ++i) {
@@ -203,14 +214,22 @@ void TestPagePattern::addedItemsSortedAsTheList()
     for (int i = 0; i < texts.size(); ++i)
         page.add(i, texts.at(i));
     QListWidgetItem *current = page.end(ascending, 7);
-    QCOMPARE(list.count(), texts.size());
+    // A long list is filled between events.
+    QTRY_COMPARE_WITH_TIMEOUT(list.count(), texts.size(), 20000);
     for (int row = 0; row < list.count(); ++row) {
         QCOMPARE(list.item(row)->text(), reference.item(row)->text());
         // Equal texts may stand in either order in the reference; each item
         // carries the id of its own text.
         QCOMPARE(texts.value(SettingsPage::id(list.item(row)), QStringLiteral("(no id)")), list.item(row)->text());
+        // Equal texts in the order they were added, either way.
+        if (row > 0 && list.item(row - 1)->text() == list.item(row)->text())
+            QVERIFY2(SettingsPage::id(list.item(row - 1)) < SettingsPage::id(list.item(row)), qPrintable(QString::number(row)));
     }
+    // Current at once, or once its row is listed.
+    if (count > 0 && !current)
+        current = list.currentItem();
     QCOMPARE(SettingsPage::id(current), 7);
+    QCOMPARE(list.currentItem(), current);
     // The list keeps itself sorted afterwards, in the same order.
     for (QString const &text : {QStringLiteral("aaa"), QStringLiteral("zzz"), QStringLiteral("Type 95")}) {
         current->setText(text);
