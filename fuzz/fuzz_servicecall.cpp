@@ -48,6 +48,17 @@ void checkPieces(QByteArray const &bytes, int status, QNetworkReply::NetworkErro
     FUZZ_CHECK(result.outcome == expected);
     FUZZ_CHECK(result.message == message);
     FUZZ_CHECK(result.body == whole);
+    // Where the first Error element starts does not hang on the split, and
+    // the element read alone there is the one the whole body holds first.
+    ReplyBody once;
+    once.append(bytes.constData(), bytes.size());
+    ServiceCall::Result const atOnce = ServiceCall::conclude(status, error, once);
+    FUZZ_CHECK(result.errorAt == atOnce.errorAt);
+    if (result.errorAt >= 0) {
+        FUZZ_CHECK(result.errorAt < result.body.size());
+        FUZZ_CHECK(result.body.mid(int(result.errorAt)).startsWith("<Error"));
+        FUZZ_CHECK(result.outcome != ServiceOutcome::Answered);
+    }
 }
 
 } // namespace
