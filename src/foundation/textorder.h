@@ -38,18 +38,25 @@ inline Chunk chunkAt(QString const &text, int offset)
 // by code unit, case-sensitive, no locale), equal texts in index order
 // either way. The texts are sorted by packed chunks of eight units side by
 // side, a run of equal chunks by the next eight: a comparison reads a text
-// only where all its units so far are shared (or hold a 0).
+// only where all its units so far are shared (or hold a 0). With
+// `sameAsBefore`, (*sameAsBefore)[k] tells whether the text at k of the
+// order equals the one before it, found without reading the texts again.
 template<class TextOf>
-std::vector<int> plainTextOrder(int count, TextOf const &textOf, bool ascending = true)
+std::vector<int> plainTextOrder(int count, TextOf const &textOf, bool ascending = true,
+                                std::vector<bool> *sameAsBefore = nullptr)
 {
     struct Entry
     {
         TextOrder::Chunk chunk;
         int index;
+        // Kept here: a run of one is passed without reading its text.
+        int size;
     };
     std::vector<Entry> entries(static_cast<std::size_t>(qMax(0, count)));
-    for (int i = 0; i < count; ++i)
-        entries[std::size_t(i)] = Entry{TextOrder::chunkAt(textOf(i), 0), i};
+    for (int i = 0; i < count; ++i) {
+        QString const &text = textOf(i);
+        entries[std::size_t(i)] = Entry{TextOrder::chunkAt(text, 0), i, text.size()};
+    }
     const auto byChunk = [](Entry const &a, Entry const &b) { return a.chunk < b.chunk; };
     const auto byText = [&textOf](Entry const &a, Entry const &b) {
         return QString::compare(textOf(a.index), textOf(b.index), Qt::CaseSensitive) < 0;
@@ -60,6 +67,9 @@ std::vector<int> plainTextOrder(int count, TextOf const &textOf, bool ascending 
         std::size_t end;
         int offset;
     };
+    // Texts can only be equal within a run whose texts all ended: the rest
+    // differ from their neighbours.
+    std::vector<bool> same(entries.size(), false);
     std::vector<Run> runs{Run{0, entries.size(), 0}};
     while (!runs.empty()) {
         const Run run = runs.back();
@@ -72,19 +82,23 @@ std::vector<int> plainTextOrder(int count, TextOf const &textOf, bool ascending 
         std::stable_sort(first, last, byChunk);
         for (std::size_t from = run.begin; from < run.end;) {
             std::size_t to = from + 1;
-            bool longer = textOf(entries[from].index).size() > run.offset + 8;
+            bool longer = entries[from].size > run.offset + 8;
             while (to < run.end && entries[to].chunk == entries[from].chunk) {
-                longer = longer || textOf(entries[to].index).size() > run.offset + 8;
+                longer = longer || entries[to].size > run.offset + 8;
                 ++to;
             }
             if (to - from > 1) {
                 // Every text of the run ended within these units: only a
                 // unit 0 inside a text can still tell them apart.
-                if (longer)
+                if (longer) {
                     runs.push_back(Run{from, to, run.offset + 8});
-                else
+                } else {
                     std::stable_sort(entries.begin() + std::ptrdiff_t(from), entries.begin() + std::ptrdiff_t(to),
                                      byText);
+                    for (std::size_t k = from + 1; k < to; ++k)
+                        same[k] = entries[k].size == entries[k - 1].size
+                            && textOf(entries[k].index) == textOf(entries[k - 1].index);
+                }
             }
             from = to;
         }
@@ -94,15 +108,23 @@ std::vector<int> plainTextOrder(int count, TextOf const &textOf, bool ascending 
     for (Entry const &entry : entries)
         order.push_back(entry.index);
     if (!ascending) {
-        std::reverse(order.begin(), order.end());
-        // Equal texts back in index order.
+        // Equal texts back in index order: each run of them is reversed
+        // twice.
         for (std::size_t from = 0; from < order.size();) {
             std::size_t to = from + 1;
-            while (to < order.size() && textOf(order[to]) == textOf(order[from]))
+            while (to < order.size() && same[to])
                 ++to;
             std::reverse(order.begin() + std::ptrdiff_t(from), order.begin() + std::ptrdiff_t(to));
             from = to;
         }
+        std::reverse(order.begin(), order.end());
+        // The flags follow: a run's first text is now its last.
+        std::vector<bool> falling(same.size(), false);
+        for (std::size_t k = 1; k < same.size(); ++k)
+            falling[k] = same[same.size() - k];
+        same.swap(falling);
     }
+    if (sameAsBefore)
+        sameAsBefore->swap(same);
     return order;
 }

@@ -424,16 +424,18 @@ void SettingsPage::sortAdded(bool ascending)
         const bool plain = QCollator(locale).locale().language() == QLocale::C;
         std::unique_ptr<CollatedOrder> collated;
         QVector<int> positions(count);
+        std::vector<bool> plainSame;
         if (plain) {
-            const std::vector<int> sorted =
-                plainTextOrder(count, [this](int i) -> QString const & { return m_added.at(i).text; });
+            const std::vector<int> sorted = plainTextOrder(
+                count, [this](int i) -> QString const & { return m_added.at(i).text; }, true, &plainSame);
             std::copy(sorted.begin(), sorted.end(), positions.begin());
         } else {
             collated = std::make_unique<CollatedOrder>(qAsConst(m_added), locale);
             std::copy(collated->positions.begin(), collated->positions.end(), positions.begin());
         }
-        const auto same = [&](int a, int b) {
-            return plain ? m_added.at(a).text == m_added.at(b).text : collated->same(a, b);
+        // Of the entries at k - 1 and k of the order.
+        const auto same = [&](int k) {
+            return plain ? bool(plainSame[size_t(k)]) : collated->same(positions.at(k - 1), positions.at(k));
         };
         if (!order)
             order = new ListOrder(m_list);
@@ -444,13 +446,16 @@ void SettingsPage::sortAdded(bool ascending)
         int rank = -1;
         for (int k = 0; k < count; ++k) {
             const int position = positions.at(k);
-            if (k == 0 || !same(positions.at(k - 1), position))
+            if (k == 0 || !same(k))
                 ++rank;
             ranks[size_t(position)] = rank;
-            // A text given twice keeps its first rank.
-            const auto entry = order->ranks.tryEmplace(m_added.at(position).text);
+        }
+        // Kept in the order the texts were added, which is mostly the order
+        // they lie in memory. A text given twice has one rank.
+        for (int i = 0; i < count; ++i) {
+            const auto entry = order->ranks.tryEmplace(m_added.at(i).text);
             if (entry.second)
-                *entry.first = rank;
+                *entry.first = ranks[size_t(i)];
         }
         order->rankCount = rank + 1;
         order->indexSharing();

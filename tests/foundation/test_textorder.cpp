@@ -20,9 +20,24 @@ private slots:
 };
 
 namespace {
+// The order, checked to tell equal neighbours as the texts do.
 std::vector<int> orderOf(QStringList const &texts, bool ascending)
 {
-    return plainTextOrder(texts.size(), [&texts](int i) -> QString const & { return texts.at(i); }, ascending);
+    std::vector<bool> same;
+    const std::vector<int> order = plainTextOrder(
+        texts.size(), [&texts](int i) -> QString const & { return texts.at(i); }, ascending, &same);
+    if (same.size() != order.size()) {
+        qWarning("%d flags for %d texts", int(same.size()), int(order.size()));
+        return {};
+    }
+    for (size_t k = 0; k < order.size(); ++k) {
+        const bool equal = k > 0 && texts.at(order[k]) == texts.at(order[k - 1]);
+        if (same[k] != equal) {
+            qWarning("the flag at %d says %d", int(k), int(same[k]));
+            return {};
+        }
+    }
+    return order;
 }
 } // namespace
 
