@@ -16,5 +16,6 @@ quorvane_add_library(quorvane_foundation_widgets
     ${_w}/leavewait.cpp ${_w}/leavewait.h
     ${_w}/numberfield.cpp ${_w}/numberfield.h
     ${_w}/tablefit.cpp ${_w}/tablefit.h
+    ${_w}/slicedread.cpp ${_w}/slicedread.h
   LIBS quorvane_foundation Qt5::Widgets)
 unset(_w)

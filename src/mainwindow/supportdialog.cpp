@@ -5,8 +5,8 @@
 #include "prompt.h"
 #include "servicecall.h"
 #include "settingsdialog.h"
+#include "slicedread.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QNetworkReply>
 
@@ -38,7 +38,11 @@ SupportDialog::SupportDialog(QWidget *parent, int setupId, SettingsDialog *setti
 }
 
 // Replies still under way go with the manager, unread.
-SupportDialog::~SupportDialog() = default;
+SupportDialog::~SupportDialog()
+{
+    // A reply read under way stops while its parser is still whole.
+    delete m_replyRead;
+}
 
 QString SupportDialog::stream()
 {
@@ -112,17 +116,12 @@ void SupportDialog::networkReply(QNetworkReply *reply)
     }
     m_errorShown = false;
     m_outcomeTold = false;
-    reader->clear();
-    QByteArray const &data = result.body;
-    QBuffer body;
-    body.setData(data);
-    body.open(QIODevice::ReadOnly);
-    if (!parse(&body)) {
-        qDebug().noquote() << "SupportDialog::networkReply - problem parsing the reply";
-        qDebug().noquote() << "SupportDialog::networkReply - reply data:" << QString::fromUtf8(data);
-    }
-    if (!m_errorShown && !m_outcomeTold)
-        unconfirmed(result.message);
+    // A large reply is read between the window's events.
+    m_replyRead = SlicedRead::readBody(this, result.body, "SupportDialog", this, [this, message = result.message](bool) {
+        m_replyRead = nullptr;
+        if (!m_errorShown && !m_outcomeTold)
+            unconfirmed(message);
+    });
 }
 
 QString SupportDialog::supportEmail() const

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QSslError>
 
 class QNetworkAccessManager;
@@ -46,6 +47,7 @@ private:
     // What the reply being read has told: an Error element, or the outcome.
     bool m_errorShown = false;
     bool m_outcomeTold = false;
+    QPointer<QObject> m_replyRead;
     int m_setupId;
     QNetworkAccessManager *m_networkAccessManager;
 };

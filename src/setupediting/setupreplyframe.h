@@ -7,6 +7,8 @@
 #include <QString>
 #include <QXmlStreamAttributes>
 
+#include "slicedread.h"
+
 #include <functional>
 
 class QComboBox;
@@ -30,29 +32,13 @@ QByteArray listBody(char const *listElement, Record &record, bool blank = false)
     return declaration(blank) + '<' + listElement + '>' + record.stream().toUtf8() + "</" + listElement + '>';
 }
 
-// Parses a reply body with the parser's own reader, reset first. On a
-// malformed body writes the two debug lines of the class and returns false.
-bool parseBody(Xml *parser, QByteArray const &body, char const *className);
+// Reads of a reply body at once or in slices, shared with other windows.
+using SlicedRead::parseBody;
+using SlicedRead::readBody;
+using SlicedRead::runInSlices;
+using SlicedRead::Slice;
+using SlicedRead::sliceBytes;
 
-// A reply this large is read in slices between the window's events.
-constexpr int sliceBytes = 1024 * 1024;
-
-// Calls `slice` between the window's events until it returns true, each
-// call to run until `clock` has passed `ms`; then `done`. A box that a
-// slice opens does not start the next slice from its own event loop.
-// The run is a child of `context`: deleting it ends the run, and `done`
-// is never called.
-using Slice = std::function<bool(QElapsedTimer const &clock, qint64 ms)>;
-QObject *runInSlices(QObject *context, Slice slice, std::function<void()> done);
-
-// parseBody() for a body of any size. Below sliceBytes it parses at once,
-// calls `done` before it returns and returns null. A larger body is read
-// in slices, `window` disabled meanwhile (the focus given back at the
-// end), and `done` follows the last slice; the read returned is a child of
-// `window`. Delete it before the parser goes: the parse stops there and
-// `done` is never called.
-QObject *readBody(Xml *parser, QByteArray const &body, char const *className, QWidget *window,
-                  std::function<void(bool parsed)> done);
 // readBody() of a reply `sender` handed over: its later replies wait while
 // a large one is read, and follow once `done` has returned.
 QObject *readReply(Xml *parser, SetupRequestSender *sender, QByteArray const &body, char const *className,

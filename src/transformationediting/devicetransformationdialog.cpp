@@ -243,6 +243,8 @@ DeviceTransformationDialog::DeviceTransformationDialog(QWidget *parent, Settings
 
 DeviceTransformationDialog::~DeviceTransformationDialog()
 {
+    // A reply read under way stops while its parser is still whole.
+    delete replyRead;
     // A check still running goes with the manager, and must not reach a
     // half-destroyed editor.
     disconnect(networkAccessManager, nullptr, this, nullptr);

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVector>
 
+#include <functional>
+
 class DeviceTransformation;
 class DeviceTransformationChannelSelection;
 class DeviceTransformationSingleChannel;
@@ -99,9 +101,11 @@ public:
     InputCandidates const &inputCandidates() const { return inputLists; }
 
     // The body of a check's reply, as the network reply's reader takes it:
-    // verdict, service errors and their boxes. checkNumber names the check
-    // it answers; only lastCheckNumber() counts.
-    void readReply(QByteArray const &data, quint64 checkNumber);
+    // verdict, service errors and their boxes, then `done`. checkNumber
+    // names the check it answers; only lastCheckNumber() counts. A large
+    // body is read between the window's events: false until then, true
+    // when it was read (and `done` called) before this returned.
+    bool readReply(QByteArray const &data, quint64 checkNumber, std::function<void()> done = {});
     quint64 lastCheckNumber() const { return equationCheckNumber; }
 
 private:
@@ -358,7 +362,9 @@ private:
     void hrmTemperatureIndexChanged(bool downstream, int index);
     void equationSetChecking();
     void equationApplyVerdict(bool valid, QString const &unit, QString const &error);
-    void processReply(QNetworkReply *reply);
+    // False while the reply is still being read.
+    bool processReply(QNetworkReply *reply);
+    void readWaitingReplies();
 
 public:
     SettingsDialog *settingsDialog = nullptr;
@@ -383,6 +389,8 @@ private:
     quint64 equationCheckNumber = 0;
     bool readingReply = false;
     QList<QPointer<QNetworkReply>> waitingReplies;
+    // A large reply's read under way between the window's events.
+    QPointer<QObject> replyRead;
     struct ServiceError
     {
         QString message;

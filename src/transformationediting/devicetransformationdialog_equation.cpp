@@ -6,10 +6,12 @@
 #include "prompt.h"
 #include "servicecall.h"
 #include "settingsdialog.h"
+#include "slicedread.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QNetworkReply>
+
+#include <memory>
 
 namespace {
 
@@ -106,70 +108,88 @@ void DeviceTransformationDialog::networkReply(QNetworkReply *reply)
 {
     // A reply that arrives while another is read (or its box is open) waits.
     waitingReplies.append(reply);
+    readWaitingReplies();
+}
+
+void DeviceTransformationDialog::readWaitingReplies()
+{
     if (readingReply)
         return;
     readingReply = true;
     while (!waitingReplies.isEmpty()) {
         QPointer<QNetworkReply> next = waitingReplies.takeFirst();
-        if (next)
-            processReply(next);
+        // One read between the window's events: the rest follow its end.
+        if (next && !processReply(next))
+            return;
     }
     readingReply = false;
 }
 
-void DeviceTransformationDialog::processReply(QNetworkReply *reply)
+bool DeviceTransformationDialog::processReply(QNetworkReply *reply)
 {
     const quint64 checkNumber = reply->property(checkProperty).toULongLong();
     // Sent for an account that has been left since: not read.
     if (!ServiceCall::isCurrent(reply)) {
         reply->deleteLater();
-        return;
+        return true;
     }
     const ServiceCall::Result result = ServiceCall::finish(reply);
     replyHasVerdict = false;
-    if (result.httpStatus > 0)
-        readReply(result.body, checkNumber);
-    else
+    // The last check sent ended without a verdict (failed, not in time,
+    // refused): the page says so instead of waiting for ever.
+    const auto ended = [this, checkNumber, outcome = result.outcome, message = result.message] {
+        if (!replyHasVerdict && checkNumber == equationCheckNumber && !equationTimer.isActive()) {
+            const QString reason = outcome == ServiceOutcome::Answered ? tr("The reply holds no verdict.") : message;
+            equationApplyVerdict(false, QString(), tr("Problem validating the equation: %1").arg(reason));
+        }
+    };
+    bool readNow = true;
+    if (result.httpStatus > 0) {
+        auto const later = std::make_shared<bool>(false);
+        readNow = readReply(result.body, checkNumber, [this, ended, later] {
+            ended();
+            if (*later) {
+                readingReply = false;
+                readWaitingReplies();
+            }
+        });
+        *later = true;
+    } else {
         qDebug() << "DeviceTransformationDialog::networkReply - could not get HTTP status code";
+        ended();
+    }
     // Freed only after the boxes: an event loop inside one must not free a
     // reply whose finished signal is still being delivered.
     reply->deleteLater();
-    // The last check sent ended without a verdict (failed, not in time,
-    // refused): the page says so instead of waiting for ever.
-    if (!replyHasVerdict && checkNumber == equationCheckNumber && !equationTimer.isActive()) {
-        const QString reason = result.outcome == ServiceOutcome::Answered
-            ? tr("The reply holds no verdict.")
-            : result.message;
-        equationApplyVerdict(false, QString(), tr("Problem validating the equation: %1").arg(reason));
-    }
+    return readNow;
 }
 
-void DeviceTransformationDialog::readReply(QByteArray const &data, quint64 checkNumber)
+bool DeviceTransformationDialog::readReply(QByteArray const &data, quint64 checkNumber, std::function<void()> done)
 {
     replyCheckNumber = checkNumber;
     replyErrors.clear();
     replyVerdict = Verdict();
     Xml::clear();
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    if (!parse(&buffer)) {
-        qDebug() << "DeviceTransformationDialog::networkReply - problem parsing the reply";
-        qDebug() << "DeviceTransformationDialog::networkReply - reply data:" << data;
-    }
-    // The boxes come after the parse, so no other reply is read inside it.
-    const QList<ServiceError> errors = replyErrors;
-    const Verdict verdict = replyVerdict;
-    replyErrors.clear();
-    replyVerdict = Verdict();
-    for (ServiceError const &e : errors)
-        Prompt::critical(this, tr("Quorvane Webservice Error"),
-                         e.message + QStringLiteral("\n(@ ") + e.path + QStringLiteral(")"));
-    // The verdict once the user has read the boxes, and only while it is
-    // still the verdict on the last check sent: a newer check may have gone
-    // out, or been answered, while a box was open.
-    if (verdict.given && checkNumber == equationCheckNumber && !equationTimer.isActive())
-        equationApplyVerdict(verdict.valid, verdict.unit, verdict.error);
+    replyRead = SlicedRead::readBody(this, data, "DeviceTransformationDialog", this,
+                                     [this, checkNumber, done = std::move(done)](bool) {
+        replyRead = nullptr;
+        // The boxes come after the parse, so no other reply is read inside it.
+        const QList<ServiceError> errors = replyErrors;
+        const Verdict verdict = replyVerdict;
+        replyErrors.clear();
+        replyVerdict = Verdict();
+        for (ServiceError const &e : errors)
+            Prompt::critical(this, tr("Quorvane Webservice Error"),
+                             e.message + QStringLiteral("\n(@ ") + e.path + QStringLiteral(")"));
+        // The verdict once the user has read the boxes, and only while it is
+        // still the verdict on the last check sent: a newer check may have
+        // gone out, or been answered, while a box was open.
+        if (verdict.given && checkNumber == equationCheckNumber && !equationTimer.isActive())
+            equationApplyVerdict(verdict.valid, verdict.unit, verdict.error);
+        if (done)
+            done();
+    });
+    return !replyRead;
 }
 
 void DeviceTransformationDialog::sslErrors(QNetworkReply *, QList<QSslError> const &errors)

@@ -296,11 +296,7 @@ void TestMainWindowBounded::largeReplyOfNoCollectionKeepsTheWindowResponding()
     QFETCH(int, status);
     QFETCH(QByteArray, error);
     QFETCH(QString, told);
-    QByteArray body;
-    body.reserve(3000000 * 24 + 4096);
-    body += FakeService::prologue();
-    for (int i = 0; i < 3000000; ++i)
-        body += "<Note Id=\"" + QByteArray::number(1000000 + i) + "\"/>";
+    QByteArray body = FakeService::prologue() + FakeService::unknownElements(3000000);
     body += error;
     body += "</QuorvaneReply>";
     QVERIFY(startAndLogIn());

@@ -5,6 +5,7 @@
 #include "render.h"
 #include "servicecall.h"
 #include "settingsdialog.h"
+#include "stallwatch.h"
 #include "supportdialog.h"
 #include "testca.h"
 
@@ -116,6 +117,8 @@ private slots:
     void replies();
     void noAnswer_data();
     void noAnswer();
+    void largeReplyKeepsTheWindowResponding_data();
+    void largeReplyKeepsTheWindowResponding();
     void neverSent();
     void untrustedCertificate();
     void cancelAndEscapeReject();
@@ -390,6 +393,41 @@ void TestSupportDialog::replies()
         QVERIFY(child<QPushButton>(&dialog, "m_sendPushButton")->isEnabled());
         QCOMPARE(child<QLineEdit>(&dialog, "m_setupLineEdit")->text(), QStringLiteral("Greenhouse 2"));
     }
+}
+
+void TestSupportDialog::largeReplyKeepsTheWindowResponding_data()
+{
+    QTest::addColumn<QByteArray>("outcome");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("success last") << QByteArray("<SupportRequest Error=\"0\"/>")
+                                  << QStringLiteral("Support request succesfully submitted");
+    QTest::newRow("failure last") << QByteArray("<SupportRequest Error=\"1\"/>")
+                                  << QStringLiteral("Problem sending support request");
+    QTest::newRow("no outcome") << QByteArray() << QStringLiteral("Support request not confirmed");
+}
+
+// The answer holds 3,000,000 elements of no use before its outcome (60
+// MB): the window goes on while it is read (it was read at once), and the
+// outcome is told once.
+void TestSupportDialog::largeReplyKeepsTheWindowResponding()
+{
+    QFETCH(QByteArray, outcome);
+    QFETCH(QString, title);
+    Fixture f;
+    f.answer(supportReply(FakeService::unknownElements(3000000) + outcome));
+    SupportDialog dialog(nullptr, 7, f.store.get());
+    QSignalSpy acceptedSpy(&dialog, &QDialog::accepted);
+    dialog.show();
+    StallWatch watch;
+    QTest::mouseClick(child<QPushButton>(&dialog, "m_sendPushButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(f.prompts.shown().size(), 1, 30000);
+    QTest::qWait(100);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().title, title);
+    QCOMPARE(acceptedSpy.count(), outcome.contains("Error=\"0\"") ? 1 : 0);
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("a support answer of 60 MB: longest busy %1 ms").arg(busy);
+    QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy");
 }
 
 void TestSupportDialog::noAnswer_data()

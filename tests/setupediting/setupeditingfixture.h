@@ -291,11 +291,7 @@ inline QByteArray otherPlantDevices(int count)
 // `count` elements the client does not know, to make an answer large.
 inline QByteArray unknownElements(int count)
 {
-    QByteArray notes;
-    notes.reserve(qint64(count) * 24);
-    for (int i = 0; i < count; ++i)
-        notes += "<Note Id=\"" + QByteArray::number(1000000 + i) + "\"/>";
-    return notes;
+    return FakeService::unknownElements(count);
 }
 
 // An add dialog with no chain under way: Add and Close can be pressed.

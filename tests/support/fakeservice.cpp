@@ -576,6 +576,15 @@ void FakeService::send(QTcpSocket *socket, FakeRequest const &request, FakeRespo
 
 // ---------------------------------------------------------------- frame
 
+QByteArray FakeService::unknownElements(int count)
+{
+    QByteArray notes;
+    notes.reserve(qint64(count) * 24);
+    for (int i = 0; i < count; ++i)
+        notes += "<Note Id=\"" + QByteArray::number(1000000 + i) + "\"/>";
+    return notes;
+}
+
 QByteArray FakeService::prologue()
 {
     return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvaneReply>");

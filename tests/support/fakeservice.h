@@ -212,6 +212,9 @@ public:
     static QByteArray prologue();
     static QByteArray reply(QString const &wrapper, QByteArray const &content);
     static QByteArray errorElement(QString const &message, QString const &path);
+    // `count` elements of no collection ("<Note Id=…/>", about 24 bytes
+    // each): padding that makes a reply large without a record more.
+    static QByteArray unknownElements(int count);
     static QByteArray compressedSection(QByteArray const &xml);
     static QString escape(QString text);
     // The service's own escapes (";nl;" and the like) of a text read from XML.

@@ -2,6 +2,7 @@
 
 #include "devicetransformationequation.h"
 #include "servicecall.h"
+#include "stallwatch.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void errorBesideVerdict();
     void errorBesideVerdictShownOnce();
     void replyWaitsForOpenBox();
+    void largeVerdictReplyKeepsTheWindowResponding_data();
+    void largeVerdictReplyKeepsTheWindowResponding();
 };
 
 namespace {
@@ -336,6 +339,42 @@ void TestEquationCheck::replyWaitsForOpenBox()
     QVERIFY(!okWhileOpen);
     QCOMPARE(e.checker.checked, (QStringList{"z", "x*2"}));
     QCOMPARE(e.unit(), QStringLiteral("µm"));
+}
+
+void TestEquationCheck::largeVerdictReplyKeepsTheWindowResponding_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("read") << false;
+    QTest::newRow("closed while it is read") << true;
+}
+
+// A verdict after 3,000,000 elements of no use (60 MB): the editor goes on
+// meanwhile (the reply was read at once), then takes the verdict; closed
+// while the reply is read, it goes without a trace.
+void TestEquationCheck::largeVerdictReplyKeepsTheWindowResponding()
+{
+    QFETCH(bool, closed);
+    EquationEditor e(QStringLiteral("y"));
+    e.checker.answers.insert(QStringLiteral("y"), FakeService::unknownElements(3000000)
+                                                      + "<TransformationEquationValidator Valid=\"1\" Unit=\"K\"/>");
+    StallWatch watch;
+    e.open();
+    QVERIFY(QTest::qWaitFor([&] { return e.checker.checked.size() >= 1; }, 30000));
+    if (closed) {
+        // Closed once the answer is being read.
+        QVERIFY(QTest::qWaitFor([&] { return !e.dialog->isEnabled(); }, 30000));
+        e.dialog.reset();
+        QTest::qWait(300);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(e.unit(), QStringLiteral("K"), 30000);
+        QVERIFY(e.ok()->isEnabled());
+        QCOMPARE(e.status(), QString());
+        QCOMPARE(e.record->channel(0)->Unit, QStringLiteral("K"));
+        QVERIFY(e.dialog->isEnabled());
+    }
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("a verdict after 60 MB: longest busy %1 ms").arg(busy);
+    QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy");
 }
 
 QTEST_MAIN(TestEquationCheck)
