@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 // A reply repeats a few dozen element names hundreds of thousands of times:
@@ -49,7 +50,9 @@ private:
 // loop, one token a step.
 struct Xml::ChildRun
 {
+    // Null once the child went away halfway: the rest is passed over.
     Xml *child = nullptr;
+    QXmlStreamReader *reader = nullptr;
     ElementNames names;
     // Open elements of the subtree, as in parseFrom().
     int depth = 0;
@@ -57,6 +60,8 @@ struct Xml::ChildRun
     bool skipping = false;
     bool whole = false;
     std::function<void(bool)> done;
+    // The child's own parseChild() under way: it takes the tokens first.
+    std::unique_ptr<ChildRun> nested;
 };
 
 struct Xml::Run
@@ -87,6 +92,21 @@ Xml &Xml::operator=(Xml const &other)
 
 Xml::~Xml()
 {
+    // Gone while an owner reads it in its steps: the owner passes over the
+    // rest of the element, and its own children are left where they are.
+    if (m_readAs) {
+        ChildRun &c = *m_readAs;
+        if (c.nested) {
+            c.depth += openBelow(*c.nested);
+            childLeave(*c.nested);
+            c.nested.reset();
+        }
+        childLeave(c);
+        c.child = nullptr;
+        c.whole = false;
+        c.skipping = true;
+    }
+    parseStop(false);
     clear();
 }
 
@@ -149,7 +169,7 @@ Xml::Step Xml::readTokens(Run &run, qint64 tokens)
     for (; tokens != 0; --tokens) {
         if (run.child) {
             ChildRun &child = *run.child;
-            if (child.skipping ? childSkip(child) : childStep(child))
+            if (childAdvance(child))
                 continue;
             childEnd(run, child.whole);
             // The owner goes on from the token the child ended on, as
@@ -255,9 +275,15 @@ void Xml::parseChild(Xml &child, QString const &name, std::function<void(bool wh
 {
     QXmlStreamReader *const r = reader.get();
     Run *const run = m_activeRun;
-    // Only the run of parseStart() goes on between steps.
-    const bool stepped = run && run == m_run.get() && !run->child && &child != this
-        && r->isStartElement() && r->name() == name;
+    // Only the run of parseStart() goes on between steps, and a child read
+    // in its steps, from its own handler: a record of a list that is read
+    // in steps is read in steps too.
+    std::unique_ptr<ChildRun> *slot = nullptr;
+    if (run && run == m_run.get() && !run->child)
+        slot = &run->child;
+    else if (!run && m_readAs && !m_readAs->nested && !m_readAs->skipping)
+        slot = &m_readAs->nested;
+    const bool stepped = slot && &child != this && !child.m_readAs && r->isStartElement() && r->name() == name;
     if (!stepped) {
         const bool whole = child.parseFrom(*this, name);
         if (done)
@@ -266,17 +292,19 @@ void Xml::parseChild(Xml &child, QString const &name, std::function<void(bool wh
     }
     auto reading = std::make_unique<ChildRun>();
     reading->child = &child;
+    reading->reader = r;
     reading->done = std::move(done);
     child.pathClear();
     ++child.m_parseDepth;
     ++child.m_parseSerial;
     child.reader.lend(r);
-    run->child = std::move(reading);
+    child.m_readAs = reading.get();
+    *slot = std::move(reading);
     // The start tag is the child's first token, as in parseFrom(). Ended at
     // once (a handler read the element to its end), the owner sees the end
     // tag as after parseFrom().
-    if (!childToken(*run->child))
-        childEnd(*run, run->child->whole);
+    if (!childToken(**slot))
+        childFinish(*slot);
 }
 
 bool Xml::childReading() const
@@ -286,8 +314,15 @@ bool Xml::childReading() const
 
 bool Xml::childToken(ChildRun &c)
 {
+    if (!c.child) {
+        if (c.reader->isStartElement())
+            ++c.depth;
+        else if (c.reader->isEndElement())
+            --c.depth;
+        return c.depth > 0;
+    }
     Xml &x = *c.child;
-    QXmlStreamReader *const r = x.reader.get();
+    QXmlStreamReader *const r = c.reader;
     if (r->isStartElement()) {
         ++c.depth;
         QString const tag = c.names.of(r->name());
@@ -309,9 +344,22 @@ bool Xml::childToken(ChildRun &c)
     return true;
 }
 
+bool Xml::childAdvance(ChildRun &c)
+{
+    if (c.nested) {
+        if (childAdvance(*c.nested))
+            return true;
+        childFinish(c.nested);
+        // The owner goes on from the token its child ended on, as after
+        // parseFrom().
+        return childToken(c);
+    }
+    return c.skipping ? childSkip(c) : childStep(c);
+}
+
 bool Xml::childStep(ChildRun &c)
 {
-    QXmlStreamReader *const r = c.child->reader.get();
+    QXmlStreamReader *const r = c.reader;
     if (r->atEnd())
         return false;
     r->readNext();
@@ -323,6 +371,12 @@ bool Xml::childStep(ChildRun &c)
 bool Xml::childGiveUp(ChildRun &c)
 {
     // As parseFrom(): the owner's reader still ends on the element's end tag.
+    // A child of its own that it had begun ends there too, not whole; the
+    // depth counts that child's element, so the pass over ends right.
+    if (c.nested) {
+        c.depth += openBelow(*c.nested);
+        childFinish(c.nested, false);
+    }
     c.whole = false;
     c.skipping = true;
     return c.depth > 0;
@@ -330,7 +384,7 @@ bool Xml::childGiveUp(ChildRun &c)
 
 bool Xml::childSkip(ChildRun &c)
 {
-    QXmlStreamReader *const r = c.child->reader.get();
+    QXmlStreamReader *const r = c.reader;
     if (c.depth <= 0 || r->atEnd())
         return false;
     r->readNext();
@@ -343,18 +397,37 @@ bool Xml::childSkip(ChildRun &c)
     return c.depth > 0;
 }
 
+int Xml::openBelow(ChildRun const &c)
+{
+    // The child's own element is counted by its owner already.
+    return c.depth - 1 + (c.nested ? openBelow(*c.nested) : 0);
+}
+
 void Xml::childLeave(ChildRun &c)
 {
+    if (c.nested)
+        childLeave(*c.nested);
+    if (!c.child)
+        return;
+    c.child->m_readAs = nullptr;
     c.child->reader.lend(nullptr);
     --c.child->m_parseDepth;
 }
 
 void Xml::childEnd(Run &run, bool whole)
 {
-    std::unique_ptr<ChildRun> c = std::move(run.child);
+    childFinish(run.child, whole);
+}
+
+void Xml::childFinish(std::unique_ptr<ChildRun> &slot, std::optional<bool> whole)
+{
+    std::unique_ptr<ChildRun> c = std::move(slot);
+    // The deepest ends first, not whole, as its owner stops halfway.
+    if (c->nested)
+        childFinish(c->nested, false);
     childLeave(*c);
     if (c->done)
-        c->done(whole);
+        c->done(whole.value_or(c->whole));
 }
 
 bool Xml::parseFrom(Xml &owner, QString const &name)

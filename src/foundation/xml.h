@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The reader or buffer of one object, made at its first use: every access
 // finds one, but records held by the thousand in lists, which never read
@@ -96,6 +97,18 @@ public:
     // its end. A parse stopped early ends it (not whole) in parseStop().
     // Outside a stepped parse it is parseFrom() at once, then `done`.
     void parseChild(Xml &child, QString const &name, std::function<void(bool whole)> done);
+    // parseChild() of a record made for the element: `taken` gets it back
+    // at the element's end with whether it was read whole. A read that
+    // never ends (the owner going away) frees it.
+    template<class T, class Taken>
+    void parseOwnedChild(std::unique_ptr<T> child, QString const &name, Taken taken)
+    {
+        auto held = std::make_shared<std::unique_ptr<T>>(std::move(child));
+        T &record = **held;
+        parseChild(record, name, [held, taken = std::move(taken)](bool whole) mutable {
+            taken(std::move(*held), whole);
+        });
+    }
     // True while a child read of parseChild() is under way between steps.
     bool childReading() const;
     QString streamIndented(QString indent);
@@ -128,16 +141,35 @@ private:
     // The current token to the child (childToken), the next one (childStep),
     // the next one passed over (childSkip); each false once it has ended.
     bool childToken(ChildRun &child);
+    // The next token to the deepest child under way; false once `child`
+    // itself has ended.
+    bool childAdvance(ChildRun &child);
     bool childStep(ChildRun &child);
     bool childSkip(ChildRun &child);
     bool childGiveUp(ChildRun &child);
     void childLeave(ChildRun &child);
+    // The elements open inside `child`'s element, its children's included.
+    static int openBelow(ChildRun const &child);
     void childEnd(Run &run, bool whole);
+    // Ends the child in `slot` (whole as it read, unless given) and its
+    // own children first, then calls its done.
+    void childFinish(std::unique_ptr<ChildRun> &slot, std::optional<bool> whole = std::nullopt);
     std::unique_ptr<Run> m_run;
     Run *m_activeRun = nullptr;
+    // The owner's read of this object while parseChild() reads it in steps.
+    ChildRun *m_readAs = nullptr;
 
     // How many elements of each name elementPath holds.
     QHash<QString, int> m_pathNames;
     int m_parseDepth = 0;
     quint64 m_parseSerial = 0;
+};
+
+// Reads an element and keeps nothing of it: an element passed over in the
+// steps of a stepped read, not copied out at once.
+class XmlPassOver : public Xml
+{
+public:
+    QString stream() override { return QString(); }
+    bool parseElement(QString, QXmlStreamAttributes) override { return true; }
 };

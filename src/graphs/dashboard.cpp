@@ -5,6 +5,7 @@
 #include "dashboardrow.h"
 #include "xmlvalue.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -251,9 +252,12 @@ bool Dashboard::parseElement(QString name, QXmlStreamAttributes attributes)
         XmlValue::read(attributes, "UserId", UserId);
         XmlValue::read(attributes, "Name", Name);
     } else if (name == QLatin1String("DashboardRow")) {
-        auto *row = new DashboardRow(m_pool, this);
-        row->parse(extract(name));
-        addRow(row, m_rows.count());
+        // Read in the steps of a stepped read, as the dashboard is.
+        QPointer<DashboardRow> row = new DashboardRow(m_pool, this);
+        parseChild(*row, name, [this, row](bool) {
+            if (row)
+                addRow(row, m_rows.count());
+        });
     }
     return true;
 }

@@ -681,11 +681,12 @@ bool DashboardItemGraph::parseElement(QString name, QXmlStreamAttributes attribu
         return true;
     }
 
-    DashboardItemGraphCurve *c = DashboardItemGraphCurve::create(name, Id, -1);
+    std::unique_ptr<DashboardItemGraphCurve> c(DashboardItemGraphCurve::create(name, Id, -1));
     if (!c)
         return true;
-    c->parse(extract(name));
-    if (addCurve(c) != c)
-        delete c;
+    parseOwnedChild(std::move(c), name, [this](std::unique_ptr<DashboardItemGraphCurve> read, bool) {
+        if (addCurve(read.get()) == read.get())
+            read.release();
+    });
     return true;
 }

@@ -87,10 +87,12 @@ bool DashboardItems::parseElement(QString name, QXmlStreamAttributes)
 {
     if (name != QLatin1String("DashboardItemGraph"))
         return true;
-    auto *item = new DashboardItemGraph(-1, nullptr);
     // A tile whose element breaks off would stand in the pool with Id -1 or
     // half its settings.
-    if (!item->parse(extract(name)) || add(item) != item)
-        delete item;
+    parseOwnedChild(std::make_unique<DashboardItemGraph>(-1, nullptr), name,
+                    [this](std::unique_ptr<DashboardItemGraph> item, bool whole) {
+                        if (whole && add(item.get()) == item.get())
+                            item.release();
+                    });
     return true;
 }

@@ -3,6 +3,8 @@
 #include "dashboard.h"
 #include "xmlvalue.h"
 
+#include <QPointer>
+
 Dashboards::Dashboards(DashboardItems *pool)
     : pool(pool)
 {
@@ -99,13 +101,24 @@ bool Dashboards::parseElement(QString name, QXmlStreamAttributes attributes)
     XmlValue::read(attributes, "Id", id);
     const bool held = exists(id);
     if (held && kept.contains(id)) {
-        extract(name);
+        auto passed = std::make_shared<XmlPassOver>();
+        parseChild(*passed, name, [passed](bool) {});
         return true;
     }
     Dashboard *dashboard = add(id);
-    // A new one whose element breaks off would be listed with no name, setup
-    // or rows; a held one keeps what it has.
-    if (!dashboard->parse(extract(name)) && !held)
-        delete dashboard;
+    // A held one keeps what it has when its element breaks off: it reads a
+    // copy of the element.
+    if (held) {
+        dashboard->parse(extract(name));
+        return true;
+    }
+    // A new one is read in the steps of a stepped read (one dashboard may
+    // be as large as a list); one whose element breaks off would be listed
+    // with no name, setup or rows.
+    QPointer<Dashboard> fresh = dashboard;
+    parseChild(*dashboard, name, [fresh](bool whole) {
+        if (!whole && fresh)
+            delete fresh.data();
+    });
     return true;
 }

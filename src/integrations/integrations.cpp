@@ -125,17 +125,20 @@ bool Integrations::parseElement(QString name, QXmlStreamAttributes attributes)
     if (name != QLatin1String("Integration"))
         return true;
     IntegrationKindInfo const *kind = integrationKindInfo(XmlValue::toInt(attributes.value(QLatin1String("Type"))));
-    // The whole element is read here in every case, so its children never
-    // reach the list; an unknown kind is passed over with them.
+    // The whole element is read by a record in every case, so its children
+    // never reach the list; an unknown kind is passed over with them.
     if (!kind) {
-        extract(name);
+        auto passed = std::make_shared<XmlPassOver>();
+        parseChild(*passed, name, [passed](bool) {});
         return true;
     }
-    // Read straight from this reader (no copy and no reader per record); an
-    // element that breaks off is not taken for an integration.
-    std::unique_ptr<Integration> integration(kind->create());
-    if (!integration->parseFrom(*this, name) || reader->hasError())
-        return true;
-    integrationList.append(integration.release());
+    // Read straight from this reader (no copy and no reader per record), in
+    // the steps of a stepped read; an element that breaks off is not taken
+    // for an integration.
+    parseOwnedChild(std::unique_ptr<Integration>(kind->create()), name,
+                    [this](std::unique_ptr<Integration> integration, bool whole) {
+                        if (whole && !reader->hasError())
+                            integrationList.append(integration.release());
+                    });
     return true;
 }

@@ -88,12 +88,12 @@ bool Notification::parseElement(QString name, QXmlStreamAttributes attributes)
     }
     for (int kind = NotificationSource::ServerLog; kind <= NotificationSource::IntegrationLog; ++kind)
         if (name == QLatin1String(NotificationSource::elementName(kind))) {
-            source->parseFrom(*this, name);
+            parseChild(*source, name, {});
             return true;
         }
     for (int kind = NotificationTrigger::Message; kind <= NotificationTrigger::Threshold; ++kind)
         if (name == QLatin1String(NotificationTrigger::elementName(kind))) {
-            trigger->parseFrom(*this, name);
+            parseChild(*trigger, name, {});
             return true;
         }
     return true;

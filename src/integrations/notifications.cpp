@@ -137,9 +137,15 @@ bool Notifications::parseElement(QString name, QXmlStreamAttributes attributes)
     // Read straight from this reader: a copy of the element and a reader of
     // its own per rule cost more than the rule. A rule whose element breaks
     // off is not taken.
-    auto read = std::make_unique<Notification>();
-    if (!read->parseFrom(*this, name) || reader->hasError())
-        return true;
+    parseOwnedChild(std::make_unique<Notification>(), name, [this](std::unique_ptr<Notification> read, bool whole) {
+        if (whole && !reader->hasError())
+            take(std::move(read));
+    });
+    return true;
+}
+
+void Notifications::take(std::unique_ptr<Notification> read)
+{
     // The listed Ids, gathered once per parse: a scan of the table for every
     // rule read would grow with the square of its size.
     if (m_listedIdsSerial != parseSerial()) {
@@ -150,7 +156,7 @@ bool Notifications::parseElement(QString name, QXmlStreamAttributes attributes)
         m_listedIdsSerial = parseSerial();
     }
     if (m_listedIds.contains(read->Id))
-        return true;
+        return;
     // The rule read is taken as it is; inserting a row keeps a sorted view
     // from sorting the whole table again for every rule.
     const int row = m_entries.size();
@@ -158,7 +164,6 @@ bool Notifications::parseElement(QString name, QXmlStreamAttributes attributes)
     m_listedIds.insert(read->Id);
     m_entries.append(read.release());
     endInsertRows();
-    return true;
 }
 
 bool Notifications::parseEndElement(QString, QXmlStreamAttributes)

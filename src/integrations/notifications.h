@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "notification.h"
 #include "storecollections.h"
 
@@ -64,6 +66,8 @@ public:
 
 private:
     void readInto(Notification &entry, Notification &from);
+    // A rule read whole into the table, unless it lists it already.
+    void take(std::unique_ptr<Notification> read);
     bool inside(QModelIndex const &index) const;
 
     QList<Notification *> m_entries;

@@ -278,6 +278,7 @@ private:
     // when they leave no log-in possible.
     bool configurationCheck(bool logIn);
     bool logInReplyHandle();
+    void logInAccountsRead(QString const &savedFullName, QString const &savedShortName, QString const &savedUsername);
     void accountTake(int index, QString const &fullName, QString const &username);
     void settingsDialogCreate(bool resize);
     QString accountLabel(int index) const;
@@ -818,6 +819,7 @@ private:
     void dashboardCreatedRead(QXmlStreamAttributes const &attributes);
     void dashboardDeletedRead(QXmlStreamAttributes const &attributes);
     void dashboardItemCreatedRead();
+    void dashboardItemCreatedTake(std::unique_ptr<DashboardItemGraph> read);
     void dashboardItemDeletedRead(QXmlStreamAttributes const &attributes);
     void dashboardAcknowledged(bool tiles, QXmlStreamAttributes const &attributes);
     void dashboardSaveSend(bool tiles, QString const &body, QHash<int, QString> const &texts);

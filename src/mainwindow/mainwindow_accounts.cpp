@@ -158,8 +158,22 @@ bool MainWindow::logInReplyHandle()
     m_authentication.organisationBaseUrls.clear();
     m_authentication.usernames.clear();
     m_authentication.supportEmails.clear();
-    m_authentication.parseFrom(*this, QStringLiteral("Authentication"));
+    // Read in the steps of a large reply's read: a long list of accounts
+    // does not hold the window still.
+    quint64 const session = ServiceSession::current();
+    parseChild(m_authentication, QStringLiteral("Authentication"),
+               [this, session, savedFullName, savedShortName, savedUsername](bool) {
+                   // Logged in anew or out while it was read: it is no one's.
+                   if (ServiceSession::current() == session && !m_settingsDialog)
+                       logInAccountsRead(savedFullName, savedShortName, savedUsername);
+               });
+    return true;
+}
 
+// The accounts the log-in reply named: one is taken, or the user chooses.
+void MainWindow::logInAccountsRead(QString const &savedFullName, QString const &savedShortName,
+                                   QString const &savedUsername)
+{
     int const count = m_authentication.organisationFullNames.size();
     QStringList const labels = accountChooserFill();
 
@@ -168,11 +182,11 @@ bool MainWindow::logInReplyHandle()
         m_authenticationAccountComboBox->clear();
         Prompt::critical(this, translate("Log-in failed"),
                          translate("Your email address and password are linked to no Quorvane account."));
-        return true;
+        return;
     }
     if (count == 1) {
         accountTake(0, QString(), QString());
-        return true;
+        return;
     }
     if (!savedFullName.isEmpty()) {
         for (int i = 0; i < count; ++i) {
@@ -180,7 +194,7 @@ bool MainWindow::logInReplyHandle()
                 && m_authentication.usernames.at(i) == savedUsername) {
                 m_authentication.organisationShortName = savedShortName;
                 accountTake(i, savedFullName, savedUsername);
-                return true;
+                return;
             }
         }
     }
@@ -197,18 +211,18 @@ bool MainWindow::logInReplyHandle()
     bool const chosen = Prompt::exec(&question) == QDialog::Accepted;
     // Cancelled or logged in anew while the question was open.
     if (ServiceSession::current() != attempt)
-        return true;
+        return;
     if (chosen && splitLabel(question.textValue(), &fullName, &username)) {
         for (int i = 0; i < count; ++i) {
             if (m_authentication.organisationFullNames.at(i) == fullName && m_authentication.usernames.at(i) == username) {
                 accountTake(i, QString(), QString());
-                return true;
+                return;
             }
         }
     }
     m_authentication.reset();
     m_authenticationAccountComboBox->clear();
-    return true;
+    return;
 }
 
 // Takes the account at index; a remembered account keeps the remembered

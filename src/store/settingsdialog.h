@@ -899,6 +899,8 @@ private:
     bool m_loadReadInSlice = false;
     bool m_loadReadAtOnce = false;
     bool m_loadReadAbandoned = false;
+    // While a read is stopped halfway: what its records' ends bring is not taken.
+    bool m_loadReadStopping = false;
     quint64 m_loadReadSlices = 0;
     QTimer m_loadReadTimer;
     // The watch over a running load: started with it, told once it is slow.
@@ -930,10 +932,24 @@ private:
     };
     static QList<RecordReplies> const &recordReplies();
     void parseRecordReplies(QString const &name, QXmlStreamAttributes const &attributes);
-    // A created record parsed into the list, the page refreshed; the parsed
-    // copy is returned.
-    template<class List>
-    auto recordCreated(List &list, RecordReplies const &row, QString const &element);
+    // A created record parsed into the list, the page refreshed, then the
+    // parsed copy handed to `then`.
+    template<class List, class Then>
+    void recordCreated(List &list, RecordReplies const &row, QString const &element, Then then);
+    // The record of the element the reader stands on, read in the steps of
+    // a large reply's read (a record may be as large as a list), then
+    // handed to `then` at its end tag: at once for a reply read at once. A
+    // record cut off is handed over as it was read, as the service stored
+    // it; one whose read was stopped, not at all.
+    template<class Record, class Then>
+    void readRecord(QString const &element, Then then)
+    {
+        auto record = std::make_shared<Record>();
+        parseChild(*record, element, [this, record, then = std::move(then)](bool) mutable {
+            if (!m_loadReadStopping)
+                then(*record);
+        });
+    }
     // A removed record out of the list and its pending lists, the page's
     // current record (when there is one) cleared if it was that one.
     template<class List, class Record>
@@ -976,6 +992,7 @@ private:
     void parseDataMappingTable(QString const &name, QXmlStreamAttributes const &attributes);
     void parseIntegrationTable(QString const &name, QXmlStreamAttributes const &attributes);
     void dataMappingCreated();
+    void dataMappingTaken(DataMapping &created);
     void dataMappingTableArrived(int id, DataMappingElements const &table);
     void runTableEdits();
     void editDataMappingElements(int id, DataMappingElements table);

@@ -29,8 +29,11 @@ void appendOnce(QList<int> &list, int id)
 
 void SettingsDialog::dataMappingCreated()
 {
-    DataMapping created;
-    created.parseFrom(*this, QStringLiteral("DataMapping"));
+    readRecord<DataMapping>(QStringLiteral("DataMapping"), [this](DataMapping &created) { dataMappingTaken(created); });
+}
+
+void SettingsDialog::dataMappingTaken(DataMapping &created)
+{
     QString refusal;
     if (dataMappingDuplicateId != -1) {
         const int sourceId = dataMappingDuplicateId;

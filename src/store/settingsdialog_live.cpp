@@ -199,9 +199,7 @@ void SettingsDialog::parseNotificationElement(QString const &name)
         });
     }
     if (name == QLatin1String("Notification") && pathHas("NotificationsGetWithId")) {
-        Notification notification;
-        notification.parseFrom(*this, name);
-        notificationsFetched(&notification);
+        readRecord<Notification>(name, [this](Notification &notification) { notificationsFetched(&notification); });
     }
 }
 

@@ -219,7 +219,9 @@ void SettingsDialog::loadReadAbandon()
 
 void SettingsDialog::loadReadStop()
 {
+    m_loadReadStopping = true;
     parseStop();
+    m_loadReadStopping = false;
     // A reply's read gives the intake's count back as it closes.
     const bool reply = m_loadReadReply;
     loadReadClose();

@@ -256,14 +256,15 @@ void SettingsDialog::removeSetup(int id)
     emitLoaded(LoadedCause::SetupRemoved);
 }
 
-template<class List>
-auto SettingsDialog::recordCreated(List &list, RecordReplies const &row, QString const &element)
+template<class List, class Then>
+void SettingsDialog::recordCreated(List &list, RecordReplies const &row, QString const &element, Then then)
 {
-    std::remove_reference_t<decltype(list.items.first())> record;
-    record.parseFrom(*this, element);
-    list.add(record);
-    (this->*row.refresh)();
-    return record;
+    using Record = std::remove_reference_t<decltype(list.items.first())>;
+    readRecord<Record>(element, [this, &list, &row, then = std::move(then)](Record &record) {
+        list.add(record);
+        (this->*row.refresh)();
+        then(record);
+    });
 }
 
 template<class List, class Record>
@@ -286,22 +287,24 @@ QList<SettingsDialog::RecordReplies> const &SettingsDialog::recordReplies()
         {"User", "UsersPost", "UsersDeleteWithId", "UsersPut", true, KindUsers, KindCount,
          &D::usersListWidgetUpdate,
          [](D &d, R const &r, QString const &e, int) {
-             const User user = d.recordCreated(d.users, r, e);
-             // Shown once every server has answered the add: the page
-             // fetches the user from the central one.
-             if (d.m_currentPageWrite && d.m_currentPageWrite->open > 1) {
-                 d.m_currentPageWrite->selectCreated = true;
-                 return;
-             }
-             d.selectCreated(r, d.m_usersListWidget, d.m_usersSearchLineEdit, user.Id, user.Username,
-                             &D::usersItemClicked);
+             d.recordCreated(d.users, r, e, [&d, &r](User const &user) {
+                 // Shown once every server has answered the add: the page
+                 // fetches the user from the central one.
+                 if (d.m_currentPageWrite && d.m_currentPageWrite->open > 1) {
+                     d.m_currentPageWrite->selectCreated = true;
+                     return;
+                 }
+                 d.selectCreated(r, d.m_usersListWidget, d.m_usersSearchLineEdit, user.Id, user.Username,
+                                 &D::usersItemClicked);
+             });
          },
          [](D &d, R const &r, int id) { d.recordRemoved(d.users, &d.usersCurrent, r, id); }, nullptr},
         {"Permission", "PermissionsPostWithUserId", "PermissionsDeleteWithId", "PermissionsPut", true,
          KindPermissions, KindCount, &D::permissionsTableUpdate,
          [](D &d, R const &r, QString const &e, int) {
-             Permission permission = d.recordCreated(d.permissions, r, e);
-             d.m_permissionsHeld.insert(permission.Id, permission.stream());
+             d.recordCreated(d.permissions, r, e, [&d](Permission &permission) {
+                 d.m_permissionsHeld.insert(permission.Id, permission.stream());
+             });
          },
          [](D &d, R const &r, int id) { d.recordRemoved(d.permissions, static_cast<Permission **>(nullptr), r, id); },
          nullptr},
@@ -309,45 +312,47 @@ QList<SettingsDialog::RecordReplies> const &SettingsDialog::recordReplies()
         {"Notification", "NotificationsPost", "NotificationsDeleteWithId", "NotificationsPut", false,
          KindNotifications, KindCount, &D::notificationsWidgetUpdate,
          [](D &d, R const &, QString const &e, int) {
-             Notification notification;
-             notification.parseFrom(d, e);
-             d.notificationsCreated(&notification);
+             d.readRecord<Notification>(e, [&d](Notification &notification) { d.notificationsCreated(&notification); });
          },
          [](D &d, R const &, int id) { d.notificationsRemoved(id); },
          [](D &d) { d.notificationsWidgetUpdate(); }},
         {"DeviceCategory", "DeviceCategoriesPost", "DeviceCategoriesDeleteWithId", "DeviceCategoriesPut", true,
          KindDeviceCategories, KindCount, &D::deviceCategoriesWidgetUpdate,
          [](D &d, R const &r, QString const &e, int) {
-             const DeviceCategory category = d.recordCreated(d.deviceCategories, r, e);
-             d.selectCreated(r, d.m_deviceCategoriesListWidget, d.m_deviceCategoriesSearchLineEdit, category.Id,
-                             category.Name, &D::deviceCategoriesItemClicked);
+             d.recordCreated(d.deviceCategories, r, e, [&d, &r](DeviceCategory const &category) {
+                 d.selectCreated(r, d.m_deviceCategoriesListWidget, d.m_deviceCategoriesSearchLineEdit, category.Id,
+                                 category.Name, &D::deviceCategoriesItemClicked);
+             });
          },
          [](D &d, R const &r, int id) { d.recordRemoved(d.deviceCategories, &d.deviceCategoriesCurrent, r, id); },
          nullptr},
         {"DeviceType", "DeviceTypesPost", "DeviceTypesDeleteWithId", "DeviceTypesPut", true, KindDeviceTypes,
          KindCount, &D::deviceTypesWidgetUpdate,
          [](D &d, R const &r, QString const &e, int) {
-             const DeviceType type = d.recordCreated(d.deviceTypes, r, e);
-             d.selectCreated(r, d.m_deviceTypesListWidget, d.m_deviceTypesSearchLineEdit, type.Id, type.Name,
-                             &D::deviceTypesItemClicked);
+             d.recordCreated(d.deviceTypes, r, e, [&d, &r](DeviceType const &type) {
+                 d.selectCreated(r, d.m_deviceTypesListWidget, d.m_deviceTypesSearchLineEdit, type.Id, type.Name,
+                                 &D::deviceTypesItemClicked);
+             });
          },
          [](D &d, R const &r, int id) { d.recordRemoved(d.deviceTypes, &d.deviceTypesCurrent, r, id); }, nullptr},
         {"Channel", "ChannelsPostWithDeviceTypeId", "ChannelsDeleteWithId", "ChannelsPut", true, KindChannels,
          KindCount, &D::channelsWidgetUpdate,
          [](D &d, R const &r, QString const &e, int) {
-             const Channel channel = d.recordCreated(d.channels, r, e);
-             d.selectCreated(r, d.m_deviceChannelsListWidget, nullptr, channel.Id, channel.Name,
-                             &D::channelsItemClicked);
-             d.devicesTakeTypeChannels();
+             d.recordCreated(d.channels, r, e, [&d, &r](Channel const &channel) {
+                 d.selectCreated(r, d.m_deviceChannelsListWidget, nullptr, channel.Id, channel.Name,
+                                 &D::channelsItemClicked);
+                 d.devicesTakeTypeChannels();
+             });
          },
          [](D &d, R const &r, int id) { d.recordRemoved(d.channels, &d.channelsCurrent, r, id); }, nullptr},
         {"Device", nullptr, nullptr, "DevicesPut", true, KindDevices, KindCount, nullptr, nullptr, nullptr, nullptr},
         {"PlantType", "PlantTypesPost", "PlantTypesDeleteWithId", "PlantTypesPut", true, KindPlantTypes, KindCount,
          &D::plantTypesWidgetUpdate,
          [](D &d, R const &r, QString const &e, int) {
-             const PlantType type = d.recordCreated(d.plantTypes, r, e);
-             d.selectCreated(r, d.m_plantTypesListWidget, d.m_plantTypesSearchLineEdit, type.Id,
-                             d.plantTypeLabel(type.CommonName, type.ScientificName), &D::plantTypesItemClicked);
+             d.recordCreated(d.plantTypes, r, e, [&d, &r](PlantType const &type) {
+                 d.selectCreated(r, d.m_plantTypesListWidget, d.m_plantTypesSearchLineEdit, type.Id,
+                                 d.plantTypeLabel(type.CommonName, type.ScientificName), &D::plantTypesItemClicked);
+             });
          },
          [](D &d, R const &r, int id) { d.recordRemoved(d.plantTypes, &d.plantTypesCurrent, r, id); }, nullptr},
         {"Plant", nullptr, nullptr, "PlantsPut", true, KindPlants, KindCount, nullptr, nullptr, nullptr, nullptr},
@@ -355,19 +360,21 @@ QList<SettingsDialog::RecordReplies> const &SettingsDialog::recordReplies()
         {"Setup", "SetupsPost", "SetupsDeleteWithId", "SetupsPut", true, KindSetups, KindCount,
          &D::setupsWidgetUpdate,
          [](D &d, R const &r, QString const &e, int) {
-             const Setup setup = d.recordCreated(d.setups, r, e);
-             d.selectCreated(r, d.m_setupsListWidget, d.m_setupsSearchLineEdit, setup.Id, setup.Name,
-                             &D::setupsItemClicked);
-             d.emitLoaded(LoadedCause::SetupCreated);
+             d.recordCreated(d.setups, r, e, [&d, &r](Setup const &setup) {
+                 d.selectCreated(r, d.m_setupsListWidget, d.m_setupsSearchLineEdit, setup.Id, setup.Name,
+                                 &D::setupsItemClicked);
+                 d.emitLoaded(LoadedCause::SetupCreated);
+             });
          },
          [](D &d, R const &, int id) { d.removeSetup(id); },
          [](D &d) { d.emitLoaded(LoadedCause::SetupAcknowledged); }},
         {"ParticleDevice", "ParticleDevicesPost", "ParticleDevicesDeleteWithId", "ParticleDevicesPut", true,
          KindParticleDevices, KindCount, &D::particleDevicesWidgetUpdate,
          [](D &d, R const &r, QString const &e, int) {
-             const ParticleDevice device = d.recordCreated(d.particleDevices, r, e);
-             d.selectCreated(r, d.m_particleDevicesListWidget, d.m_particleDevicesSearchLineEdit, device.Id,
-                             device.Identifier, &D::particleDevicesItemClicked);
+             d.recordCreated(d.particleDevices, r, e, [&d, &r](ParticleDevice const &device) {
+                 d.selectCreated(r, d.m_particleDevicesListWidget, d.m_particleDevicesSearchLineEdit, device.Id,
+                                 device.Identifier, &D::particleDevicesItemClicked);
+             });
          },
          [](D &d, R const &r, int id) { d.recordRemoved(d.particleDevices, &d.particleDevicesCurrent, r, id); },
          nullptr},
@@ -380,10 +387,18 @@ QList<SettingsDialog::RecordReplies> const &SettingsDialog::recordReplies()
          KindIntegrationElements, &D::integrationsWidgetUpdate,
          [](D &d, R const &, QString const &e, int id) {
              // A reply repeated for an id already held adds nothing.
-             if (!d.integrations.exists(id))
-                 d.integrations.parseFrom(d, e);
-             d.integrationsWidgetUpdate();
-             d.integrationsCreated(id);
+             const auto taken = [&d, id] {
+                 d.integrationsWidgetUpdate();
+                 d.integrationsCreated(id);
+             };
+             if (d.integrations.exists(id)) {
+                 taken();
+                 return;
+             }
+             d.parseChild(d.integrations, e, [&d, taken](bool) {
+                 if (!d.m_loadReadStopping)
+                     taken();
+             });
          },
          [](D &d, R const &r, int id) { d.recordRemoved(d.integrations, &d.integrationsCurrent, r, id); }, nullptr},
     };
@@ -454,13 +469,13 @@ bool SettingsDialog::parseElement(QString name, QXmlStreamAttributes attributes)
     // A fetched user or notification is read before the record replies of
     // its element.
     if (name == QLatin1String("User") && pathHas("UsersGetWithId")) {
-        User user;
-        user.parseFrom(*this, name);
-        // A user with edits on their way keeps them.
-        User *held = users.userWithId(user.Id);
-        if (held && !editKept(KindUsers, user.Id))
-            *held = user;
-        usersItemDisplay();
+        readRecord<User>(name, [this](User &user) {
+            // A user with edits on their way keeps them.
+            User *held = users.userWithId(user.Id);
+            if (held && !editKept(KindUsers, user.Id))
+                *held = user;
+            usersItemDisplay();
+        });
     }
     parseNotificationElement(name);
     parseRecordReplies(name, attributes);

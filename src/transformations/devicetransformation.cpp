@@ -154,7 +154,7 @@ bool DeviceTransformation::parseSelection(QString const &name,
     QString const role = Xml::xmlStringToString(attributes.value(QLatin1String("Name")).toString());
     for (Role const &fixed : roles) {
         if (role == QLatin1String(fixed.name)) {
-            fixed.selection->parse(extract(name));
+            parseChild(*fixed.selection, name, {});
             break;
         }
     }

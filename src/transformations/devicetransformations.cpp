@@ -121,17 +121,25 @@ bool DeviceTransformations::parseElement(QString name, QXmlStreamAttributes attr
     DeviceTransformationKindInfo const *info = deviceTransformationKindWithElementName(name);
     if (!info)
         return true;
-    DeviceTransformation *deviceTransformation = info->create();
-    // One whose element breaks off would be held with a default Id and
-    // half its settings.
-    if (!deviceTransformation->parse(extract(name))) {
-        delete deviceTransformation;
-        return true;
-    }
+    // Read in the steps of a stepped read: one record may be as large as
+    // a list.
+    parseOwnedChild(std::unique_ptr<DeviceTransformation>(info->create()), name,
+                    [this, info, name](std::unique_ptr<DeviceTransformation> read, bool whole) {
+                        // One whose element breaks off would be held with a
+                        // default Id and half its settings.
+                        if (whole && !reader->hasError())
+                            take(read.release(), *info, name);
+                    });
+    return true;
+}
+
+void DeviceTransformations::take(DeviceTransformation *deviceTransformation, DeviceTransformationKindInfo const &kind,
+                                 QString const &name)
+{
     // The class follows the element name; a record that carried another kind
     // id would later be copied as a record of that other kind and lose its
     // settings, so it takes its class's id.
-    int const kindId = int(info->kind);
+    int const kindId = int(kind.kind);
     if (deviceTransformation->DeviceTransformationTypeId != kindId) {
         qDebug().noquote() << QStringLiteral("DeviceTransformations::parseElement - %1 with Id %2 "
                                              "carries DeviceTransformationTypeId %3; taking %4")
@@ -142,5 +150,4 @@ bool DeviceTransformations::parseElement(QString name, QXmlStreamAttributes attr
         deviceTransformation->DeviceTransformationTypeId = kindId;
     }
     add(deviceTransformation);
-    return true;
 }

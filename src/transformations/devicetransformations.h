@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devicetransformation.h"
+#include "devicetransformationkind.h"
 #include "xml.h"
 
 #include <QList>
@@ -34,4 +35,8 @@ public:
     void clearData();
 
     QList<DeviceTransformation *> deviceTransformations;
+
+private:
+    // A record read whole, of the kind its element names, into the list.
+    void take(DeviceTransformation *deviceTransformation, DeviceTransformationKindInfo const &kind, QString const &name);
 };

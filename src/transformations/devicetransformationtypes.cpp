@@ -96,9 +96,22 @@ bool DeviceTransformationTypes::parseElement(QString name, QXmlStreamAttributes 
     int const before = size();
     DeviceTransformationType *type = addParsed(attributes);
     // The element's Id and Name are those addParsed() took, so the record's
-    // keys do not move while it reads.
-    if (!type->parse(extract(name)) && size() > before)
-        removeWhere([type](DeviceTransformationType const &t) { return &t == type; });
+    // keys do not move while it reads (in the steps of a stepped read: one
+    // type may be as large as a list).
+    if (size() > before) {
+        parseChild(*type, name, [this, type](bool whole) {
+            if (!whole)
+                removeWhere([type](DeviceTransformationType const &t) { return &t == type; });
+        });
+        return true;
+    }
+    // One held already is read into a copy: an element that breaks off
+    // leaves it as it was.
+    auto copy = std::make_shared<DeviceTransformationType>(*type);
+    parseChild(*copy, name, [type, copy](bool whole) {
+        if (whole)
+            *type = *copy;
+    });
     return true;
 }
 

@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -151,12 +152,23 @@ void MainWindow::dashboardRemoveItemClicked()
 
 void MainWindow::dashboardItemCreatedRead()
 {
-    auto *read = new DashboardItemGraph(-1, nullptr);
-    read->parse(extract(QStringLiteral("DashboardItemGraph")));
-    DashboardItem *pooled = m_settingsDialog->dashboardItems.add(read);
+    // Read in the steps of a large reply's read. Logged out or the store
+    // changed meanwhile: the tile is no one's.
+    QPointer<SettingsDialog> store = m_settingsDialog;
+    quint64 const session = ServiceSession::current();
+    parseOwnedChild(std::make_unique<DashboardItemGraph>(-1, nullptr), QStringLiteral("DashboardItemGraph"),
+                    [this, store, session](std::unique_ptr<DashboardItemGraph> read, bool) {
+                        if (store && store == m_settingsDialog && ServiceSession::current() == session)
+                            dashboardItemCreatedTake(std::move(read));
+                    });
+}
+
+void MainWindow::dashboardItemCreatedTake(std::unique_ptr<DashboardItemGraph> read)
+{
+    DashboardItem *pooled = m_settingsDialog->dashboardItems.add(read.get());
     auto *graph = qobject_cast<DashboardItemGraph *>(pooled);
-    if (pooled != read)
-        delete read;
+    if (pooled == read.get())
+        read.release();
     if (!graph)
         return;
     m_settingsDialog->writeLedger.written(dashboardLedgerCollection(true), graph->Id);

@@ -22,6 +22,8 @@ public:
                 parseChild(*child, name, [this](bool whole) {
                     childResults << whole;
                     events << QStringLiteral("done");
+                    if (endings)
+                        *endings << child->label + (child->parsing() ? QStringLiteral(" still reading") : QString());
                 });
             else if (direct)
                 childResults << child->parseFrom(*this, name);
@@ -47,6 +49,8 @@ public:
     QList<bool> childResults;
     QStringList events;
     QStringList values;
+    QString label;
+    QStringList *endings = nullptr; // the children's ends, in the order they came
 };
 
 bool parseText(Xml &xml, QByteArray const &text)
@@ -111,6 +115,12 @@ private Q_SLOTS:
     void childInStepsSeesWhatParseFromShows_data();
     void childInStepsSeesWhatParseFromShows();
     void childInStepsEndsOnceWhenCutOrStopped();
+    void grandchildInStepsSpansSteps();
+    void grandchildInStepsEndsFirstWhenCutOrStopped_data();
+    void grandchildInStepsEndsFirstWhenCutOrStopped();
+    void childGoneHalfwayIsPassedOver_data();
+    void childGoneHalfwayIsPassedOver();
+    void ownerGoneHalfwayLeavesItsChildrenWhole();
 };
 
 void TestXml::escape_data()
@@ -370,7 +380,8 @@ void TestXml::parseFromReadErrorFails()
 namespace {
 // parseStart(), then parseSteps() of one token until it ends; the steps it
 // took after the child began.
-Xml::Step parseInSteps(Recorder &xml, QBuffer &device, int *stepsInChild = nullptr, int stopAfter = -1)
+Xml::Step parseInSteps(Recorder &xml, QBuffer &device, int *stepsInChild = nullptr, int stopAfter = -1,
+                       Xml const *counted = nullptr)
 {
     device.open(QIODevice::ReadOnly);
     xml.parseStart(&device);
@@ -378,7 +389,7 @@ Xml::Step parseInSteps(Recorder &xml, QBuffer &device, int *stepsInChild = nullp
     int steps = 0;
     while (step == Xml::Step::Running) {
         step = xml.parseSteps(1);
-        if (xml.childReading())
+        if (counted ? counted->parsing() : xml.childReading())
             ++steps;
         if (steps == stopAfter) {
             xml.parseStop();
@@ -388,6 +399,17 @@ Xml::Step parseInSteps(Recorder &xml, QBuffer &device, int *stepsInChild = nullp
     if (stepsInChild)
         *stepsInChild = steps;
     return step;
+}
+// Whether a child is free of its owner's read: it reads a document of its
+// own with its own reader.
+bool readsOnItsOwn(Recorder &own)
+{
+    if (own.parsing())
+        return false;
+    QBuffer again;
+    again.setData("<L><E v=\"x\"/></L>");
+    again.open(QIODevice::ReadOnly);
+    return own.parse(&again) && own.values.contains(QStringLiteral("x"));
 }
 } // namespace
 
@@ -466,6 +488,137 @@ void TestXml::childInStepsEndsOnceWhenCutOrStopped()
         QVERIFY(child.parse(&again));
         QVERIFY(child.values.contains(QStringLiteral("x")));
     }
+}
+
+// A record of a list read in steps is read in steps too: a grandchild
+// handed over by the child's own parseChild() spans the parent's steps.
+void TestXml::grandchildInStepsSpansSteps()
+{
+    Chain chain(QString(), false, true);
+    QBuffer device;
+    device.setData("<R><L><E v=\"1\"/><G><H v=\"a\"/><H v=\"b\"/><H v=\"c\"/></G><E v=\"2\"/></L><Z/></R>");
+    int stepsInGrandchild = 0;
+    QCOMPARE(parseInSteps(chain.parent, device, &stepsInGrandchild, -1, &chain.grandchild), Xml::Step::Done);
+    QVERIFY2(stepsInGrandchild > 3, QByteArray::number(stepsInGrandchild));
+    QCOMPARE(chain.grandchild.values, QStringList({"a", "b", "c"}));
+    QCOMPARE(chain.child.values, QStringList({"1", "2"}));
+    QCOMPARE(chain.child.childResults, QList<bool>({true}));
+    QCOMPARE(chain.parent.childResults, QList<bool>({true}));
+    QVERIFY(!chain.child.parsing() && !chain.grandchild.parsing());
+}
+
+void TestXml::grandchildInStepsEndsFirstWhenCutOrStopped_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<int>("stopAfter");
+    QTest::newRow("cut inside the grandchild") << QByteArray("<R><L><E/><G><H v=\"a\"/><H v=\"b\"") << -1;
+    QTest::newRow("stopped inside the grandchild")
+        << QByteArray("<R><L><E/><G><H v=\"a\"/><H v=\"b\"/><H v=\"c\"/></G></L><Z/></R>") << 2;
+}
+
+// Cut or stopped while the grandchild reads: it ends first, then the child,
+// each once and not whole, and each has its own reader back.
+void TestXml::grandchildInStepsEndsFirstWhenCutOrStopped()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(int, stopAfter);
+    Chain chain(QString(), false, true);
+    QStringList endings;
+    chain.child.label = QStringLiteral("child");
+    chain.grandchild.label = QStringLiteral("grandchild");
+    chain.parent.endings = &endings;
+    chain.child.endings = &endings;
+    QBuffer device;
+    device.setData(document);
+    const Xml::Step step = parseInSteps(chain.parent, device, nullptr, stopAfter, &chain.grandchild);
+    if (stopAfter < 0)
+        QCOMPARE(step, Xml::Step::Failed);
+    QCOMPARE(endings, QStringList({"grandchild", "child"}));
+    QCOMPARE(chain.child.childResults, QList<bool>({false}));
+    QCOMPARE(chain.parent.childResults, QList<bool>({false}));
+    QVERIFY(chain.grandchild.values.contains(QStringLiteral("a")));
+    QVERIFY(!chain.grandchild.values.contains(QStringLiteral("c")));
+    QVERIFY(!chain.parent.parseStarted());
+    QVERIFY(readsOnItsOwn(chain.child));
+    QVERIFY(readsOnItsOwn(chain.grandchild));
+}
+
+void TestXml::childGoneHalfwayIsPassedOver_data()
+{
+    QTest::addColumn<bool>("grandchildGoes");
+    QTest::newRow("the child") << false;
+    QTest::newRow("the grandchild") << true;
+}
+
+// A child deleted while the parent's steps read it: the parent passes over
+// the rest of its element and goes on after it; the child's end comes once,
+// not whole.
+void TestXml::childGoneHalfwayIsPassedOver()
+{
+    QFETCH(bool, grandchildGoes);
+    Recorder parent;
+    auto child = std::make_unique<Recorder>();
+    auto grandchild = std::make_unique<Recorder>();
+    parent.child = child.get();
+    parent.delegate = QStringLiteral("L");
+    parent.inSteps = true;
+    child->child = grandchild.get();
+    child->delegate = QStringLiteral("G");
+    child->inSteps = true;
+    QBuffer device;
+    device.setData("<R><L><G><H v=\"a\"/><H v=\"b\"/><H v=\"c\"/></G><E v=\"2\"/></L><Z v=\"after\"/></R>");
+    device.open(QIODevice::ReadOnly);
+    parent.parseStart(&device);
+    Xml::Step step = Xml::Step::Running;
+    while (step == Xml::Step::Running && !grandchild->values.contains(QStringLiteral("a")))
+        step = parent.parseSteps(1);
+    QCOMPARE(step, Xml::Step::Running);
+    if (grandchildGoes) {
+        grandchild.reset();
+        child->child = nullptr;
+    } else {
+        grandchild.reset();
+        child.reset();
+        parent.child = nullptr;
+    }
+    while (step == Xml::Step::Running)
+        step = parent.parseSteps(1);
+    QCOMPARE(step, Xml::Step::Done);
+    QCOMPARE(parent.childResults, QList<bool>({grandchildGoes}));
+    QCOMPARE(parent.values, QStringList({"after"}));
+    QVERIFY(parent.events.contains(QStringLiteral("end:L:R/L")));
+    QCOMPARE(parent.events.last(), QStringLiteral("end:R:R"));
+    if (grandchildGoes) {
+        // The child goes on after its element, and hears of its end once.
+        QCOMPARE(child->childResults, QList<bool>({false}));
+        QCOMPARE(child->values, QStringList({"2"}));
+        QVERIFY(!child->parsing());
+    }
+}
+
+// The owner deleted while its child reads: the child has its own reader
+// back and reads a document of its own whole.
+void TestXml::ownerGoneHalfwayLeavesItsChildrenWhole()
+{
+    Recorder child, grandchild;
+    auto parent = std::make_unique<Recorder>();
+    parent->child = &child;
+    parent->delegate = QStringLiteral("L");
+    parent->inSteps = true;
+    child.child = &grandchild;
+    child.delegate = QStringLiteral("G");
+    child.inSteps = true;
+    QBuffer device;
+    device.setData("<R><L><G><H v=\"a\"/><H v=\"b\"/></G></L></R>");
+    device.open(QIODevice::ReadOnly);
+    parent->parseStart(&device);
+    while (!grandchild.values.contains(QStringLiteral("a")))
+        QCOMPARE(parent->parseSteps(1), Xml::Step::Running);
+    parent.reset();
+    QVERIFY(readsOnItsOwn(child));
+    QVERIFY(readsOnItsOwn(grandchild));
+    // The child's own read of its grandchild never told an end.
+    QVERIFY(child.childResults.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestXml)

@@ -8,6 +8,7 @@
 #include "residentmemory.h"
 #include "servicecall.h"
 #include "settingsdialog.h"
+#include "settingspage.h"
 #include "setupremoval.h"
 #include "stallwatch.h"
 
@@ -45,6 +46,8 @@ private slots:
     void loadOfLargeRepliesKeepsTheWindowResponding();
     void oneLargeListKeepsTheWindowResponding_data();
     void oneLargeListKeepsTheWindowResponding();
+    void oneLargeRecordKeepsTheWindowResponding_data();
+    void oneLargeRecordKeepsTheWindowResponding();
     void largeReloadKeepsTheWindowResponding();
     void largeWriteAnswerKeepsTheWindowResponding();
     void loadEndedWhileItIsRead_data();
@@ -548,6 +551,8 @@ QString TestMainWindowLargeReplies::missingRecords(QStringList const &resources,
         {QStringLiteral("SetupGateways"), [store](int id) { return store->setupGateways.setupGatewayWithId(id) != nullptr; }},
         {QStringLiteral("SetupNodes"), [store](int id) { return store->setupNodes.setupNodeWithId(id) != nullptr; }},
         {QStringLiteral("SetupSensors"), [store](int id) { return store->setupSensors.setupSensorWithId(id) != nullptr; }},
+        {QStringLiteral("Integrations"), [store](int id) { return store->integrations.exists(id); }},
+        {QStringLiteral("Notifications"), [store](int id) { return store->notifications.exists(id); }},
     };
     QStringList missing;
     int checked = 0;
@@ -565,6 +570,73 @@ QString TestMainWindowLargeReplies::missingRecords(QStringList const &resources,
     if (checked == 0)
         return QStringLiteral("no record to check");
     return missing.join(QLatin1String(", "));
+}
+
+void TestMainWindowLargeReplies::oneLargeRecordKeepsTheWindowResponding_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("element");
+    QTest::newRow("log-in, its accounts") << QStringLiteral(".*/LogIn") << QByteArray("Authentication");
+    QTest::newRow("catalogue, an integration") << QStringLiteral("/v1/demo/Integrations") << QByteArray("Integration");
+    QTest::newRow("catalogue, a notification") << QStringLiteral("/v1/demo/Notifications") << QByteArray("Notification");
+    QTest::newRow("a device type added") << QStringLiteral("/v1/demo/DeviceTypes") << QByteArray("DeviceType");
+}
+
+// One record of a reply as large as a list (3 million elements inside it
+// that the client does not know): it is taken, and the window never stands
+// still for long (the record was read at once, in one step of the reply's
+// read, however large).
+void TestMainWindowLargeReplies::oneLargeRecordKeepsTheWindowResponding()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, element);
+    FakeFault swell(FakeFault::Swell);
+    swell.element = element;
+    swell.body = FakeService::unknownElements(3000000);
+    bool const added = element == "DeviceType";
+    std::unique_ptr<StallWatch> watch;
+    SettingsDialog *store = nullptr;
+    int typesBefore = 0;
+    if (!added) {
+        QVERIFY(m_demo->start(false));
+        m_demo->service.setFault(path, swell);
+        watch = std::make_unique<StallWatch>();
+        logInByHand();
+        QTRY_VERIFY_WITH_TIMEOUT(a().store() && !a().store()->initialLoading && !a().store()->loadReading(), 120000);
+        store = a().store();
+        QCOMPARE(missingRecords({QStringLiteral("Integrations"), QStringLiteral("Notifications")}, -1), QString());
+        QCOMPARE(a().authentication().organisationShortName, QStringLiteral("demo"));
+    } else {
+        QVERIFY(m_demo->start());
+        store = a().store();
+        auto *page = store->findChild<QToolButton *>(QStringLiteral("m_deviceTypesToolButton"));
+        auto *add = store->findChild<QToolButton *>(QStringLiteral("m_deviceTypesAddToolButton"));
+        QVERIFY(page && add);
+        page->click();
+        typesBefore = store->deviceTypes.items.size();
+        m_demo->service.setFault(QStringLiteral("/v1/demo/DeviceTypes"), swell);
+        QTest::qWait(300);
+        watch = std::make_unique<StallWatch>();
+        add->click();
+        QTRY_VERIFY_WITH_TIMEOUT(store->deviceTypes.items.size() == typesBefore + 1 && !store->loadReading(), 60000);
+    }
+    qint64 const busy = watch->longestBusyMs();
+    qDebug().noquote() << QStringLiteral("one record of %1 MiB: longest busy %2 ms, longest still %3 ms")
+                              .arg(swell.body.size() / MiB)
+                              .arg(busy)
+                              .arg(watch->longestMs());
+    QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+    if (added) {
+        // The new type, as the service made it, is the page's selection.
+        auto *list = store->findChild<QListWidget *>(QStringLiteral("m_deviceTypesListWidget"));
+        QVERIFY(list);
+        QTRY_VERIFY(list->currentItem());
+        DeviceType const *created = store->deviceTypes.withId(SettingsPage::id(list->currentItem()));
+        QVERIFY(created);
+        QVERIFY(!m_demo->service.organisation.records(QStringLiteral("DeviceTypes"), -1).isEmpty());
+        QCOMPARE(created->Id, m_demo->service.organisation.records(QStringLiteral("DeviceTypes"), -1).last().id);
+    }
+    QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy");
 }
 
 void TestMainWindowLargeReplies::loadOfLargeRepliesKeepsTheWindowResponding_data()

@@ -457,6 +457,31 @@ QByteArray damageSections(QByteArray body)
     }
 }
 
+// `inner` after the start tag of the first element of that name, whose
+// empty form (<A/>) opens for it.
+QByteArray swellElement(QByteArray body, QByteArray const &element, QByteArray const &inner)
+{
+    int from = 0;
+    for (;;) {
+        int const open = body.indexOf('<' + element, from);
+        if (open < 0)
+            return body;
+        char const after = body.size() > open + element.size() + 1 ? body.at(open + element.size() + 1) : '\0';
+        from = open + 1;
+        if (after != ' ' && after != '>' && after != '/')
+            continue;
+        int const close = body.indexOf('>', open);
+        if (close < 0)
+            return body;
+        if (body.at(close - 1) == '/') {
+            body.replace(close - 1, 2, '>' + inner + "</" + element + '>');
+            return body;
+        }
+        body.insert(close + 1, inner);
+        return body;
+    }
+}
+
 }
 
 void FakeService::send(QTcpSocket *socket, FakeRequest const &request, FakeResponse response, FakeFault fault)
@@ -481,6 +506,9 @@ void FakeService::send(QTcpSocket *socket, FakeRequest const &request, FakeRespo
     case FakeFault::Replace:
         response.status = fault.status;
         response.body = fault.body;
+        break;
+    case FakeFault::Swell:
+        response.body = swellElement(response.body, fault.element, fault.body);
         break;
     case FakeFault::Utf16: {
         QString text = QString::fromUtf8(response.body);

@@ -69,6 +69,8 @@ struct FakeFault
         Stream,              // no length; the body's first half, then chunkBytes of blanks every delayMs
                              // for forMs, then close: a body without end, fast or dripping
         Utf16,               // the body in UTF-16 (little-endian, with byte-order mark) declared as such
+        Swell,               // the answer with body put inside the first element named element: one
+                             // record as large as a list
     };
     FakeFault(Kind kind = None, int delayMs = 0, int times = -1) : kind(kind), delayMs(delayMs), times(times) {}
     Kind kind;
@@ -77,9 +79,10 @@ struct FakeFault
     // What Stream sends.
     int chunkBytes = 65536;
     int forMs = 10000;
-    // What Replace answers.
+    // What Replace answers; what Swell puts inside.
     int status = 0;
     QByteArray body;
+    QByteArray element;
 };
 
 // A resource-keyed in-memory organisation: every resource (the name in the
