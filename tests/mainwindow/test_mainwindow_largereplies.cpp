@@ -553,6 +553,10 @@ QString TestMainWindowLargeReplies::missingRecords(QStringList const &resources,
         {QStringLiteral("SetupSensors"), [store](int id) { return store->setupSensors.setupSensorWithId(id) != nullptr; }},
         {QStringLiteral("Integrations"), [store](int id) { return store->integrations.exists(id); }},
         {QStringLiteral("Notifications"), [store](int id) { return store->notifications.exists(id); }},
+        {QStringLiteral("DeviceTransformationTypes"), [store](int id) { return store->deviceTransformationTypes.withId(id) != nullptr; }},
+        {QStringLiteral("DeviceTransformations"), [store](int id) { return store->deviceTransformations.exists(id); }},
+        {QStringLiteral("Dashboards"), [store](int id) { return store->dashboards.exists(id); }},
+        {QStringLiteral("DashboardItems"), [store](int id) { return store->dashboardItems.exists(id); }},
     };
     QStringList missing;
     int checked = 0;
@@ -574,12 +578,24 @@ QString TestMainWindowLargeReplies::missingRecords(QStringList const &resources,
 
 void TestMainWindowLargeReplies::oneLargeRecordKeepsTheWindowResponding_data()
 {
-    QTest::addColumn<QString>("path");
+    // Where the record comes: "log-in", "catalogue" or "setup" (the load of
+    // the other setup), or "added" (the answer to "+" on its page); its
+    // element, or the first record's of the resource when empty.
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("resource");
     QTest::addColumn<QByteArray>("element");
-    QTest::newRow("log-in, its accounts") << QStringLiteral(".*/LogIn") << QByteArray("Authentication");
-    QTest::newRow("catalogue, an integration") << QStringLiteral("/v1/demo/Integrations") << QByteArray("Integration");
-    QTest::newRow("catalogue, a notification") << QStringLiteral("/v1/demo/Notifications") << QByteArray("Notification");
-    QTest::newRow("a device type added") << QStringLiteral("/v1/demo/DeviceTypes") << QByteArray("DeviceType");
+    QTest::newRow("log-in, its accounts") << QStringLiteral("log-in") << QStringLiteral("LogIn")
+                                          << QByteArray("Authentication");
+    QTest::newRow("catalogue, an integration") << QStringLiteral("catalogue") << QStringLiteral("Integrations") << QByteArray();
+    QTest::newRow("catalogue, a notification") << QStringLiteral("catalogue") << QStringLiteral("Notifications") << QByteArray();
+    QTest::newRow("catalogue, a transformation type")
+        << QStringLiteral("catalogue") << QStringLiteral("DeviceTransformationTypes") << QByteArray();
+    QTest::newRow("setup, a device transformation")
+        << QStringLiteral("setup") << QStringLiteral("DeviceTransformations") << QByteArray();
+    QTest::newRow("setup, a dashboard") << QStringLiteral("setup") << QStringLiteral("Dashboards") << QByteArray();
+    QTest::newRow("setup, a dashboard item") << QStringLiteral("setup") << QStringLiteral("DashboardItems") << QByteArray();
+    QTest::newRow("a device type added") << QStringLiteral("added") << QStringLiteral("DeviceTypes")
+                                         << QByteArray("DeviceType");
 }
 
 // One record of a reply as large as a list (3 million elements inside it
@@ -588,33 +604,46 @@ void TestMainWindowLargeReplies::oneLargeRecordKeepsTheWindowResponding_data()
 // read, however large).
 void TestMainWindowLargeReplies::oneLargeRecordKeepsTheWindowResponding()
 {
-    QFETCH(QString, path);
+    QFETCH(QString, when);
+    QFETCH(QString, resource);
     QFETCH(QByteArray, element);
     FakeFault swell(FakeFault::Swell);
-    swell.element = element;
     swell.body = FakeService::unknownElements(3000000);
-    bool const added = element == "DeviceType";
     std::unique_ptr<StallWatch> watch;
-    SettingsDialog *store = nullptr;
-    int typesBefore = 0;
-    if (!added) {
-        QVERIFY(m_demo->start(false));
-        m_demo->service.setFault(path, swell);
+    int setupId = -1;
+    QString const path = when == QLatin1String("log-in") ? QStringLiteral(".*/") + resource
+                                                         : QStringLiteral("/v1/demo/") + resource;
+    QVERIFY(m_demo->start(when != QLatin1String("log-in") && when != QLatin1String("catalogue")));
+    if (when == QLatin1String("setup"))
+        setupId = a().currentSetupId() == DemoOrganisation::greenhouseSetupId ? DemoOrganisation::orchardSetupId
+                                                                               : DemoOrganisation::greenhouseSetupId;
+    if (element.isEmpty()) {
+        QList<FakeOrganisation::Record> const records = m_demo->service.organisation.records(resource, setupId);
+        QVERIFY(!records.isEmpty());
+        element = records.first().element.toUtf8();
+    }
+    swell.element = element;
+    m_demo->service.setFault(path, swell);
+    if (when == QLatin1String("log-in") || when == QLatin1String("catalogue")) {
         watch = std::make_unique<StallWatch>();
         logInByHand();
         QTRY_VERIFY_WITH_TIMEOUT(a().store() && !a().store()->initialLoading && !a().store()->loadReading(), 120000);
-        store = a().store();
-        QCOMPARE(missingRecords({QStringLiteral("Integrations"), QStringLiteral("Notifications")}, -1), QString());
         QCOMPARE(a().authentication().organisationShortName, QStringLiteral("demo"));
-    } else {
-        QVERIFY(m_demo->start());
-        store = a().store();
+    } else if (when == QLatin1String("setup")) {
+        QTest::qWait(300);
+        watch = std::make_unique<StallWatch>();
+        QCOMPARE(chooseOtherSetup(), setupId);
+        QTRY_VERIFY_WITH_TIMEOUT(!a().store()->setupLoading && !a().store()->loadReading(), 120000);
+        QVERIFY(a().store()->loadedSetupIds.contains(setupId));
+    }
+    SettingsDialog *store = a().store();
+    int typesBefore = 0;
+    if (when == QLatin1String("added")) {
         auto *page = store->findChild<QToolButton *>(QStringLiteral("m_deviceTypesToolButton"));
         auto *add = store->findChild<QToolButton *>(QStringLiteral("m_deviceTypesAddToolButton"));
         QVERIFY(page && add);
         page->click();
         typesBefore = store->deviceTypes.items.size();
-        m_demo->service.setFault(QStringLiteral("/v1/demo/DeviceTypes"), swell);
         QTest::qWait(300);
         watch = std::make_unique<StallWatch>();
         add->click();
@@ -626,15 +655,17 @@ void TestMainWindowLargeReplies::oneLargeRecordKeepsTheWindowResponding()
                               .arg(busy)
                               .arg(watch->longestMs());
     QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
-    if (added) {
+    if (when == QLatin1String("added")) {
         // The new type, as the service made it, is the page's selection.
         auto *list = store->findChild<QListWidget *>(QStringLiteral("m_deviceTypesListWidget"));
         QVERIFY(list);
         QTRY_VERIFY(list->currentItem());
-        DeviceType const *created = store->deviceTypes.withId(SettingsPage::id(list->currentItem()));
-        QVERIFY(created);
-        QVERIFY(!m_demo->service.organisation.records(QStringLiteral("DeviceTypes"), -1).isEmpty());
-        QCOMPARE(created->Id, m_demo->service.organisation.records(QStringLiteral("DeviceTypes"), -1).last().id);
+        QList<FakeOrganisation::Record> const types = m_demo->service.organisation.records(resource, -1);
+        QVERIFY(!types.isEmpty());
+        QCOMPARE(SettingsPage::id(list->currentItem()), types.last().id);
+        QVERIFY(store->deviceTypes.withId(types.last().id));
+    } else if (when != QLatin1String("log-in")) {
+        QCOMPARE(missingRecords({resource}, setupId), QString());
     }
     QVERIFY2(busy < 1000, QByteArray::number(busy) + " ms busy");
 }
