@@ -389,9 +389,18 @@ Result conclude(int httpStatus, QNetworkReply::NetworkError error, ReplyBody &bo
     result.httpStatus = httpStatus;
     result.error = error;
     ReplyBody::Verdict verdict;
-    bool const checked = body.conclude(&result.body, &verdict);
+    bool checked = body.conclude(&result.body, &verdict);
     result.outcome = rule(httpStatus, error, result.body.isEmpty(),
-                          [&] { return checked ? verdict : ReplyBody::judge(result.body); }, &result.message);
+                          [&] {
+                              // A body converted from another encoding is judged
+                              // as it now stands, once.
+                              if (!checked) {
+                                  verdict = ReplyBody::judge(result.body);
+                                  checked = true;
+                              }
+                              return verdict;
+                          },
+                          &result.message);
     // Where the scan stopped short of the end (not markup), an XML reader
     // may still go on: that body is not told as holding no Error element.
     if (checked && verdict.readable && verdict.kind != ReplyBody::Kind::NotMarkup)

@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
+#include <QByteArrayMatcher>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cstring>
@@ -711,14 +712,20 @@ QString SettingsDialog::serviceErrorText(QByteArray const &body, qint64 errorAt)
             return message;
         return message + QLatin1String(" (@ ") + path + QLatin1Char(')');
     };
-    // Where the request layer saw it, the element alone is read.
+    // Where the request layer saw the first, each element of the name from
+    // there is read alone: none comes before it, and the body around them is
+    // not read again.
     if (errorAt >= 0 && errorAt < body.size()) {
-        QXmlStreamReader reader(QByteArray::fromRawData(body.constData() + errorAt, int(body.size() - errorAt)));
-        if (reader.readNextStartElement() && reader.name() == QLatin1String("Error")) {
+        const QByteArrayMatcher tag("<Error");
+        for (int at = int(errorAt); at >= 0; at = tag.indexIn(body, at + 1)) {
+            QXmlStreamReader reader(QByteArray::fromRawData(body.constData() + at, body.size() - at));
+            if (!reader.readNextStartElement() || reader.name() != QLatin1String("Error"))
+                continue;
             const QString told = text(reader.attributes());
             if (!told.isEmpty())
                 return told;
         }
+        return QString();
     }
     QXmlStreamReader reader(body);
     while (!reader.atEnd()) {

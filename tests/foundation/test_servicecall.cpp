@@ -449,7 +449,11 @@ private slots:
                                  << QStringLiteral("The service sent a reply that is not XML.") << QStringLiteral("unknown");
         QTest::newRow("two segments") << "Devices" << int(FakeFault::TwoSegments) << ServiceOutcome::Answered << 200
                                       << QString() << QStringLiteral("none");
-        QTest::newRow("utf-16") << "Devices" << int(FakeFault::Utf16) << ServiceOutcome::Answered << 200 << QString() << QStringLiteral("unknown");
+        // Judged as converted: where its Error element starts in the UTF-8
+        // the caller gets.
+        QTest::newRow("utf-16") << "Devices" << int(FakeFault::Utf16) << ServiceOutcome::Answered << 200 << QString() << QStringLiteral("none");
+        QTest::newRow("utf-16, error under ok") << "ErrorUnderOk" << int(FakeFault::Utf16) << ServiceOutcome::Refused << 200
+                                                << QStringLiteral("No such setup.") << QStringLiteral("at");
     }
 
     void outcomeOverTheWire()

@@ -275,17 +275,27 @@ void TestMainWindowBounded::utf16ValueReplyIsMerged()
 void TestMainWindowBounded::largeReplyOfNoCollectionKeepsTheWindowResponding_data()
 {
     QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("error");
+    QTest::addColumn<QByteArray>("encoding");
     QTest::addColumn<QString>("told");
     QByteArray const error = "<Error Message=\"The database is busy\" Path=\"/Channels\"/>";
+    QByteArray const mute = "<Error Path=\"/Channels\"/>";
     QString const quoted = QStringLiteral("the service answered: The database is busy (@ /Channels)");
-    QTest::newRow("answered") << 200 << QByteArray()
+    QTest::newRow("answered") << 200 << QByteArray() << QByteArray() << QByteArray()
                               << QStringLiteral("a reply (HTTP status 200) holds none of the collections asked for");
-    QTest::newRow("its Error element last") << 200 << error << quoted;
-    QTest::newRow("refused, its Error element last") << 400 << error << quoted;
-    QTest::newRow("failed, its Error element last") << 500 << error << quoted;
-    QTest::newRow("failed, no Error element") << 500 << QByteArray()
+    QTest::newRow("its Error element last") << 200 << QByteArray() << error << QByteArray() << quoted;
+    QTest::newRow("refused, its Error element last") << 400 << QByteArray() << error << QByteArray() << quoted;
+    QTest::newRow("failed, its Error element last") << 500 << QByteArray() << error << QByteArray() << quoted;
+    QTest::newRow("failed, no Error element") << 500 << QByteArray() << QByteArray() << QByteArray()
                                               << QStringLiteral("a reply (HTTP status 500) holds none of the collections asked for");
+    // The first Error element says nothing: the one that does is quoted.
+    QTest::newRow("an Error element without a message first, one with it last")
+        << 200 << mute << error << QByteArray() << quoted;
+    QTest::newRow("in windows-1252, its Error element last")
+        << 200 << QByteArray() << QByteArray("<Error Message=\"Die Datenbank ist \xFC" "berlastet\" Path=\"/Channels\"/>")
+        << QByteArray("windows-1252")
+        << QStringLiteral("the service answered: Die Datenbank ist \u00FCberlastet (@ /Channels)");
 }
 
 // A large reply at log-in that holds none of the collections asked for: the
@@ -294,9 +304,15 @@ void TestMainWindowBounded::largeReplyOfNoCollectionKeepsTheWindowResponding_dat
 void TestMainWindowBounded::largeReplyOfNoCollectionKeepsTheWindowResponding()
 {
     QFETCH(int, status);
+    QFETCH(QByteArray, first);
     QFETCH(QByteArray, error);
+    QFETCH(QByteArray, encoding);
     QFETCH(QString, told);
-    QByteArray body = FakeService::prologue() + FakeService::unknownElements(3000000);
+    QByteArray body = FakeService::prologue();
+    if (!encoding.isEmpty())
+        body.replace("utf-8", encoding);
+    body += first;
+    body += FakeService::unknownElements(3000000);
     body += error;
     body += "</QuorvaneReply>";
     QVERIFY(startAndLogIn());
