@@ -46,23 +46,26 @@ private:
 };
 
 // Records what it is handed; hands every element at the second level to a
-// child through parseChild(), which refuses elements named "F".
+// child through parseChild(), whose children do the same down to a few
+// levels (records of lists of records); below the top, elements named "F"
+// are refused.
 class Tracer : public Xml
 {
 public:
-    explicit Tracer(bool top) : m_top(top) {}
+    explicit Tracer(int level) : m_level(level) {}
 
     QString stream() override { return QString(); }
     bool parseElement(QString name, QXmlStreamAttributes attributes) override
     {
         trace += QLatin1Char('<') + name + QLatin1Char('/') + QString::number(elementPath.size())
             + QLatin1Char('/') + QString::number(attributes.size());
-        if (!m_top)
-            return name != QLatin1String("F");
-        if (elementPath.size() == 2) {
-            child = std::make_unique<Tracer>(false);
+        if (m_level > 0 && name == QLatin1String("F"))
+            return false;
+        if (elementPath.size() == 2 && m_level < 3) {
+            child = std::make_unique<Tracer>(m_level + 1);
             parseChild(*child, name, [this](bool whole) {
-                trace += (whole ? QStringLiteral("|whole:") : QStringLiteral("|broken:")) + child->trace;
+                trace += (whole ? QStringLiteral("|whole:") : QStringLiteral("|broken:"))
+                    + (child ? child->trace : QStringLiteral("gone"));
             });
         }
         return true;
@@ -77,17 +80,37 @@ public:
     std::unique_ptr<Tracer> child;
 
 private:
-    bool m_top;
+    int m_level;
 };
 
 // The same bytes read at once and in steps of one token: the same calls, the
-// same ending; a parse stopped halfway ends its child once.
+// same ending; a parse stopped halfway ends its children once; one whose
+// owner or child goes away halfway leaves nothing behind.
 void stepsSeeWhatAParseSees(QByteArray const &bytes)
 {
-    Tracer once(true);
+    Tracer once(0);
     const bool ok = fuzzParse(once, bytes);
-    for (int stopAfter : {-1, int(bytes.size() % 7) + 1}) {
-        Tracer stepped(true);
+    const int halfway = int(bytes.size() % 7) + 1;
+    for (int gone : {0, 1}) {
+        auto owner = std::make_unique<Tracer>(0);
+        QBuffer device;
+        device.setData(bytes);
+        device.open(QIODevice::ReadOnly);
+        owner->parseStart(&device);
+        Xml::Step step = Xml::Step::Running;
+        for (int steps = 0; step == Xml::Step::Running && steps < halfway; ++steps)
+            step = owner->parseSteps(1);
+        // The child alone, then the owner with what it holds.
+        if (gone == 0 && owner->child && owner->child->parsing()) {
+            owner->child->child.reset();
+            owner->child.reset();
+            while (step == Xml::Step::Running)
+                step = owner->parseSteps(1);
+        }
+        owner.reset();
+    }
+    for (int stopAfter : {-1, halfway}) {
+        Tracer stepped(0);
         QBuffer device;
         device.setData(bytes);
         device.open(QIODevice::ReadOnly);
