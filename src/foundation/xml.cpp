@@ -307,6 +307,12 @@ void Xml::parseChild(Xml &child, QString const &name, std::function<void(bool wh
         childFinish(*slot);
 }
 
+void Xml::passOver(QString const &name)
+{
+    auto passed = std::make_shared<XmlPassOver>();
+    parseChild(*passed, name, [passed](bool) {});
+}
+
 bool Xml::childReading() const
 {
     return m_run && m_run->child;

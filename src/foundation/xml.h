@@ -109,6 +109,9 @@ public:
             taken(std::move(*held), whole);
         });
     }
+    // The element the reader stands on, read to its end and kept nowhere:
+    // in the steps of a stepped read, not copied out at once as extract().
+    void passOver(QString const &name);
     // True while a child read of parseChild() is under way between steps.
     bool childReading() const;
     QString streamIndented(QString indent);

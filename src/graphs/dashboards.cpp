@@ -101,8 +101,7 @@ bool Dashboards::parseElement(QString name, QXmlStreamAttributes attributes)
     XmlValue::read(attributes, "Id", id);
     const bool held = exists(id);
     if (held && kept.contains(id)) {
-        auto passed = std::make_shared<XmlPassOver>();
-        parseChild(*passed, name, [passed](bool) {});
+        passOver(name);
         return true;
     }
     Dashboard *dashboard = add(id);

@@ -128,8 +128,7 @@ bool Integrations::parseElement(QString name, QXmlStreamAttributes attributes)
     // The whole element is read by a record in every case, so its children
     // never reach the list; an unknown kind is passed over with them.
     if (!kind) {
-        auto passed = std::make_shared<XmlPassOver>();
-        parseChild(*passed, name, [passed](bool) {});
+        passOver(name);
         return true;
     }
     // Read straight from this reader (no copy and no reader per record), in

@@ -819,6 +819,7 @@ private:
     void dashboardCreatedRead(QXmlStreamAttributes const &attributes);
     void dashboardDeletedRead(QXmlStreamAttributes const &attributes);
     void dashboardItemCreatedRead();
+    void dashboardCreatedTake(int id);
     void dashboardItemCreatedTake(std::unique_ptr<DashboardItemGraph> read);
     void dashboardItemDeletedRead(QXmlStreamAttributes const &attributes);
     void dashboardAcknowledged(bool tiles, QXmlStreamAttributes const &attributes);

@@ -184,6 +184,6 @@ bool Log::parseElement(QString name, QXmlStreamAttributes attributes)
     item->DateTime = dateTime;
     m_types[position] = item->Type;
     // What the element holds is no line of its own.
-    extract(name);
+    passOver(name);
     return true;
 }

@@ -698,7 +698,7 @@ bool SetupAddDeviceDialog::parseElement(QString name, QXmlStreamAttributes attri
     // A record sent back with a refusal is not stored: the step broke off.
     if (refused && (name == QLatin1String("Device") || name == QLatin1String("SetupDevice"))
         && (open("DevicesPost") || open("SetupDevicesPost"))) {
-        extract(name);
+        passOver(name);
         m_chainList.refused();
         return true;
     }

@@ -345,7 +345,7 @@ bool SetupAddModelDialog::parseElement(QString name, QXmlStreamAttributes attrib
     if (name == QLatin1String("SetupModel") && onPath(QStringLiteral("SetupModelsPost"))) {
         // Sent back with a refusal: not stored, and told as refused.
         if (SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0) {
-            extract(name);
+            passOver(name);
             m_replyRefused = true;
             return true;
         }

@@ -479,7 +479,7 @@ bool SetupAddPlantDialog::parseElement(QString name, QXmlStreamAttributes attrib
     // A record sent back with a refusal is not stored: the step broke off.
     if (refused() && ((name == QLatin1String("Plant") && open("PlantsPost"))
                       || (name == QLatin1String("SetupPlant") && open("SetupPlantsPost")))) {
-        extract(name);
+        passOver(name);
         m_chainList.refused();
         return true;
     }

@@ -457,7 +457,7 @@ bool SetupConfigureDialog::postRefused(QString const &element, QXmlStreamAttribu
         return false;
     // The record the service sends back with a refusal is not stored: it
     // is skipped whole, and the refusal told once.
-    extract(element);
+    passOver(element);
     m_replyAnswered = true;
     if (!m_replyErrorShown)
         addBroken(SetupChainBreak::Why::Refused);

@@ -29,15 +29,15 @@ QString SetupModel::stream()
 }
 
 namespace {
-// Reads the child into fresh settings and hands them over only when its
-// text was read whole.
+// Reads the child into fresh settings (in the steps of a stepped read) and
+// hands them over only when its text was read whole.
 template<class Settings>
 void replaceFromChild(Xml &owner, QString const &name, Settings &held)
 {
-    Settings fresh;
-    QIODevice *device = owner.extract(name);
-    if (device && fresh.parse(device))
-        held = fresh;
+    owner.parseOwnedChild(std::make_unique<Settings>(), name, [&held](std::unique_ptr<Settings> fresh, bool whole) {
+        if (whole)
+            held = *fresh;
+    });
 }
 } // namespace
 

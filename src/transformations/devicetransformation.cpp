@@ -136,10 +136,12 @@ bool DeviceTransformation::parseChannel(QString const &name)
 {
     if (name != QLatin1String("DeviceTransformationChannel"))
         return false;
-    DeviceTransformationChannel outputChannel;
-    outputChannel.parse(extract(name));
-    channelIds.append(channels.size());
-    channels.append(outputChannel);
+    // Read in the steps of a stepped read, as the record is.
+    parseOwnedChild(std::make_unique<DeviceTransformationChannel>(), name,
+                    [this](std::unique_ptr<DeviceTransformationChannel> outputChannel, bool) {
+                        channelIds.append(channels.size());
+                        channels.append(*outputChannel);
+                    });
     return true;
 }
 

@@ -83,9 +83,11 @@ QString DeviceTransformationCombine::stream()
 bool DeviceTransformationCombine::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     if (name == QLatin1String("DeviceTransformationChannelSelection")) {
-        DeviceTransformationChannelSelection selection;
-        selection.parse(extract(name));
-        addCombineChannel(selection);
+        // Read in the steps of a stepped read, as the record is.
+        parseOwnedChild(std::make_unique<DeviceTransformationChannelSelection>(), name,
+                        [this](std::unique_ptr<DeviceTransformationChannelSelection> selection, bool) {
+                            addCombineChannel(*selection);
+                        });
     } else {
         parseKind(name, attributes, commonFields());
     }

@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QCursor>
 #include <QInputDialog>
 #include <QScrollArea>
@@ -636,7 +637,18 @@ void MainWindow::dashboardsReplyEnd(QString const &name)
 void MainWindow::dashboardCreatedRead(QXmlStreamAttributes const &attributes)
 {
     int const id = XmlValue::toInt(attributes.value(QLatin1String("Id")));
-    m_settingsDialog->dashboards.parse(extract(QStringLiteral("Dashboard")));
+    // Read in the steps of a large reply's read. Logged out or the store
+    // changed meanwhile: the dashboard is no one's.
+    QPointer<SettingsDialog> store = m_settingsDialog;
+    quint64 const session = ServiceSession::current();
+    parseChild(m_settingsDialog->dashboards, QStringLiteral("Dashboard"), [this, store, session, id](bool) {
+        if (store && store == m_settingsDialog && ServiceSession::current() == session)
+            dashboardCreatedTake(id);
+    });
+}
+
+void MainWindow::dashboardCreatedTake(int id)
+{
     if (id > 0)
         m_settingsDialog->writeLedger.written(dashboardLedgerCollection(false), id);
     // The one the answer names, wherever the list holds it.
