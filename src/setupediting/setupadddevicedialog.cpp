@@ -674,23 +674,25 @@ void SetupAddDeviceDialog::networkReply(SetupRequestSender::Reply const &reply)
     });
 }
 
-Device *SetupAddDeviceDialog::storeDevice()
+void SetupAddDeviceDialog::storeDevice(std::function<void(Device *stored)> then)
 {
-    Device parsed;
-    QIODevice *whole = extract(QStringLiteral("Device"));
-    if (!whole || !parsed.parse(whole))
-        return nullptr;
-    Device *stored = m_devices->add(parsed);
-    if (stored)
-        m_settingsDialog->devicesTakeTypeChannels(stored);
-    return stored;
+    // Read in the steps of a large answer's read: one record may be as
+    // large as a list. One cut off is not stored.
+    parseOwnedChild(std::make_unique<Device>(), QStringLiteral("Device"),
+                    [this, then = std::move(then)](std::unique_ptr<Device> parsed, bool whole) {
+                        Device *stored = whole ? m_devices->add(*parsed) : nullptr;
+                        if (stored)
+                            m_settingsDialog->devicesTakeTypeChannels(stored);
+                        if (then)
+                            then(stored);
+                    });
 }
 
 bool SetupAddDeviceDialog::parseElement(QString name, QXmlStreamAttributes attributes)
 {
     auto open = [this](char const *wrapper) { return onPath(QLatin1String(wrapper)); };
     Chain *chain = m_chainList.replyChain();
-    auto at = [chain](Chain::Kind kind, int step) { return chain && chain->kind == kind && chain->step == step; };
+    auto at = [chain](Chain::Kind kind, int step) { return stepAt(chain, kind, step); };
 
     if (m_chainList.frameElement(name, attributes, "SetupAddDeviceDialog"))
         return true;
@@ -704,11 +706,14 @@ bool SetupAddDeviceDialog::parseElement(QString name, QXmlStreamAttributes attri
     }
 
     if (name == QLatin1String("Device") && open("DevicesPost")) {
-        Device *device = storeDevice();
-        if (at(Chain::NewDevice, 1))
-            newDeviceAdded(*chain, device && device->Type == 0 ? device : nullptr);
-        else if (at(Chain::NewCombinedDevice, 1))
-            newCombinedDeviceAdded(*chain, device && device->Type == 1 ? device : nullptr);
+        // The chain goes on once the record is read.
+        storeDevice([this](Device *device) {
+            Chain *chain = m_chainList.replyChain();
+            if (stepAt(chain, Chain::NewDevice, 1))
+                newDeviceAdded(*chain, device && device->Type == 0 ? device : nullptr);
+            else if (stepAt(chain, Chain::NewCombinedDevice, 1))
+                newCombinedDeviceAdded(*chain, device && device->Type == 1 ? device : nullptr);
+        });
     } else if (name == QLatin1String("Device") && open("DevicesPut")) {
         if (!at(Chain::NewDevice, 3))
             return true;
@@ -722,24 +727,25 @@ bool SetupAddDeviceDialog::parseElement(QString name, QXmlStreamAttributes attri
     } else if (open("SetupDevicesPost") && deviceTransformationKindWithElementName(name)) {
         // Only a whole record: one cut off in the reply is dropped, as the
         // other lists drop theirs.
-        DeviceTransformation *transformation = deviceTransformationKindWithElementName(name)->create();
-        QIODevice *whole = extract(name);
-        if (whole && transformation->parse(whole))
-            m_deviceTransformations->add(transformation);
-        else
-            delete transformation;
+        parseOwnedChild(std::unique_ptr<DeviceTransformation>(deviceTransformationKindWithElementName(name)->create()),
+                        name, [this](std::unique_ptr<DeviceTransformation> transformation, bool whole) {
+                            if (whole)
+                                m_deviceTransformations->add(transformation.release());
+                        });
     } else if (name == QLatin1String("SetupDevice") && open("SetupDevicesPost")) {
-        SetupDevice parsed;
-        QIODevice *whole = extract(name);
-        SetupDevice *stored = whole && parsed.parse(whole) ? m_setupDevices->add(parsed) : nullptr;
-        if (stored && (at(Chain::NewDevice, 2) || at(Chain::NewCombinedDevice, 2) || at(Chain::ExistingDevice, 1)))
-            m_addedSetupDeviceId = stored->Id;
-        if (at(Chain::NewDevice, 2))
-            newDeviceAddedAsSetupDevice(*chain, stored);
-        else if (at(Chain::NewCombinedDevice, 2))
-            newCombinedDeviceAddedAsSetupDevice(*chain, stored);
-        else if (at(Chain::ExistingDevice, 1))
-            existingDeviceAddedAsSetupDevice(*chain, stored);
+        parseOwnedChild(std::make_unique<SetupDevice>(), name, [this](std::unique_ptr<SetupDevice> parsed, bool whole) {
+            Chain *chain = m_chainList.replyChain();
+            auto at = [chain](Chain::Kind kind, int step) { return stepAt(chain, kind, step); };
+            SetupDevice *stored = whole ? m_setupDevices->add(*parsed) : nullptr;
+            if (stored && (at(Chain::NewDevice, 2) || at(Chain::NewCombinedDevice, 2) || at(Chain::ExistingDevice, 1)))
+                m_addedSetupDeviceId = stored->Id;
+            if (at(Chain::NewDevice, 2))
+                newDeviceAddedAsSetupDevice(*chain, stored);
+            else if (at(Chain::NewCombinedDevice, 2))
+                newCombinedDeviceAddedAsSetupDevice(*chain, stored);
+            else if (at(Chain::ExistingDevice, 1))
+                existingDeviceAddedAsSetupDevice(*chain, stored);
+        });
     } else if (name == QLatin1String("SetupDevice") && open("SetupDevicesPut")) {
         bool const step = at(Chain::NewDevice, 4) || at(Chain::NewCombinedDevice, 3);
         if (!step)

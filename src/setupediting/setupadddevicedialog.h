@@ -123,7 +123,9 @@ private:
     void fail(Chain &chain, QString const &title, QString const &text);
     // The chain is over (done, failed or unreadable reply).
     void finish(Chain &chain);
-    Device *storeDevice();
+    // The Device element read into the store, then `then` with what was
+    // stored (null for one cut off).
+    void storeDevice(std::function<void(Device *stored)> then = {});
     QString setupParameter() const;
     void setTip(QLabel *label, QString const &name, bool withDeviceId);
 

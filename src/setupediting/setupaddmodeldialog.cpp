@@ -349,15 +349,17 @@ bool SetupAddModelDialog::parseElement(QString name, QXmlStreamAttributes attrib
             m_replyRefused = true;
             return true;
         }
-        SetupModel setupModel;
-        QIODevice *whole = extract(name);
-        if (!whole || !setupModel.parse(whole)) {
-            // Cut inside the record: the service may hold it all the same.
-            m_replyRecordUnread = true;
-            return true;
-        }
-        m_replyAnswered = true;
-        setupModelAdded(m_setupModels->add(setupModel));
+        // Read in the steps of a large answer's read: one record may be as
+        // large as a list.
+        parseOwnedChild(std::make_unique<SetupModel>(), name, [this](std::unique_ptr<SetupModel> setupModel, bool whole) {
+            if (!whole) {
+                // Cut inside the record: the service may hold it all the same.
+                m_replyRecordUnread = true;
+                return;
+            }
+            m_replyAnswered = true;
+            setupModelAdded(m_setupModels->add(*setupModel));
+        });
     }
     return true;
 }

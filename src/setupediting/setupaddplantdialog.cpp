@@ -470,7 +470,7 @@ bool SetupAddPlantDialog::parseElement(QString name, QXmlStreamAttributes attrib
 {
     auto open = [this](char const *wrapper) { return onPath(QLatin1String(wrapper)); };
     Chain *chain = m_chainList.replyChain();
-    auto at = [chain](Chain::Kind kind, int step) { return chain && chain->kind == kind && chain->step == step; };
+    auto at = [chain](Chain::Kind kind, int step) { return stepAt(chain, kind, step); };
     auto refused = [&attributes] { return SetupReplyFrame::intAttribute(attributes, QLatin1String("Error")) != 0; };
     auto id = [&attributes] { return SetupReplyFrame::intAttribute(attributes, QLatin1String("Id")); };
 
@@ -484,12 +484,15 @@ bool SetupAddPlantDialog::parseElement(QString name, QXmlStreamAttributes attrib
         return true;
     }
 
+    // A record is read in the steps of a large answer's read (one may be
+    // as large as a list); the chain goes on once it is read.
     if (name == QLatin1String("Plant") && open("PlantsPost")) {
-        Plant parsed;
-        QIODevice *whole = extract(name);
-        Plant *stored = whole && parsed.parse(whole) ? m_plants->add(parsed) : nullptr;
-        if (at(Chain::NewPlant, 1))
-            newPlantAdded(*chain, stored);
+        parseOwnedChild(std::make_unique<Plant>(), name, [this](std::unique_ptr<Plant> parsed, bool whole) {
+            Plant *stored = whole ? m_plants->add(*parsed) : nullptr;
+            Chain *chain = m_chainList.replyChain();
+            if (stepAt(chain, Chain::NewPlant, 1))
+                newPlantAdded(*chain, stored);
+        });
     } else if (name == QLatin1String("Plant") && open("PlantsPut")) {
         if (!at(Chain::NewPlant, 3))
             return true;
@@ -498,16 +501,17 @@ bool SetupAddPlantDialog::parseElement(QString name, QXmlStreamAttributes attrib
         else
             newPlantConfiguredPlant(*chain, m_plants->plantWithId(id()));
     } else if (name == QLatin1String("SetupPlant") && open("SetupPlantsPost")) {
-        SetupPlant parsed;
-        QIODevice *whole = extract(name);
-        SetupPlant *stored = whole && parsed.parse(whole) ? m_setupPlants->add(parsed) : nullptr;
-        bool const answers = at(Chain::NewPlant, 2) || at(Chain::ExistingPlant, 1);
-        if (stored && answers)
-            m_addedSetupPlantId = stored->Id;
-        if (at(Chain::NewPlant, 2))
-            newPlantAddedAsSetupPlant(*chain, stored);
-        else if (at(Chain::ExistingPlant, 1))
-            existingPlantAddedAsSetupPlant(*chain, stored);
+        parseOwnedChild(std::make_unique<SetupPlant>(), name, [this](std::unique_ptr<SetupPlant> parsed, bool whole) {
+            SetupPlant *stored = whole ? m_setupPlants->add(*parsed) : nullptr;
+            Chain *chain = m_chainList.replyChain();
+            bool const answers = stepAt(chain, Chain::NewPlant, 2) || stepAt(chain, Chain::ExistingPlant, 1);
+            if (stored && answers)
+                m_addedSetupPlantId = stored->Id;
+            if (stepAt(chain, Chain::NewPlant, 2))
+                newPlantAddedAsSetupPlant(*chain, stored);
+            else if (stepAt(chain, Chain::ExistingPlant, 1))
+                existingPlantAddedAsSetupPlant(*chain, stored);
+        });
     } else if (name == QLatin1String("SetupPlant") && open("SetupPlantsPut")) {
         if (!at(Chain::NewPlant, 4))
             return true;

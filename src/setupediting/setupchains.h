@@ -28,6 +28,13 @@
 #include <optional>
 #include <vector>
 
+// Whether the chain is of that kind and at that step; false for none.
+template<class Chain>
+bool stepAt(Chain const *chain, typename Chain::Kind kind, int step)
+{
+    return chain && chain->kind == kind && chain->step == step;
+}
+
 // The chains of requests of one add dialog: each addition is numbered and
 // kept (map nodes stay put while its steps run) until it ends, each request
 // carries its chain's key, and each reply reaches the dialog's parser with

@@ -213,9 +213,13 @@ private:
     bool wrapperOpen(QString const &wrapper) const;
     // A record of a POST's answer that carries a refusal: told, not stored.
     bool postRefused(QString const &element, QXmlStreamAttributes const &attributes);
+    // A link the service made, read in the steps of a large answer's read,
+    // then taken (linkAdded) into the list, its index and the tree.
     template<class List, class Record, class Index, class Insert>
-    void replyLinkAdded(List *list, Index &idIndex, QString const &element, QXmlStreamAttributes const &attributes,
-                        Insert insert);
+    void replyLinkAdded(List *list, Index SetupConfigureTreeIndex::*idIndex, QString const &element,
+                        QXmlStreamAttributes const &attributes, Insert insert);
+    template<class List, class Record, class Index, class Insert>
+    void linkAdded(List *list, Index &idIndex, QString const &element, Record const &record, Insert const &insert);
     template<class List, class Record>
     void replyLinkDates(List *list, char const *resource, QXmlStreamAttributes const &attributes);
     void replySetupDeviceRemoved(int id);
@@ -423,6 +427,9 @@ private:
     void deviceChannelsCurrentItemChanged(QTreeWidgetItem *current);
     void combinedDeviceChannelSend(QByteArray const &method, CombinedDeviceChannel &channel);
     // Rows 3 to 5 of the reply table; true when the element was one of them.
+    // The device's channels shown again after a combined channel's answer;
+    // an added one becomes the selection.
+    void combinedDeviceChannelShown(bool added);
     bool replyCombinedDeviceChannel(QString const &name, QXmlStreamAttributes const &attributes);
     // ---- end ----
 

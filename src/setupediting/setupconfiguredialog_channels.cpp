@@ -210,42 +210,52 @@ bool SetupConfigureDialog::replyCombinedDeviceChannel(QString const &name, QXmlS
 {
     if (name != QLatin1String("CombinedDeviceChannel"))
         return false;
-    bool added = false;
+    // The record is read in the steps of a large answer's read (one may be
+    // as large as a list); the page follows once it is read.
     if (wrapperOpen(QStringLiteral("CombinedDeviceChannelsPost"))) {
         if (postRefused(name, attributes))
             return true;
-        CombinedDeviceChannel channel;
-        QIODevice *whole = extract(name);
-        if (!whole || !channel.parse(whole))
-            return true;  // cut off inside the record
-        m_combinedDeviceChannels->add(channel);
-        // A read of the store that left before the addition keeps it.
-        m_settingsDialog->writeLedger.written(QStringLiteral("CombinedDeviceChannels"), channel.Id);
-        m_replyAnswered = true;
-        added = true;
-    } else if (wrapperOpen(QStringLiteral("CombinedDeviceChannelsPut"))) {
-        CombinedDeviceChannel channel;
-        QIODevice *whole = extract(name);
-        bool const read = whole && channel.parse(whole);
+        parseOwnedChild(std::make_unique<CombinedDeviceChannel>(), name,
+                        [this](std::unique_ptr<CombinedDeviceChannel> channel, bool whole) {
+                            if (!whole)
+                                return;  // cut off inside the record
+                            m_combinedDeviceChannels->add(*channel);
+                            // A read of the store that left before the addition keeps it.
+                            m_settingsDialog->writeLedger.written(QStringLiteral("CombinedDeviceChannels"), channel->Id);
+                            m_replyAnswered = true;
+                            combinedDeviceChannelShown(true);
+                        });
+        return true;
+    }
+    if (wrapperOpen(QStringLiteral("CombinedDeviceChannelsPut"))) {
         // A refusal is told and marked also when the record is cut off; it
         // changes nothing, nor does an answer to an older PUT.
-        if (replyPut("CombinedDeviceChannels", attributes) != PutAnswer::Saved || !read)
-            return true;
-        CombinedDeviceChannel *stored = m_combinedDeviceChannels->combinedDeviceChannelWithId(channel.Id);
-        if (!stored)
-            return true;
-        *stored = channel;
-    } else if (wrapperOpen(QStringLiteral("CombinedDeviceChannelsDeleteWithId"))) {
+        bool const saved = replyPut("CombinedDeviceChannels", attributes) == PutAnswer::Saved;
+        parseOwnedChild(std::make_unique<CombinedDeviceChannel>(), name,
+                        [this, saved](std::unique_ptr<CombinedDeviceChannel> channel, bool whole) {
+                            CombinedDeviceChannel *stored = saved && whole
+                                ? m_combinedDeviceChannels->combinedDeviceChannelWithId(channel->Id)
+                                : nullptr;
+                            if (!stored)
+                                return;
+                            *stored = *channel;
+                            combinedDeviceChannelShown(false);
+                        });
+        return true;
+    }
+    if (wrapperOpen(QStringLiteral("CombinedDeviceChannelsDeleteWithId"))) {
         removalAcknowledged(QStringLiteral("CombinedDeviceChannels"), attributes);
         return true;
-    } else {
-        return false;
     }
+    return false;
+}
 
+void SetupConfigureDialog::combinedDeviceChannelShown(bool added)
+{
     SetupDevice *setupDevice = nullptr;
     Device *device = nullptr;
     if (!currentDevice(&setupDevice, &device))
-        return true;
+        return;
     deviceChannelsUpdateGui(device);
     if (added) {
         int const count = m_deviceChannelsTreeWidget->topLevelItemCount();
@@ -254,5 +264,4 @@ bool SetupConfigureDialog::replyCombinedDeviceChannel(QString const &name, QXmlS
             deviceChannelsItemClicked(last);
         }
     }
-    return true;
 }

@@ -272,13 +272,17 @@ void SetupConfigureDialog::replyReread(List *list, QString const &element, QXmlS
     auto *stored = list->withId(id);
     if (!stored)
         return;
-    // Read into a copy first: a record cut off in the reply changes nothing.
-    auto copy = *stored;
-    QIODevice *whole = extract(element);
-    if (!whole || !copy.parse(whole))
-        return;
-    *stored = copy;
-    refill(id);
+    // Read into a copy first (in the steps of a large answer's read): a
+    // record cut off in the reply changes nothing.
+    using Record = std::remove_reference_t<decltype(*stored)>;
+    parseOwnedChild(std::make_unique<Record>(*stored), element,
+                    [list, id, refill](std::unique_ptr<Record> copy, bool whole) {
+                        Record *held = whole ? list->withId(id) : nullptr;
+                        if (!held)
+                            return;
+                        *held = *copy;
+                        refill(id);
+                    });
 }
 
 void SetupConfigureDialog::showUnsaved(QLabel *label, QStringList const &keys)
@@ -465,15 +469,25 @@ bool SetupConfigureDialog::postRefused(QString const &element, QXmlStreamAttribu
 }
 
 template<class List, class Record, class Index, class Insert>
-void SetupConfigureDialog::replyLinkAdded(List *list, Index &idIndex, QString const &element,
+void SetupConfigureDialog::replyLinkAdded(List *list, Index SetupConfigureTreeIndex::*idIndex, QString const &element,
                                           QXmlStreamAttributes const &attributes, Insert insert)
 {
     if (postRefused(element, attributes))
         return;
-    Record record;
-    QIODevice *whole = extract(element);
-    if (!whole || !record.parse(whole))
-        return;  // cut off inside the record: nothing is added
+    // Read in the steps of a large answer's read: one record may be as
+    // large as a list.
+    parseOwnedChild(std::make_unique<Record>(), element,
+                    [this, list, idIndex, element, insert](std::unique_ptr<Record> record, bool whole) {
+                        // Cut off inside the record: nothing is added.
+                        if (whole)
+                            linkAdded(list, ((*m_treeIndex).*idIndex), element, *record, insert);
+                    });
+}
+
+template<class List, class Record, class Index, class Insert>
+void SetupConfigureDialog::linkAdded(List *list, Index &idIndex, QString const &element, Record const &record,
+                                     Insert const &insert)
+{
     Record *stored = list->add(record);
     idIndex.added(stored);
     // A read of the store that left before the addition keeps it.
@@ -602,10 +616,9 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
     if (replyCombinedDeviceChannel(name, attributes) || replyDeviceTransformation(name, attributes))
         return true;
 
-    SetupConfigureTreeIndex &index = *m_treeIndex;
     // The items of every parent record of the Id: a rebuild shows the link
     // below each of them.
-    auto parentItems = [&](auto &parentIndex, int parentId) {
+    auto parentItems = [this](auto &parentIndex, int parentId) {
         QList<QTreeWidgetItem *> items;
         for (auto *parent : parentIndex.allWithId(parentId))
             items += treeWidgetItemsOf(parent);
@@ -619,8 +632,9 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
             replyPut("SetupDevices", attributes);
     } else if (name == QLatin1String("SetupGateway")) {
         if (wrapperOpen(QStringLiteral("SetupGatewaysPost")))
-            replyLinkAdded<SetupGateways, SetupGateway>(m_setupGateways, index.setupGateways, name, attributes,
-                                                        [&](SetupGateway *link) { treeWidgetInsertSetupGateway(link); });
+            replyLinkAdded<SetupGateways, SetupGateway>(m_setupGateways, &SetupConfigureTreeIndex::setupGateways, name,
+                                                        attributes,
+                                                        [this](SetupGateway *link) { treeWidgetInsertSetupGateway(link); });
         else if (wrapperOpen(QStringLiteral("SetupGatewaysDeleteWithId")))
             removalAcknowledged(QStringLiteral("SetupGateways"), attributes);
         else if (wrapperOpen(QStringLiteral("SetupGatewaysPut")))
@@ -628,7 +642,9 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
     } else if (name == QLatin1String("SetupGatewaySensor")) {
         if (wrapperOpen(QStringLiteral("SetupGatewaySensorsPost")))
             replyLinkAdded<SetupGatewaySensors, SetupGatewaySensor>(
-                m_setupGatewaySensors, index.setupGatewaySensors, name, attributes, [&](SetupGatewaySensor *link) {
+                m_setupGatewaySensors, &SetupConfigureTreeIndex::setupGatewaySensors, name, attributes,
+                [this, parentItems](SetupGatewaySensor *link) {
+                    SetupConfigureTreeIndex &index = *m_treeIndex;
                     index.gatewaySensorsByGateway.added(link);
                     for (QTreeWidgetItem *gatewayItem : parentItems(index.setupGateways, link->SetupGatewayId))
                         treeWidgetInsertSetupGatewaySensor(link, gatewayItem);
@@ -639,7 +655,9 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
             replyLinkDates<SetupGatewaySensors, SetupGatewaySensor>(m_setupGatewaySensors, "SetupGatewaySensors", attributes);
     } else if (name == QLatin1String("SetupNode")) {
         if (wrapperOpen(QStringLiteral("SetupNodesPost")))
-            replyLinkAdded<SetupNodes, SetupNode>(m_setupNodes, index.setupNodes, name, attributes, [&](SetupNode *link) {
+            replyLinkAdded<SetupNodes, SetupNode>(m_setupNodes, &SetupConfigureTreeIndex::setupNodes, name, attributes,
+                                                  [this, parentItems](SetupNode *link) {
+                SetupConfigureTreeIndex &index = *m_treeIndex;
                 index.nodesByGateway.added(link);
                 for (QTreeWidgetItem *gatewayItem : parentItems(index.setupGateways, link->SetupGatewayId))
                     treeWidgetInsertSetupNode(link, gatewayItem);
@@ -650,7 +668,9 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
             replyLinkDates<SetupNodes, SetupNode>(m_setupNodes, "SetupNodes", attributes);
     } else if (name == QLatin1String("SetupSensor")) {
         if (wrapperOpen(QStringLiteral("SetupSensorsPost")))
-            replyLinkAdded<SetupSensors, SetupSensor>(m_setupSensors, index.setupSensors, name, attributes, [&](SetupSensor *link) {
+            replyLinkAdded<SetupSensors, SetupSensor>(m_setupSensors, &SetupConfigureTreeIndex::setupSensors, name,
+                                                      attributes, [this, parentItems](SetupSensor *link) {
+                SetupConfigureTreeIndex &index = *m_treeIndex;
                 index.sensorsByNode.added(link);
                 for (QTreeWidgetItem *nodeItem : parentItems(index.setupNodes, link->SetupNodeId))
                     treeWidgetInsertSetupSensor(link, nodeItem);
@@ -677,7 +697,9 @@ bool SetupConfigureDialog::parseElement(QString name, QXmlStreamAttributes attri
     } else if (name == QLatin1String("SetupPlantDevice")) {
         if (wrapperOpen(QStringLiteral("SetupPlantDevicesPost")))
             replyLinkAdded<SetupPlantDevices, SetupPlantDevice>(
-                m_setupPlantDevices, index.setupPlantDevices, name, attributes, [&](SetupPlantDevice *link) {
+                m_setupPlantDevices, &SetupConfigureTreeIndex::setupPlantDevices, name, attributes,
+                [this, parentItems](SetupPlantDevice *link) {
+                    SetupConfigureTreeIndex &index = *m_treeIndex;
                     index.plantDevicesByPlant.added(link);
                     for (QTreeWidgetItem *plantItem : parentItems(index.setupPlants, link->SetupPlantId))
                         treeWidgetInsertSetupPlantDevice(link, plantItem);

@@ -354,13 +354,16 @@ bool SetupConfigureDialog::replyDeviceTransformation(QString const &name, QXmlSt
     if (kind && wrapperOpen(QStringLiteral("DeviceTransformationsPost"))) {
         if (postRefused(name, attributes))
             return true;
-        std::unique_ptr<DeviceTransformation> transformation(kind->create());
-        QIODevice *whole = extract(name);
-        if (!whole || !transformation->parse(whole))
-            return true;  // cut off inside the record
-        m_deviceTransformations->add(transformation.release());
-        m_replyAnswered = true;
-        deviceTransformationsRefresh(true);
+        // Read in the steps of a large answer's read: one record may be as
+        // large as a list.
+        parseOwnedChild(std::unique_ptr<DeviceTransformation>(kind->create()), name,
+                        [this](std::unique_ptr<DeviceTransformation> transformation, bool whole) {
+                            if (!whole)
+                                return;  // cut off inside the record
+                            m_deviceTransformations->add(transformation.release());
+                            m_replyAnswered = true;
+                            deviceTransformationsRefresh(true);
+                        });
         return true;
     }
     if (name == QLatin1String("DeviceTransformation") && wrapperOpen(QStringLiteral("DeviceTransformationsDelete"))) {

@@ -628,11 +628,14 @@ void TestSetupAddDeviceDialog::largeStepAnswerKeepsTheWindowResponding_data()
     // the answer comes.
     QTest::addColumn<int>("close");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("open") << 0 << QStringList({"Device added"});
+    // Where the elements go: after the device, or inside it.
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("open") << 0 << QStringList({"Device added"}) << false;
+    QTest::newRow("open, the device as large as a list") << 0 << QStringList({"Device added"}) << true;
     // The device came first in the answer: the chain went on with it, and
     // the setup device's answer came after the close.
-    QTest::newRow("closed while the answer is read") << 1 << QStringList({"Error configuring device"});
-    QTest::newRow("closed before the answer") << 2 << QStringList({"Error adding setup device"});
+    QTest::newRow("closed while the answer is read") << 1 << QStringList({"Error configuring device"}) << false;
+    QTest::newRow("closed before the answer") << 2 << QStringList({"Error adding setup device"}) << false;
 }
 
 // The answer to a new device's first step holds three million elements the
@@ -643,20 +646,25 @@ void TestSetupAddDeviceDialog::largeStepAnswerKeepsTheWindowResponding()
 {
     QFETCH(int, close);
     QFETCH(QStringList, titles);
+    QFETCH(bool, inside);
     int const notes = 3000000;
     SetupEditingFixture f;
     int devicesMade = 0;
     serveStoring(f.service, &devicesMade);
     QByteArray const padding = unknownElements(notes);
     FakeOrganisation &o = f.service.organisation;
-    f.service.on("POST", "^Devices$", [&o, &padding](FakeRequest const &, QRegularExpressionMatch const &) {
-        QByteArray const device("<Device Id=\"115\" Type=\"0\" DeviceTypeId=\"-1\"></Device>");
-        o.add(QStringLiteral("Devices"), QString::fromUtf8(device), {3});
+    f.service.on("POST", "^Devices$", [&o, &padding, inside](FakeRequest const &, QRegularExpressionMatch const &) {
+        QByteArray const start("<Device Id=\"115\" Type=\"0\" DeviceTypeId=\"-1\">");
+        o.add(QStringLiteral("Devices"), QString::fromUtf8(start + "</Device>"), {3});
         QByteArray body;
         body.reserve(padding.size() + 4096);
         body += FakeService::prologue();
-        body += "<DevicesPost>" + device + "</DevicesPost>";
-        body += padding;
+        if (inside) {
+            body += "<DevicesPost>" + start + padding + "</Device></DevicesPost>";
+        } else {
+            body += "<DevicesPost>" + start + "</Device></DevicesPost>";
+            body += padding;
+        }
         body += "</QuorvaneReply>";
         return FakeService::ok(body);
     });

@@ -440,9 +440,12 @@ void TestSetupAddModelDialog::largeAnswerKeepsTheWindowResponding_data()
 {
     QTest::addColumn<bool>("recordFirst");
     QTest::addColumn<bool>("closeWhileRead");
-    QTest::newRow("the record first") << true << false;
-    QTest::newRow("the record last") << false << false;
-    QTest::newRow("the record last, closed while read") << false << true;
+    // The elements inside the record instead of beside it.
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("the record first") << true << false << false;
+    QTest::newRow("the record last") << false << false << false;
+    QTest::newRow("the record last, closed while read") << false << true << false;
+    QTest::newRow("the record as large as a list") << true << false << true;
 }
 
 // The answer to the model's POST holds three million elements the client
@@ -453,18 +456,27 @@ void TestSetupAddModelDialog::largeAnswerKeepsTheWindowResponding()
 {
     QFETCH(bool, recordFirst);
     QFETCH(bool, closeWhileRead);
+    QFETCH(bool, inside);
     int const notes = 3000000;
     SetupEditingFixture f;
     addCatalogue(f);
     QByteArray const padding = unknownElements(notes);
-    f.service.on("POST", "SetupModels", [&f, &padding, recordFirst](FakeRequest const &r, QRegularExpressionMatch const &) {
+    f.service.on("POST", "SetupModels", [&f, &padding, recordFirst, inside](FakeRequest const &r, QRegularExpressionMatch const &) {
         FakeResponse made = f.service.storeAnswerOf(r);
         QByteArray body;
         body.reserve(made.body.size() + padding.size());
         int const wrapper = made.body.indexOf("<SetupModelsPost>");
         int const end = made.body.lastIndexOf("</QuorvaneReply>");
         body += made.body.left(wrapper);
-        if (recordFirst)
+        if (inside) {
+            QByteArray answer = made.body.mid(wrapper, end - wrapper);
+            int const close = answer.indexOf('>', answer.indexOf("<SetupModel "));
+            if (answer.at(close - 1) == '/')
+                answer.replace(close - 1, 2, ">" + padding + "</SetupModel>");
+            else
+                answer.insert(close + 1, padding);
+            body += answer;
+        } else if (recordFirst)
             body += made.body.mid(wrapper, end - wrapper) + padding;
         else
             body += padding + made.body.mid(wrapper, end - wrapper);

@@ -1029,21 +1029,22 @@ void TestSetupConfigureReplies::largeWriteAnswer_data()
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("boxes");
+    // Where the elements go: before the record, or inside it.
+    QTest::addColumn<bool>("inside");
     QTest::newRow("gateway's dates taken")
         << QByteArray("PUT")
         << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"60\" AttachedDateTime=\"2024-03-01 08:30:00\">"
                       "</SetupGateway></SetupGatewaysPut>")
-        << QStringList();
+        << QStringList() << false;
     QTest::newRow("gateway's dates refused")
         << QByteArray("PUT")
         << QByteArray("<SetupGatewaysPut><SetupGateway Id=\"60\" Error=\"1\" AttachedDateTime=\"2024-03-01 08:30:00\">"
                       "</SetupGateway></SetupGatewaysPut>")
-        << QStringList({"Change not saved"});
-    QTest::newRow("plant device added")
-        << QByteArray("POST")
-        << QByteArray("<SetupPlantDevicesPost><SetupPlantDevice Id=\"51\" SetupPlantId=\"40\" SetupDeviceId=\"201\">"
-                      "</SetupPlantDevice></SetupPlantDevicesPost>")
-        << QStringList();
+        << QStringList({"Change not saved"}) << false;
+    QByteArray const mount = "<SetupPlantDevicesPost><SetupPlantDevice Id=\"51\" SetupPlantId=\"40\" SetupDeviceId=\"201\">"
+                             "</SetupPlantDevice></SetupPlantDevicesPost>";
+    QTest::newRow("plant device added") << QByteArray("POST") << mount << QStringList() << false;
+    QTest::newRow("plant device added, as large as a list") << QByteArray("POST") << mount << QStringList() << true;
 }
 
 // A write's answer holds three million elements the client does not know
@@ -1054,13 +1055,20 @@ void TestSetupConfigureReplies::largeWriteAnswer()
     QFETCH(QByteArray, method);
     QFETCH(QByteArray, content);
     QFETCH(QStringList, boxes);
+    QFETCH(bool, inside);
     int const notes = 3000000;
     SetupEditingFixture f;
     QByteArray body;
     body.reserve(qint64(notes) * 24 + 4096);
     body += declaration + "<QuorvaneReply>";
-    body += unknownElements(notes);
-    body += content + "</QuorvaneReply>";
+    if (inside) {
+        // After the record's start tag, the one after the wrapper's.
+        int const record = content.indexOf('>', content.indexOf('>') + 1) + 1;
+        body += content.left(record) + unknownElements(notes) + content.mid(record);
+    } else {
+        body += unknownElements(notes) + content;
+    }
+    body += "</QuorvaneReply>";
     bool const put = method == "PUT";
     f.service.on(method, put ? "SetupGateways" : "SetupPlantDevices", answer(body));
     SetupConfigureDialog dialog(f.store.get(), f.setup(3));
