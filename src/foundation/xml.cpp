@@ -53,7 +53,11 @@ struct Xml::ChildRun
     // Null once the child went away halfway: the rest is passed over.
     Xml *child = nullptr;
     QXmlStreamReader *reader = nullptr;
-    ElementNames names;
+    // The owner's table of names, or one of its own.
+    ElementNames ownNames;
+    ElementNames *names = &ownNames;
+    // Whether the child's elementPath follows its tags.
+    bool keepsPath = true;
     // Open elements of the subtree, as in parseFrom().
     int depth = 0;
     // A handler gave up: the rest of the element is passed over.
@@ -273,19 +277,29 @@ void Xml::parseStop(bool tellChild)
 
 void Xml::parseChild(Xml &child, QString const &name, std::function<void(bool whole)> done)
 {
+    parseChild(child, name, std::move(done), ChildPath::Kept);
+}
+
+void Xml::parseChild(Xml &child, QString const &name, std::function<void(bool whole)> done, ChildPath path)
+{
     QXmlStreamReader *const r = reader.get();
     Run *const run = m_activeRun;
     // Only the run of parseStart() goes on between steps, and a child read
     // in its steps, from its own handler: a record of a list that is read
     // in steps is read in steps too.
     std::unique_ptr<ChildRun> *slot = nullptr;
-    if (run && run == m_run.get() && !run->child)
+    ElementNames *names = nullptr;
+    if (run && run == m_run.get() && !run->child) {
         slot = &run->child;
-    else if (!run && m_readAs && !m_readAs->nested && !m_readAs->skipping)
+        names = &run->names;
+    } else if (!run && m_readAs && !m_readAs->nested && !m_readAs->skipping) {
         slot = &m_readAs->nested;
+        names = m_readAs->names;
+    }
+    const bool keepsPath = path == ChildPath::Kept;
     const bool stepped = slot && &child != this && !child.m_readAs && r->isStartElement() && r->name() == name;
     if (!stepped) {
-        const bool whole = child.parseFrom(*this, name);
+        const bool whole = child.readElementFrom(*this, name, keepsPath);
         if (done)
             done(whole);
         return;
@@ -293,6 +307,8 @@ void Xml::parseChild(Xml &child, QString const &name, std::function<void(bool wh
     auto reading = std::make_unique<ChildRun>();
     reading->child = &child;
     reading->reader = r;
+    reading->names = names;
+    reading->keepsPath = keepsPath;
     reading->done = std::move(done);
     child.pathClear();
     ++child.m_parseDepth;
@@ -331,15 +347,17 @@ bool Xml::childToken(ChildRun &c)
     QXmlStreamReader *const r = c.reader;
     if (r->isStartElement()) {
         ++c.depth;
-        QString const tag = c.names.of(r->name());
-        x.pathEnter(tag);
+        QString const tag = c.names->of(r->name());
+        if (c.keepsPath)
+            x.pathEnter(tag);
         if (!x.parseElement(tag, r->attributes()))
             return childGiveUp(c);
     }
     if (r->isEndElement()) {
         --c.depth;
-        bool const ok = x.parseEndElement(c.names.of(r->name()), QXmlStreamAttributes());
-        x.pathLeave();
+        bool const ok = x.parseEndElement(c.names->of(r->name()), QXmlStreamAttributes());
+        if (c.keepsPath)
+            x.pathLeave();
         if (!ok)
             return childGiveUp(c);
         if (c.depth <= 0) {
@@ -438,6 +456,11 @@ void Xml::childFinish(std::unique_ptr<ChildRun> &slot, std::optional<bool> whole
 
 bool Xml::parseFrom(Xml &owner, QString const &name)
 {
+    return readElementFrom(owner, name, true);
+}
+
+bool Xml::readElementFrom(Xml &owner, QString const &name, bool keepsPath)
+{
     pathClear();
     struct Guard {
         Xml &self;
@@ -479,7 +502,8 @@ bool Xml::parseFrom(Xml &owner, QString const &name)
         if (r->isStartElement()) {
             ++depth;
             QString const tag = names.of(r->name());
-            pathEnter(tag);
+            if (keepsPath)
+                pathEnter(tag);
             if (!parseElement(tag, r->attributes())) {
                 skipRest();
                 return false;
@@ -488,7 +512,8 @@ bool Xml::parseFrom(Xml &owner, QString const &name)
         if (r->isEndElement()) {
             --depth;
             bool const ok = parseEndElement(names.of(r->name()), QXmlStreamAttributes());
-            pathLeave();
+            if (keepsPath)
+                pathLeave();
             if (!ok) {
                 skipRest();
                 return false;

@@ -97,6 +97,11 @@ public:
     // its end. A parse stopped early ends it (not whole) in parseStop().
     // Outside a stepped parse it is parseFrom() at once, then `done`.
     void parseChild(Xml &child, QString const &name, std::function<void(bool whole)> done);
+    // The same for a child that never looks at its elementPath (a record
+    // that reads only attributes): with ChildPath::None it is not kept,
+    // and a list of such records allocates no path for each.
+    enum class ChildPath { Kept, None };
+    void parseChild(Xml &child, QString const &name, std::function<void(bool whole)> done, ChildPath path);
     // parseChild() of a record made for the element: `taken` gets it back
     // at the element's end with whether it was read whole. A read that
     // never ends (the owner going away) frees it.
@@ -133,6 +138,7 @@ public:
     XmlOwned<QXmlStreamReader> reader;
 
 private:
+    bool readElementFrom(Xml &owner, QString const &name, bool keepsPath);
     void pathEnter(QString const &name);
     void pathLeave();
     void pathClear();

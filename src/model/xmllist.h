@@ -411,9 +411,10 @@ public:
     bool parseElement(QString name, QXmlStreamAttributes attributes) override
     {
         if (name == QLatin1String(Derived::recordElement)) {
+            const int before = items.size();
             Record *record = derived().addParsed(attributes);
             if (record)
-                parseInto(record, name, attributes);
+                parseInto(record, name, attributes, items.size() > before);
         }
         return true;
     }
@@ -466,27 +467,55 @@ protected:
         return pointerAt(position);
     }
 
-    // Lets the record read its own element in place and keeps the parse
-    // index right when the element changed the record's Id or key.
-    void parseInto(Record *record, QString const &name, QXmlStreamAttributes &attributes)
+    // Lets the record read its own element in place (in the steps of a
+    // stepped read: one record may be as large as a list) and keeps the
+    // parse index right when the element changed the record's Id or key. A
+    // record whose element was cut off is put back as it was; in a list
+    // that keeps only whole records (dropsCutRecords), one added for the
+    // element goes again.
+    void parseInto(Record *record, QString const &name, QXmlStreamAttributes &attributes, bool added)
     {
-        const bool live = liveIndex();
-        const int oldId = Derived::idOf(*record);
-        const Key oldKey = keyOfRecord(*record);
+        // One record at a time: what its end needs is kept here, so that the
+        // read of each costs no allocation of its own for it.
+        m_reading.record = record;
+        m_reading.before = *record;
+        m_reading.oldId = Derived::idOf(*record);
+        m_reading.oldKey = keyOfRecord(*record);
+        m_reading.added = added;
+        // The reader's attributes have no second holder when it moves on.
+        attributes = QXmlStreamAttributes();
+        this->parseChild(
+            *record, name, [this](bool whole) { recordRead(whole); },
+            Derived::flatRecords ? Xml::ChildPath::None : Xml::ChildPath::Kept);
+    }
+
+    void recordRead(bool whole)
+    {
+        Record *const record = m_reading.record;
+        m_reading.record = nullptr;
+        // Gone from the list meanwhile (its owner changed it by hand).
+        const int position = record ? positionOf(record) : -1;
+        if (position < 0)
+            return;
+        // A handler that gave up leaves the rest unread; only a reply that
+        // ended inside the element puts it back.
+        if (!whole && reader && (reader->hasError() || reader->atEnd())) {
+            if (Derived::dropsCutRecords && m_reading.added) {
+                items.removeAt(position);
+                dropIndex();
+                return;
+            }
+            *record = m_reading.before;
+        }
         if constexpr (Derived::flatRecords)
-            parseFlat(record, name, attributes);
-        else
-            record->parse(extract(name));
-        if (!live || !liveIndex())
+            release(*record);
+        if (!liveIndex())
             return;
         const int newId = Derived::idOf(*record);
         const Key newKey = keyOfRecord(*record);
-        if (newId == oldId && newKey == oldKey)
+        if (newId == m_reading.oldId && newKey == m_reading.oldKey)
             return;
-        const int position = positionOf(record);
-        if (position < 0)
-            return;
-        m_index->erase(oldId, oldKey, position);
+        m_index->erase(m_reading.oldId, m_reading.oldKey, position);
         m_index->insert(newId, newKey, position);
     }
 
@@ -495,12 +524,11 @@ protected:
     Record *pointerAt(int position) { return &items[position]; }
 
     // A list whose records never use their own reader or elementPath (their
-    // parseElement only reads attributes) sets this: the record element then
-    // reaches the record straight from this list's reader instead of through
-    // an extracted copy. The record sees the same elements with the same
-    // attributes, and nothing when the subtree does not read to its end.
-    // Listed records also give up their idle reader and buffer.
+    // parseElement only reads attributes) sets this: listed records give up
+    // their idle reader and buffer.
     static constexpr bool flatRecords = false;
+    // A list that never keeps a record whose element broke off sets this.
+    static constexpr bool dropsCutRecords = false;
 
 private:
     static constexpr bool usesKey()
@@ -549,40 +577,6 @@ private:
                 return false;
         }
         return true;
-    }
-
-    // The start tag goes to the record at once, and its attributes are let go
-    // before the reader moves on: a copy still held then would make the
-    // reader copy its whole attribute table at the next token. A subtree that
-    // does not read to its end puts the record back as it was before, so a
-    // broken record gets nothing.
-    void parseFlat(Record *record, QString const &name, QXmlStreamAttributes &attributes)
-    {
-        const Record before(*record);
-        bool ok = record->parseElement(name, attributes);
-        attributes = QXmlStreamAttributes();
-        // The subtree ends at the end tag that closes the record element.
-        int depth = 1;
-        while (depth > 0) {
-            reader->readNext();
-            if (reader->hasError()) {
-                *record = before;
-                return;
-            }
-            if (reader->isStartElement()) {
-                ++depth;
-                if (ok)
-                    ok = record->parseElement(reader->name().toString(), reader->attributes());
-            } else if (reader->isEndElement()) {
-                --depth;
-                // The closing tag is the record element's own: its name is at hand.
-                if (ok)
-                    ok = record->parseEndElement(depth == 0 ? name : reader->name().toString(), QXmlStreamAttributes());
-            } else if (reader->atEnd()) {
-                *record = before;
-                return;
-            }
-        }
     }
 
     int positionOf(Record const *record) const
@@ -677,6 +671,17 @@ private:
     void dropIndex() { m_index.reset(); }
 
     int m_lastPosition = -1;
+
+    // The record whose element is being read, and what its end needs.
+    struct RecordReading
+    {
+        Record *record = nullptr;
+        Record before;
+        int oldId = -1;
+        Key oldKey = Key();
+        bool added = false;
+    };
+    RecordReading m_reading;
 
     // Not copied: an index belongs to one list and one parse.
     struct IndexHolder

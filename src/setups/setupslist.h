@@ -2,47 +2,31 @@
 
 #include "xmllist.h"
 
+#include <memory>
 #include <type_traits>
 #include <utility>
 
 // A plural list that never keeps a record whose element broke off: when the
-// reply ends inside a record element (the reader reports an error while the
-// element is cut out), a record appended for that element is dropped again,
-// so no half-read record with a default id is taken for a real one later. A
-// record that was already held and matched the element keeps its values.
+// reply ends inside a record element, a record appended for that element is
+// dropped again, so no half-read record with a default id is taken for a real
+// one later. A record that was already held and matched the element keeps
+// its values.
 template<class Derived, class Record, class Key = QString>
 class WholeRecordList : public XmlList<Derived, Record, Key>
 {
-    using Base = XmlList<Derived, Record, Key>;
-
 public:
-    bool parseElement(QString name, QXmlStreamAttributes attributes) override
-    {
-        const int before = this->items.size();
-        // Handed on, not copied: a second holder of the reader's attributes
-        // makes the reader copy them at its next token.
-        Base::parseElement(name, std::move(attributes));
-        dropHalfRead(before);
-        return true;
-    }
+    static constexpr bool dropsCutRecords = true;
 
 protected:
-    // For lists that parse a fresh record before they add it.
+    // For lists that parse a fresh record before they add it: read in the
+    // steps of a stepped read, and added only when read whole.
     template<class Add>
     void parseFresh(QString const &name, Add add)
     {
-        Record record;
-        QIODevice *device = this->extract(name);
-        if (device && record.parse(device))
-            add(record);
-    }
-
-    void dropHalfRead(int before)
-    {
-        if (!this->reader || !this->reader->hasError() || this->items.size() <= before)
-            return;
-        Record const *halfRead = &this->items.last();
-        this->removeWhere([halfRead](Record const &r) { return &r == halfRead; });
+        this->parseOwnedChild(std::make_unique<Record>(), name, [add](std::unique_ptr<Record> record, bool whole) {
+            if (whole)
+                add(*record);
+        });
     }
 };
 
@@ -86,10 +70,11 @@ public:
     {
         if (name != QLatin1String(Record::element))
             return false;
-        Record record;
-        QIODevice *device = owner.extract(name);
-        if (device && record.parse(device))
-            this->add(record);
+        // In the steps of the owner's stepped read.
+        owner.parseOwnedChild(std::make_unique<Record>(), name, [this](std::unique_ptr<Record> record, bool whole) {
+            if (whole)
+                this->add(*record);
+        });
         return true;
     }
 };

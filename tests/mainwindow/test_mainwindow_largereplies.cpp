@@ -594,6 +594,13 @@ void TestMainWindowLargeReplies::oneLargeRecordKeepsTheWindowResponding_data()
         << QStringLiteral("setup") << QStringLiteral("DeviceTransformations") << QByteArray();
     QTest::newRow("setup, a dashboard") << QStringLiteral("setup") << QStringLiteral("Dashboards") << QByteArray();
     QTest::newRow("setup, a dashboard item") << QStringLiteral("setup") << QStringLiteral("DashboardItems") << QByteArray();
+    // Lists whose records read only their attributes, and one whose records
+    // hold lists of their own.
+    QTest::newRow("catalogue, a device type") << QStringLiteral("catalogue") << QStringLiteral("DeviceTypes") << QByteArray();
+    QTest::newRow("catalogue, a setup") << QStringLiteral("catalogue") << QStringLiteral("Setups") << QByteArray();
+    QTest::newRow("catalogue, a model") << QStringLiteral("catalogue") << QStringLiteral("Models") << QByteArray();
+    QTest::newRow("setup, a device") << QStringLiteral("setup") << QStringLiteral("Devices") << QByteArray();
+    QTest::newRow("setup, a setup device") << QStringLiteral("setup") << QStringLiteral("SetupDevices") << QByteArray();
     QTest::newRow("a device type added") << QStringLiteral("added") << QStringLiteral("DeviceTypes")
                                          << QByteArray("DeviceType");
 }
