@@ -44,6 +44,16 @@ private:
     QVarLengthArray<QString, 16> m_names;
     int m_last = 0;
 };
+
+// Reads an element and keeps nothing of it: an element passed over in the
+// steps of a stepped read, not copied out at once.
+class XmlPassOver : public Xml
+{
+public:
+    QString stream() override { return QString(); }
+    bool parseElement(QString, QXmlStreamAttributes) override { return true; }
+};
+
 } // namespace
 
 // A child reading an element of the owner's stepped parse: parseFrom()'s
@@ -175,7 +185,7 @@ Xml::Step Xml::readTokens(Run &run, qint64 tokens)
             ChildRun &child = *run.child;
             if (childAdvance(child))
                 continue;
-            childEnd(run, child.whole);
+            childFinish(run.child);
             // The owner goes on from the token the child ended on, as
             // after parseFrom().
         } else {
@@ -267,7 +277,7 @@ void Xml::parseStop(bool tellChild)
     // A child stopped halfway ends as not whole.
     if (m_run->child) {
         if (tellChild)
-            childEnd(*m_run, false);
+            childFinish(m_run->child, false);
         else
             childLeave(*m_run->child);
     }
@@ -436,11 +446,6 @@ void Xml::childLeave(ChildRun &c)
     c.child->m_readAs = nullptr;
     c.child->reader.lend(nullptr);
     --c.child->m_parseDepth;
-}
-
-void Xml::childEnd(Run &run, bool whole)
-{
-    childFinish(run.child, whole);
 }
 
 void Xml::childFinish(std::unique_ptr<ChildRun> &slot, std::optional<bool> whole)

@@ -159,7 +159,6 @@ private:
     void childLeave(ChildRun &child);
     // The elements open inside `child`'s element, its children's included.
     static int openBelow(ChildRun const &child);
-    void childEnd(Run &run, bool whole);
     // Ends the child in `slot` (whole as it read, unless given) and its
     // own children first, then calls its done.
     void childFinish(std::unique_ptr<ChildRun> &slot, std::optional<bool> whole = std::nullopt);
@@ -174,11 +173,3 @@ private:
     quint64 m_parseSerial = 0;
 };
 
-// Reads an element and keeps nothing of it: an element passed over in the
-// steps of a stepped read, not copied out at once.
-class XmlPassOver : public Xml
-{
-public:
-    QString stream() override { return QString(); }
-    bool parseElement(QString, QXmlStreamAttributes) override { return true; }
-};

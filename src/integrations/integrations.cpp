@@ -136,7 +136,7 @@ bool Integrations::parseElement(QString name, QXmlStreamAttributes attributes)
     // for an integration.
     parseOwnedChild(std::unique_ptr<Integration>(kind->create()), name,
                     [this](std::unique_ptr<Integration> integration, bool whole) {
-                        if (whole && !reader->hasError())
+                        if (whole)
                             integrationList.append(integration.release());
                     });
     return true;

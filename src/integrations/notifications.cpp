@@ -138,7 +138,7 @@ bool Notifications::parseElement(QString name, QXmlStreamAttributes attributes)
     // its own per rule cost more than the rule. A rule whose element breaks
     // off is not taken.
     parseOwnedChild(std::make_unique<Notification>(), name, [this](std::unique_ptr<Notification> read, bool whole) {
-        if (whole && !reader->hasError())
+        if (whole)
             take(std::move(read));
     });
     return true;

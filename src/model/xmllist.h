@@ -475,8 +475,8 @@ protected:
     // element goes again.
     void parseInto(Record *record, QString const &name, QXmlStreamAttributes &attributes, bool added)
     {
-        // One record at a time: what its end needs is kept here, so that the
-        // read of each costs no allocation of its own for it.
+        // One record at a time: what its end needs is kept here rather than
+        // captured in each read's callback.
         m_reading.record = record;
         m_reading.before = *record;
         m_reading.oldId = Derived::idOf(*record);

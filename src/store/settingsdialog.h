@@ -944,11 +944,11 @@ private:
     template<class Record, class Then>
     void readRecord(QString const &element, Then then)
     {
-        auto record = std::make_shared<Record>();
-        parseChild(*record, element, [this, record, then = std::move(then)](bool) mutable {
-            if (!m_loadReadStopping)
-                then(*record);
-        });
+        parseOwnedChild(std::make_unique<Record>(), element,
+                        [this, then = std::move(then)](std::unique_ptr<Record> record, bool) mutable {
+                            if (!m_loadReadStopping)
+                                then(*record);
+                        });
     }
     // A removed record out of the list and its pending lists, the page's
     // current record (when there is one) cleared if it was that one.

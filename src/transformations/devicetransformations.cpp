@@ -127,7 +127,7 @@ bool DeviceTransformations::parseElement(QString name, QXmlStreamAttributes attr
                     [this, info, name](std::unique_ptr<DeviceTransformation> read, bool whole) {
                         // One whose element breaks off would be held with a
                         // default Id and half its settings.
-                        if (whole && !reader->hasError())
+                        if (whole)
                             take(read.release(), *info, name);
                     });
     return true;
