@@ -30,14 +30,18 @@ int readByReader(QByteArray const &body)
 }
 
 // The body fed in pieces of the sizes `next` gives, concluded as finish()
-// concludes a reply, against the whole body converted and judged at once.
+// concludes a reply, against the whole body judged and converted at once.
 template<class Next>
 void checkPieces(QByteArray const &bytes, int status, QNetworkReply::NetworkError error, Next next)
 {
     QByteArray whole = bytes;
-    ServiceCall::toUtf8(&whole);
+    QString encoding;
+    bool const readable = ServiceCall::toUtf8(&whole, &encoding);
     QString message;
-    ServiceOutcome const expected = ServiceCall::outcome(status, error, whole, &message);
+    ServiceOutcome const expected = ServiceCall::outcome(status, error, bytes, &message);
+    // Of a body in another encoding that cannot be read nothing is kept.
+    if (!readable && encoding != QLatin1String("UTF-8"))
+        whole.clear();
     ReplyBody body;
     for (int at = 0; at < bytes.size();) {
         int const piece = qMin(next(), bytes.size() - at);
@@ -58,6 +62,15 @@ void checkPieces(QByteArray const &bytes, int status, QNetworkReply::NetworkErro
         FUZZ_CHECK(result.errorAt < result.body.size());
         FUZZ_CHECK(result.body.mid(int(result.errorAt)).startsWith("<Error"));
         FUZZ_CHECK(result.outcome != ServiceOutcome::Answered);
+    }
+    // Each Error element after it lies further on and is one.
+    for (qint64 at = result.errorAt; at >= 0;) {
+        qint64 const next = ReplyBody::nextErrorAt(result.body, at);
+        if (next >= 0) {
+            FUZZ_CHECK(next > at);
+            FUZZ_CHECK(QByteArray::fromRawData(result.body.constData() + next, int(result.body.size() - next)).startsWith("<Error"));
+        }
+        at = next;
     }
 }
 

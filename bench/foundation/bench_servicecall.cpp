@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QTextCodec>
 #include <QTimer>
 
 #include <time.h>
@@ -59,6 +60,22 @@ void BM_OutcomeOfLargeReply(benchmark::State &state)
     state.counters["check_per_floor"] = floor > 0 ? check / floor : 0;
 }
 
+char const *const encodingNames[] = {"UTF-8", "UTF-16", "windows-1252"};
+
+// The reply in encoding 0 (UTF-8, as it is), 1 (UTF-16, little-endian with
+// a mark) or 2 (windows-1252), declared as such.
+QByteArray encoded(QByteArray const &utf8, int encoding)
+{
+    if (encoding == 0)
+        return utf8;
+    QByteArray declared = utf8;
+    declared.replace(0, 60, QByteArray(declared.left(60)).replace("utf-8", encodingNames[encoding]));
+    QString const text = QString::fromUtf8(declared);
+    if (encoding == 1)
+        return "\xFF\xFE" + QByteArray(reinterpret_cast<char const *>(text.utf16()), text.size() * 2);
+    return QTextCodec::codecForName(encodingNames[encoding])->fromUnicode(text);
+}
+
 qint64 threadCpuNs()
 {
     timespec t{};
@@ -66,14 +83,16 @@ qint64 threadCpuNs()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// Argument: MB of the list reply, over a loopback socket from the fake
-// service. The window's longest stall and the GUI thread's busiest stretch
-// from the reply's first bytes to the end of finish(), finish()'s own
-// processor time, and the whole time from the send to the end of finish().
+// Arguments: MB of the list reply as UTF-8, over a loopback socket from the
+// fake service, and the encoding it is sent in (see encoded()). The window's
+// longest stall and the GUI thread's busiest stretch from the reply's first
+// bytes to the end of finish(), finish()'s own processor time, and the whole
+// time from the send to the end of finish().
 void BM_FinishLargeReply(benchmark::State &state)
 {
     int const recordBytes = catalogue(1000).size() / 1000;
     QByteArray const body = catalogue(int(state.range(0) * 1000000 / recordBytes));
+    QByteArray const sent = encoded(body, int(state.range(1)));
     FakeService service;
     service.users.append({QStringLiteral("anna@example.org"), QStringLiteral("anna"), QStringLiteral("secret"), {}});
     if (!service.listen()) {
@@ -81,7 +100,7 @@ void BM_FinishLargeReply(benchmark::State &state)
         return;
     }
     service.on("GET", QStringLiteral("Devices"),
-               [&body](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(body); });
+               [&sent](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(sent); });
     QNetworkAccessManager manager;
     QNetworkRequest request(
         QUrl(service.baseUrl() + QStringLiteral("/v1/demo/Devices?app_key=") + service.applicationKey));
@@ -110,12 +129,13 @@ void BM_FinishLargeReply(benchmark::State &state)
         loop.exec();
         state.SetIterationTime(whole.nsecsElapsed() * 1e-9);
         reply->deleteLater();
-        if (result.outcome != ServiceOutcome::Answered || result.body.size() != body.size()) {
+        if (result.outcome != ServiceOutcome::Answered || result.body != body) {
             state.SkipWithError("the reply was not taken as answered in full");
             break;
         }
     }
     state.counters["MB"] = body.size() / 1e6;
+    state.counters["sent_MB"] = sent.size() / 1e6;
     state.counters["finish_ms"] = finishMs;
     state.counters["longest_stall_ms"] = double(longest);
     state.counters["longest_busy_ms"] = double(busiest);
@@ -124,9 +144,14 @@ void BM_FinishLargeReply(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_FinishLargeReply)
-    ->Arg(1)
-    ->Arg(200)
-    ->Arg(450)
+    ->ArgNames({"MB", "encoding"})
+    ->Args({1, 0})
+    ->Args({200, 0})
+    ->Args({450, 0})
+    ->Args({1, 1})
+    ->Args({200, 1})
+    ->Args({1, 2})
+    ->Args({200, 2})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -10,7 +10,197 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
+
+// A body in another encoding than UTF-8 turned into UTF-8 piece by piece as
+// it comes, so that its end costs no more than a UTF-8 body's. As strict as
+// the UTF-8 check: bytes not in the encoding, a lone surrogate or a value
+// past U+10FFFF (which Qt's codecs let through and later write as "?") stop
+// it. The byte-order mark is dropped and the declaration made to say utf-8.
+// However the body is split, the UTF-8 is the same.
+class ReplyBody::Transcoder
+{
+public:
+    // Null for an encoding the client cannot read.
+    static std::unique_ptr<Transcoder> make(QByteArray const &name)
+    {
+        auto made = std::unique_ptr<Transcoder>(new Transcoder);
+        QByteArray const upper = name.toUpper();
+        if (upper == "UTF-16LE" || upper == "UTF-16BE" || upper == "UTF-32LE" || upper == "UTF-32BE") {
+            made->m_unit = upper.startsWith("UTF-32") ? 4 : 2;
+            made->m_bigEndian = upper.endsWith("BE");
+            return made;
+        }
+        made->m_codec = QTextCodec::codecForName(name);
+        return made->m_codec ? std::move(made) : nullptr;
+    }
+
+    // Appends the UTF-8 of data[0, size) to *out; false once the bytes are
+    // not in the encoding (nothing more is then taken).
+    bool feed(char const *data, qint64 size, QByteArray *out)
+    {
+        while (m_good && size > 0) {
+            // In bounded steps, so that no text of one step nears an int.
+            qint64 const step = qMin<qint64>(size, 16 * 1024 * 1024);
+            m_text.resize(0);
+            if (m_codec) {
+                m_text = m_codec->toUnicode(data, int(step), &m_state);
+                m_good = m_state.invalidChars == 0;
+            } else {
+                m_good = decodeWide(data, step);
+            }
+            if (m_good)
+                put(out);
+            data += step;
+            size -= step;
+        }
+        return m_good;
+    }
+
+    // No more comes: false for a character the end cuts.
+    bool finish(QByteArray *out)
+    {
+        if (m_good && (m_partialSize > 0 || m_high || (m_codec && m_state.remainingChars > 0)))
+            m_good = false;
+        if (m_good && !m_headDone) {
+            m_headDone = true;
+            flushHead(out);
+        }
+        return m_good;
+    }
+
+private:
+    Transcoder() = default;
+
+    static char32_t unitAt(uchar const *b, int unit, bool big)
+    {
+        if (unit == 4)
+            return big ? (char32_t(b[0]) << 24 | char32_t(b[1]) << 16 | char32_t(b[2]) << 8 | b[3])
+                       : (char32_t(b[3]) << 24 | char32_t(b[2]) << 16 | char32_t(b[1]) << 8 | b[0]);
+        return big ? char32_t(b[0] << 8 | b[1]) : char32_t(b[1] << 8 | b[0]);
+    }
+
+    // UTF-16 or UTF-32 into m_text; a unit the end cuts waits for the rest.
+    bool decodeWide(char const *data, qint64 size)
+    {
+        auto const *bytes = reinterpret_cast<uchar const *>(data);
+        auto const *const end = bytes + size;
+        m_text.resize(int((m_partialSize + size) / m_unit * (m_unit == 4 ? 2 : 1)));
+        QChar *out = m_text.data();
+        int written = 0;
+        auto take = [&](char32_t value) {
+            if (m_unit == 2) {
+                out[written++] = QChar(char16_t(value));
+                return true;
+            }
+            if (value > 0x10FFFF || QChar::isSurrogate(value))
+                return false;
+            if (QChar::requiresSurrogates(value)) {
+                out[written++] = QChar(QChar::highSurrogate(value));
+                out[written++] = QChar(QChar::lowSurrogate(value));
+            } else {
+                out[written++] = QChar(char16_t(value));
+            }
+            return true;
+        };
+        if (m_partialSize > 0) {
+            while (m_partialSize < m_unit && m_partialSize < int(sizeof m_partial) && bytes < end)
+                m_partial[m_partialSize++] = *bytes++;
+            if (m_partialSize < m_unit) {
+                m_text.resize(0);
+                return true;
+            }
+            m_partialSize = 0;
+            if (!take(unitAt(m_partial, m_unit, m_bigEndian)))
+                return false;
+        }
+        for (; end - bytes >= m_unit; bytes += m_unit)
+            if (!take(unitAt(bytes, m_unit, m_bigEndian)))
+                return false;
+        // Less than a unit is left.
+        m_partialSize = int(end - bytes);
+        std::memcpy(m_partial, bytes, size_t(qMin<qint64>(m_partialSize, sizeof m_partial)));
+        m_text.resize(written);
+        return true;
+    }
+
+    // m_text onwards: every surrogate paired (one the step's end cuts waits
+    // for its partner), the mark dropped, the declaration held until it ends.
+    void put(QByteArray *out)
+    {
+        if (m_high) {
+            m_text.prepend(QChar(m_high));
+            m_high = 0;
+        }
+        QChar const *c = m_text.constData();
+        int size = m_text.size();
+        for (int i = 0; i < size; ++i) {
+            if (!c[i].isSurrogate())
+                continue;
+            if (c[i].isHighSurrogate() && i + 1 < size && c[i + 1].isLowSurrogate()) {
+                ++i;
+            } else if (c[i].isHighSurrogate() && i + 1 == size) {
+                m_high = c[i].unicode();
+                m_text.chop(1);
+                --size;
+            } else {
+                m_good = false;
+                return;
+            }
+        }
+        if (m_headDone) {
+            out->append(m_text.toUtf8());
+            return;
+        }
+        m_head += m_text;
+        if (m_first && !m_head.isEmpty()) {
+            m_first = false;
+            if (m_head.startsWith(QChar(0xFEFF)))
+                m_head.remove(0, 1);
+        }
+        // The declaration's end, or enough to tell there is none.
+        QLatin1String const opening("<?xml");
+        bool const told = m_head.size() >= opening.size() || !QString(opening).startsWith(m_head);
+        if (!told)
+            return;
+        if (m_head.startsWith(opening)) {
+            int const end = m_head.indexOf(QLatin1String("?>"), qMax(0, m_headSearched - 1));
+            m_headSearched = m_head.size();
+            if (end < 0)
+                return;
+        }
+        m_headDone = true;
+        flushHead(out);
+    }
+
+    // The text held at the start, its declaration saying what the bytes now are.
+    void flushHead(QByteArray *out)
+    {
+        if (m_head.startsWith(QLatin1String("<?xml"))) {
+            int const end = m_head.indexOf(QLatin1String("?>"));
+            static QRegularExpression const pattern(QStringLiteral("(\\sencoding\\s*=\\s*)([\"'])[^\"']*\\2"));
+            if (end > 0)
+                m_head.replace(0, end, m_head.left(end).replace(pattern, QStringLiteral("\\1\"utf-8\"")));
+        }
+        out->append(m_head.toUtf8());
+        m_head = QString();
+    }
+
+    QTextCodec *m_codec = nullptr;
+    QTextCodec::ConverterState m_state;
+    int m_unit = 0;  // 2 or 4 for UTF-16 or UTF-32, read here
+    bool m_bigEndian = false;
+    uchar m_partial[4] = {};
+    int m_partialSize = 0;
+    char16_t m_high = 0;  // a high surrogate waiting for the next step
+    bool m_good = true;
+    bool m_first = true;
+    bool m_headDone = false;
+    int m_headSearched = 0;
+    QString m_head;
+    QString m_text;
+};
 
 namespace {
 
@@ -129,101 +319,17 @@ bool wellFormedUtf8(char const *data, qint64 size, qint64 *from, bool complete)
     return true;
 }
 
-// No surrogate without its partner: a codec may pass one through.
-bool wellPaired(QString const &text)
-{
-    QChar const *c = text.constData();
-    int const size = text.size();
-    for (int i = 0; i < size; ++i) {
-        if (c[i].isHighSurrogate() && i + 1 < size && c[i + 1].isLowSurrogate())
-            ++i;
-        else if (c[i].isSurrogate())
-            return false;
-    }
-    return true;
-}
-
-// UTF-16 and UTF-32 read strictly: Qt's codecs let a lone surrogate or a
-// value past U+10FFFF through and write "?" for it later. False for such a
-// character or a cut one at the end; the byte-order mark is left as read.
-bool wideToUnicode(QByteArray const &body, QByteArray const &name, QString *text)
-{
-    bool const wide32 = name.startsWith("UTF-32");
-    bool const big = name.endsWith("BE");
-    int const unit = wide32 ? 4 : 2;
-    if (body.size() % unit != 0)
-        return false;
-    auto const *bytes = reinterpret_cast<uchar const *>(body.constData());
-    int const units = body.size() / unit;
-    text->resize(units * (wide32 ? 2 : 1));
-    QChar *out = text->data();
-    int written = 0;
-    for (int i = 0; i < units; ++i) {
-        uchar const *b = bytes + i * unit;
-        if (wide32) {
-            char32_t const value = big ? (char32_t(b[0]) << 24 | char32_t(b[1]) << 16 | char32_t(b[2]) << 8 | b[3])
-                                       : (char32_t(b[3]) << 24 | char32_t(b[2]) << 16 | char32_t(b[1]) << 8 | b[0]);
-            if (value > 0x10FFFF || QChar::isSurrogate(value))
-                return false;
-            if (QChar::requiresSurrogates(value)) {
-                out[written++] = QChar(QChar::highSurrogate(value));
-                out[written++] = QChar(QChar::lowSurrogate(value));
-            } else {
-                out[written++] = QChar(char16_t(value));
-            }
-            continue;
-        }
-        char16_t const value = big ? char16_t(b[0] << 8 | b[1]) : char16_t(b[1] << 8 | b[0]);
-        if (QChar::isLowSurrogate(value))
-            return false;
-        if (QChar::isHighSurrogate(value)) {
-            if (i + 1 >= units)
-                return false;
-            uchar const *n = b + 2;
-            char16_t const next = big ? char16_t(n[0] << 8 | n[1]) : char16_t(n[1] << 8 | n[0]);
-            if (!QChar::isLowSurrogate(next))
-                return false;
-            out[written++] = QChar(value);
-            out[written++] = QChar(next);
-            ++i;
-            continue;
-        }
-        out[written++] = QChar(value);
-    }
-    text->truncate(written);
-    return true;
-}
-
 // A body in the encoding `name` (not UTF-8) as UTF-8 with a declaration that
 // says so; false, leaving it as it is, when the client cannot read it.
 bool convert(QByteArray *body, QByteArray const &name, QString *encoding)
 {
     if (encoding)
         *encoding = QString::fromLatin1(name);
-    QString text;
-    QByteArray const upper = name.toUpper();
-    if (upper == "UTF-16LE" || upper == "UTF-16BE" || upper == "UTF-32LE" || upper == "UTF-32BE") {
-        if (!wideToUnicode(*body, upper, &text))
-            return false;
-    } else {
-        QTextCodec *codec = QTextCodec::codecForName(name);
-        if (!codec)
-            return false;
-        QTextCodec::ConverterState state;
-        text = codec->toUnicode(body->constData(), body->size(), &state);
-        if (state.invalidChars > 0 || state.remainingChars > 0 || !wellPaired(text))
-            return false;
-    }
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    // The declaration says what the bytes now are.
-    if (text.startsWith(QLatin1String("<?xml"))) {
-        int const end = text.indexOf(QLatin1String("?>"));
-        static QRegularExpression const pattern(QStringLiteral("(\\sencoding\\s*=\\s*)([\"'])[^\"']*\\2"));
-        if (end > 0)
-            text.replace(0, end, text.left(end).replace(pattern, QStringLiteral("\\1\"utf-8\"")));
-    }
-    *body = text.toUtf8();
+    std::unique_ptr<ReplyBody::Transcoder> const transcoder = ReplyBody::Transcoder::make(name);
+    QByteArray text;
+    if (!transcoder || !transcoder->feed(body->constData(), body->size(), &text) || !transcoder->finish(&text))
+        return false;
+    *body = std::move(text);
     return true;
 }
 
@@ -419,14 +525,25 @@ void ReplyBody::scan(Scan &state, char const *data, qint64 size, bool complete)
     }
 }
 
+ReplyBody::ReplyBody() = default;
+ReplyBody::~ReplyBody() = default;
+
 void ReplyBody::reserve(qint64 bytes)
 {
+    m_announced = bytes;
+    if (m_encoding == Encoding::Other)
+        return;
     if (bytes > m_body.size() && bytes < qint64(std::numeric_limits<int>::max() - 64))
         m_body.reserve(int(bytes));
 }
 
 void ReplyBody::append(char const *data, qint64 size)
 {
+    m_received += size;
+    if (m_encoding == Encoding::Other) {
+        convertOn(data, size);
+        return;
+    }
     m_body.append(data, int(size));
     checkOn(false);
 }
@@ -436,7 +553,17 @@ void ReplyBody::readFrom(QIODevice *device)
     // In slices, so that a body no array can hold stops growing short of it.
     constexpr qint64 slice = 64 * 1024 * 1024;
     qint64 waiting = 0;
+    QByteArray piece;
     while ((waiting = qMin(device->bytesAvailable(), slice)) > 0) {
+        if (m_encoding == Encoding::Other) {
+            piece.resize(int(waiting));
+            qint64 const read = device->read(piece.data(), waiting);
+            if (read <= 0)
+                return;
+            m_received += read;
+            convertOn(piece.constData(), read);
+            continue;
+        }
         int const at = m_body.size();
         if (qint64(at) + waiting > qint64(std::numeric_limits<int>::max() - 64))
             return;
@@ -445,6 +572,7 @@ void ReplyBody::readFrom(QIODevice *device)
         m_body.resize(at + int(qMax<qint64>(0, read)));
         if (read <= 0)
             return;
+        m_received += read;
         checkOn(false);
     }
 }
@@ -454,9 +582,24 @@ void ReplyBody::checkOn(bool complete)
     if (m_encoding == Encoding::Undecided) {
         QByteArray name;
         m_encoding = encodingOf(m_body, complete, &m_declarationFrom, &name);
+        if (m_encoding == Encoding::Other) {
+            // What came so far is converted; the rest is as it comes.
+            m_encodingName = QString::fromLatin1(name);
+            m_transcoder = Transcoder::make(name);
+            QByteArray const came = std::move(m_body);
+            m_body = QByteArray();
+            // The scan so far read the bytes as UTF-8; it starts again on
+            // the converted text.
+            m_scan = Scan();
+            m_wellFormed = m_transcoder != nullptr;
+            if (m_wellFormed && m_announced > came.size() && m_announced < qint64(std::numeric_limits<int>::max() / 2))
+                m_body.reserve(int(m_announced));
+            convertOn(came.constData(), came.size());
+            return;
+        }
     }
-    // Another encoding is converted at the end; until the start of the body
-    // tells, it is checked as UTF-8, as it nearly always is.
+    // Until the start of the body tells, it is checked as UTF-8, as it
+    // nearly always is.
     if (m_encoding == Encoding::Other)
         return;
     if (m_wellFormed)
@@ -465,58 +608,84 @@ void ReplyBody::checkOn(bool complete)
         scan(m_scan, m_body.constData(), m_body.size(), complete);
 }
 
-bool ReplyBody::conclude(QByteArray *body, Verdict *verdict)
+void ReplyBody::convertOn(char const *data, qint64 size)
+{
+    if (!m_wellFormed)
+        return;
+    if (!m_transcoder->feed(data, size, &m_body)) {
+        // Bytes not in the encoding: the body is of no use, and not kept.
+        m_wellFormed = false;
+        m_body = QByteArray();
+        return;
+    }
+    scan(m_scan, m_body.constData(), m_body.size(), false);
+}
+
+void ReplyBody::conclude(QByteArray *body, Verdict *verdict)
 {
     checkOn(true);
+    if (m_encoding == Encoding::Other && m_wellFormed) {
+        m_wellFormed = m_transcoder->finish(&m_body);
+        if (m_wellFormed)
+            scan(m_scan, m_body.constData(), m_body.size(), true);
+        else
+            m_body = QByteArray();
+    }
     *body = std::move(m_body);
     m_body = QByteArray();
-    if (m_encoding != Encoding::Utf8) {
-        ServiceCall::toUtf8(body);
-        return false;
-    }
     *verdict = Verdict();
     verdict->readable = m_wellFormed;
     if (!m_wellFormed) {
-        verdict->encoding = QStringLiteral("UTF-8");
-        return true;
+        verdict->encoding = m_encoding == Encoding::Other ? m_encodingName : QStringLiteral("UTF-8");
+        return;
     }
     verdict->kind = m_scan.kind;
     verdict->message = m_scan.message;
     verdict->errorAt = m_scan.errorAt;
-    return true;
 }
 
-ReplyBody::Verdict ReplyBody::judge(QByteArray const &body)
+qint64 ReplyBody::nextErrorAt(QByteArray const &body, qint64 errorAt)
 {
-    Verdict verdict;
-    QByteArray name;
-    qint64 from = 0;
-    QByteArray converted;
-    QByteArray const *readable = &body;
-    if (encodingOf(body, true, &from, &name) == Encoding::Utf8) {
-        from = 0;
-        if (!wellFormedUtf8(body.constData(), body.size(), &from, true)) {
-            verdict.readable = false;
-            verdict.encoding = QStringLiteral("UTF-8");
-            return verdict;
+    if (errorAt < 0 || errorAt >= body.size())
+        return -1;
+    // From tag to tag: a "<" stands in no attribute value, and comments,
+    // sections and instructions are passed whole, as the scan passes them.
+    std::string_view const text(body.constData(), size_t(body.size()));
+    size_t p = size_t(errorAt) + 1;
+    while ((p = text.find('<', p)) != std::string_view::npos && p + 1 < text.size()) {
+        std::string_view const rest = text.substr(p);
+        std::string_view closing;
+        size_t opening = 2;
+        switch (rest[1]) {
+        case 'E':
+            if (rest.size() > 6 && rest.substr(0, 6) == "<Error" && (isSpace(rest[6]) || rest[6] == '>' || rest[6] == '/'))
+                return qint64(p);
+            break;
+        case '?':
+            closing = "?>";
+            break;
+        case '!':
+            if (rest.substr(0, 4) == "<!--") {
+                closing = "-->";
+                opening = 4;
+            } else if (rest.substr(0, 9) == "<![CDATA[") {
+                closing = "]]>";
+                opening = 9;
+            }
+            break;
+        default:
+            break;
         }
-    } else {
-        converted = body;
-        if (!convert(&converted, name, &verdict.encoding)) {
-            verdict.readable = false;
-            return verdict;
+        if (closing.empty()) {
+            ++p;
+            continue;
         }
-        verdict.encoding.clear();
-        readable = &converted;
+        size_t const end = text.find(closing, p + opening);
+        if (end == std::string_view::npos)
+            return -1;
+        p = end + closing.size();
     }
-    Scan s;
-    scan(s, readable->constData(), readable->size(), true);
-    verdict.kind = s.kind;
-    verdict.message = s.message;
-    // An offset into the converted copy says nothing of the body itself.
-    if (readable == &body)
-        verdict.errorAt = s.errorAt;
-    return verdict;
+    return -1;
 }
 
 bool ServiceCall::toUtf8(QByteArray *body, QString *encoding)

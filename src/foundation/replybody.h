@@ -3,13 +3,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 class QIODevice;
 
 // A reply body taken in as it arrives. Each piece is checked as it comes:
 // the UTF-8 check and the markup scan go on from where the last piece left
-// them, so the end of even a large body costs little. The same check reads a
-// whole body at once (judge()). A body in another encoding than UTF-8 is
-// kept as it comes and converted at its end.
+// them, so the end of even a large body costs little. A body in another
+// encoding than UTF-8 is converted to UTF-8 as it comes, and the converted
+// text checked on.
 class ReplyBody
 {
 public:
@@ -24,21 +26,30 @@ public:
         qint64 errorAt = -1;   // where that element starts; -1 without one
     };
 
+    ReplyBody();
+    ~ReplyBody();
+    ReplyBody(ReplyBody const &) = delete;
+    ReplyBody &operator=(ReplyBody const &) = delete;
+
+    // Turns another encoding into UTF-8; in the source.
+    class Transcoder;
+
     // Room for a body of that size, announced before it comes.
     void reserve(qint64 bytes);
     void append(char const *data, qint64 size);
     // Appends all the device holds now.
     void readFrom(QIODevice *device);
-    qint64 size() const { return m_body.size(); }
+    // The bytes received, as they came.
+    qint64 size() const { return m_received; }
 
     // No more comes. Moves the body into *body, converted to UTF-8 as
-    // ServiceCall::toUtf8() converts it. True with *verdict set when the body
-    // was checked as it came; false when it was converted at the end, and
-    // judge(*body) tells what it holds.
-    bool conclude(QByteArray *body, Verdict *verdict);
+    // ServiceCall::toUtf8() converts it, and tells what it holds. Of a body
+    // in another encoding that the client cannot read nothing is kept.
+    void conclude(QByteArray *body, Verdict *verdict);
 
-    // A whole body at once.
-    static Verdict judge(QByteArray const &body);
+    // Where the next Error element after the one at errorAt starts, outside
+    // comments, CDATA sections and instructions; -1 without one.
+    static qint64 nextErrorAt(QByteArray const &body, qint64 errorAt);
 
     // What the start of a body says it is in; Undecided until enough came.
     enum class Encoding { Undecided, Utf8, Other };
@@ -66,9 +77,15 @@ private:
     static void scan(Scan &scan, char const *data, qint64 size, bool complete);
 
     void checkOn(bool complete);
+    // Converts data[0, size) onto m_body and scans on.
+    void convertOn(char const *data, qint64 size);
 
-    QByteArray m_body;
+    QByteArray m_body;  // as it came, or converted to UTF-8 once the start tells
+    qint64 m_received = 0;
+    qint64 m_announced = 0;
     Encoding m_encoding = Encoding::Undecided;
+    QString m_encodingName;  // of Other
+    std::unique_ptr<Transcoder> m_transcoder;
     qint64 m_declarationFrom = 0;  // where the search for the declaration's end goes on
     bool m_wellFormed = true;
     qint64 m_checked = 0;  // UTF-8 checked up to here

@@ -159,7 +159,8 @@ QString tr(char const *text)
     return QCoreApplication::translate("ServiceCall", text);
 }
 
-// ServiceCall::outcome(); `check` reads the body, only when the rule needs it.
+// ServiceCall::outcome(); `check` tells what the body holds, only when the
+// rule needs it.
 template<class Check>
 ServiceOutcome rule(int httpStatus, QNetworkReply::NetworkError error, bool emptyBody, Check const &check,
                     QString *message)
@@ -389,21 +390,13 @@ Result conclude(int httpStatus, QNetworkReply::NetworkError error, ReplyBody &bo
     result.httpStatus = httpStatus;
     result.error = error;
     ReplyBody::Verdict verdict;
-    bool checked = body.conclude(&result.body, &verdict);
-    result.outcome = rule(httpStatus, error, result.body.isEmpty(),
-                          [&] {
-                              // A body converted from another encoding is judged
-                              // as it now stands, once.
-                              if (!checked) {
-                                  verdict = ReplyBody::judge(result.body);
-                                  checked = true;
-                              }
-                              return verdict;
-                          },
-                          &result.message);
+    body.conclude(&result.body, &verdict);
+    // An unreadable body is not empty, though nothing of it is kept.
+    result.outcome = rule(httpStatus, error, result.body.isEmpty() && verdict.readable,
+                          [&verdict] { return verdict; }, &result.message);
     // Where the scan stopped short of the end (not markup), an XML reader
     // may still go on: that body is not told as holding no Error element.
-    if (checked && verdict.readable && verdict.kind != ReplyBody::Kind::NotMarkup)
+    if (verdict.readable && verdict.kind != ReplyBody::Kind::NotMarkup)
         result.errorAt = verdict.errorAt;
     return result;
 }
@@ -441,7 +434,13 @@ bool unreached(QNetworkReply const *reply, Result const &result)
 
 ServiceOutcome outcome(int httpStatus, QNetworkReply::NetworkError error, QByteArray const &body, QString *message)
 {
-    return rule(httpStatus, error, body.isEmpty(), [&body] { return ReplyBody::judge(body); }, message);
+    // Judged as a body taken in as it comes.
+    ReplyBody taken;
+    taken.append(body.constData(), body.size());
+    Result const result = conclude(httpStatus, error, taken);
+    if (message)
+        *message = result.message;
+    return result.outcome;
 }
 
 QString unconfirmedTitle(Write write)

@@ -3,6 +3,7 @@
 #include "joinedreplies.h"
 #include "networkaccess.h"
 #include "prompt.h"
+#include "replybody.h"
 #include "servicecall.h"
 
 #include <QBuffer>
@@ -12,7 +13,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
-#include <QByteArrayMatcher>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cstring>
@@ -714,10 +714,9 @@ QString SettingsDialog::serviceErrorText(QByteArray const &body, qint64 errorAt)
     };
     // Where the request layer saw the first, each element of the name from
     // there is read alone: none comes before it, and the body around them is
-    // not read again.
+    // not read again, only looked through for the next.
     if (errorAt >= 0 && errorAt < body.size()) {
-        const QByteArrayMatcher tag("<Error");
-        for (int at = int(errorAt); at >= 0; at = tag.indexIn(body, at + 1)) {
+        for (qint64 at = errorAt; at >= 0; at = ReplyBody::nextErrorAt(body, at)) {
             QXmlStreamReader reader(QByteArray::fromRawData(body.constData() + at, body.size() - at));
             if (!reader.readNextStartElement() || reader.name() != QLatin1String("Error"))
                 continue;

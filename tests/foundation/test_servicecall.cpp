@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTextCodec>
 #include <QTest>
 
 #include <zlib.h>
@@ -351,7 +352,11 @@ private slots:
         QFETCH(ServiceOutcome, expected);
         QFETCH(QString, message);
         QByteArray whole = body;
-        ServiceCall::toUtf8(&whole);
+        QString encoding;
+        // Of a body in another encoding that the client cannot read nothing
+        // is kept: it is not held beside its conversion as it comes.
+        if (!ServiceCall::toUtf8(&whole, &encoding) && encoding != QLatin1String("UTF-8"))
+            whole.clear();
         qint64 firstErrorAt = 0;
         for (int piece : {1, 2, 3, 5, 8, qMax(1, body.size())}) {
             ReplyBody taken;
@@ -378,21 +383,51 @@ private slots:
 
     // A list near the limit comes over the socket while the window goes on:
     // neither its arrival nor its end holds the window a second. The body
-    // comes whole.
+    // comes whole, as UTF-8 whatever encoding it came in: one in another is
+    // converted as it comes, not all at its end.
+    void largeReplyDoesNotHoldTheWindow_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("declared");
+        QTest::addColumn<qint64>("target");
+        QTest::newRow("utf-8") << QByteArray("UTF-8") << QByteArray("utf-8") << 520LL * 1000 * 1000;
+        QTest::newRow("utf-16, little-endian with mark")
+            << QByteArray("UTF-16LE") << QByteArray("UTF-16") << 500LL * 1000 * 1000;
+        QTest::newRow("windows-1252") << QByteArray("windows-1252") << QByteArray("windows-1252") << 500LL * 1000 * 1000;
+    }
+
     void largeReplyDoesNotHoldTheWindow()
     {
-        qint64 const target = 520LL * 1000 * 1000;
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, declared);
+        QFETCH(qint64, target);
         QVERIFY(target < ServiceCall::replyLimit());
+        auto encoded = [&encoding](QByteArray const &utf8) {
+            if (encoding == "UTF-16LE")
+                return wide(utf8, 2, false, false);
+            if (encoding == "windows-1252")
+                return QTextCodec::codecForName(encoding)->fromUnicode(QString::fromUtf8(utf8));
+            return utf8;
+        };
         QByteArray const record = "<Device Id=\"1\" Name=\"Climate station &amp; logger\" DeviceTypeId=\"12\" "
-                                  "Description=\"Greenhouse 4, north wall\" Active=\"1\"></Device>";
+                                  "Description=\"Gewächshaus 4, north wall\" Active=\"1\"></Device>";
+        QByteArray const opening = "<QuorvaneReply><DevicesGet>";
+        QByteArray const closing = "</DevicesGet></QuorvaneReply>";
+        QByteArray const sent = encoded(record);
         QByteArray body;
-        body.reserve(int(target + record.size() + 4096));
-        body += head;
-        body += "<DevicesGet>";
-        while (body.size() < target)
-            body += record;
-        body += "</DevicesGet>";
-        body += tail;
+        body.reserve(int(target + sent.size() + 4096));
+        if (encoding == "UTF-16LE")
+            body += QByteArray("\xFF\xFE", 2);
+        body += encoded("<?xml version=\"1.0\" encoding=\"" + declared + "\"?>" + opening);
+        int records = 0;
+        for (; body.size() < target; ++records)
+            body += sent;
+        body += encoded(closing);
+        QByteArray expected = "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + opening;
+        expected.reserve(expected.size() + records * record.size() + closing.size());
+        for (int i = 0; i < records; ++i)
+            expected += record;
+        expected += closing;
         m_service->on("GET", QStringLiteral("Devices"),
                       [&body](FakeRequest const &, QRegularExpressionMatch const &) { return FakeService::ok(body); });
         QNetworkReply *reply = ServiceCall::send(m_manager, "GET", request(QStringLiteral("Devices")));
@@ -415,8 +450,43 @@ private slots:
                                   .arg(watch.longestMs());
         QVERIFY2(busy < 1000, QByteArray::number(busy));
         QCOMPARE(result.outcome, ServiceOutcome::Answered);
-        QCOMPARE(result.body.size(), body.size());
-        QVERIFY(result.body == body);
+        QCOMPARE(result.body.size(), expected.size());
+        QVERIFY(result.body == expected);
+    }
+
+    // After a first Error element, the next one that is an element: none in
+    // a comment, a section or an instruction, nor one of a longer name.
+    void nextErrorElement_data()
+    {
+        QTest::addColumn<QByteArray>("between");
+        QTest::addColumn<bool>("found");
+        QByteArray const next = "<Error Message=\"The one\"/>";
+        QTest::newRow("next") << next << true;
+        QTest::newRow("after elements") << ("<Device Id=\"1\"><Note/></Device>" + next) << true;
+        QTest::newRow("open and close") << QByteArray("<Error>busy</Error>") << true;
+        QTest::newRow("in a comment") << QByteArray("<!-- <Error Message=\"No\"/> -->") << false;
+        QTest::newRow("in a comment that looks closed at once") << QByteArray("<!--> <Error/> -->") << false;
+        QTest::newRow("in a section") << QByteArray("<![CDATA[<Error/>]]>") << false;
+        QTest::newRow("in an instruction") << QByteArray("<?note <Error/> ?>") << false;
+        QTest::newRow("a longer name") << QByteArray("<ErrorList/><Errors/>") << false;
+        QTest::newRow("after a comment") << ("<!-- <Error/> -->" + next) << true;
+        QTest::newRow("a comment never closed") << ("<!-- " + next) << false;
+    }
+
+    void nextErrorElement()
+    {
+        QFETCH(QByteArray, between);
+        QFETCH(bool, found);
+        QByteArray const first = "<Error Path=\"/Channels\"/>";
+        QByteArray const body = head + first + between + tail;
+        qint64 const at = ReplyBody::nextErrorAt(body, head.size());
+        if (!found) {
+            QCOMPARE(at, qint64(-1));
+            return;
+        }
+        QVERIFY(at > head.size());
+        QVERIFY2(body.mid(int(at)).startsWith("<Error ") || body.mid(int(at)).startsWith("<Error>"), body.mid(int(at)));
+        QCOMPARE(ReplyBody::nextErrorAt(body, at), qint64(-1));
     }
 
     // Each fault of the service as a user meets it, over a real socket.

@@ -292,6 +292,11 @@ void TestMainWindowBounded::largeReplyOfNoCollectionKeepsTheWindowResponding_dat
     // The first Error element says nothing: the one that does is quoted.
     QTest::newRow("an Error element without a message first, one with it last")
         << 200 << mute << error << QByteArray() << quoted;
+    // One in a comment or a section is no element: not quoted.
+    QTest::newRow("an Error element without a message first, one in a comment and a section, one with it last")
+        << 200
+        << (mute + "<!-- <Error Message=\"Not this one\"/> --><![CDATA[<Error Message=\"Nor this one\"/>]]>")
+        << error << QByteArray() << quoted;
     QTest::newRow("in windows-1252, its Error element last")
         << 200 << QByteArray() << QByteArray("<Error Message=\"Die Datenbank ist \xFC" "berlastet\" Path=\"/Channels\"/>")
         << QByteArray("windows-1252")
