@@ -87,9 +87,10 @@ struct Result
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QByteArray body;
     QString message;  // the Error element's message or a clear one; empty when answered
-    // Where the body's first Error element starts, when the body was checked
-    // as it came: noErrorElement when it holds none, unscanned when that was
-    // not checked (the body came in another encoding).
+    // Where the body's first Error element starts (in the UTF-8 given here):
+    // noErrorElement when it holds none, unscanned when that is not known
+    // (the scan stopped at text that is not markup, or the body could not
+    // be read).
     static constexpr qint64 noErrorElement = -1;
     static constexpr qint64 unscanned = -2;
     qint64 errorAt = unscanned;
