@@ -100,6 +100,7 @@ private:
     std::unique_ptr<SensorNetworkTestAccess> m_access;
     QList<Answer> m_answers;
     QList<Prompt::Shown> m_shown;
+    // Replies to the page's own log and command requests only.
     int m_replies = 0;
     QPointer<NavBarItem> m_gatewayItem;
     QPointer<NavBarItem> m_nodeItem;
@@ -184,7 +185,14 @@ void TestSensorNetworkPage::initTestCase()
             next.act(shown);
         return next.result;
     });
-    QObject::connect(m_access->manager(), &QNetworkAccessManager::finished, [this] { ++m_replies; });
+    // The window's other traffic shares the manager: a setup's load, after an
+    // account switch too, asks for the analytics ids, and the request pump
+    // for values. Those answers are no answers of the page.
+    QObject::connect(m_access->manager(), &QNetworkAccessManager::finished, [this](QNetworkReply *reply) {
+        static QRegularExpression const page(QStringLiteral("/(Gateway|Node)(Log|Commands)/\\d+$"));
+        if (page.match(reply->url().path()).hasMatch())
+            ++m_replies;
+    });
 
     FakeService &service = m_demo->service;
     service.on("GET", QStringLiteral("(Gateway|Node)Log/(\\d+)"), [this](FakeRequest const &, QRegularExpressionMatch const &m) {
@@ -990,6 +998,9 @@ void TestSensorNetworkPage::failedAddIsTold()
     QString const title = refused ? "Command not added" : "Addition not confirmed";
     QVERIFY(QTest::qWaitFor([&] { return !boxesOf(m_shown, kind).isEmpty() && boxesOf(m_shown, kind).last().title == title; },
                             5000));
+    // The box may come before the read again is answered, or even seen by
+    // the service: its answer is in before the wait for nothing more.
+    QVERIFY2(waitReplies(refused ? 1 : 2), refused ? "no answer to the add" : "the commands were not read again");
     QTest::qWait(100);
     QList<Prompt::Shown> const boxes = boxesOf(m_shown, kind);
     QCOMPARE(boxes.last().title, title);
@@ -1245,6 +1256,9 @@ void TestSensorNetworkPage::failedCancelIsTold()
     QString const title = refused ? "Command not cancelled" : "Change not confirmed";
     QVERIFY(QTest::qWaitFor([&] { return !boxesOf(m_shown, boxKind).isEmpty() && boxesOf(m_shown, boxKind).last().title == title; },
                             5000));
+    // As for an add: the read again is answered before the wait for nothing
+    // more.
+    QVERIFY2(waitReplies(refused ? 1 : 2), refused ? "no answer to the cancel" : "the commands were not read again");
     QTest::qWait(100);
     QList<Prompt::Shown> const boxes = boxesOf(m_shown, boxKind);
     QCOMPARE(boxes.last().title, title);
@@ -1422,12 +1436,15 @@ void TestSensorNetworkPage::lateRepliesOfTheLeftAccount()
         showGateway();
     else
         showNode();
-    QVERIFY(QTest::qWaitFor([this] { return m_demo->service.requests().size() >= 2; }, 5000));
+    QString const pageRequests = gateway ? "Gateway(Log|Commands)/111" : "Node(Log|Commands)/112";
+    // The setup loaded last may still have its analytics request under way:
+    // only the page's two requests count.
+    QVERIFY(QTest::qWaitFor([&] { return sent(pageRequests).size() >= 2; }, 5000));
     QCOMPARE(m_replies, 0);
     m_access->switchAccount();
-    QVERIFY(QTest::qWaitFor([this] { return m_replies >= 2; }, 10000));
+    QVERIFY(waitReplies(2));
     QVERIFY(QTest::qWaitFor([] { return inFlight == 0; }, 10000));
-    QCOMPARE(sent(gateway ? "Gateway(Log|Commands)/111" : "Node(Log|Commands)/112").size(), 2);
+    QCOMPARE(sent(pageRequests).size(), 2);
     for (Log *log : {&m_access->gatewayLog(), &m_access->nodeLog()}) {
         QCOMPARE(log->count(), 0);
         QVERIFY(log->latestDateTimes.isEmpty());
