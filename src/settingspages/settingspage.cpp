@@ -19,12 +19,16 @@
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <system_error>
 #include <thread>
@@ -109,59 +113,15 @@ bool SettingsPage::matches(QStringList const &words, std::vector<QStringView> co
 }
 
 namespace {
-// The collation ranks of the texts a list showed when it was last sorted
-// in full, kept with the list. A search keystroke mostly lists some of
-// them again: those are put in order by their ranks, without a key or a
-// locale-aware compare per text. It also tells whether the list's items
-// may be rewritten by the next rebuild, and in which order the list keeps
-// itself sorted.
-class ListOrder : public QObject
+// The collation ranks of texts, as one full sort of them found them: texts
+// that collate equal share a rank. Made on any thread.
+struct RankTable
 {
-public:
-    explicit ListOrder(QObject *list) : QObject(list) { setObjectName(objectNameOfAll()); }
-    static QString objectNameOfAll() { return QStringLiteral("quorvaneListOrder"); }
-
-    static ListOrder *of(QListWidget *list, bool create)
-    {
-        auto *order = dynamic_cast<ListOrder *>(
-            list->findChild<QObject *>(objectNameOfAll(), Qt::FindDirectChildrenOnly));
-        if (!order && create)
-            order = new ListOrder(list);
-        return order;
-    }
-
     QString collation;
     // Without a hash node per text: a long list allocated one for each.
     KeyedTable<QString, int> ranks;
     // One more than the highest rank.
     int rankCount = 0;
-    // Set by a rebuild that left only texts and ids on the items.
-    bool rewritable = false;
-    // The SettingsPage::Order the items were rewritten in.
-    int order = -1;
-    // The rows as the last rewrite left them, while nobody else has changed
-    // the list since: a row found unchanged is then not read back.
-    QVector<SettingsPage::Entry> shown;
-    bool shownValid = false;
-    // Set while a fill appends rows that `shown` already holds.
-    bool filling = false;
-
-    void watch(QAbstractItemModel *model)
-    {
-        if (watching)
-            return;
-        watching = true;
-        const auto stale = [this] {
-            if (!filling)
-                shownValid = false;
-        };
-        connect(model, &QAbstractItemModel::dataChanged, this, stale);
-        connect(model, &QAbstractItemModel::rowsInserted, this, stale);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, stale);
-        connect(model, &QAbstractItemModel::rowsMoved, this, stale);
-        connect(model, &QAbstractItemModel::layoutChanged, this, stale);
-        connect(model, &QAbstractItemModel::modelReset, this, stale);
-    }
 
     // The rank of a text whose shared data is that of a text in ranks,
     // found by the data's address: a text taken again from the same record
@@ -195,6 +155,26 @@ public:
             bySharing[i] = Shared{data, ranks.value(k)};
         }
     }
+    // The ranks of the entries' texts, one per entry, when all of them are
+    // here under that collation.
+    bool ranksOf(QVector<SettingsPage::Entry> const &entries, QString const &collationName, std::vector<int> *found) const
+    {
+        if (collation != collationName)
+            return false;
+        found->assign(size_t(entries.size()), 0);
+        for (int i = 0; i < entries.size(); ++i) {
+            QString const &text = entries.at(i).text;
+            int rank = rankBySharing(text);
+            if (rank < 0) {
+                int const *held = ranks.find(text);
+                if (!held)
+                    return false;
+                rank = *held;
+            }
+            (*found)[size_t(i)] = rank;
+        }
+        return true;
+    }
 
 private:
     struct Shared
@@ -208,6 +188,58 @@ private:
         return size_t((quintptr(data) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (bySharing.size() - 1);
     }
     std::vector<Shared> bySharing;
+};
+
+// The ranks of the texts a list showed when it was last sorted in full,
+// kept with the list. A search keystroke mostly lists some of them again:
+// those are put in order by their ranks, without a key or a locale-aware
+// compare per text. It also tells whether the list's items may be
+// rewritten by the next rebuild, and in which order the list keeps itself
+// sorted.
+class ListOrder : public QObject, public RankTable
+{
+public:
+    explicit ListOrder(QObject *list) : QObject(list) { setObjectName(objectNameOfAll()); }
+    static QString objectNameOfAll() { return QStringLiteral("quorvaneListOrder"); }
+
+    static ListOrder *of(QListWidget *list, bool create)
+    {
+        auto *order = dynamic_cast<ListOrder *>(
+            list->findChild<QObject *>(objectNameOfAll(), Qt::FindDirectChildrenOnly));
+        if (!order && create)
+            order = new ListOrder(list);
+        return order;
+    }
+
+    // Set by a rebuild that left only texts and ids on the items.
+    bool rewritable = false;
+    // The SettingsPage::Order the items were rewritten in.
+    int order = -1;
+    // The rows as the last rewrite left them, while nobody else has changed
+    // the list since: a row found unchanged is then not read back.
+    QVector<SettingsPage::Entry> shown;
+    bool shownValid = false;
+    // Set while a fill appends rows that `shown` already holds.
+    bool filling = false;
+
+    void watch(QAbstractItemModel *model)
+    {
+        if (watching)
+            return;
+        watching = true;
+        const auto stale = [this] {
+            if (!filling)
+                shownValid = false;
+        };
+        connect(model, &QAbstractItemModel::dataChanged, this, stale);
+        connect(model, &QAbstractItemModel::rowsInserted, this, stale);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, stale);
+        connect(model, &QAbstractItemModel::rowsMoved, this, stale);
+        connect(model, &QAbstractItemModel::layoutChanged, this, stale);
+        connect(model, &QAbstractItemModel::modelReset, this, stale);
+    }
+
+private:
     bool watching = false;
 };
 }
@@ -275,6 +307,71 @@ private:
     std::vector<QVector<QCollatorSortKey>> m_parts;
 };
 
+// The ranks of the entries' texts (*ranks, one per entry) in the
+// collation of the locale, and the table of them. Runs on any thread.
+RankTable rankTexts(QVector<SettingsPage::Entry> const &entries, QLocale const &locale, std::vector<int> *ranks)
+{
+    const int count = entries.size();
+    // Without a language the collation is the plain order of the
+    // characters, which needs no key; otherwise sort keys give it at the
+    // cost of one key per text.
+    const bool plain = QCollator(locale).locale().language() == QLocale::C;
+    std::unique_ptr<CollatedOrder> collated;
+    std::vector<int> positions;
+    std::vector<bool> plainSame;
+    if (plain) {
+        positions = plainTextOrder(
+            count, [&entries](int i) -> QString const & { return entries.at(i).text; }, true, &plainSame);
+    } else {
+        collated = std::make_unique<CollatedOrder>(entries, locale);
+        positions = std::move(collated->positions);
+    }
+    // Of the entries at k - 1 and k of the order.
+    const auto same = [&](int k) {
+        return plain ? bool(plainSame[size_t(k)]) : collated->same(positions[size_t(k - 1)], positions[size_t(k)]);
+    };
+    RankTable table;
+    table.collation = locale.name();
+    table.ranks.reserve(count);
+    ranks->assign(size_t(count), 0);
+    // Texts that collate equal share a rank.
+    int rank = -1;
+    for (int k = 0; k < count; ++k) {
+        if (k == 0 || !same(k))
+            ++rank;
+        (*ranks)[size_t(positions[size_t(k)])] = rank;
+    }
+    // Kept in the order the texts were added, which is mostly the order
+    // they lie in memory. A text given twice has one rank.
+    for (int i = 0; i < count; ++i) {
+        const auto entry = table.ranks.tryEmplace(entries.at(i).text);
+        if (entry.second)
+            *entry.first = (*ranks)[size_t(i)];
+    }
+    table.rankCount = rank + 1;
+    table.indexSharing();
+    return table;
+}
+
+// The positions of the ranks in the order of the list: counted into place;
+// equal ranks keep the order they were added in, either way.
+std::vector<int> orderOfRanks(std::vector<int> const &ranks, int rankCount, bool ascending)
+{
+    const int count = int(ranks.size());
+    std::vector<int> starts(size_t(rankCount) + 1, 0);
+    for (int i = 0; i < count; ++i) {
+        const int rank = ranks[size_t(i)];
+        ++starts[size_t(ascending ? rank : rankCount - 1 - rank) + 1];
+    }
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<int> sequence(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int rank = ranks[size_t(i)];
+        sequence[size_t(starts[size_t(ascending ? rank : rankCount - 1 - rank)]++)] = i;
+    }
+    return sequence;
+}
+
 void appendRows(QListWidget *list, QVector<SettingsPage::Entry> const &entries, int from, int to)
 {
     if (from >= to)
@@ -296,6 +393,9 @@ void appendRows(QListWidget *list, QVector<SettingsPage::Entry> const &entries, 
 constexpr int rowsAtOnce = 20000;
 constexpr int rowsPerLook = 2048;
 constexpr qint64 sliceMs = 20;
+// From this many, a list whose order is not known has it found away from
+// the window's thread.
+constexpr int sortedAwayFrom = 200000;
 
 // The rows of a long list after its first ones: hundreds of thousands of
 // items made at once would hold the window still. Each rebuild of the list
@@ -373,9 +473,135 @@ private:
 };
 }
 
+namespace {
+// A long list whose order is not known yet has it found on a thread of the
+// pool: the collation keys and the sort of hundreds of thousands of names
+// held the window a second and more. Meanwhile the list keeps what it
+// showed, without its signals; then the rebuild runs again with the order
+// known, as after a search keystroke. Each rebuild of the list drops a sort
+// under way; a lookup of an item waits for it.
+class ListSort : public QObject
+{
+public:
+    // Takes the entries in the list's order and their ranks.
+    using Resume = std::function<void(QVector<SettingsPage::Entry>, std::vector<int>)>;
+
+    ListSort(QListWidget *list, QVector<SettingsPage::Entry> entries, QLocale const &locale, bool ascending,
+             Resume resume)
+        : QObject(list), m_list(list), m_resume(std::move(resume)), m_job(std::make_shared<Job>())
+    {
+        setObjectName(objectNameOfAll());
+        m_wasBlocked = list->blockSignals(true);
+        // The job outlives this when the sort is dropped: it holds all it reads.
+        std::shared_ptr<Job> job = m_job;
+        job->entries = std::move(entries);
+        job->locale = locale;
+        QThreadPool::globalInstance()->start([job, ascending] {
+            std::vector<int> ranks;
+            RankTable table = rankTexts(job->entries, job->locale, &ranks);
+            // Put in order here too: on the window's thread it reads the
+            // entries at random.
+            const std::vector<int> sequence = orderOfRanks(ranks, table.rankCount, ascending);
+            QVector<SettingsPage::Entry> sorted;
+            sorted.reserve(job->entries.size());
+            std::vector<int> sortedRanks(ranks.size());
+            for (size_t k = 0; k < sequence.size(); ++k) {
+                sorted.append(job->entries.at(sequence[k]));
+                sortedRanks[k] = ranks[size_t(sequence[k])];
+            }
+            job->entries = QVector<SettingsPage::Entry>();
+            const std::lock_guard<std::mutex> lock(job->mutex);
+            job->table = std::move(table);
+            job->entries = std::move(sorted);
+            job->ranks = std::move(sortedRanks);
+            job->done = true;
+            job->doneChanged.notify_all();
+        });
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (isDone())
+                finish();
+        });
+        m_timer.start(5);
+    }
+    ~ListSort() override
+    {
+        if (!m_finished)
+            m_list->blockSignals(m_wasBlocked);
+    }
+    static QString objectNameOfAll() { return QStringLiteral("quorvaneListSort"); }
+    static ListSort *of(QListWidget *list)
+    {
+        return dynamic_cast<ListSort *>(list->findChild<QObject *>(objectNameOfAll(), Qt::FindDirectChildrenOnly));
+    }
+    static void cancel(QListWidget *list) { delete of(list); }
+    static void complete(QListWidget *list)
+    {
+        if (ListSort *sort = of(list)) {
+            {
+                std::unique_lock<std::mutex> lock(sort->m_job->mutex);
+                sort->m_job->doneChanged.wait(lock, [sort] { return sort->m_job->done; });
+            }
+            sort->finish();
+        }
+    }
+
+private:
+    struct Job
+    {
+        QVector<SettingsPage::Entry> entries;  // in the list's order once done
+        QLocale locale;
+        RankTable table;
+        std::vector<int> ranks;  // of the entries, once done
+        std::mutex mutex;
+        std::condition_variable doneChanged;
+        bool done = false;
+    };
+
+    bool isDone() const
+    {
+        const std::lock_guard<std::mutex> lock(m_job->mutex);
+        return m_job->done;
+    }
+
+    void finish()
+    {
+        m_timer.stop();
+        m_finished = true;
+        // Found by no rebuild or lookup from now on.
+        setObjectName(QString());
+        deleteLater();
+        ListOrder *order = ListOrder::of(m_list, true);
+        static_cast<RankTable &>(*order) = std::move(m_job->table);
+        m_list->blockSignals(m_wasBlocked);
+        m_resume(std::move(m_job->entries), std::move(m_job->ranks));
+    }
+
+    QListWidget *const m_list;
+    Resume m_resume;
+    std::shared_ptr<Job> m_job;
+    QTimer m_timer;
+    bool m_wasBlocked = false;
+    bool m_finished = false;
+};
+
+// Drops what a rebuild left under way: the sort, the fill.
+void cancelPending(QListWidget *list)
+{
+    ListSort::cancel(list);
+    ListFill::cancel(list);
+}
+
+// Looks up only when all is listed.
+void completePending(QListWidget *list)
+{
+    ListSort::complete(list);
+    ListFill::complete(list);
+}
+}
+
 void SettingsPage::begin()
 {
-    ListFill::cancel(m_list);
+    cancelPending(m_list);
     m_begun = true;
     if (ListOrder *order = ListOrder::of(m_list, false))
         order->rewritable = false;
@@ -399,81 +625,63 @@ void SettingsPage::add(int id, QString const &text)
     m_added.append(Entry{id, text});
 }
 
+bool SettingsPage::sortAway(bool ascending, int currentId)
+{
+    if (!m_sortsAway || m_added.size() < sortedAwayFrom)
+        return false;
+    const QLocale locale = QLocale::system().collation();
+    ListOrder const *order = ListOrder::of(m_list, false);
+    if (order && order->ranksOf(m_added, locale.name(), &m_ranks)) {
+        m_ranksKnown = true;
+        return false;
+    }
+    QListWidget *const list = m_list;
+    const bool begun = m_begun;
+    const auto resume = [list, begun, ascending, currentId](QVector<Entry> entries, std::vector<int> ranks) {
+        SettingsPage page(list);
+        page.m_sortsAway = false;
+        if (begun)
+            page.begin();
+        page.m_added = std::move(entries);
+        page.m_ranks = std::move(ranks);
+        page.m_ranksKnown = true;
+        QListWidgetItem *const current = page.end(ascending, currentId);
+        // The page runs its selection for the item end() returns; here the
+        // list's signal tells it.
+        if (current) {
+            {
+                const QSignalBlocker blocker(list);
+                list->setCurrentItem(nullptr);
+            }
+            list->setCurrentItem(current);
+        }
+    };
+    new ListSort(m_list, std::move(m_added), locale, ascending, resume);
+    m_added.clear();
+    return true;
+}
+
 void SettingsPage::sortAdded(bool ascending)
 {
     const int count = m_added.size();
     // The list compares texts as the system's locale collates them.
     const QLocale locale = QLocale::system().collation();
     ListOrder *order = ListOrder::of(m_list, false);
-    std::vector<int> ranks(static_cast<size_t>(count), 0);
-    bool known = order && order->collation == locale.name();
-    for (int i = 0; known && i < count; ++i) {
-        QString const &text = m_added.at(i).text;
-        int rank = order->rankBySharing(text);
-        if (rank < 0) {
-            int const *found = order->ranks.find(text);
-            known = found != nullptr;
-            rank = found ? *found : -1;
-        }
-        ranks[size_t(i)] = rank;
-    }
+    std::vector<int> ranks;
+    bool known = m_ranksKnown;
+    if (known)
+        ranks.swap(m_ranks);
+    else
+        known = order && order->ranksOf(m_added, locale.name(), &ranks);
+    m_ranksKnown = false;
+    m_ranks.clear();
     if (!known) {
-        // Without a language the collation is the plain order of the
-        // characters, which needs no key; otherwise sort keys give it at the
-        // cost of one key per text.
-        const bool plain = QCollator(locale).locale().language() == QLocale::C;
-        std::unique_ptr<CollatedOrder> collated;
-        QVector<int> positions(count);
-        std::vector<bool> plainSame;
-        if (plain) {
-            const std::vector<int> sorted = plainTextOrder(
-                count, [this](int i) -> QString const & { return m_added.at(i).text; }, true, &plainSame);
-            std::copy(sorted.begin(), sorted.end(), positions.begin());
-        } else {
-            collated = std::make_unique<CollatedOrder>(qAsConst(m_added), locale);
-            std::copy(collated->positions.begin(), collated->positions.end(), positions.begin());
-        }
-        // Of the entries at k - 1 and k of the order.
-        const auto same = [&](int k) {
-            return plain ? bool(plainSame[size_t(k)]) : collated->same(positions.at(k - 1), positions.at(k));
-        };
+        RankTable table = rankTexts(m_added, locale, &ranks);
         if (!order)
             order = new ListOrder(m_list);
-        order->collation = locale.name();
-        order->ranks.clear();
-        order->ranks.reserve(count);
-        // Texts that collate equal share a rank.
-        int rank = -1;
-        for (int k = 0; k < count; ++k) {
-            const int position = positions.at(k);
-            if (k == 0 || !same(k))
-                ++rank;
-            ranks[size_t(position)] = rank;
-        }
-        // Kept in the order the texts were added, which is mostly the order
-        // they lie in memory. A text given twice has one rank.
-        for (int i = 0; i < count; ++i) {
-            const auto entry = order->ranks.tryEmplace(m_added.at(i).text);
-            if (entry.second)
-                *entry.first = ranks[size_t(i)];
-        }
-        order->rankCount = rank + 1;
-        order->indexSharing();
+        static_cast<RankTable &>(*order) = std::move(table);
     }
-    // Counted into place by rank; equal ranks keep the order the entries
-    // were added in, either way.
-    const int rankCount = order ? order->rankCount : 0;
-    std::vector<int> starts(size_t(rankCount) + 1, 0);
-    for (int i = 0; i < count; ++i) {
-        const int rank = ranks[size_t(i)];
-        ++starts[size_t(ascending ? rank : rankCount - 1 - rank) + 1];
-    }
-    std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    std::vector<int> sequence(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const int rank = ranks[size_t(i)];
-        sequence[size_t(starts[size_t(ascending ? rank : rankCount - 1 - rank)]++)] = i;
-    }
+    const std::vector<int> sequence = orderOfRanks(ranks, order ? order->rankCount : 0, ascending);
     QVector<Entry> sorted;
     sorted.reserve(count);
     for (int i : sequence)
@@ -485,6 +693,8 @@ QListWidgetItem *SettingsPage::end(bool ascending, int currentId)
 {
     if (!m_begun)
         return rewrite(ascending ? Order::Ascending : Order::Descending, currentId);
+    if (m_list->count() == 0 && sortAway(ascending, currentId))
+        return nullptr;
     const QSignalBlocker blocker(m_list);
     const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
     if (!m_added.isEmpty()) {
@@ -517,9 +727,11 @@ QListWidgetItem *SettingsPage::endAsAdded(int currentId)
 
 QListWidgetItem *SettingsPage::rewrite(Order order, int currentId)
 {
-    ListFill::cancel(m_list);
-    const QSignalBlocker blocker(m_list);
+    cancelPending(m_list);
     const bool sorted = order != Order::AsAdded;
+    if (sorted && sortAway(order == Order::Ascending, currentId))
+        return nullptr;
+    const QSignalBlocker blocker(m_list);
     if (sorted)
         sortAdded(order == Order::Ascending);
     ListOrder *state = ListOrder::of(m_list, true);
@@ -538,11 +750,16 @@ QListWidgetItem *SettingsPage::rewrite(Order order, int currentId)
     state->watch(model);
     const bool trusted = state->shownValid && state->shown.size() == m_list->count();
     const int wanted = m_added.size();
-    // Surplus rows leave from the front, where the list moves nothing for
-    // each row it drops.
-    const int dropped = qMax(0, m_list->count() - wanted);
-    if (dropped > 0)
-        model->removeRows(0, dropped);
+    // Surplus rows leave from the end, so that the rows kept still know
+    // their place: a row moved up by a removal before it is looked for
+    // through the whole list each time it is written. The list moves the
+    // rows after each one it takes out: a few hundred at a time keeps that
+    // short.
+    for (int count = m_list->count(); count > wanted;) {
+        const int rows = qMin(count - wanted, 256);
+        model->removeRows(count - rows, rows);
+        count -= rows;
+    }
     const int kept = m_list->count();
     int first = -1;
     int last = -1;
@@ -552,7 +769,7 @@ QListWidgetItem *SettingsPage::rewrite(Order order, int currentId)
         for (int row = 0; row < kept; ++row) {
             Entry const &entry = m_added.at(row);
             if (trusted) {
-                Entry const &was = state->shown.at(row + dropped);
+                Entry const &was = state->shown.at(row);
                 if (was.id == entry.id && (was.text.isSharedWith(entry.text) || was.text == entry.text))
                     continue;
             }
@@ -627,7 +844,7 @@ int SettingsPage::currentId() const
 
 QListWidgetItem *SettingsPage::itemWithId(int id) const
 {
-    ListFill::complete(m_list);
+    completePending(m_list);
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem *item = m_list->item(row);
         if (SettingsPage::id(item) == id)

@@ -73,7 +73,12 @@ public:
     // listed (then no item is current). A long list of add() shows its
     // first rows at once and the rest between the window's events: when the
     // current one is among the rest, end() returns null and the item is
-    // made current, with the list's signals, once it is listed.
+    // made current, with the list's signals, once it is listed. A list of
+    // hundreds of thousands whose order is not known yet (its first sort,
+    // or new names) is sorted away from the window's thread: end() returns
+    // null, the list keeps what it showed, without its signals, and is
+    // rebuilt once the order is found, its current item made current with
+    // the list's signals. A lookup of an item waits for it.
     void begin();
     QListWidgetItem *append(int id, QString const &text);
     QListWidgetItem *end(bool ascending, int currentId);
@@ -140,6 +145,10 @@ public:
     };
 
 private:
+    // A long list whose order is not known has it found away from the
+    // window's thread, and is rebuilt again once it is: true when that
+    // began (the added entries went with it).
+    bool sortAway(bool ascending, int currentId);
     // Puts the added entries in the order the list shows them.
     void sortAdded(bool ascending);
     // end() without begin(): the list's rows become the added entries.
@@ -156,6 +165,10 @@ private:
     QLineEdit *m_search;
     QVector<Entry> m_added;
     bool m_begun = false;
+    bool m_sortsAway = true;
+    // The ranks of the added entries, when sortAway() found them known.
+    std::vector<int> m_ranks;
+    bool m_ranksKnown = false;
 };
 // Moved as plain bytes when a long list of them grows.
 Q_DECLARE_TYPEINFO(SettingsPage::Entry, Q_MOVABLE_TYPE);

@@ -9,7 +9,8 @@ endforeach()
 # The list order under locales that collate letters apart from their codes.
 foreach(collation de_DE sv_SE)
   add_test(NAME test_cataloguepages_pattern_${collation}
-    COMMAND test_cataloguepages_pattern addedItemsSortedAsTheList rebuildsOfOneListSortedAsTheList matches)
+    COMMAND test_cataloguepages_pattern addedItemsSortedAsTheList rebuildsOfOneListSortedAsTheList
+    longListSortedAwayFromTheWindow matches)
   set_tests_properties(test_cataloguepages_pattern_${collation} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=${collation}.UTF-8;QUORVANE_TEST_COLLATION=${collation}"
     TIMEOUT 300)

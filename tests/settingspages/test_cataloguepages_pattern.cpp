@@ -2,9 +2,11 @@
 #include "clientconfig.h"
 #include "permission.h"
 #include "settingspage.h"
+#include "stallwatch.h"
 #include "user.h"
 
 #include <QAction>
+#include <QCollator>
 #include <QIcon>
 #include <QPixmap>
 #include <QLineEdit>
@@ -12,6 +14,8 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <numeric>
 
 Q_DECLARE_METATYPE(Permission)
 
@@ -38,6 +42,9 @@ private slots:
     void rebuiltInAddedOrder();
     void longListFilledBetweenEvents_data();
     void longListFilledBetweenEvents();
+    void longListSortedAwayFromTheWindow();
+    void longListRebuiltShorter_data();
+    void longListRebuiltShorter();
     void showKeepingCursor();
     void pendOnce();
     void menuEntries();
@@ -546,6 +553,124 @@ void TestPagePattern::longListFilledBetweenEvents()
     QVERIFY(last);
     QCOMPARE(list.count(), count);
     QCOMPARE(list.row(last), count - 1);
+}
+
+// Two million names in no order: their first sort runs while the window
+// goes on, and the list then holds them all in the collation's order, the
+// current one made current with one signal of the list. A rebuild while an
+// order is sought shows only its own names; a lookup waits for the order.
+void TestPagePattern::longListSortedAwayFromTheWindow()
+{
+    const int count = 2000000;
+    const QStringList words{QStringLiteral("Probe"), QStringLiteral("\u00C4tna"), QStringLiteral("probe"),
+                            QStringLiteral("Zone"), QStringLiteral("\u00D6l")};
+    // Distinct names: the number runs through every value once.
+    auto text = [&words](int i, int n) {
+        return words.at(i % words.size()) + QStringLiteral(" %1").arg(int((qint64(i) * 7919) % n));
+    };
+    QListWidget list;
+    QSignalSpy changes(&list, &QListWidget::currentItemChanged);
+    auto texts = [&text](int n) {
+        QVector<QString> all(n);
+        for (int i = 0; i < n; ++i)
+            all[i] = text(i, n);
+        return all;
+    };
+    auto fill = [&list](int first, QVector<QString> const &names, int currentId) {
+        SettingsPage page(&list);
+        for (int i = 0; i < names.size(); ++i)
+            page.add(first + i, names.at(i));
+        return page.end(true, currentId);
+    };
+    // The rows hold exactly the ids from first on, each with its own text,
+    // in order.
+    auto checkRows = [&list, &text](int first, int n) {
+        QCOMPARE(list.count(), n);
+        QCollator const collator(QLocale::system().collation());
+        std::vector<bool> seen(size_t(n), false);
+        for (int row = 0; row < n; ++row) {
+            int const i = SettingsPage::id(list.item(row)) - first;
+            QVERIFY2(i >= 0 && i < n && !seen[size_t(i)], qPrintable(QString::number(row)));
+            seen[size_t(i)] = true;
+            QCOMPARE(list.item(row)->text(), text(i, n));
+            if (row > 0 && collator.compare(list.item(row - 1)->text(), list.item(row)->text()) > 0)
+                QFAIL(qPrintable(list.item(row - 1)->text() + QStringLiteral(" before ") + list.item(row)->text()));
+        }
+    };
+
+    QVector<QString> const names = texts(count);
+    StallWatch watch;
+    QCOMPARE(fill(0, names, 1234567), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(list.currentItem(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(list.count(), count, 60000);
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("first sort of %1 names: longest busy %2 ms").arg(count).arg(busy);
+    QVERIFY2(busy < 1000, qPrintable(QString::number(busy)));
+    QCOMPARE(SettingsPage::id(list.currentItem()), 1234567);
+    QCOMPARE(changes.count(), 1);
+    checkRows(0, count);
+
+    // Rebuilt with other names while the order of the last is sought.
+    QCOMPARE(fill(10000000, texts(300000), -1), nullptr);
+    fill(20000000, texts(250000), -1);
+    QTRY_COMPARE_WITH_TIMEOUT(list.count(), 250000, 60000);
+    QTest::qWait(100);
+    checkRows(20000000, 250000);
+
+    // A lookup right after such a rebuild finds the row in its place.
+    fill(30000000, texts(260000), -1);
+    SettingsPage page(&list);
+    QListWidgetItem *item = page.itemWithId(30000000 + 77);
+    QVERIFY(item);
+    QCOMPARE(item->text(), text(77, 260000));
+    QCOMPARE(list.count(), 260000);
+    checkRows(30000000, 260000);
+}
+
+void TestPagePattern::longListRebuiltShorter_data()
+{
+    QTest::addColumn<QVector<int>>("ids");
+    // Of 300,000 rows, the ids of each row kept.
+    auto kept = [](auto keep) {
+        QVector<int> ids;
+        for (int id = 0; id < 300000; ++id)
+            if (keep(id))
+                ids.append(id);
+        return ids;
+    };
+    QTest::newRow("a search keeps every second") << kept([](int id) { return id % 2 == 0; });
+    QTest::newRow("the first gone") << kept([](int id) { return id != 0; });
+    QTest::newRow("one in the middle gone") << kept([](int id) { return id != 150000; });
+    QTest::newRow("the last half gone") << kept([](int id) { return id < 150000; });
+}
+
+// A long list rebuilt with fewer rows, as a search keystroke or a removal
+// does: the window goes on, and the rows are exactly the new ones.
+void TestPagePattern::longListRebuiltShorter()
+{
+    QFETCH(QVector<int>, ids);
+    const int count = 300000;
+    auto text = [](int i) { return QStringLiteral("Device %1").arg(i, 6, 10, QLatin1Char('0')); };
+    QListWidget list;
+    auto fill = [&list, &text](QVector<int> const &ids) {
+        SettingsPage page(&list);
+        for (int id : ids)
+            page.add(id, text(id));
+        return page.endAsAdded(-1);
+    };
+    QVector<int> all(count);
+    std::iota(all.begin(), all.end(), 0);
+    fill(all);
+    QTRY_COMPARE_WITH_TIMEOUT(list.count(), count, 20000);
+    StallWatch watch;
+    fill(ids);
+    QTRY_COMPARE_WITH_TIMEOUT(list.count(), ids.size(), 20000);
+    qint64 const busy = watch.longestBusyMs();
+    qDebug().noquote() << QStringLiteral("rebuilt with %1 rows: longest busy %2 ms").arg(ids.size()).arg(busy);
+    for (int row = 0; row < ids.size(); ++row)
+        if (SettingsPage::id(list.item(row)) != ids.at(row) || list.item(row)->text() != text(ids.at(row)))
+            QFAIL(qPrintable(QStringLiteral("row %1 holds %2").arg(row).arg(list.item(row)->text())));
+    QVERIFY2(busy < 1000, qPrintable(QString::number(busy)));
 }
 
 void TestPagePattern::showKeepingCursor()
