@@ -159,10 +159,8 @@ QString tr(char const *text)
     return QCoreApplication::translate("ServiceCall", text);
 }
 
-// ServiceCall::outcome(); `check` tells what the body holds, only when the
-// rule needs it.
-template<class Check>
-ServiceOutcome rule(int httpStatus, QNetworkReply::NetworkError error, bool emptyBody, Check const &check,
+// ServiceCall::outcome(); `read` tells what the body holds.
+ServiceOutcome rule(int httpStatus, QNetworkReply::NetworkError error, bool emptyBody, ReplyBody::Verdict const &read,
                     QString *message)
 {
     QString text;
@@ -182,7 +180,6 @@ ServiceOutcome rule(int httpStatus, QNetworkReply::NetworkError error, bool empt
         return done(ServiceOutcome::Failed);
     }
     if (httpStatus >= 400) {
-        ReplyBody::Verdict const read = check();
         bool const refused = httpStatus < 500;
         if (read.readable && read.kind == ReplyBody::Kind::Error && !read.message.isEmpty())
             text = read.message;
@@ -198,7 +195,6 @@ ServiceOutcome rule(int httpStatus, QNetworkReply::NetworkError error, bool empt
     }
     if (httpStatus == 204 && emptyBody)
         return done(ServiceOutcome::Answered);
-    ReplyBody::Verdict const read = check();
     if (!read.readable) {
         text = tr("The service sent a reply in an encoding the client cannot read (%1).").arg(read.encoding);
         return done(ServiceOutcome::Failed);
@@ -392,8 +388,7 @@ Result conclude(int httpStatus, QNetworkReply::NetworkError error, ReplyBody &bo
     ReplyBody::Verdict verdict;
     body.conclude(&result.body, &verdict);
     // An unreadable body is not empty, though nothing of it is kept.
-    result.outcome = rule(httpStatus, error, result.body.isEmpty() && verdict.readable,
-                          [&verdict] { return verdict; }, &result.message);
+    result.outcome = rule(httpStatus, error, result.body.isEmpty() && verdict.readable, verdict, &result.message);
     // Where the scan stopped short of the end (not markup), an XML reader
     // may still go on: that body is not told as holding no Error element.
     if (verdict.readable && verdict.kind != ReplyBody::Kind::NotMarkup)

@@ -483,8 +483,8 @@ namespace {
 class ListSort : public QObject
 {
 public:
-    // Takes the entries in the list's order and their ranks.
-    using Resume = std::function<void(QVector<SettingsPage::Entry>, std::vector<int>)>;
+    // Takes the entries in the list's order.
+    using Resume = std::function<void(QVector<SettingsPage::Entry>)>;
 
     ListSort(QListWidget *list, QVector<SettingsPage::Entry> entries, QLocale const &locale, bool ascending,
              Resume resume)
@@ -504,16 +504,12 @@ public:
             const std::vector<int> sequence = orderOfRanks(ranks, table.rankCount, ascending);
             QVector<SettingsPage::Entry> sorted;
             sorted.reserve(job->entries.size());
-            std::vector<int> sortedRanks(ranks.size());
-            for (size_t k = 0; k < sequence.size(); ++k) {
-                sorted.append(job->entries.at(sequence[k]));
-                sortedRanks[k] = ranks[size_t(sequence[k])];
-            }
+            for (int i : sequence)
+                sorted.append(job->entries.at(i));
             job->entries = QVector<SettingsPage::Entry>();
             const std::lock_guard<std::mutex> lock(job->mutex);
             job->table = std::move(table);
             job->entries = std::move(sorted);
-            job->ranks = std::move(sortedRanks);
             job->done = true;
             job->doneChanged.notify_all();
         });
@@ -551,7 +547,6 @@ private:
         QVector<SettingsPage::Entry> entries;  // in the list's order once done
         QLocale locale;
         RankTable table;
-        std::vector<int> ranks;  // of the entries, once done
         std::mutex mutex;
         std::condition_variable doneChanged;
         bool done = false;
@@ -573,7 +568,7 @@ private:
         ListOrder *order = ListOrder::of(m_list, true);
         static_cast<RankTable &>(*order) = std::move(m_job->table);
         m_list->blockSignals(m_wasBlocked);
-        m_resume(std::move(m_job->entries), std::move(m_job->ranks));
+        m_resume(std::move(m_job->entries));
     }
 
     QListWidget *const m_list;
@@ -637,14 +632,13 @@ bool SettingsPage::sortAway(bool ascending, int currentId)
     }
     QListWidget *const list = m_list;
     const bool begun = m_begun;
-    const auto resume = [list, begun, ascending, currentId](QVector<Entry> entries, std::vector<int> ranks) {
+    const auto resume = [list, begun, ascending, currentId](QVector<Entry> entries) {
         SettingsPage page(list);
         page.m_sortsAway = false;
         if (begun)
             page.begin();
         page.m_added = std::move(entries);
-        page.m_ranks = std::move(ranks);
-        page.m_ranksKnown = true;
+        page.m_addedInOrder = true;
         QListWidgetItem *const current = page.end(ascending, currentId);
         // The page runs its selection for the item end() returns; here the
         // list's signal tells it.
@@ -663,6 +657,8 @@ bool SettingsPage::sortAway(bool ascending, int currentId)
 
 void SettingsPage::sortAdded(bool ascending)
 {
+    if (m_addedInOrder)
+        return;
     const int count = m_added.size();
     // The list compares texts as the system's locale collates them.
     const QLocale locale = QLocale::system().collation();

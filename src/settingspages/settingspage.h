@@ -166,6 +166,8 @@ private:
     QVector<Entry> m_added;
     bool m_begun = false;
     bool m_sortsAway = true;
+    // Put in the list's order by a sort away from the window's thread.
+    bool m_addedInOrder = false;
     // The ranks of the added entries, when sortAway() found them known.
     std::vector<int> m_ranks;
     bool m_ranksKnown = false;
